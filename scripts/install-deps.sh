@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs every package quorvel needs to build, test and run, on Debian 12.
+set -euo pipefail
+
+packages=(
+  build-essential g++ clang-14 libclang-rt-14-dev cmake ninja-build pkg-config git
+  qt6-base-dev qt6-svg-dev qt6-charts-dev qt6-multimedia-dev qt6-httpserver-dev qt6-tools-dev
+  qt6-qpa-plugins libqt6svgwidgets6 libqt6opengl6-dev libxkbcommon-dev libgl-dev libvulkan-dev qcoro-qt6-dev
+  libsqlitecpp-dev libsqlite3-dev nlohmann-json3-dev libicu-dev libcrypt-dev libssl-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  fonts-dejavu-core openssl xvfb xauth
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -q
+$sudo apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QDir>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace quorvel::test {
+
+// A fixture with a fresh folder that is removed after the test.
+class TempDirTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(_dir.isValid()) << "cannot create a temporary folder"; }
+
+    QString tempPath() const { return _dir.path(); }
+    QString tempFile(const QString& name) const { return QDir(_dir.path()).filePath(name); }
+
+private:
+    QTemporaryDir _dir;
+};
+
+} // namespace quorvel::test
