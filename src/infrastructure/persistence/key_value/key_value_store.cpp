@@ -1,0 +1,112 @@
+#include "infrastructure/persistence/key_value/key_value_store.h"
+
+#include "core/platform/log.h"
+#include "infrastructure/persistence/app_folders.h"
+#include "infrastructure/persistence/private_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+
+#include <qcoro/qcorosignal.h>
+
+namespace quorvel {
+
+namespace {
+std::string prefixed(const std::string& key) {
+    return KeyValueStore::keyPrefix + key;
+}
+} // namespace
+
+QString KeyValueStore::defaultDocumentPath() {
+    return AppFolders::appSupport() + QStringLiteral("/") + QString::fromLatin1(documentFileName);
+}
+
+KeyValueStore::KeyValueStore(QString documentPath) : _documentPath(std::move(documentPath)) {
+    QFile file(_documentPath);
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly))
+        throw KeyValueStoreError("cannot open the key-value document: " + file.errorString().toStdString());
+    const QByteArray content = file.readAll();
+    auto document = nlohmann::ordered_json::parse(content.constData(), content.constData() + content.size(),
+                                                  nullptr, false);
+    if (document.is_discarded() || !document.is_object())
+        throw KeyValueStoreError("the key-value document is not a JSON object");
+    _document = std::move(document);
+}
+
+KeyValueStore::~KeyValueStore() {
+    if (_written < _changes && !_frozen)
+        flush();
+}
+
+std::optional<nlohmann::ordered_json> KeyValueStore::value(const std::string& key) const {
+    const auto it = _document.find(prefixed(key));
+    if (it == _document.end())
+        return std::nullopt;
+    return *it;
+}
+
+void KeyValueStore::setValue(const std::string& key, nlohmann::ordered_json value) {
+    _document[prefixed(key)] = std::move(value);
+    ++_changes;
+    scheduleWrite();
+}
+
+void KeyValueStore::remove(const std::string& key) {
+    _document.erase(prefixed(key));
+    ++_changes;
+    scheduleWrite();
+}
+
+void KeyValueStore::scheduleWrite() {
+    if (_writeScheduled)
+        return;
+    _writeScheduled = true;
+    // Changes made in one turn of the event loop share one rewrite.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            _writeScheduled = false;
+            flush();
+        },
+        Qt::QueuedConnection);
+}
+
+bool KeyValueStore::flush() {
+    if (_written >= _changes)
+        return _lastWriteOk;
+    if (_frozen) {
+        finishWrite(false);
+        return false;
+    }
+    QDir().mkpath(QFileInfo(_documentPath).absolutePath());
+    QString error;
+    const std::string text = _document.dump();
+    const bool ok = PrivateFile::writeAtomically(_documentPath, QByteArray::fromStdString(text), &error);
+    if (!ok)
+        log::w("Key-value document not written: " + error.toStdString());
+    finishWrite(ok);
+    return ok;
+}
+
+void KeyValueStore::finishWrite(bool ok) {
+    _written = _changes;
+    _lastWriteOk = ok;
+    emit documentWritten(_written, ok);
+}
+
+void KeyValueStore::freeze() {
+    _frozen = true;
+}
+
+QCoro::Task<bool> KeyValueStore::written() {
+    const quint64 target = _changes;
+    while (_written < target)
+        co_await qCoro(this, &KeyValueStore::documentWritten);
+    co_return _lastWriteOk;
+}
+
+} // namespace quorvel

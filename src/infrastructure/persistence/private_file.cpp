@@ -1,0 +1,105 @@
+#include "infrastructure/persistence/private_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <filesystem>
+#include <system_error>
+
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace quorvel {
+
+namespace {
+
+void setError(QString* error, const QString& text) {
+    if (error)
+        *error = text;
+}
+
+// Makes a finished rename durable: the folder entry is synced too.
+void syncFolderOf(const QString& path) {
+#ifndef Q_OS_WIN
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    Q_UNUSED(path);
+#endif
+}
+
+} // namespace
+
+bool PrivateFile::write(const QString& path, const QByteArray& content, QString* error) {
+    // A leftover file keeps its old permissions when reopened, so start from a new one.
+    if (QFile::exists(path) && !QFile::remove(path)) {
+        setError(error, QStringLiteral("cannot remove %1").arg(path));
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        setError(error, file.errorString());
+        return false;
+    }
+    if (file.write(content) != content.size() || !file.flush()) {
+        setError(error, file.errorString());
+        return false;
+    }
+#ifndef Q_OS_WIN
+    if (::fsync(file.handle()) != 0) {
+        setError(error, QStringLiteral("cannot sync %1").arg(path));
+        return false;
+    }
+#endif
+    file.close();
+    return true;
+}
+
+bool PrivateFile::replace(const QString& source, const QString& target, QString* error) {
+    std::error_code code;
+    std::filesystem::rename(std::filesystem::path(source.toStdU16String()),
+                            std::filesystem::path(target.toStdU16String()), code);
+    if (code) {
+        setError(error, QString::fromStdString(code.message()));
+        return false;
+    }
+    syncFolderOf(target);
+    return true;
+}
+
+bool PrivateFile::writeAtomically(const QString& path, const QByteArray& content, QString* error) {
+    const QString temporary = path + QStringLiteral(".tmp");
+    if (!write(temporary, content, error)) {
+        QFile::remove(temporary);
+        return false;
+    }
+    if (!replace(temporary, path, error)) {
+        QFile::remove(temporary);
+        return false;
+    }
+    return true;
+}
+
+bool PrivateFile::copy(const QString& source, const QString& target, QString* error) {
+    QFile input(source);
+    if (!input.open(QIODevice::ReadOnly)) {
+        setError(error, input.errorString());
+        return false;
+    }
+    const QByteArray content = input.readAll();
+    if (input.error() != QFileDevice::NoError) {
+        setError(error, input.errorString());
+        return false;
+    }
+    return write(target, content, error);
+}
+
+} // namespace quorvel

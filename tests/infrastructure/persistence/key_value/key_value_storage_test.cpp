@@ -1,0 +1,137 @@
+#include "infrastructure/persistence/key_value/key_value_storage.h"
+#include "infrastructure/persistence/key_value/key_value_store.h"
+
+#include "tests/support/file_mode.h"
+#include "tests/support/temp_dir.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <nlohmann/json.hpp>
+#include <qcoro/qcorotask.h>
+
+#include <gtest/gtest.h>
+
+namespace quorvel {
+namespace {
+
+class KeyValueStorageTest : public test::TempDirTest {
+protected:
+    QString documentPath() const { return tempFile("quorvel_prefs.json"); }
+
+    std::shared_ptr<KeyValueStore> open() { return std::make_shared<KeyValueStore>(documentPath()); }
+
+    QByteArray readDocument() const {
+        QFile file(documentPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    void writeDocument(const QByteArray& content, const QString& path = {}) const {
+        QFile file(path.isEmpty() ? documentPath() : path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+    }
+};
+
+TEST_F(KeyValueStorageTest, WritesAreReadBackAtOnceAndTheRewrittenDocumentMatches) {
+    auto store = open();
+    KeyValueStorage storage(store);
+    storage.setString("PREVIOUS_SCREEN", "/menu");
+    storage.setInt("ACCESS_CONTROL_API_PAGE_SIZE", 5'000'000'000);
+    storage.setBool("AUTOMATIC_STAMP", false);
+    storage.setString("gone", "soon");
+    storage.remove("gone");
+
+    // Answered from memory before the document is written.
+    EXPECT_FALSE(QFile::exists(documentPath()));
+    EXPECT_EQ(storage.getString("PREVIOUS_SCREEN", ""), "/menu");
+    EXPECT_EQ(storage.getInt("ACCESS_CONTROL_API_PAGE_SIZE", 0), 5'000'000'000);
+    EXPECT_FALSE(storage.getBool("AUTOMATIC_STAMP", true));
+    EXPECT_EQ(storage.getString("gone", "absent"), "absent");
+
+    EXPECT_TRUE(QCoro::waitFor(store->written()));
+    const auto document = nlohmann::json::parse(readDocument().toStdString());
+    EXPECT_EQ(document, nlohmann::json::parse(R"({"quorvel.PREVIOUS_SCREEN": "/menu",
+        "quorvel.ACCESS_CONTROL_API_PAGE_SIZE": 5000000000, "quorvel.AUTOMATIC_STAMP": false})"));
+    EXPECT_EQ(test::fileMode(documentPath()), 0600);
+
+    KeyValueStorage reopened(open());
+    EXPECT_EQ(reopened.getString("PREVIOUS_SCREEN", ""), "/menu");
+    EXPECT_EQ(reopened.getInt("ACCESS_CONTROL_API_PAGE_SIZE", 0), 5'000'000'000);
+    EXPECT_FALSE(reopened.getBool("AUTOMATIC_STAMP", true));
+}
+
+TEST_F(KeyValueStorageTest, AbsentKeysGiveTheDefaultAndWrongTypesFailWithoutChangingTheStore) {
+    writeDocument(R"({"quorvel.text": "a", "quorvel.number": 7, "quorvel.flag": true, "quorvel.real": 1.5,
+                      "other.key": "kept"})");
+    auto store = open();
+    KeyValueStorage storage(store);
+    EXPECT_EQ(storage.getString("absent", "default"), "default");
+    EXPECT_EQ(storage.getInt("absent", -3), -3);
+    EXPECT_TRUE(storage.getBool("absent", true));
+
+    EXPECT_THROW(storage.getString("number", ""), KeyValueTypeError);
+    EXPECT_THROW(storage.getInt("text", 0), KeyValueTypeError);
+    EXPECT_THROW(storage.getInt("real", 0), KeyValueTypeError);
+    EXPECT_THROW(storage.getBool("number", false), KeyValueTypeError);
+    EXPECT_THROW(storage.getString("flag", ""), KeyValueTypeError);
+    EXPECT_EQ(storage.getInt("number", 0), 7);
+
+    // Keys without the store's prefix are not ours, but survive the next rewrite.
+    EXPECT_EQ(storage.getString("other.key", "absent"), "absent");
+    storage.setBool("flag", false);
+    EXPECT_TRUE(QCoro::waitFor(store->written()));
+    EXPECT_EQ(nlohmann::json::parse(readDocument().toStdString())["other.key"], "kept");
+}
+
+TEST_F(KeyValueStorageTest, AnInterruptedRewriteNeverDamagesTheDocument) {
+    {
+        auto store = open();
+        KeyValueStorage(store).setString("current_user", "kept");
+        ASSERT_TRUE(QCoro::waitFor(store->written()));
+    }
+    // A crash in the middle of a rewrite leaves a torn temporary file beside the document.
+    writeDocument(R"({"quorvel.current_user": "to)", documentPath() + ".tmp");
+
+    auto store = open();
+    KeyValueStorage storage(store);
+    EXPECT_EQ(storage.getString("current_user", ""), "kept");
+
+    storage.setString("current_user", "next");
+    EXPECT_TRUE(QCoro::waitFor(store->written()));
+    EXPECT_FALSE(QFile::exists(documentPath() + ".tmp"));
+    EXPECT_EQ(KeyValueStorage(open()).getString("current_user", ""), "next");
+}
+
+TEST_F(KeyValueStorageTest, ADocumentThatIsNotAJsonObjectCannotBeOpened) {
+    for (const QByteArray& content : {QByteArray("{\"quorvel.a\": "), QByteArray("[]"), QByteArray("")}) {
+        writeDocument(content);
+        EXPECT_THROW(open(), KeyValueStoreError) << content.toStdString();
+    }
+}
+
+TEST_F(KeyValueStorageTest, ChangesAreWrittenInCallOrder) {
+    auto store = open();
+    KeyValueStorage storage(store);
+    for (int i = 0; i < 100; ++i)
+        storage.setInt("counter", i);
+    storage.remove("counter");
+    storage.setInt("counter", 1000);
+    EXPECT_TRUE(QCoro::waitFor(store->written()));
+    EXPECT_EQ(KeyValueStorage(open()).getInt("counter", 0), 1000);
+}
+
+TEST_F(KeyValueStorageTest, AFrozenStoreNeverWritesTheDocumentAgain) {
+    writeDocument(R"({"quorvel.restored": true})");
+    auto store = open();
+    KeyValueStorage storage(store);
+    store->freeze();
+    storage.setBool("restored", false);
+    EXPECT_FALSE(storage.getBool("restored", true)); // memory still answers
+    EXPECT_FALSE(QCoro::waitFor(store->written()));
+    store.reset();
+    EXPECT_EQ(readDocument(), R"({"quorvel.restored": true})");
+}
+
+} // namespace
+} // namespace quorvel
