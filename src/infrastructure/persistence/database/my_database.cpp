@@ -1,0 +1,187 @@
+#include "infrastructure/persistence/database/my_database.h"
+
+#include "core/platform/log.h"
+#include "infrastructure/persistence/database/schema_migration.h"
+#include "infrastructure/persistence/database/tables.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+namespace quorvel {
+
+namespace {
+
+std::vector<db::TableMapping> mappingsOfAllTables() {
+    std::vector<db::TableMapping> mappings;
+    for (const auto* table : db::tables::all()) {
+        mappings.emplace_back(*table);
+    }
+    return mappings;
+}
+
+std::uint64_t presentColumns(const std::vector<std::pair<std::size_t, const db::Value*>>& columnMap) {
+    std::uint64_t present = 0;
+    for (const auto& [index, value] : columnMap) {
+        present |= std::uint64_t{1} << index;
+    }
+    return present;
+}
+
+} // namespace
+
+MyDatabase::MyDatabase() : MyDatabase(FolderSource(&MyDatabase::documentsFolder)) {}
+
+MyDatabase::MyDatabase(QString folder) : MyDatabase(FolderSource([folder] { return folder; })) {}
+
+MyDatabase::MyDatabase(FolderSource folderSource)
+    : _folderSource(std::move(folderSource)), _mappings(mappingsOfAllTables()) {}
+
+MyDatabase::~MyDatabase() = default;
+
+QString MyDatabase::documentsFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+const char* MyDatabase::barcodesValueIndex() {
+    return db::tables::barcodesValueIndex;
+}
+
+SQLite::Database& MyDatabase::connection() {
+    if (_state == State::closed) {
+        open();
+    }
+    if (_state == State::failed) {
+        std::rethrow_exception(_failure);
+    }
+    return *_connection;
+}
+
+void MyDatabase::open() {
+    try {
+        const QString folder = _folderSource();
+        if (folder.isEmpty()) {
+            throw DatabaseOpenError("The documents folder cannot be found");
+        }
+        if (!QDir().mkpath(folder)) {
+            throw DatabaseOpenError("The folder " + folder.toStdString() + " cannot be created");
+        }
+        _filePath = QDir(folder).filePath(QString::fromUtf8(fileName));
+        auto connection = std::make_unique<SQLite::Database>(_filePath.toStdString(),
+                                                             SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        connection->exec("PRAGMA synchronous = FULL");
+        connection->exec("PRAGMA busy_timeout = 5000");
+
+        // Creation or upgrade as one transaction: a failure leaves the file as it was, at its old version.
+        connection->exec("BEGIN IMMEDIATE");
+        try {
+            const int stored = connection->execAndGet("PRAGMA user_version").getInt();
+            if (stored == 0) {
+                db::SchemaMigration::create(*connection);
+            } else if (stored != schemaVersion) {
+                log::i("Upgrading the local database from version " + std::to_string(stored));
+                db::SchemaMigration::upgrade(*connection, stored);
+            }
+            if (stored != schemaVersion) {
+                connection->exec("PRAGMA user_version = " + std::to_string(schemaVersion));
+            }
+            db::SchemaMigration::ensureLookupIndexes(*connection);
+            connection->exec("COMMIT");
+        } catch (...) {
+            connection->exec("ROLLBACK");
+            throw;
+        }
+        // After the schema is settled, so a failed upgrade leaves the file's journal mode untouched too.
+        const auto mode = connection->execAndGet("PRAGMA journal_mode = WAL").getString();
+        if (mode != "wal") {
+            log::w("The local database runs in journal mode " + mode);
+        }
+        _connection = std::move(connection);
+        _state = State::open;
+    } catch (const std::exception& error) {
+        log::e("The local database cannot be opened", error.what());
+        _failure = std::make_exception_ptr(DatabaseOpenError(error.what()));
+        _state = State::failed;
+    }
+}
+
+SQLite::Statement& MyDatabase::prepare(const std::string& sql) {
+    auto& db = connection();
+    auto& statement = _statements[sql];
+    if (!statement) {
+        statement = std::make_unique<SQLite::Statement>(db, sql);
+    } else {
+        statement->reset();
+        statement->clearBindings();
+    }
+    return *statement;
+}
+
+void MyDatabase::transaction(const std::function<void()>& body) {
+    auto& db = connection();
+    const bool outermost = _transactionDepth == 0;
+    const std::string savepoint = "quorvel_" + std::to_string(_transactionDepth);
+    db.exec(outermost ? "BEGIN IMMEDIATE" : "SAVEPOINT " + savepoint);
+    ++_transactionDepth;
+    try {
+        body();
+    } catch (...) {
+        --_transactionDepth;
+        try {
+            db.exec(outermost ? std::string("ROLLBACK")
+                              : "ROLLBACK TO " + savepoint + "; RELEASE " + savepoint);
+        } catch (const std::exception& error) {
+            log::e("A failed transaction could not be rolled back", error.what());
+        }
+        throw;
+    }
+    --_transactionDepth;
+    db.exec(outermost ? std::string("COMMIT") : "RELEASE " + savepoint);
+}
+
+void MyDatabase::insertAll(const db::TableMapping& table, const std::vector<db::Row>& rows) {
+    write(table, rows, false);
+}
+
+void MyDatabase::upsertAll(const db::TableMapping& table, const std::vector<db::Row>& rows) {
+    write(table, rows, true);
+}
+
+void MyDatabase::write(const db::TableMapping& table, const std::vector<db::Row>& rows, bool upsert) {
+    for (const auto& row : rows) {
+        table.verify(row, true);
+    }
+    if (rows.empty()) {
+        return;
+    }
+    transaction([&] {
+        for (const auto& row : rows) {
+            const auto columnMap = row.columnMap();
+            const auto present = presentColumns(columnMap);
+            auto& statement =
+                prepare(upsert ? table.schema().upsertSql(present) : table.schema().insertSql(present));
+            int index = 1;
+            for (const auto& [column, value] : columnMap) {
+                db::bindValue(statement, index++, *value);
+            }
+            statement.exec();
+        }
+    });
+}
+
+std::vector<db::Row> MyDatabase::selectAll(const db::TableMapping& table) {
+    std::string key;
+    for (const auto& column : table.primaryKey()) {
+        key += (key.empty() ? "" : ", ") + db::quoteName(column);
+    }
+    auto& statement = prepare("SELECT * FROM " + db::quoteName(table.sqlName()) + " ORDER BY " + key);
+    std::vector<db::Row> rows;
+    while (statement.executeStep()) {
+        rows.push_back(table.readRow(statement));
+    }
+    return rows;
+}
+
+} // namespace quorvel

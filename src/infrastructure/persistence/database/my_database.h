@@ -1,0 +1,114 @@
+#pragma once
+
+#include "infrastructure/persistence/database/table_mapping.h"
+
+#include <QString>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace SQLite {
+class Database;
+class Statement;
+} // namespace SQLite
+
+namespace quorvel {
+
+// The database could not be opened, created or upgraded; every statement of the process fails with it.
+class DatabaseOpenError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The one object through which every statement on the local database file runs. Statements run synchronously
+// on the logic thread, in call order. Nothing touches the file before the first statement; that statement
+// opens it once, creating or upgrading the schema in one transaction.
+class MyDatabase {
+public:
+    static constexpr int schemaVersion = 17;
+    static constexpr const char* fileName = "quorvel_db.sqlite";
+
+    // Gives the folder of the file at opening; an empty text means the folder cannot be found.
+    using FolderSource = std::function<QString()>;
+
+    // The file in the user's documents folder.
+    MyDatabase();
+    // The file in another folder (tests, tools).
+    explicit MyDatabase(QString folder);
+    explicit MyDatabase(FolderSource folderSource);
+    ~MyDatabase();
+
+    MyDatabase(const MyDatabase&) = delete;
+    MyDatabase& operator=(const MyDatabase&) = delete;
+
+    static QString documentsFolder();
+
+    // Table mappings, in the order of the schema registry.
+    const db::TableMapping& shows() const { return _mappings[0]; }
+    const db::TableMapping& partners() const { return _mappings[1]; }
+    const db::TableMapping& tickets() const { return _mappings[2]; }
+    const db::TableMapping& barcodes() const { return _mappings[3]; }
+    const db::TableMapping& rights() const { return _mappings[4]; }
+    const db::TableMapping& accessRights() const { return _mappings[5]; }
+    const db::TableMapping& zoneRules() const { return _mappings[6]; }
+    const db::TableMapping& zoneEvents() const { return _mappings[7]; }
+    const db::TableMapping& devices() const { return _mappings[8]; }
+    const db::TableMapping& gates() const { return _mappings[9]; }
+    const db::TableMapping& barcodeAudits() const { return _mappings[10]; }
+    const db::TableMapping& changeEvents() const { return _mappings[11]; }
+    const db::TableMapping& prices() const { return _mappings[12]; }
+    const db::TableMapping& seats() const { return _mappings[13]; }
+    const db::TableMapping& events() const { return _mappings[14]; }
+    const db::TableMapping& users() const { return _mappings[15]; }
+    const db::TableMapping& zonePrices() const { return _mappings[16]; }
+    const db::TableMapping& surveys() const { return _mappings[17]; }
+    const db::TableMapping& surveyOptions() const { return _mappings[18]; }
+    const db::TableMapping& gatePrices() const { return _mappings[19]; }
+    static const char* barcodesValueIndex();
+    const std::vector<db::TableMapping>& allTables() const { return _mappings; }
+
+    // The open connection; the first call opens the file. Throws the opening failure at every call once it
+    // failed.
+    SQLite::Database& connection();
+    // A cached prepared statement, reset and with its parameters cleared.
+    SQLite::Statement& prepare(const std::string& sql);
+    // Runs the body in one transaction (a savepoint when one is already open); any failure rolls it back and
+    // reaches the caller.
+    void transaction(const std::function<void()>& body);
+
+    // Writes of whole rows. Every row is verified before the first statement runs; a batch is one
+    // transaction.
+    void insert(const db::TableMapping& table, const db::Row& row) { insertAll(table, {row}); }
+    void insertAll(const db::TableMapping& table, const std::vector<db::Row>& rows);
+    void upsert(const db::TableMapping& table, const db::Row& row) { upsertAll(table, {row}); }
+    void upsertAll(const db::TableMapping& table, const std::vector<db::Row>& rows);
+
+    // Every row of a table, in key order.
+    std::vector<db::Row> selectAll(const db::TableMapping& table);
+
+    // The path of the file, known once it was opened.
+    QString filePath() const { return _filePath; }
+
+private:
+    enum class State { closed, open, failed };
+
+    void open();
+    void write(const db::TableMapping& table, const std::vector<db::Row>& rows, bool upsert);
+
+    FolderSource _folderSource;
+    std::vector<db::TableMapping> _mappings;
+    State _state = State::closed;
+    std::exception_ptr _failure;
+    QString _filePath;
+    int _transactionDepth = 0;
+    // The statements die before the connection they were prepared on.
+    std::unique_ptr<SQLite::Database> _connection;
+    std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> _statements;
+};
+
+} // namespace quorvel
