@@ -2,10 +2,6 @@
 
 #include "infrastructure/persistence/database/string_list_converter.h"
 
-#include <QDateTime>
-#include <QString>
-#include <QTimeZone>
-
 #include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Statement.h>
 
@@ -40,12 +36,6 @@ std::string joinQuoted(const std::vector<std::string>& names, std::string_view p
     return out;
 }
 
-std::string dateTimeText(const RowDateTime& value) {
-    const auto instant = QDateTime::fromMSecsSinceEpoch(
-        value.micros / microsPerMilli, value.utc ? QTimeZone::utc() : QTimeZone::systemTimeZone());
-    return instant.toString(Qt::ISODateWithMs).toStdString();
-}
-
 std::string valueText(const Value& value) {
     return std::visit(
         [](const auto& v) -> std::string {
@@ -58,8 +48,8 @@ std::string valueText(const Value& value) {
                 return std::to_string(v);
             } else if constexpr (std::is_same_v<T, bool>) {
                 return v ? "true" : "false";
-            } else if constexpr (std::is_same_v<T, RowDateTime>) {
-                return dateTimeText(v);
+            } else if constexpr (std::is_same_v<T, DateTime>) {
+                return v.toIso8601String();
             } else {
                 std::string out = "[";
                 for (std::size_t i = 0; i < v.size(); ++i) {
@@ -71,16 +61,16 @@ std::string valueText(const Value& value) {
         value);
 }
 
-RowDateTime dateTimeFromJson(const nlohmann::ordered_json& json, const std::string& field) {
+DateTime dateTimeFromJson(const nlohmann::ordered_json& json, const std::string& field) {
     if (json.is_number_integer()) {
-        return RowDateTime{json.get<std::int64_t>() * microsPerMilli, false};
+        return DateTime::fromMillis(json.get<std::int64_t>(), false);
     }
-    const auto text = QString::fromStdString(json.get<std::string>());
-    const auto parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!parsed.isValid()) {
-        throw RowReadError("\"" + field + "\" is not a date and time: " + text.toStdString());
+    const auto text = json.get<std::string>();
+    const auto parsed = DateTime::tryParse(text);
+    if (!parsed) {
+        throw RowReadError("\"" + field + "\" is not a date and time: " + text);
     }
-    return RowDateTime{parsed.toMSecsSinceEpoch() * microsPerMilli, parsed.timeSpec() == Qt::UTC};
+    return *parsed;
 }
 
 std::uint64_t bit(std::size_t index) {
@@ -236,8 +226,8 @@ std::optional<bool> Row::boolean(std::string_view field) const {
     return v ? std::optional(*v) : std::nullopt;
 }
 
-std::optional<RowDateTime> Row::dateTime(std::string_view field) const {
-    const auto* v = std::get_if<RowDateTime>(&(*this)[field]);
+std::optional<DateTime> Row::dateTime(std::string_view field) const {
+    const auto* v = std::get_if<DateTime>(&(*this)[field]);
     return v ? std::optional(*v) : std::nullopt;
 }
 
@@ -266,8 +256,8 @@ nlohmann::ordered_json Row::toJson() const {
                 using T = std::decay_t<decltype(v)>;
                 if constexpr (std::is_same_v<T, std::monostate>) {
                     json[field] = nullptr;
-                } else if constexpr (std::is_same_v<T, RowDateTime>) {
-                    json[field] = v.micros / microsPerMilli;
+                } else if constexpr (std::is_same_v<T, DateTime>) {
+                    json[field] = v.microsecondsSinceEpoch() / microsPerMilli; // toward zero
                 } else {
                     json[field] = v;
                 }
@@ -412,7 +402,7 @@ Row TableMapping::readRow(const SQLite::Statement& statement, std::string_view p
             values[i] = stored.getInt64() != 0;
             break;
         case ColumnKind::dateTime:
-            values[i] = RowDateTime{stored.getInt64() * microsPerSecond, false};
+            values[i] = DateTime::fromSeconds(stored.getInt64(), false);
             break;
         case ColumnKind::textList:
             values[i] = StringListConverter::fromSql(stored.getString());
@@ -448,8 +438,9 @@ void bindValue(SQLite::Statement& statement, int index, const Value& value) {
                 statement.bind(index, v);
             } else if constexpr (std::is_same_v<T, bool>) {
                 statement.bind(index, v ? 1 : 0);
-            } else if constexpr (std::is_same_v<T, RowDateTime>) {
-                statement.bind(index, v.micros / microsPerSecond); // whole seconds, dropped toward zero
+            } else if constexpr (std::is_same_v<T, DateTime>) {
+                statement.bind(index,
+                               v.microsecondsSinceEpoch() / microsPerSecond); // whole seconds, toward zero
             } else {
                 statement.bind(index, StringListConverter::toSql(v));
             }

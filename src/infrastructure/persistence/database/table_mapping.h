@@ -11,6 +11,8 @@
 #include <variant>
 #include <vector>
 
+#include "core/domain/value_object/date_time.h"
+
 #include <nlohmann/json.hpp>
 
 namespace SQLite {
@@ -27,16 +29,8 @@ enum class ColumnKind {
     textList, // a list of texts in the row, its JSON text in the table (StringListConverter)
 };
 
-// An instant as a row holds it: microseconds since the epoch, read back from the file as local time.
-struct RowDateTime {
-    std::int64_t micros = 0;
-    bool utc = false;
-
-    bool operator==(const RowDateTime&) const = default;
-};
-
 using Value =
-    std::variant<std::monostate, std::string, std::int64_t, bool, RowDateTime, std::vector<std::string>>;
+    std::variant<std::monostate, std::string, std::int64_t, bool, DateTime, std::vector<std::string>>;
 using DefaultValue = std::variant<bool, std::int64_t, std::string>;
 
 inline bool isNull(const Value& value) {
@@ -118,7 +112,7 @@ public:
     std::optional<std::string> text(std::string_view field) const;
     std::optional<std::int64_t> integer(std::string_view field) const;
     std::optional<bool> boolean(std::string_view field) const;
-    std::optional<RowDateTime> dateTime(std::string_view field) const;
+    std::optional<DateTime> dateTime(std::string_view field) const;
     std::vector<std::string> textList(std::string_view field) const;
 
     // Column index and value of every field that a write carries, in column order.

@@ -189,7 +189,7 @@ TEST_F(TableMappingTest, DateTimesKeepWholeSecondsAndReadBackAsLocalTime) {
     const auto show = only(database.shows());
     EXPECT_EQ(show.toJson()["startAt"], tenOClock);
     EXPECT_EQ(show.toJson()["endAt"], tenOClock);
-    EXPECT_FALSE(show.dateTime("startAt")->utc);
+    EXPECT_FALSE(show.dateTime("startAt")->isUtc());
     EXPECT_EQ(show.dateTime("startAt"), show.dateTime("endAt"));
 
     // Before 1970 the fraction is dropped toward zero.
