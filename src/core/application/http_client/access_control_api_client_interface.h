@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/application/http_client/api_address.h"
+#include "core/application/http_client/http_answer.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <string>
+
+namespace quorvel {
+
+// The one client of the access-control server. Every request carries the common headers and has a
+// time-out; refused requests come back as answers, a missing answer as an error.
+class AccessControlApiClientInterface {
+public:
+    virtual ~AccessControlApiClientInterface() = default;
+
+    // Authority and path prefix from the host setting, at the moment of the call.
+    virtual ApiAddress address() const = 0;
+
+    // GET or POST of the path prefix + path (percent-encoded where needed). Throws ApiException "Timeout"
+    // when no answer comes in time, TransportError when there is no answer at all.
+    virtual QCoro::Task<HttpAnswer> get(std::string path, QueryParameters query = {}) = 0;
+    virtual QCoro::Task<HttpAnswer> post(std::string path, std::string jsonBody,
+                                         QueryParameters query = {}) = 0;
+
+    // True when a stored token exists and its renewal succeeded; never throws.
+    virtual QCoro::Task<bool> reconnect() = 0;
+
+    // True when the health request answers 200; never throws.
+    virtual QCoro::Task<bool> testConnection() = 0;
+
+    // Drops the "Authorization" header of this process.
+    virtual void forgetToken() = 0;
+};
+
+} // namespace quorvel

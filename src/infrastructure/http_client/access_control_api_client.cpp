@@ -1,0 +1,209 @@
+#include "infrastructure/http_client/access_control_api_client.h"
+
+#include "core/application/http_client/api_errors.h"
+#include "core/platform/log.h"
+
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+
+#include <qcoro/qcoronetworkreply.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace quorvel {
+
+namespace {
+
+constexpr const char* tlsRefusalProperty = "quorvelTlsRefusal";
+const std::string authorizationHeader = "Authorization";
+
+bool sameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// Form encoding: a blank becomes "+", everything but the unreserved characters is percent-encoded.
+QByteArray formEncoded(const std::string& text) {
+    return QUrl::toPercentEncoding(QString::fromStdString(text), " ").replace(' ', '+');
+}
+
+QByteArray formQuery(const QueryParameters& query) {
+    QByteArray encoded;
+    for (const auto& [name, value] : query) {
+        if (!encoded.isEmpty()) {
+            encoded += '&';
+        }
+        encoded += formEncoded(name) + '=' + formEncoded(value);
+    }
+    return encoded;
+}
+
+QUrl urlOf(const ApiAddress& address, const std::string& path, const QueryParameters& query) {
+    QByteArray encoded = "https://" + QByteArray::fromStdString(address.authority) +
+                         QByteArray::fromStdString(address.pathPrefix) + QByteArray::fromStdString(path);
+    if (!query.empty()) {
+        encoded += '?' + formQuery(query);
+    }
+    return QUrl::fromEncoded(encoded, QUrl::StrictMode);
+}
+
+// Qt joins several lines of one header with "\n" (set-cookie) or ", "; the cookie parser expects the
+// set-cookie lines joined by "," with each line trimmed at its end.
+std::vector<std::pair<std::string, std::string>> headersOf(const QNetworkReply& reply) {
+    std::vector<std::pair<std::string, std::string>> headers;
+    for (const auto& [name, value] : reply.rawHeaderPairs()) {
+        const QByteArray lowerName = name.toLower();
+        QByteArray text = value;
+        if (lowerName == "set-cookie") {
+            QList<QByteArray> lines = value.split('\n');
+            for (auto& line : lines) {
+                while (!line.isEmpty() && std::isspace(static_cast<unsigned char>(line.back()))) {
+                    line.chop(1);
+                }
+            }
+            text = lines.join(',');
+        }
+        headers.emplace_back(lowerName.toStdString(), text.toStdString());
+    }
+    return headers;
+}
+
+struct DeleteLater {
+    void operator()(QObject* object) const { object->deleteLater(); }
+};
+
+} // namespace
+
+AccessControlApiClient::AccessControlApiClient(std::string host, std::shared_ptr<ApiClientSettings> settings,
+                                               std::shared_ptr<TimerSource> timers,
+                                               std::chrono::milliseconds timeout)
+    : _host(std::move(host)), _settings(std::move(settings)), _timers(std::move(timers)),
+      _timeout(timeout), _defaultHeaders{{"Content-Type", "application/ld+json"},
+                                         {"Accept", "application/ld+json"}} {
+    // Connection settings other than trust stay Qt's; cookies are read by hand, never kept or replayed.
+    _manager.setCookieJar(nullptr);
+    _manager.setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+    QObject::connect(
+        &_manager, &QNetworkAccessManager::sslErrors, &_manager,
+        [this](QNetworkReply* reply, const QList<QSslError>& errors) { onSslErrors(reply, errors); });
+}
+
+AccessControlApiClient::~AccessControlApiClient() = default;
+
+ApiAddress AccessControlApiClient::address() const {
+    auto host = _settings->accessControlApiHost();
+    return ApiAddress::fromHost(host.empty() ? _host : host);
+}
+
+int AccessControlApiClient::addTrustedRootCertificates(const QByteArray& bytes) {
+    return _tls.addTrustedRootCertificates(bytes);
+}
+
+void AccessControlApiClient::setDefaultHeader(const std::string& name, std::string value) {
+    for (auto& [key, current] : _defaultHeaders) {
+        if (sameName(key, name)) {
+            current = std::move(value);
+            return;
+        }
+    }
+    _defaultHeaders.emplace_back(name, std::move(value));
+}
+
+void AccessControlApiClient::removeDefaultHeader(const std::string& name) {
+    std::erase_if(_defaultHeaders, [&](const auto& entry) { return sameName(entry.first, name); });
+}
+
+void AccessControlApiClient::forgetToken() {
+    removeDefaultHeader(authorizationHeader);
+}
+
+QCoro::Task<HttpAnswer> AccessControlApiClient::get(std::string path, QueryParameters query) {
+    return send(Method::get, std::move(path), std::move(query), std::nullopt);
+}
+
+QCoro::Task<HttpAnswer> AccessControlApiClient::post(std::string path, std::string jsonBody,
+                                                     QueryParameters query) {
+    return send(Method::post, std::move(path), std::move(query), std::move(jsonBody));
+}
+
+QCoro::Task<HttpAnswer> AccessControlApiClient::send(Method method, std::string path, QueryParameters query,
+                                                     std::optional<std::string> body) {
+    const QUrl url = urlOf(address(), path, query);
+    if (!url.isValid()) {
+        throw TransportError("Invalid server address: " + url.errorString().toStdString());
+    }
+    QNetworkRequest request(url);
+    for (const auto& [name, value] : _defaultHeaders) {
+        request.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
+    }
+    // Sent even when empty: Qt drops a header only for a null value.
+    const std::string appInfo = _settings->httpXAppInfo();
+    request.setRawHeader("x-app-info", QByteArray(appInfo.c_str(), qsizetype(appInfo.size())));
+    request.setSslConfiguration(_tls.configuration());
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(
+        method == Method::get ? _manager.get(request)
+                              : _manager.post(request, QByteArray::fromStdString(*body)));
+    QNetworkReply* const raw = reply.get();
+
+    bool timedOut = false;
+    auto timer = _timers->createTimer();
+    QObject::connect(timer.get(), &Timer::timeout, raw, [&timedOut, raw] {
+        timedOut = true;
+        raw->abort();
+    });
+    timer->start(_timeout, true);
+    co_await qCoro(raw).waitForFinished();
+    timer->stop();
+
+    if (timedOut) {
+        throw ApiException::timeout();
+    }
+    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        const QVariant refusal = raw->property(tlsRefusalProperty);
+        throw TransportError(refusal.isValid()
+                                 ? refusal.toString().toStdString()
+                                 : "No answer from the server: " + raw->errorString().toStdString());
+    }
+    co_return HttpAnswer{status.toInt(), headersOf(*raw), raw->readAll().toStdString()};
+}
+
+void AccessControlApiClient::onSslErrors(QNetworkReply* reply, const QList<QSslError>& errors) {
+    const QString host = reply->url().host();
+    switch (_tls.judge(host, errors, _settings->allowBadCertificates())) {
+    case TlsTrust::Verdict::accept:
+        reply->ignoreSslErrors(errors);
+        break;
+    case TlsTrust::Verdict::refuseChangedPin:
+        reply->setProperty(tlsRefusalProperty, TlsTrust::changedPinMessage(host));
+        break;
+    case TlsTrust::Verdict::refuse:
+        break;
+    }
+}
+
+QCoro::Task<HttpAnswer> AccessControlApiClient::_getHealthResponse() {
+    return get("/_health");
+}
+
+QCoro::Task<bool> AccessControlApiClient::testConnection() {
+    try {
+        const auto answer = co_await _getHealthResponse();
+        co_return answer.status == 200;
+    } catch (const std::exception&) {
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> AccessControlApiClient::reconnect() {
+    co_return false;
+}
+
+} // namespace quorvel

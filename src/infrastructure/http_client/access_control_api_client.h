@@ -1,0 +1,67 @@
+#pragma once
+
+#include "core/application/http_client/access_control_api_client_interface.h"
+#include "core/application/http_client/api_client_settings.h"
+#include "core/platform/timer_source.h"
+#include "infrastructure/http_client/tls_trust.h"
+
+#include <QByteArray>
+#include <QNetworkAccessManager>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class QNetworkReply;
+
+namespace quorvel {
+
+class AccessControlApiClient : public AccessControlApiClientInterface {
+public:
+    static constexpr std::chrono::milliseconds defaultTimeout{60'000};
+
+    // host: the default server host, used while the host setting is empty.
+    AccessControlApiClient(std::string host, std::shared_ptr<ApiClientSettings> settings,
+                           std::shared_ptr<TimerSource> timers,
+                           std::chrono::milliseconds timeout = defaultTimeout);
+    ~AccessControlApiClient() override;
+
+    ApiAddress address() const override;
+    QCoro::Task<HttpAnswer> get(std::string path, QueryParameters query = {}) override;
+    QCoro::Task<HttpAnswer> post(std::string path, std::string jsonBody, QueryParameters query = {}) override;
+    QCoro::Task<bool> reconnect() override;
+    QCoro::Task<bool> testConnection() override;
+    void forgetToken() override;
+
+    // GET of the path prefix + "/_health".
+    QCoro::Task<HttpAnswer> _getHealthResponse();
+
+    // Trusts the root certificates in these PEM or DER bytes from now on; returns how many were added.
+    int addTrustedRootCertificates(const QByteArray& bytes);
+
+    // The headers put on every request, in order; "Authorization" only after a login or refresh.
+    const std::vector<std::pair<std::string, std::string>>& defaultHeaders() const { return _defaultHeaders; }
+
+protected:
+    void setDefaultHeader(const std::string& name, std::string value);
+    void removeDefaultHeader(const std::string& name);
+
+private:
+    enum class Method { get, post };
+    QCoro::Task<HttpAnswer> send(Method method, std::string path, QueryParameters query,
+                                 std::optional<std::string> body);
+    void onSslErrors(QNetworkReply* reply, const QList<QSslError>& errors);
+
+    std::string _host;
+    std::shared_ptr<ApiClientSettings> _settings;
+    std::shared_ptr<TimerSource> _timers;
+    std::chrono::milliseconds _timeout;
+    std::vector<std::pair<std::string, std::string>> _defaultHeaders;
+    TlsTrust _tls;
+    QNetworkAccessManager _manager;
+};
+
+} // namespace quorvel
