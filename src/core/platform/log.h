@@ -13,8 +13,8 @@ enum class LogLevel { all = 0, debug = 1, info = 2, warning = 3, error = 4, off 
 struct LogRecord {
     LogLevel level = LogLevel::info;
     std::string message;
-    std::string error;      // empty when none
-    std::string stackTrace; // empty when none
+    std::string error;           // empty when none
+    std::string stackTrace;      // empty when none
     std::int64_t timeMicros = 0; // since the epoch, UTC
 };
 
@@ -34,7 +34,14 @@ public:
     void removePrinter(const std::shared_ptr<LogPrinter>& printer);
     void clearPrinters();
 
+    // Records at or above this level that carry no stack trace get the one of the log call, and, when they
+    // carry no error either, a generated error text. Off by default.
+    void setStackTraceLevel(LogLevel level);
+
     void log(LogLevel level, std::string message, std::string error = {}, std::string stackTrace = {});
+
+    // The stack of the calling thread as text, one frame a line (empty where the platform gives none).
+    static std::string currentStackTrace();
 
 private:
     struct Entry {
@@ -43,6 +50,7 @@ private:
     };
     std::mutex _mutex;
     std::vector<Entry> _printers;
+    LogLevel _stackTraceLevel = LogLevel::off;
 };
 
 namespace log {

@@ -9,20 +9,21 @@ namespace quorvel {
 
 namespace {
 
-template <class T, class Read>
-T readOrDefault(const char* key, const T& defaultValue, Read read) {
+template <class T, class Read> T readOrDefault(const char* key, const T& defaultValue, Read read) {
     try {
         return read();
     } catch (const KeyValueTypeError& error) {
         // A document edited by hand or restored from another version must not stop every start.
-        log::w(std::string("Setting ") + key + " has an unexpected type, its default is used: " + error.what());
+        log::w(std::string("Setting ") + key +
+               " has an unexpected type, its default is used: " + error.what());
         return defaultValue;
     }
 }
 
 } // namespace
 
-SettingsManager::SettingsManager(std::shared_ptr<KeyValueStorageInterface> storage) : _storage(std::move(storage)) {}
+SettingsManager::SettingsManager(std::shared_ptr<KeyValueStorageInterface> storage)
+    : _storage(std::move(storage)) {}
 
 bool SettingsManager::readBool(const char* key, bool defaultValue) const {
     return readOrDefault(key, defaultValue, [&] { return _storage->getBool(key, defaultValue); });
@@ -55,23 +56,36 @@ void SettingsManager::writeDate(const char* key, const std::optional<DateTime>& 
         _storage->remove(key);
 }
 
-#define QUORVEL_BOOL_SETTING(getter, setter, key, defaultValue)                                                    \
-    bool SettingsManager::getter() const { return readBool(setting_key::key, defaultValue); }                      \
-    void SettingsManager::setter(bool value) { _storage->setBool(setting_key::key, value); }
+#define QUORVEL_BOOL_SETTING(getter, setter, key, defaultValue)                                              \
+    bool SettingsManager::getter() const {                                                                   \
+        return readBool(setting_key::key, defaultValue);                                                     \
+    }                                                                                                        \
+    void SettingsManager::setter(bool value) {                                                               \
+        _storage->setBool(setting_key::key, value);                                                          \
+    }
 
-#define QUORVEL_INT_SETTING(getter, setter, key, defaultValue)                                                     \
-    std::int64_t SettingsManager::getter() const { return readInt(setting_key::key, defaultValue); }               \
-    void SettingsManager::setter(std::int64_t value) { _storage->setInt(setting_key::key, value); }
+#define QUORVEL_INT_SETTING(getter, setter, key, defaultValue)                                               \
+    std::int64_t SettingsManager::getter() const {                                                           \
+        return readInt(setting_key::key, defaultValue);                                                      \
+    }                                                                                                        \
+    void SettingsManager::setter(std::int64_t value) {                                                       \
+        _storage->setInt(setting_key::key, value);                                                           \
+    }
 
-#define QUORVEL_STRING_SETTING(getter, setter, key, defaultValue)                                                  \
-    std::string SettingsManager::getter() const { return readString(setting_key::key, defaultValue); }             \
-    void SettingsManager::setter(const std::string& value) { _storage->setString(setting_key::key, value); }
+#define QUORVEL_STRING_SETTING(getter, setter, key, defaultValue)                                            \
+    std::string SettingsManager::getter() const {                                                            \
+        return readString(setting_key::key, defaultValue);                                                   \
+    }                                                                                                        \
+    void SettingsManager::setter(const std::string& value) {                                                 \
+        _storage->setString(setting_key::key, value);                                                        \
+    }
 
 QUORVEL_BOOL_SETTING(getAutomaticStamp, setAutomaticStamp, automaticStamp, true)
 QUORVEL_BOOL_SETTING(getLastSearchDisplay, setLastSearchDisplay, lastSearchDisplay, true)
-QUORVEL_BOOL_SETTING(getZoneAccessRightChoiceEnable, setZoneAccessRightChoiceEnable, accessRightChoiceEnable, false)
-QUORVEL_BOOL_SETTING(getOfflineEntryValidationEnable, setOfflineEntryValidationEnable, offlineEntryValidationEnable,
+QUORVEL_BOOL_SETTING(getZoneAccessRightChoiceEnable, setZoneAccessRightChoiceEnable, accessRightChoiceEnable,
                      false)
+QUORVEL_BOOL_SETTING(getOfflineEntryValidationEnable, setOfflineEntryValidationEnable,
+                     offlineEntryValidationEnable, false)
 QUORVEL_INT_SETTING(getDelayBeforeExpirationDateAlert, setDelayBeforeExpirationDateAlert,
                     delayBeforeExpirationDateAlert, 0)
 QUORVEL_INT_SETTING(getExternalCheckLevel, setExternalCheckLevel, externalCheckLevel, 1)
@@ -79,19 +93,24 @@ QUORVEL_INT_SETTING(getPmpCheckLevel, setPmpCheckLevel, pmpCheckLevel, 1)
 QUORVEL_INT_SETTING(getVvtCheckLevel, setVvtCheckLevel, vvtCheckLevel, 0)
 QUORVEL_INT_SETTING(getScanAppBarType, setScanAppBarType, scanAppBarType, 0)
 QUORVEL_BOOL_SETTING(getDisplayShowDetailsEnable, setDisplayShowDetailsEnable, displayShowDetailsEnable, true)
-QUORVEL_BOOL_SETTING(getDisplayPriceDetailsEnable, setDisplayPriceDetailsEnable, displayPriceDetailsEnable, true)
-QUORVEL_BOOL_SETTING(getDisplaySeatDetailsEnable, setDisplaySeatDetailsEnable, displaySeatsDetailsEnable, true)
+QUORVEL_BOOL_SETTING(getDisplayPriceDetailsEnable, setDisplayPriceDetailsEnable, displayPriceDetailsEnable,
+                     true)
+QUORVEL_BOOL_SETTING(getDisplaySeatDetailsEnable, setDisplaySeatDetailsEnable, displaySeatsDetailsEnable,
+                     true)
 QUORVEL_BOOL_SETTING(getCountTicketRefundedOnGaugeEnable, setCountTicketRefundedOnGaugeEnable,
                      countTicketRefundedOnGaugeEnable, false)
 QUORVEL_BOOL_SETTING(getSecurityPopUpEnable, setSecurityPopUpEnable, securityPopUpEnable, true)
-QUORVEL_BOOL_SETTING(getDisconnectAlertPopupEnable, setDisconnectAlertPopupEnable, disconnectAlertPopupEnable, true)
-QUORVEL_INT_SETTING(getDisconnectAlertPopupSoundType, setDisconnectAlertPopupSoundType, disconnectAlertPopupSoundType,
-                    1)
-QUORVEL_INT_SETTING(getDisconnectAlertPopupDelayBetweenTwoAlerts, setDisconnectAlertPopupDelayBetweenTwoAlerts,
-                    disconnectAlertPopupDelayBetweenTwoAlerts, 30)
+QUORVEL_BOOL_SETTING(getDisconnectAlertPopupEnable, setDisconnectAlertPopupEnable, disconnectAlertPopupEnable,
+                     true)
+QUORVEL_INT_SETTING(getDisconnectAlertPopupSoundType, setDisconnectAlertPopupSoundType,
+                    disconnectAlertPopupSoundType, 1)
+QUORVEL_INT_SETTING(getDisconnectAlertPopupDelayBetweenTwoAlerts,
+                    setDisconnectAlertPopupDelayBetweenTwoAlerts, disconnectAlertPopupDelayBetweenTwoAlerts,
+                    30)
 QUORVEL_INT_SETTING(getAccessControlApiPageSize, setAccessControlApiPageSize, accessControlApiPageSize, 200)
 QUORVEL_INT_SETTING(getManualSearchDefaultFilter, setManualSearchDefaultFilter, manualSearchDefaultFilter, 0)
-QUORVEL_BOOL_SETTING(getAutoReloadTodayDataEnable, setAutoReloadTodayDataEnable, autoReloadTodayDataEnable, false)
+QUORVEL_BOOL_SETTING(getAutoReloadTodayDataEnable, setAutoReloadTodayDataEnable, autoReloadTodayDataEnable,
+                     false)
 QUORVEL_BOOL_SETTING(getDownloadOnlyValidTicketsEnable, setDownloadOnlyValidTicketsEnable,
                      downloadOnlyValidTicketsEnable, false)
 QUORVEL_BOOL_SETTING(getLogFileEnable, setLogFileEnable, logFileEnable, true)
@@ -111,7 +130,8 @@ QUORVEL_BOOL_SETTING(getIsTutorialAlreadySeen, setIsTutorialAlreadySeen, isTutor
 QUORVEL_STRING_SETTING(getPreviousScreen, setPreviousScreen, previousScreen, "")
 QUORVEL_STRING_SETTING(getManualBarcodeOverride, setManualBarcodeOverride, manualBarcode, "")
 QUORVEL_INT_SETTING(getLastManualSearchFilter, setLastManualSearchFilter, lastManualSearchFilter, 0)
-QUORVEL_BOOL_SETTING(getSurveyPhysicalReturnEnable, setSurveyPhysicalReturnEnable, surveyPhysicalReturnEnable, false)
+QUORVEL_BOOL_SETTING(getSurveyPhysicalReturnEnable, setSurveyPhysicalReturnEnable, surveyPhysicalReturnEnable,
+                     false)
 QUORVEL_BOOL_SETTING(getSurveyOnMobileEnable, setSurveyOnMobileEnable, surveyOnMobileEnable, true)
 QUORVEL_BOOL_SETTING(getFreeOnMobileEnable, setFreeOnMobileEnable, freeOnMobileEnable, true)
 QUORVEL_STRING_SETTING(getHttpXAppInfo, setHttpXAppInfo, httpXAppInfo, "")

@@ -176,7 +176,8 @@ public:
     // Cleans the name, stores it and writes it as the last field of the x-app-info text.
     void setAgent(const std::string& name);
     std::string getDefaultAgent() const;
-    // Cleans the name and stores it; it becomes the x-app-info text's last field only while the agent is empty.
+    // Cleans the name and stores it; it becomes the x-app-info text's last field only while the agent is
+    // empty.
     void setDefaultAgent(const std::string& name);
     std::string getHttpXAppInfo() const;
     void setHttpXAppInfo(const std::string& value);

@@ -17,8 +17,8 @@ namespace {
 // One setting: how to read and write it through the manager, as JSON values for comparison.
 struct Setting {
     std::string key;
-    nlohmann::ordered_json defaultValue;   // what the getter gives on a fresh store (null: none)
-    nlohmann::ordered_json otherValue;     // a value other than the default, as stored
+    nlohmann::ordered_json defaultValue;              // what the getter gives on a fresh store (null: none)
+    nlohmann::ordered_json otherValue;                // a value other than the default, as stored
     std::optional<nlohmann::ordered_json> resetValue; // null: removed by the reset; none: untouched
     std::function<nlohmann::ordered_json(const SettingsManager&)> get;
     std::function<void(SettingsManager&, const nlohmann::ordered_json&)> set;
@@ -28,29 +28,37 @@ using J = nlohmann::ordered_json;
 const J removed = nullptr;
 const std::optional<J> untouched = std::nullopt;
 
-#define BOOL_SETTING(key, getter, setter, def, reset)                                                             \
-    Setting{key, def, !(def), reset, [](const SettingsManager& m) { return J(m.getter()); },                     \
-            [](SettingsManager& m, const J& v) { m.setter(v.get<bool>()); }}
-#define INT_SETTING(key, getter, setter, def, other, reset)                                                      \
-    Setting{key, def, other, reset, [](const SettingsManager& m) { return J(m.getter()); },                      \
-            [](SettingsManager& m, const J& v) { m.setter(v.get<std::int64_t>()); }}
-#define TEXT_SETTING(key, getter, setter, def, other)                                                           \
-    Setting{key, def, other, untouched, [](const SettingsManager& m) { return J(m.getter()); },                  \
-            [](SettingsManager& m, const J& v) { m.setter(v.get<std::string>()); }}
-#define PERIOD_SETTING(key, getter, setter)                                                                      \
-    Setting{key, nullptr, 1'767'225'600'123, removed,                                                            \
-            [](const SettingsManager& m) {                                                                       \
-                const auto date = m.getter();                                                                    \
-                return date ? J(date->millisecondsSinceEpoch()) : J(nullptr);                                    \
-            },                                                                                                   \
-            [](SettingsManager& m, const J& v) { m.setter(DateTime::fromMillis(v.get<std::int64_t>())); }}
+#define BOOL_SETTING(key, getter, setter, def, reset)                                                        \
+    Setting {                                                                                                \
+        key, def, !(def), reset, [](const SettingsManager& m) { return J(m.getter()); },                     \
+            [](SettingsManager& m, const J& v) { m.setter(v.get<bool>()); }                                  \
+    }
+#define INT_SETTING(key, getter, setter, def, other, reset)                                                  \
+    Setting {                                                                                                \
+        key, def, other, reset, [](const SettingsManager& m) { return J(m.getter()); },                      \
+            [](SettingsManager& m, const J& v) { m.setter(v.get<std::int64_t>()); }                          \
+    }
+#define TEXT_SETTING(key, getter, setter, def, other)                                                        \
+    Setting {                                                                                                \
+        key, def, other, untouched, [](const SettingsManager& m) { return J(m.getter()); },                  \
+            [](SettingsManager& m, const J& v) { m.setter(v.get<std::string>()); }                           \
+    }
+#define PERIOD_SETTING(key, getter, setter)                                                                  \
+    Setting {                                                                                                \
+        key, nullptr, 1'767'225'600'123, removed,                                                            \
+            [](const SettingsManager& m) {                                                                   \
+                const auto date = m.getter();                                                                \
+                return date ? J(date->millisecondsSinceEpoch()) : J(nullptr);                                \
+            },                                                                                               \
+            [](SettingsManager& m, const J& v) { m.setter(DateTime::fromMillis(v.get<std::int64_t>())); }    \
+    }
 
 const std::vector<Setting>& allSettings() {
     static const std::vector<Setting> settings = {
         BOOL_SETTING("AUTOMATIC_STAMP", getAutomaticStamp, setAutomaticStamp, true, J(true)),
         BOOL_SETTING("LAST_SEARCH_DISPLAY", getLastSearchDisplay, setLastSearchDisplay, true, J(true)),
-        BOOL_SETTING("ACCESS_RIGHT_CHOICE_ENABLE", getZoneAccessRightChoiceEnable, setZoneAccessRightChoiceEnable,
-                     false, J(false)),
+        BOOL_SETTING("ACCESS_RIGHT_CHOICE_ENABLE", getZoneAccessRightChoiceEnable,
+                     setZoneAccessRightChoiceEnable, false, J(false)),
         BOOL_SETTING("OFFLINE_ENTRY_VALIDATION_ENABLE", getOfflineEntryValidationEnable,
                      setOfflineEntryValidationEnable, false, J(false)),
         INT_SETTING("DELAY_BEFORE_EXPIRATION_DATE_ALERT", getDelayBeforeExpirationDateAlert,
@@ -59,35 +67,37 @@ const std::vector<Setting>& allSettings() {
         INT_SETTING("PMP_CHECK_LEVEL", getPmpCheckLevel, setPmpCheckLevel, 1, 0, J(1)),
         INT_SETTING("VVT_CHECK_LEVEL", getVvtCheckLevel, setVvtCheckLevel, 0, 1, J(0)),
         INT_SETTING("SCAN_APP_BAR_TYPE", getScanAppBarType, setScanAppBarType, 0, 2, J(0)),
-        BOOL_SETTING("DISPLAY_SHOW_DETAILS_ENABLE", getDisplayShowDetailsEnable, setDisplayShowDetailsEnable, true,
-                     J(true)),
-        BOOL_SETTING("DISPLAY_PRICE_DETAILS_ENABLE", getDisplayPriceDetailsEnable, setDisplayPriceDetailsEnable,
+        BOOL_SETTING("DISPLAY_SHOW_DETAILS_ENABLE", getDisplayShowDetailsEnable, setDisplayShowDetailsEnable,
                      true, J(true)),
-        BOOL_SETTING("DISPLAY_SEATS_DETAILS_ENABLE", getDisplaySeatDetailsEnable, setDisplaySeatDetailsEnable, true,
-                     J(true)),
+        BOOL_SETTING("DISPLAY_PRICE_DETAILS_ENABLE", getDisplayPriceDetailsEnable,
+                     setDisplayPriceDetailsEnable, true, J(true)),
+        BOOL_SETTING("DISPLAY_SEATS_DETAILS_ENABLE", getDisplaySeatDetailsEnable, setDisplaySeatDetailsEnable,
+                     true, J(true)),
         BOOL_SETTING("COUNT_TICKET_REFUNDED_ON_GAUGE_ENABLE", getCountTicketRefundedOnGaugeEnable,
                      setCountTicketRefundedOnGaugeEnable, false, J(false)),
         BOOL_SETTING("SECURITY_POP_UP_ENABLE", getSecurityPopUpEnable, setSecurityPopUpEnable, true, J(true)),
-        BOOL_SETTING("DISCONNECT_ALERT_POPUP_ENABLE", getDisconnectAlertPopupEnable, setDisconnectAlertPopupEnable,
-                     true, J(true)),
+        BOOL_SETTING("DISCONNECT_ALERT_POPUP_ENABLE", getDisconnectAlertPopupEnable,
+                     setDisconnectAlertPopupEnable, true, J(true)),
         INT_SETTING("DISCONNECT_ALERT_POPUP_SOUND_TYPE", getDisconnectAlertPopupSoundType,
                     setDisconnectAlertPopupSoundType, 1, 3, J(1)),
-        INT_SETTING("DISCONNECT_ALERT_POPUP_DELAY_BETWEEN_TWO_ALERTS", getDisconnectAlertPopupDelayBetweenTwoAlerts,
+        INT_SETTING("DISCONNECT_ALERT_POPUP_DELAY_BETWEEN_TWO_ALERTS",
+                    getDisconnectAlertPopupDelayBetweenTwoAlerts,
                     setDisconnectAlertPopupDelayBetweenTwoAlerts, 30, 5, J(30)),
-        INT_SETTING("ACCESS_CONTROL_API_PAGE_SIZE", getAccessControlApiPageSize, setAccessControlApiPageSize, 200,
-                    500, J(200)),
-        INT_SETTING("MANUAL_SEARCH_DEFAULT_FILTER", getManualSearchDefaultFilter, setManualSearchDefaultFilter, 0, 2,
-                    J(0)),
+        INT_SETTING("ACCESS_CONTROL_API_PAGE_SIZE", getAccessControlApiPageSize, setAccessControlApiPageSize,
+                    200, 500, J(200)),
+        INT_SETTING("MANUAL_SEARCH_DEFAULT_FILTER", getManualSearchDefaultFilter,
+                    setManualSearchDefaultFilter, 0, 2, J(0)),
         // The one preference whose reset value differs from its default.
-        BOOL_SETTING("AUTO_RELOAD_TODAY_DATA_ENABLE", getAutoReloadTodayDataEnable, setAutoReloadTodayDataEnable,
-                     false, J(true)),
+        BOOL_SETTING("AUTO_RELOAD_TODAY_DATA_ENABLE", getAutoReloadTodayDataEnable,
+                     setAutoReloadTodayDataEnable, false, J(true)),
         BOOL_SETTING("DOWNLOAD_ONLY_VALID_TICKETS_ENABLE", getDownloadOnlyValidTicketsEnable,
                      setDownloadOnlyValidTicketsEnable, false, J(false)),
         BOOL_SETTING("LOG_FILE_ENABLE", getLogFileEnable, setLogFileEnable, true, J(true)),
         INT_SETTING("LOG_FILE_LEVEL", getLogFileLevel, setLogFileLevel, 0, 2, J(0)),
         BOOL_SETTING("LOG_SENTRY_ENABLE", getLogSentryEnable, setLogSentryEnable, true, J(true)),
         INT_SETTING("LOG_SENTRY_LEVEL", getLogSentryLevel, setLogSentryLevel, 3, 2, J(3)),
-        INT_SETTING("LOG_FILE_RETENTION_DAYS", getLogFileRetentionDays, setLogFileRetentionDays, 30, 7, J(30)),
+        INT_SETTING("LOG_FILE_RETENTION_DAYS", getLogFileRetentionDays, setLogFileRetentionDays, 30, 7,
+                    J(30)),
         Setting{"SYNCHRO_ON_SCAN_ENABLE", true, true, J(true),
                 [](const SettingsManager& m) { return J(m.getSynchroOnScanEnable()); },
                 [](SettingsManager& m, const J&) { m.setSynchroOnScanEnable(); }},
@@ -95,36 +105,46 @@ const std::vector<Setting>& allSettings() {
         Setting{"USE_CACHE_FOR_INITIAL_DOWNLOAD_ENABLE", true, true, J(true),
                 [](const SettingsManager& m) { return J(m.getUseCacheForInitialDownload()); },
                 [](SettingsManager& m, const J&) { m.setUseCacheForInitialDownload(); }},
-        BOOL_SETTING("ALL_EVENTS_SELECTED_ENABLE", getAllEventsSelected, setAllEventsSelected, false, J(false)),
+        BOOL_SETTING("ALL_EVENTS_SELECTED_ENABLE", getAllEventsSelected, setAllEventsSelected, false,
+                     J(false)),
         PERIOD_SETTING("SELECTED_PERIOD_START_DATE", getSelectedPeriodStartDate, setSelectedPeriodStartDate),
         PERIOD_SETTING("SELECTED_PERIOD_END_DATE", getSelectedPeriodEndDate, setSelectedPeriodEndDate),
         TEXT_SETTING("ACCESS_CONTROL_API_HOST", getAccessControlApiHost, setAccessControlApiHost, "",
                      "api.example.test/prefix"),
         TEXT_SETTING("API_ENVIRONMENT_ID", getApiEnvironmentId, setApiEnvironmentId, "", "staging"),
         TEXT_SETTING("API_DOMAIN_ID", getApiDomainId, setApiDomainId, "", "global"),
-        BOOL_SETTING("DOWNLOAD_BY_SHOW_ENABLE", getDownloadByShowEnable, setDownloadByShowEnable, true, untouched),
-        BOOL_SETTING("DOWNLOAD_BY_SHOW_ASKED", getDownloadByShowAsked, setDownloadByShowAsked, false, untouched),
-        BOOL_SETTING("IS_TICKETS_DOWNLOADED", getIsTicketsDownloaded, setIsTicketsDownloaded, false, untouched),
-        BOOL_SETTING("IS_USER_NEW_CONNECTION", getIsUserNewConnection, setIsUserNewConnection, true, untouched),
+        BOOL_SETTING("DOWNLOAD_BY_SHOW_ENABLE", getDownloadByShowEnable, setDownloadByShowEnable, true,
+                     untouched),
+        BOOL_SETTING("DOWNLOAD_BY_SHOW_ASKED", getDownloadByShowAsked, setDownloadByShowAsked, false,
+                     untouched),
+        BOOL_SETTING("IS_TICKETS_DOWNLOADED", getIsTicketsDownloaded, setIsTicketsDownloaded, false,
+                     untouched),
+        BOOL_SETTING("IS_USER_NEW_CONNECTION", getIsUserNewConnection, setIsUserNewConnection, true,
+                     untouched),
         BOOL_SETTING("IS_TUTORIAL_ALREADY_SEEN", getIsTutorialAlreadySeen, setIsTutorialAlreadySeen, false,
                      untouched),
         TEXT_SETTING("PREVIOUS_SCREEN", getPreviousScreen, setPreviousScreen, "", "/menu"),
         TEXT_SETTING("MANUAL_BARCODE", getManualBarcodeOverride, setManualBarcodeOverride, "", "PMP123"),
         INT_SETTING("LAST_MANUAL_SEARCH_FILTER", getLastManualSearchFilter, setLastManualSearchFilter, 0, 3,
                     untouched),
-        BOOL_SETTING("SURVEY_PHYSICAL_RETURN_ENABLE", getSurveyPhysicalReturnEnable, setSurveyPhysicalReturnEnable,
-                     false, untouched),
-        BOOL_SETTING("SURVEY_ON_MOBILE_ENABLE", getSurveyOnMobileEnable, setSurveyOnMobileEnable, true, untouched),
+        BOOL_SETTING("SURVEY_PHYSICAL_RETURN_ENABLE", getSurveyPhysicalReturnEnable,
+                     setSurveyPhysicalReturnEnable, false, untouched),
+        BOOL_SETTING("SURVEY_ON_MOBILE_ENABLE", getSurveyOnMobileEnable, setSurveyOnMobileEnable, true,
+                     untouched),
         BOOL_SETTING("FREE_ON_MOBILE_ENABLE", getFreeOnMobileEnable, setFreeOnMobileEnable, true, untouched),
         Setting{"DEVICE_AGENT", "", "Gate12", untouched,
                 [](const SettingsManager& m) { return J(m.getAgent(false)); },
                 [](SettingsManager& m, const J& v) { m.setAgent(v.get<std::string>()); }},
         TEXT_SETTING("DEVICE_DEFAULT_AGENT", getDefaultAgent, setDefaultAgent, "", "agent_1"),
-        TEXT_SETTING("HTTP_X_APP_INFO", getHttpXAppInfo, setHttpXAppInfo, "", "Quorvel-Android#2.8.1+20801#pc#x#1#a"),
+        TEXT_SETTING("HTTP_X_APP_INFO", getHttpXAppInfo, setHttpXAppInfo, "",
+                     "Quorvel-Android#2.8.1+20801#pc#x#1#a"),
         TEXT_SETTING("SCAN_READER_TYPE", getScanReaderType, setScanReaderType, "unknown", "keyboard"),
-        BOOL_SETTING("ALLOW_BAD_CERTIFICATES", getAllowBadCertificates, setAllowBadCertificates, false, untouched),
+        BOOL_SETTING("ALLOW_BAD_CERTIFICATES", getAllowBadCertificates, setAllowBadCertificates, false,
+                     untouched),
         Setting{"DISCONNECT_ALERT_POPUP_LAST_DISPLAY", 0, 1'767'225'600'456, untouched,
-                [](const SettingsManager& m) { return J(m.getDisconnectAlertPopupLastAlert().millisecondsSinceEpoch()); },
+                [](const SettingsManager& m) {
+                    return J(m.getDisconnectAlertPopupLastAlert().millisecondsSinceEpoch());
+                },
                 [](SettingsManager& m, const J& v) {
                     m.setDisconnectAlertPopupLastAlert(DateTime::fromMillis(v.get<std::int64_t>()));
                 }},
@@ -251,7 +271,8 @@ TEST_F(SettingsManagerTest, TheAgentNameIsCleanedAndBecomesTheLastFieldOfTheAppI
         {"255 exactly is kept whole", std::string(255, 'b'), prefix, std::string(255, 'b'),
          prefix + std::string(255, 'b')},
         {"underscore and digits kept", "agent_07", prefix + "", "agent_07", prefix + "agent_07"},
-        {"accents past 255 units: the cut drops the last letter", accents260 + "z", prefix + "x", "", prefix + "Default1"},
+        {"accents past 255 units: the cut drops the last letter", accents260 + "z", prefix + "x", "",
+         prefix + "Default1"},
         {"only punctuation gives the default agent", " -!? ", prefix + "OldAgent", "", prefix + "Default1"},
         {"a text without # becomes the agent alone", "Gate 3", "no-separator", "Gate3", "Gate3"},
     };

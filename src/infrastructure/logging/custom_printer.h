@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/application/persistence/log_settings_interface.h"
+#include "core/platform/log.h"
+#include "infrastructure/logging/crash_reporting_client.h"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace quorvel {
+
+class InMemoryLogStorage;
+
+// The one printer of the logging facade: formats each record into one line, hands it to the in-memory log
+// buffer (and, by the settings, to the day's file) and forwards it to crash reporting by the settings.
+class CustomPrinter final : public LogPrinter {
+public:
+    using SettingsProvider = std::function<std::shared_ptr<LogSettingsInterface>()>;
+
+    // Without a provider the settings are looked up in the service locator at every record.
+    explicit CustomPrinter(InMemoryLogStorage& storage, SettingsProvider settings = {});
+
+    // Makes the facade print through a new CustomPrinter on the process-wide log buffer: every level, with
+    // the stack trace of the log call on error records.
+    static std::shared_ptr<CustomPrinter> install();
+
+    void print(const LogRecord& record) override;
+
+    // None (the default) keeps crash reporting off.
+    void setCrashReportingClient(std::shared_ptr<CrashReportingClient> client);
+
+    static std::string getLevelEmoji(LogLevel level);
+    static int levelRank(LogLevel level);
+    static std::string crashReportLevel(LogLevel level);
+    static std::string levelName(LogLevel level);
+    // "[" + local time as year-MM-dd HH:mm:ss.mmm + "] " + text, then the error and stack trace suffix.
+    static std::string formatLine(const LogRecord& record, const std::string& text);
+
+    bool isNeedToLogOnFile(LogLevel level) const;
+    bool isNeedToLogOnSentry(LogLevel level) const;
+
+private:
+    void logInMemory(const LogRecord& record, const std::string& text, bool toFile);
+    void logOnSentry(const LogRecord& record);
+    std::shared_ptr<LogSettingsInterface> settings() const;
+
+    InMemoryLogStorage& _storage;
+    SettingsProvider _settings;
+    mutable std::mutex _clientMutex;
+    std::shared_ptr<CrashReportingClient> _client;
+};
+
+} // namespace quorvel
