@@ -9,11 +9,21 @@
 #include <QFileInfo>
 #include <QMetaObject>
 
+#include <mutex>
+#include <vector>
+
 #include <qcoro/qcorosignal.h>
 
 namespace quorvel {
 
 namespace {
+// The open stores, so that a restore can stop the one whose document it replaced.
+std::mutex openStoresMutex;
+std::vector<KeyValueStore*>& openStores() {
+    static std::vector<KeyValueStore*> stores;
+    return stores;
+}
+
 std::string prefixed(const std::string& key) {
     return KeyValueStore::keyPrefix + key;
 }
@@ -25,21 +35,37 @@ QString KeyValueStore::defaultDocumentPath() {
 
 KeyValueStore::KeyValueStore(QString documentPath) : _documentPath(std::move(documentPath)) {
     QFile file(_documentPath);
-    if (!file.exists())
-        return;
-    if (!file.open(QIODevice::ReadOnly))
-        throw KeyValueStoreError("cannot open the key-value document: " + file.errorString().toStdString());
-    const QByteArray content = file.readAll();
-    auto document = nlohmann::ordered_json::parse(content.constData(), content.constData() + content.size(),
-                                                  nullptr, false);
-    if (document.is_discarded() || !document.is_object())
-        throw KeyValueStoreError("the key-value document is not a JSON object");
-    _document = std::move(document);
+    if (file.exists()) {
+        if (!file.open(QIODevice::ReadOnly))
+            throw KeyValueStoreError("cannot open the key-value document: " +
+                                     file.errorString().toStdString());
+        const QByteArray content = file.readAll();
+        auto document = nlohmann::ordered_json::parse(content.constData(),
+                                                      content.constData() + content.size(), nullptr, false);
+        if (document.is_discarded() || !document.is_object())
+            throw KeyValueStoreError("the key-value document is not a JSON object");
+        _document = std::move(document);
+    }
+    std::lock_guard lock(openStoresMutex);
+    openStores().push_back(this);
 }
 
 KeyValueStore::~KeyValueStore() {
+    {
+        std::lock_guard lock(openStoresMutex);
+        std::erase(openStores(), this);
+    }
     if (_written < _changes && !_frozen)
         flush();
+}
+
+void KeyValueStore::freezeStoresOf(const QString& documentPath) {
+    const QString target = QFileInfo(documentPath).absoluteFilePath();
+    std::lock_guard lock(openStoresMutex);
+    for (KeyValueStore* store : openStores()) {
+        if (QFileInfo(store->documentPath()).absoluteFilePath() == target)
+            store->freeze();
+    }
 }
 
 std::optional<nlohmann::ordered_json> KeyValueStore::value(const std::string& key) const {

@@ -53,6 +53,8 @@ public:
     // From now on the document is never written again by this process (after a restore replaced it on disk).
     void freeze();
     bool isFrozen() const { return _frozen; }
+    // Freezes every open store of the document at `documentPath`.
+    static void freezeStoresOf(const QString& documentPath);
 
 signals:
     void documentWritten(quint64 generation, bool ok);

@@ -1,0 +1,283 @@
+#include "infrastructure/persistence/backup_manager.h"
+
+#include "core/platform/log.h"
+#include "infrastructure/persistence/app_folders.h"
+#include "infrastructure/persistence/key_value/key_value_store.h"
+#include "infrastructure/persistence/private_file.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+
+#include <nlohmann/json.hpp>
+
+namespace quorvel {
+
+namespace {
+
+const SystemClock systemClock;
+
+const char* kindWord(BackupType type) {
+    return type == BackupType::automatic ? "auto" : "manual";
+}
+
+// A start that deleted a corrupt document keeps, per folder, the last automatic backup made before it:
+// declining the restore offer must not let the next automatic backup (of an empty store) replace it.
+std::mutex protectedMutex;
+std::map<QString, QString>& protectedAutomaticBackups() {
+    static std::map<QString, QString> names;
+    return names;
+}
+
+// Validates a file: XML when its path ends with ".xml", JSON otherwise. Empty when valid, else the error.
+std::optional<std::string> validationError(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return file.errorString().toStdString();
+    const QByteArray content = file.readAll();
+    if (path.endsWith(QStringLiteral(".xml"))) {
+        QXmlStreamReader reader(content);
+        while (!reader.atEnd())
+            reader.readNext();
+        if (reader.hasError())
+            return reader.errorString().toStdString();
+        return std::nullopt;
+    }
+    try {
+        const auto parsed = nlohmann::json::parse(content.constData(), content.constData() + content.size());
+        Q_UNUSED(parsed);
+    } catch (const std::exception& error) {
+        return std::string(error.what());
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::string toString(BackupType type) {
+    return type == BackupType::automatic ? "BackupType.automatic" : "BackupType.manual";
+}
+
+BackupManager::BackupManager(QString folder, const Clock* clock)
+    : _folder(std::move(folder)), _clock(clock ? *clock : systemClock) {}
+
+QString BackupManager::defaultFolder() {
+    return AppFolders::appSupport();
+}
+
+QString BackupManager::documentPath() const {
+    return _folder + QStringLiteral("/") + QString::fromLatin1(KeyValueStore::documentFileName);
+}
+
+QString BackupManager::backupPrefix() const {
+    QString base = QString::fromLatin1(KeyValueStore::documentFileName);
+    base.chop(int(qstrlen(".json")));
+    return base + QStringLiteral("_backup");
+}
+
+QString BackupManager::backupFileNameFor(const QString& file) {
+    QString path = file;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+bool BackupManager::checkCorrupted() const {
+    const QString document = documentPath();
+    if (!QFile::exists(document)) {
+        qDebug() << "Key-value document does not exist:" << document;
+        return false;
+    }
+    if (const auto error = validationError(document)) {
+        qDebug() << "Key-value document is corrupted:" << QString::fromStdString(*error);
+        return true;
+    }
+    qDebug() << "Key-value document is valid";
+    return false;
+}
+
+QCoro::Task<bool> BackupManager::isPrefsFileCorrupted() {
+    co_return checkCorrupted();
+}
+
+QCoro::Task<bool> BackupManager::deleteCorruptedFile() {
+    const QString document = documentPath();
+    if (!QFile::exists(document))
+        co_return false;
+    {
+        const auto all = backups();
+        const auto newest = std::find_if(all.begin(), all.end(), [](const BackupInfo& backup) {
+            return backup.type == BackupType::automatic;
+        });
+        std::lock_guard lock(protectedMutex);
+        if (newest != all.end())
+            protectedAutomaticBackups()[_folder] = newest->fileName;
+    }
+    QFile file(document);
+    if (!file.remove()) {
+        qDebug() << "ERROR: Unable to delete corrupted file: " + file.errorString();
+        co_return false;
+    }
+    qDebug() << "Corrupted key-value document deleted:" << document;
+    co_return true;
+}
+
+QCoro::Task<bool> BackupManager::consumeAndroidRestoreMarker() {
+    co_return false;
+}
+
+QString BackupManager::generateBackupFileName(BackupType type) const {
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(_clock.nowMicros() / 1000, Qt::LocalTime);
+    return backupPrefix() + QStringLiteral("_") + QString::fromLatin1(kindWord(type)) + QStringLiteral("_") +
+           now.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")) + QStringLiteral(".json");
+}
+
+QCoro::Task<bool> BackupManager::createBackup(BackupType type) {
+    const QString document = documentPath();
+    if (!QFile::exists(document)) {
+        log::w("WARNING: No active key-value document to back up");
+        co_return false;
+    }
+    if (checkCorrupted()) {
+        log::e("ERROR: Cannot back up a corrupted key-value document");
+        co_return false;
+    }
+    const QString name = generateBackupFileName(type);
+    const QString target = _folder + QStringLiteral("/") + name;
+    const QString temporary = target + QStringLiteral(".tmp");
+    QString error;
+    if (!PrivateFile::copy(document, temporary, &error)) {
+        log::e("ERROR: Unable to create backup: " + error.toStdString());
+        co_return false;
+    }
+    if (const auto invalid = validationError(temporary)) {
+        log::e("ERROR: Unable to create backup: " + *invalid);
+        co_return false;
+    }
+    if (!PrivateFile::replace(temporary, target, &error)) {
+        log::e("ERROR: Unable to create backup: " + error.toStdString());
+        co_return false;
+    }
+    deleteOldBackup(type, name);
+    log::i("SUCCESS: Backup created successfully (kept): " + name.toStdString());
+    co_return true;
+}
+
+void BackupManager::deleteOldBackup(BackupType type, const QString& newFileName) const {
+    std::optional<QString> keep;
+    {
+        std::lock_guard lock(protectedMutex);
+        const auto it = protectedAutomaticBackups().find(_folder);
+        if (type == BackupType::automatic && it != protectedAutomaticBackups().end())
+            keep = it->second;
+    }
+    for (const BackupInfo& backup : backups()) {
+        if (backup.type != type || backup.fileName == newFileName || backup.fileName == keep)
+            continue;
+        QFile file(backup.file);
+        if (file.remove())
+            log::i("INFO: Rotated backup \u2014 removed previous: " + backup.fileName.toStdString());
+        else
+            log::e("ERROR: Unable to delete old backup: " + file.errorString().toStdString());
+    }
+}
+
+std::optional<BackupInfo> BackupManager::parseBackupFileName(const QString& file) const {
+    const QString name = backupFileNameFor(file);
+    const QRegularExpression pattern(
+        QRegularExpression::escape(backupPrefix()) +
+        QStringLiteral("_(auto|manual)_(\\d{4}-\\d{2}-\\d{2}_\\d{2}-\\d{2}-\\d{2})"
+                       "\\.(json|xml)$"));
+    const auto match = pattern.match(name);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QDateTime createdAt =
+        QDateTime::fromString(match.captured(2), QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
+    if (!createdAt.isValid()) {
+        log::e("ERROR: Unable to parse backup date from filename: " + name.toStdString() +
+               " - invalid date " + match.captured(2).toStdString());
+        return std::nullopt;
+    }
+    return BackupInfo{
+        name, match.captured(1) == QStringLiteral("auto") ? BackupType::automatic : BackupType::manual,
+        DateTime::fromMillis(createdAt.toMSecsSinceEpoch(), false), file};
+}
+
+std::vector<BackupInfo> BackupManager::backups() const {
+    std::vector<BackupInfo> found;
+    const QDir dir(_folder);
+    const QString prefix = backupPrefix();
+    for (const QFileInfo& entry : dir.entryInfoList(QDir::Files)) {
+        if (!entry.absoluteFilePath().contains(prefix))
+            continue;
+        if (auto backup = parseBackupFileName(entry.absoluteFilePath()))
+            found.push_back(std::move(*backup));
+    }
+    std::stable_sort(found.begin(), found.end(), [](const BackupInfo& a, const BackupInfo& b) {
+        return a.createdAt.isAfter(b.createdAt);
+    });
+    return found;
+}
+
+QCoro::Task<std::vector<BackupInfo>> BackupManager::listBackups() {
+    if (!QDir(_folder).exists()) {
+        log::e("ERROR: Unable to list backups: the folder " + _folder.toStdString() + " does not exist");
+        co_return std::vector<BackupInfo>{};
+    }
+    auto found = backups();
+    log::i("INFO: Found " + std::to_string(found.size()) + " backup(s)");
+    co_return found;
+}
+
+QCoro::Task<std::optional<BackupInfo>> BackupManager::getBackupByType(BackupType type) {
+    const auto all = co_await listBackups();
+    for (const auto& backup : all) {
+        if (backup.type == type)
+            co_return backup;
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> BackupManager::restoreBackup(BackupInfo backup) {
+    if (!QFile::exists(backup.file)) {
+        log::e("ERROR: Backup file does not exist: " + backup.fileName.toStdString());
+        co_return false;
+    }
+    if (const auto error = validationError(backup.file)) {
+        log::e("ERROR: Backup file is corrupted: " + backup.fileName.toStdString() + " - " + *error);
+        co_return false;
+    }
+    const QString document = documentPath();
+    const QString copy = document + QStringLiteral(".restore");
+    QString error;
+    if (!QDir().mkpath(QFileInfo(document).absolutePath())) {
+        log::e("ERROR: Unable to restore backup: cannot create the folder of the key-value document");
+        co_return false;
+    }
+    if (!PrivateFile::copy(backup.file, copy, &error)) {
+        log::e("ERROR: Unable to restore backup: " + error.toStdString());
+        co_return false;
+    }
+    // The copy ends with ".restore", so it is checked as JSON whatever the backup's own form.
+    if (const auto invalid = validationError(copy)) {
+        log::e("ERROR: Unable to restore backup: " + *invalid);
+        co_return false;
+    }
+    // One rename replaces the document, so no moment exists without one.
+    if (!PrivateFile::replace(copy, document, &error)) {
+        log::e("ERROR: Unable to restore backup: " + error.toStdString());
+        co_return false;
+    }
+    KeyValueStore::freezeStoresOf(document);
+    log::i("SUCCESS: Backup restored successfully from: " + backup.fileName.toStdString());
+    co_return true;
+}
+
+} // namespace quorvel
