@@ -22,8 +22,8 @@ template <class T, class Read> T readOrDefault(const char* key, const T& default
 
 } // namespace
 
-SettingsManager::SettingsManager(std::shared_ptr<KeyValueStorageInterface> storage)
-    : _storage(std::move(storage)) {}
+SettingsManager::SettingsManager(std::shared_ptr<KeyValueStorageInterface> storage, DomainLabelLookup domains)
+    : _storage(std::move(storage)), _domains(std::move(domains)) {}
 
 bool SettingsManager::readBool(const char* key, bool defaultValue) const {
     return readOrDefault(key, defaultValue, [&] { return _storage->getBool(key, defaultValue); });
@@ -236,8 +236,15 @@ void SettingsManager::setDefaultAgent(const std::string& name) {
 }
 
 bool SettingsManager::defaultDownloadByShowEnable() const {
-    // TODO
-    return true;
+    const std::string environmentId = getApiEnvironmentId();
+    const std::string domainId = getApiDomainId();
+    std::optional<std::string> label;
+    if (!environmentId.empty() && !domainId.empty() && _domains.byIds)
+        label = _domains.byIds(environmentId, domainId);
+    if (!label && _domains.byHost)
+        label = _domains.byHost(getAccessControlApiHost());
+    // These domains download by event; every other, and an unknown one, by show.
+    return !(label == "KORVA" || label == "TALIS");
 }
 
 void SettingsManager::resetToDefaults() {

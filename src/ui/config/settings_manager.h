@@ -5,6 +5,7 @@
 #include "core/domain/value_object/date_time.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -68,12 +69,21 @@ inline constexpr const char* allowBadCertificates = "ALLOW_BAD_CERTIFICATES";
 inline constexpr const char* disconnectAlertPopupLastDisplay = "DISCONNECT_ALERT_POPUP_LAST_DISPLAY";
 } // namespace setting_key
 
+// The lookups of a server domain's label in the table of server environments, by environment and domain id
+// and by host; the start-up wires them to that table. Without them no domain is ever found.
+struct DomainLabelLookup {
+    std::function<std::optional<std::string>(const std::string& environmentId, const std::string& domainId)>
+        byIds;
+    std::function<std::optional<std::string>(const std::string& host)> byHost;
+};
+
 // The one way to read or write an application setting. No cache: each getter reads the store at the moment of
 // the call and each setter writes through. A setting stored with the wrong type reads as its default, with a
 // warning, rather than failing every read.
 class SettingsManager final : public LogSettingsInterface {
 public:
-    explicit SettingsManager(std::shared_ptr<KeyValueStorageInterface> storage);
+    explicit SettingsManager(std::shared_ptr<KeyValueStorageInterface> storage,
+                             DomainLabelLookup domains = {});
 
     bool getAutomaticStamp() const;
     void setAutomaticStamp(bool value);
@@ -207,6 +217,7 @@ private:
     void writeDate(const char* key, const std::optional<DateTime>& value);
 
     std::shared_ptr<KeyValueStorageInterface> _storage;
+    DomainLabelLookup _domains;
 };
 
 } // namespace quorvel

@@ -305,5 +305,45 @@ TEST_F(SettingsManagerTest, TheDefaultAgentRewritesTheAppInfoTextOnlyWhileTheAge
     EXPECT_EQ(settings->getHttpXAppInfo(), prefix + "vening2");
 }
 
+TEST_F(SettingsManagerTest, TheDownloadByShowDefaultFollowsTheServerDomain) {
+    // A small table: ids and hosts to labels.
+    DomainLabelLookup domains{
+        [](const std::string& environment, const std::string& domain) -> std::optional<std::string> {
+            if (environment == "production" && domain == "talis")
+                return "TALIS";
+            if (environment == "production" && domain == "global")
+                return "Global";
+            return std::nullopt;
+        },
+        [](const std::string& host) -> std::optional<std::string> {
+            if (host == "korva.example.test")
+                return "KORVA";
+            return std::nullopt;
+        }};
+    struct Case {
+        const char* name;
+        std::string environment, domain, host;
+        bool expected;
+    };
+    const std::vector<Case> cases = {
+        {"ids naming TALIS", "production", "talis", "", false},
+        {"ids naming another domain", "production", "global", "korva.example.test", true},
+        {"unknown ids fall back to the host", "production", "nowhere", "korva.example.test", false},
+        {"one id empty: the host decides", "", "talis", "korva.example.test", false},
+        {"nothing matches", "", "", "unknown.example.test", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        SettingsManager withDomains(storage, domains);
+        withDomains.setApiEnvironmentId(c.environment);
+        withDomains.setApiDomainId(c.domain);
+        withDomains.setAccessControlApiHost(c.host);
+        EXPECT_EQ(withDomains.getDownloadByShowEnable(), c.expected);
+        withDomains.setDownloadByShowEnable(!c.expected);
+        EXPECT_EQ(withDomains.getDownloadByShowEnable(), !c.expected) << "a stored value wins";
+    }
+}
+
 } // namespace
 } // namespace quorvel
