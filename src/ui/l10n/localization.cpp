@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHash>
+#include <QLocale>
 #include <QVariant>
 
 namespace quorvel {
@@ -136,9 +137,7 @@ bool AppLocalizationDelegate::isSupported(const Locale& locale) const {
 LocalizationScope::LocalizationScope(QObject* root, PreferredLocales preferred)
     : root_(root), preferred_(std::move(preferred)) {
     resolved_ = resolveLocale(preferred_());
-    if (delegate_.isSupported(resolved_)) {
-        delegate_.load(resolved_);
-    }
+    load();
     root_->setProperty(kScopeProperty, true);
     if (QCoreApplication* app = QCoreApplication::instance()) {
         app->installEventFilter(this);
@@ -157,9 +156,15 @@ void LocalizationScope::refresh() {
         return;
     }
     resolved_ = resolved;
+    load();
+}
+
+void LocalizationScope::load() {
     if (delegate_.isSupported(resolved_)) {
         delegate_.load(resolved_);
     }
+    // Qt's own widgets (calendars, number fields) follow the same language.
+    QLocale::setDefault(QLocale(resolved_.languageCode));
 }
 
 bool LocalizationScope::holdsScope(const QObject* object) {

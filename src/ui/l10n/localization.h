@@ -65,6 +65,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void load();
+
     QPointer<QObject> root_;
     PreferredLocales preferred_;
     Locale resolved_;

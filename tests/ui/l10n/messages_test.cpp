@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLocale>
 #include <QObject>
 #include <QString>
 
@@ -243,6 +244,7 @@ TEST_F(MessagesTest, PluralAndSelectRefuseTheWrongKindOfValue) {
 }
 
 TEST_F(MessagesTest, SIsFoundOnlyUnderALocalizationScope) {
+    const QLocale defaultBefore;
     QObject root;
     QObject child(&root);
     EXPECT_FALSE(S::maybeOf(&child).has_value());
@@ -253,6 +255,7 @@ TEST_F(MessagesTest, SIsFoundOnlyUnderALocalizationScope) {
         LocalizationScope scope(&root, [&preferred] { return preferred; });
         EXPECT_EQ(scope.resolvedLocale().languageCode, "fr");
         EXPECT_EQ(S::of(&child).gate(), "Entrée");
+        EXPECT_EQ(QLocale().language(), QLocale::French);
 
         // The system's languages changed: the application is told, the scope loads again.
         preferred = {Locale::fromLanguageTag("en-GB")};
@@ -261,6 +264,7 @@ TEST_F(MessagesTest, SIsFoundOnlyUnderALocalizationScope) {
         EXPECT_EQ(S::of(&child).gate(), "Gate");
     }
     EXPECT_FALSE(S::maybeOf(&child).has_value());
+    QLocale::setDefault(defaultBefore);
 }
 
 } // namespace
