@@ -1,12 +1,15 @@
 #pragma once
 
+#include "core/domain/json/record_json.h"
 #include "infrastructure/persistence/database/table_mapping.h"
 
 #include <QString>
 
 #include <exception>
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -91,6 +94,29 @@ public:
     // Every row of a table, in key order.
     std::vector<db::Row> selectAll(const db::TableMapping& table);
 
+    // --- Ticket counters ---
+    // "type": "total", "valid", "scanned", "validOnGate" or "scannedOnGate" (else 0); "countWithRefunded" (a
+    // boolean) for all but "total"; "gate" (a text) for the gate counts.
+    std::int64_t totalItemsTickets(const std::optional<Json>& criteria);
+
+    // --- Bulk deletes: each runs now, in order; a failing table is logged and the next one still goes ---
+    // Keeps the stamps waiting for upload (status 0 or 3).
+    void deleteAllBarcodeAudits();
+    void deleteAllEvents();
+    void deleteAllPrices();
+    void deleteAllShows();
+    void deleteAllSurveys();
+    void deleteAllTickets();
+    void deleteAllGatePrices();
+    void deleteAllGates();
+    void deleteAllZonePrices();
+    void deleteAllZoneEvents();
+    void deleteAllZoneRules();
+
+    // --- Stamps ---
+    // Every stamp still to be uploaded (status 0 or 3), whether or not its record can be built.
+    std::int64_t countBarcodeAuditsWaitingForUpload();
+
     // The path of the file, known once it was opened.
     QString filePath() const { return _filePath; }
 
@@ -99,6 +125,7 @@ private:
 
     void open();
     void write(const db::TableMapping& table, const std::vector<db::Row>& rows, bool upsert);
+    void deleteAllRows(std::initializer_list<std::string_view> tables);
 
     FolderSource _folderSource;
     std::vector<db::TableMapping> _mappings;

@@ -1,0 +1,68 @@
+// The deleteAll operations: each empties its tables in order; a failure is logged and the next table still
+// goes.
+#include "infrastructure/persistence/database/my_database.h"
+
+#include "core/platform/log.h"
+
+#include <SQLiteCpp/Database.h>
+
+#include <initializer_list>
+
+namespace quorvel {
+
+void MyDatabase::deleteAllRows(std::initializer_list<std::string_view> tables) {
+    for (const auto table : tables) {
+        try {
+            connection().exec("DELETE FROM " + db::quoteName(table));
+        } catch (const std::exception& error) {
+            log::e("The rows of " + std::string(table) + " could not be deleted", error.what());
+        }
+    }
+}
+
+void MyDatabase::deleteAllBarcodeAudits() {
+    // Stamps waiting for upload are the only record of those entries: they stay until they are sent.
+    try {
+        connection().exec("DELETE FROM barcode_audits WHERE status NOT IN (0, 3)");
+    } catch (const std::exception& error) {
+        log::e("The sent stamps could not be deleted", error.what());
+    }
+}
+
+void MyDatabase::deleteAllEvents() {
+    deleteAllRows({"events"});
+}
+void MyDatabase::deleteAllPrices() {
+    deleteAllRows({"prices"});
+}
+void MyDatabase::deleteAllShows() {
+    deleteAllRows({"shows"});
+}
+void MyDatabase::deleteAllSurveys() {
+    deleteAllRows({"survey_options", "surveys"});
+}
+void MyDatabase::deleteAllTickets() {
+    deleteAllRows({"barcodes", "seats", "ticket_change_events", "tickets", "users"});
+}
+void MyDatabase::deleteAllGatePrices() {
+    deleteAllRows({"scan_gate_price"});
+}
+void MyDatabase::deleteAllGates() {
+    deleteAllRows({"scan_gate_price", "scan_gate"});
+}
+void MyDatabase::deleteAllZonePrices() {
+    deleteAllRows({"scan_zone_price"});
+}
+void MyDatabase::deleteAllZoneEvents() {
+    deleteAllRows({"zone_events"});
+}
+void MyDatabase::deleteAllZoneRules() {
+    deleteAllRows({"zone_rules"});
+}
+
+std::int64_t MyDatabase::countBarcodeAuditsWaitingForUpload() {
+    auto& count = prepare("SELECT COUNT(*) FROM barcode_audits WHERE status IN (0, 3)");
+    return count.executeStep() ? count.getColumn(0).getInt64() : 0;
+}
+
+} // namespace quorvel
