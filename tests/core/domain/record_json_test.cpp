@@ -19,7 +19,7 @@ struct Sample {
     std::shared_ptr<Sample> child;
     std::optional<std::vector<std::shared_ptr<Sample>>> children;
 
-    static Sample fromJson(Json& map) {
+    static Sample fromJson(Json map) {
         json::copyId(map);
         const JsonReader in(map, "Sample");
         Sample s;
@@ -37,8 +37,7 @@ struct Sample {
 };
 
 Sample read(const char* text) {
-    Json map = Json::parse(text);
-    return Sample::fromJson(map);
+    return Sample::fromJson(Json::parse(text));
 }
 
 std::string readError(const char* text) {
@@ -92,20 +91,17 @@ TEST(RecordJson, FailuresNameTheRecordTheKeyAndTheExpectedKind) {
     }
 }
 
-TEST(RecordJson, IdentifierCopyReplacesIdAndNestedNormalisationStaysInTheMap) {
-    Json map = Json::parse(R"({"@id":"/api/x/1","id":"other","child":{"@id":"/api/x/2"}})");
-    const Sample s = Sample::fromJson(map);
+TEST(RecordJson, IdentifierCopyReplacesIdAlsoInNestedRecords) {
+    const Sample s = read(R"({"@id":"/api/x/1","id":"other","child":{"@id":"/api/x/2"}})");
     EXPECT_EQ(s.id, "/api/x/1");
     ASSERT_TRUE(s.child);
     EXPECT_EQ(s.child->id, "/api/x/2");
-    EXPECT_EQ(map["id"], "/api/x/1");
-    EXPECT_EQ(map["child"]["id"], "/api/x/2");
 
-    // A map the caller keeps const is read from copies and left as it was.
+    // A map the caller keeps is read from copies and left as it was.
     const Json kept = Json::parse(R"({"id":"a","child":{"@id":"b"}})");
     const JsonReader in(kept, "Sample");
     EXPECT_EQ(in.optionalRecord<Sample>("child", Sample::fromJson)->id, "b");
-    EXPECT_FALSE(kept["child"].contains("id"));
+    EXPECT_EQ(kept, Json::parse(R"({"id":"a","child":{"@id":"b"}})"));
 }
 
 TEST(RecordJson, ReferenceToObjectOnlyTouchesTexts) {
@@ -115,21 +111,33 @@ TEST(RecordJson, ReferenceToObjectOnlyTouchesTexts) {
     EXPECT_EQ(map, Json::parse(R"({"a":{"id":"/api/x/1"},"b":{"id":"2"},"c":null})"));
 }
 
+std::string nestedDocument(int levels) {
+    std::string text;
+    for (int i = 0; i < levels; ++i)
+        text += R"({"id":"n","child":)";
+    text += R"({"id":"leaf"})";
+    text.append(static_cast<std::size_t>(levels), '}');
+    return text;
+}
+
 TEST(RecordJson, DeeplyNestedRecordsAreRefusedWithoutExhaustingTheStack) {
-    Json map = Json::parse(R"({"id":"leaf"})");
-    for (int i = 0; i < 10'000; ++i)
-        map = Json{{"id", "n"}, {"child", std::move(map)}};
     try {
-        Sample::fromJson(map);
+        Sample::fromJson(Json::parse(nestedDocument(100'000)));
         FAIL() << "no error";
     } catch (const JsonReadError& error) {
         EXPECT_THAT(error.what(), HasSubstr("nested more than 32 levels deep"));
     }
     // Within the limit it reads, and the depth count is restored after a failure.
-    Json shallow = Json::parse(R"({"id":"leaf"})");
-    for (int i = 0; i < json::kMaxRecordDepth; ++i)
-        shallow = Json{{"id", "n"}, {"child", std::move(shallow)}};
-    EXPECT_NO_THROW(Sample::fromJson(shallow));
+    EXPECT_NO_THROW(Sample::fromJson(Json::parse(nestedDocument(json::kMaxRecordDepth))));
+    EXPECT_THROW(Sample::fromJson(Json::parse(nestedDocument(json::kMaxRecordDepth + 1))), JsonReadError);
+}
+
+TEST(RecordJson, OutsideDocumentsAreParsedWithADepthLimitAndClearErrors) {
+    EXPECT_EQ(json::parse(nestedDocument(60))["child"]["id"], "n");
+    EXPECT_THAT([] { json::parse(std::string(100'000, '[') + std::string(100'000, ']')); },
+                ::testing::ThrowsMessage<JsonReadError>(HasSubstr("nested more than 128 levels deep")));
+    EXPECT_THAT([] { json::parse(R"({"id": )"); },
+                ::testing::ThrowsMessage<JsonReadError>(HasSubstr("Malformed JSON document")));
 }
 
 TEST(RecordJson, WritesNoneAsNull) {

@@ -38,7 +38,8 @@ TEST(ServiceLocator, SingletonsAreOneObject) {
 
 TEST(ServiceLocator, NamedInstancesAreToldApart) {
     ServiceLocator locator;
-    locator.registerFactory<Repository>([] { return std::make_shared<ServerRepository>(); }, "accessControlApi");
+    locator.registerFactory<Repository>([] { return std::make_shared<ServerRepository>(); },
+                                        "accessControlApi");
     locator.registerFactory<Repository>([] { return std::make_shared<DatabaseRepository>(); }, "database");
     EXPECT_EQ(locator.get<Repository>("accessControlApi")->source(), "server");
     EXPECT_EQ(locator.get<Repository>("database")->source(), "database");

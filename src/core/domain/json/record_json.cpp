@@ -31,6 +31,20 @@ std::string kindName(const Json& value) {
     }
 }
 
+Json parse(std::string_view text) {
+    const Json::parser_callback_t limitDepth = [](int depth, Json::parse_event_t, Json&) {
+        if (depth > kMaxDocumentDepth)
+            throw JsonReadError("JSON document nested more than " + std::to_string(kMaxDocumentDepth) +
+                                " levels deep");
+        return true;
+    };
+    try {
+        return Json::parse(text, limitDepth);
+    } catch (const Json::exception& error) {
+        throw JsonReadError(std::string("Malformed JSON document: ") + error.what());
+    }
+}
+
 void copyId(Json& map) {
     if (!map.is_object())
         return;
@@ -66,13 +80,13 @@ std::string quoted(std::string_view key) {
 }
 } // namespace
 
-JsonReader::JsonReader(Json& map, std::string_view record) : _map(map), _mutableMap(&map), _record(record) {
+JsonReader::JsonReader(Json& map, std::string_view record) : _map(map), _consumable(true), _record(record) {
     if (!map.is_object())
         throw JsonReadError(std::string(record) + ": expected an object, got " + json::kindName(map));
 }
 
 JsonReader::JsonReader(const Json& map, std::string_view record)
-    : _map(map), _mutableMap(nullptr), _record(record) {
+    : _map(map), _consumable(false), _record(record) {
     if (!map.is_object())
         throw JsonReadError(std::string(record) + ": expected an object, got " + json::kindName(map));
 }
@@ -221,23 +235,10 @@ std::optional<std::vector<std::int64_t>> JsonReader::optionalIntegerList(std::st
     return integers;
 }
 
-Json* JsonReader::nestedValue(std::string_view key) const {
-    const Json* value = find(key);
-    if (value == nullptr)
-        return nullptr;
-    if (_mutableMap != nullptr)
-        return &(*_mutableMap)[std::string(key)];
-    _copies.push_back(std::make_unique<Json>(*value));
-    return _copies.back().get();
-}
-
-Json* JsonReader::nestedList(std::string_view key) const {
-    const Json* value = find(key);
-    if (value == nullptr)
-        return nullptr;
-    if (!value->is_array())
-        wrongKind(key, "a list of objects", *value);
-    return nestedValue(key);
+Json* JsonReader::nested(std::string_view key) const {
+    // Values are only moved out when the map was handed over as non-const (`_consumable`); otherwise the
+    // nested reading copies them, so the const map is never changed.
+    return const_cast<Json*>(find(key));
 }
 
 } // namespace quorvel

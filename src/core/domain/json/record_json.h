@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <concepts>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -32,6 +33,13 @@ namespace json {
 
 // Nested records deeper than this are refused, so hostile documents cannot exhaust the stack.
 inline constexpr int kMaxRecordDepth = 32;
+// Documents from outside nested deeper than this are refused when parsed: copying or writing such a
+// document recurses once per level.
+inline constexpr int kMaxDocumentDepth = 128;
+
+// Parses a document that comes from outside (server answers, stored texts). Throws JsonReadError on malformed
+// text or nesting deeper than kMaxDocumentDepth.
+Json parse(std::string_view text);
 
 // "object", "list", "text", "number", "boolean" or "null".
 std::string kindName(const Json& value);
@@ -53,11 +61,13 @@ public:
 
 } // namespace json
 
+// Reads the fields of one record from its map. Nested records are handed to their factories as maps of their
+// own: moved out of a map the reader may consume (a factory's own copy), copied out of one it must keep.
 class JsonReader {
 public:
-    // Reading in place: nested records are normalised inside `map`, as their factories do.
+    // The map is the reading's own and may be consumed.
     JsonReader(Json& map, std::string_view record);
-    // Reading a map the caller keeps unchanged: nested records are normalised on copies.
+    // The map stays as it is.
     JsonReader(const Json& map, std::string_view record);
 
     std::string text(std::string_view key) const;
@@ -72,9 +82,9 @@ public:
     std::optional<std::vector<std::string>> optionalTextList(std::string_view key) const;
     std::optional<std::vector<std::int64_t>> optionalIntegerList(std::string_view key) const;
 
-    // `read` takes a Json& (a record's fromJson or its reading step) and returns the record by value.
+    // `read` turns one map into one record: a record's fromJson or its reading step.
     template <class T, class Read> std::shared_ptr<T> optionalRecord(std::string_view key, Read read) const {
-        Json* value = nestedValue(key);
+        Json* value = nested(key);
         if (value == nullptr)
             return nullptr;
         return readNested<T>(key, -1, *value, read);
@@ -89,9 +99,11 @@ public:
 
     template <class T, class Read>
     std::optional<std::vector<std::shared_ptr<T>>> optionalRecordList(std::string_view key, Read read) const {
-        Json* list = nestedList(key);
+        Json* list = nested(key);
         if (list == nullptr)
             return std::nullopt;
+        if (!list->is_array())
+            wrongKind(key, "a list of objects", *list);
         std::vector<std::shared_ptr<T>> records;
         records.reserve(list->size());
         for (std::size_t i = 0; i < list->size(); ++i)
@@ -101,8 +113,7 @@ public:
 
 private:
     const Json* find(std::string_view key) const; // nullptr when absent or null
-    Json* nestedValue(std::string_view key) const;
-    Json* nestedList(std::string_view key) const;
+    Json* nested(std::string_view key) const;
     [[noreturn]] void missing(std::string_view key, std::string_view expected) const;
     [[noreturn]] void wrongKind(std::string_view key, std::string_view expected, const Json& value) const;
     [[noreturn]] void nestedFailure(std::string_view key, long index, const std::exception& error) const;
@@ -114,7 +125,7 @@ private:
             wrongKind(key, index < 0 ? "an object" : "a list of objects", value);
         try {
             json::DepthGuard depth(_record);
-            return std::make_shared<T>(read(value));
+            return std::make_shared<T>(read(_consumable ? std::move(value) : Json(value)));
         } catch (const JsonReadError& error) {
             nestedFailure(key, index, error);
         } catch (const DateTimeFormatError& error) {
@@ -123,11 +134,18 @@ private:
     }
 
     const Json& _map;
-    Json* _mutableMap;
+    bool _consumable;
     std::string_view _record;
-    // Copies of nested maps when reading a map the caller keeps unchanged.
-    mutable std::vector<std::unique_ptr<Json>> _copies;
 };
+
+// Records compare equal when they write the same JSON: nested records by content, not by pointer.
+template <class R>
+requires requires(const R& r) {
+    { r.toJson() } -> std::same_as<Json>;
+}
+bool operator==(const R& a, const R& b) {
+    return a.toJson() == b.toJson();
+}
 
 namespace json {
 
@@ -147,17 +165,20 @@ inline Json value(const DateTime& v) {
 inline Json value(const Json& v) {
     return v;
 }
-template <class T> Json value(const std::optional<T>& v) {
-    return v ? value(*v) : Json();
+
+template <class T> Json value(const std::shared_ptr<T>& record) {
+    return record ? record->toJson() : Json();
 }
+
 template <class T> Json value(const std::vector<T>& list) {
     Json out = Json::array();
     for (const auto& element : list)
         out.push_back(value(element));
     return out;
 }
-template <class T> Json value(const std::shared_ptr<T>& record) {
-    return record ? record->toJson() : Json();
+
+template <class T> Json value(const std::optional<T>& v) {
+    return v ? value(*v) : Json();
 }
 
 } // namespace json
