@@ -1,6 +1,12 @@
 #include "core/domain/model/zone_rule.h"
 
+#include "core/domain/model/barcode_audit.h"
+#include "core/domain/model/catalogue.h"
+#include "core/domain/model/ticket.h"
+#include "core/domain/value_object/duration_text.h"
 #include "core/domain/value_object/resource_id.h"
+
+#include <algorithm>
 
 namespace quorvel {
 
@@ -13,6 +19,13 @@ const Json* embeddedId(const Json& value) {
     const auto found = value.find("@id");
     return found == value.end() || found->is_null() ? nullptr : &*found;
 }
+
+Duration durationOrZero(const std::optional<std::string>& text) {
+    return text ? parseDurationText(*text) : Duration::zero();
+}
+
+constexpr const char* kWindow = "WINDOW";
+constexpr const char* kDelta = "DELTA";
 
 } // namespace
 
@@ -78,6 +91,104 @@ Json ZoneRule::toJson() const {
     map["warningDelayInterval"] = json::value(warningDelayInterval);
     map["active"] = active;
     return map;
+}
+
+bool ZoneRule::matchesAudit(const BarcodeAudit& audit) const {
+    if (!audit.zoneRule)
+        return false;
+    const std::string& auditRuleId = audit.zoneRule->id;
+    if (auditRuleId == id)
+        return true;
+    const std::string key = resourceKey(auditRuleId);
+    return !key.empty() && key == resourceKey(id);
+}
+
+bool ZoneRule::countsAsPassage(const BarcodeAudit& audit) const {
+    if (!matchesAudit(audit) || !audit.status)
+        return false;
+    if (!audit.type)
+        throw std::invalid_argument("Stamp " + audit.id + " has no type");
+    return barcode_audit_type::isEntry(*audit.type) && audit.compostedAt.has_value();
+}
+
+bool ZoneRule::matchTime(const DateTime& t, const Ticket& ticket) const {
+    if (type == kWindow)
+        return startDate && endDate && !t.isBefore(*startDate) && !t.isAfter(*endDate);
+    if (type != kDelta)
+        return false;
+    if (!ticket.show || !ticket.show->startAt || !ticket.show->endAt)
+        return false;
+    try {
+        const DateTime opening = ticket.show->startAt->subtract(durationOrZero(deltaStartAt));
+        const DateTime closing = ticket.show->endAt->add(durationOrZero(deltaEndAt));
+        return !t.isBefore(opening) && !t.isAfter(closing);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool ZoneRule::matchMinInterval(const DateTime& t, const Ticket& ticket) const {
+    if (!minInterval || !ticket.barcodeAudits)
+        return true;
+    try {
+        const Duration interval = parseDurationText(*minInterval);
+        for (const auto& audit : *ticket.barcodeAudits) {
+            if (audit && countsAsPassage(*audit))
+                return t.isAfter(audit->compostedAt->add(interval));
+        }
+        return true;
+    } catch (const std::exception&) {
+        return true;
+    }
+}
+
+bool ZoneRule::matchAllowedPassages(const Ticket& ticket) const {
+    if (allowedPassages <= 0 || !ticket.barcodeAudits)
+        return true;
+    std::int64_t entries = 0;
+    std::int64_t cancellations = 0;
+    // A stamp without a type is neither an entry nor a cancellation.
+    for (const auto& audit : *ticket.barcodeAudits) {
+        if (!audit || !audit->type || !matchesAudit(*audit))
+            continue;
+        if (barcode_audit_type::isEntry(*audit->type))
+            ++entries;
+        else if (*audit->type == barcode_audit_type::markedDown)
+            ++cancellations;
+    }
+    return entries - cancellations < allowedPassages;
+}
+
+std::int64_t ZoneRule::getWarningPassagesCount(const DateTime& t, const Ticket& ticket) const {
+    if (!warningPassages || !warningDelayInterval || !ticket.barcodeAudits)
+        return 0;
+    try {
+        const Duration delay = parseDurationText(*warningDelayInterval);
+        std::int64_t recent = 0;
+        for (const auto& audit : *ticket.barcodeAudits) {
+            if (audit && countsAsPassage(*audit) && audit->compostedAt->add(delay).isAfter(t))
+                ++recent;
+        }
+        return recent < *warningPassages ? 0 : recent;
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+DateTimeInterval ZoneRule::getDateTimeInterval(const Ticket& ticket, const Clock& clock) const {
+    const auto now = [&clock] { return DateTime::now(clock); };
+    if (type == kWindow)
+        return {startDate.value_or(now()), endDate.value_or(now())};
+    if (type != kDelta)
+        return {now(), now()};
+    const auto& show = ticket.show;
+    const DateTime start = show && show->startAt ? *show->startAt : now();
+    const DateTime end = show && show->endAt ? *show->endAt : now();
+    try {
+        return {start.subtract(durationOrZero(deltaStartAt)), end.add(durationOrZero(deltaEndAt))};
+    } catch (const std::exception&) {
+        return {now(), now()};
+    }
 }
 
 } // namespace quorvel

@@ -10,6 +10,14 @@ namespace quorvel {
 
 class Clock;
 
+// The window of a rule as shown to the agent.
+struct DateTimeInterval {
+    DateTime startDate;
+    DateTime endDate;
+
+    bool operator==(const DateTimeInterval&) const = default;
+};
+
 // An access rule of a zone for an event or a show, and the passage tests that the scan asks it.
 struct ZoneRule {
     std::string id;
@@ -36,6 +44,25 @@ struct ZoneRule {
 
     // The last segment of an identifier, for comparing an IRI with a bare key.
     static std::string resourceKey(const std::string& id);
+
+    // Passage tests. None changes the rule, the ticket or its stamps; each answers a fixed default when a
+    // duration text cannot be read.
+    // `t` lies inside the rule's window, both ends included (false on failure).
+    bool matchTime(const DateTime& t, const Ticket& ticket) const;
+    // The stamp was made under this rule (an IRI and its bare key belong together).
+    bool matchesAudit(const BarcodeAudit& audit) const;
+    // `t` is strictly after the first counted passage plus the minimum interval (true on failure).
+    bool matchMinInterval(const DateTime& t, const Ticket& ticket) const;
+    // Entries minus cancellations under this rule are below the allowed passages (0 or less: no limit).
+    bool matchAllowedPassages(const Ticket& ticket) const;
+    // The number of passages within the warning delay before `t`, when it reaches the threshold; else 0.
+    std::int64_t getWarningPassagesCount(const DateTime& t, const Ticket& ticket) const;
+    // The window to show; missing times are now (local time of `clock`), (now, now) on failure.
+    DateTimeInterval getDateTimeInterval(const Ticket& ticket, const Clock& clock) const;
+
+private:
+    // A stamp of this rule with an upload state, an entry type and a time; throws for one without a type.
+    bool countsAsPassage(const BarcodeAudit& audit) const;
 };
 
 } // namespace quorvel

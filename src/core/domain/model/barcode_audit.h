@@ -1,0 +1,77 @@
+#pragma once
+
+#include "core/domain/json/record_json.h"
+#include "core/domain/model/model_fwd.h"
+
+#include <optional>
+#include <string>
+
+namespace quorvel {
+
+// The kinds of decision a stamp records ("type").
+namespace barcode_audit_type {
+inline constexpr std::int64_t unrecognisedBarcode = 0;
+inline constexpr std::int64_t marked = 1;
+inline constexpr std::int64_t markedWithForce = 2;
+inline constexpr std::int64_t markedWithCheck = 3;
+inline constexpr std::int64_t markedDown = 4; // cancels an earlier passage
+inline constexpr std::int64_t markedManually = 6;
+inline constexpr std::int64_t noRules = 7;
+inline constexpr std::int64_t noValidRules = 8;
+inline constexpr std::int64_t alreadyPassed = 9;
+inline constexpr std::int64_t priceExcluded = 10;
+inline constexpr std::int64_t ticketCancelled = 11;
+inline constexpr std::int64_t barcodeCancelled = 12;
+inline constexpr std::int64_t minIntervalNotMet = 13;
+inline constexpr std::int64_t expired = 14;
+inline constexpr std::int64_t unrecognisedOffline = 20;
+inline constexpr std::int64_t entryValidatedOffline = 21;
+inline constexpr std::int64_t surveyAnswer = 30;
+inline constexpr std::int64_t externalCheck = 40;
+
+// Entries are the passages that the passage tests count.
+constexpr bool isEntry(std::int64_t type) {
+    return type == marked || type == markedWithForce || type == markedWithCheck || type == markedManually;
+}
+} // namespace barcode_audit_type
+
+// The upload states of a stamp ("status").
+namespace barcode_audit_status {
+inline constexpr std::int64_t waiting = 0;  // made on the device, waiting for upload
+inline constexpr std::int64_t sent = 1;     // accepted by the server
+inline constexpr std::int64_t received = 2; // received from the server, never uploaded
+inline constexpr std::int64_t blocked = 3;  // to be sent to the raw endpoint
+inline constexpr std::int64_t sentRaw = 4;  // sent to the raw endpoint
+} // namespace barcode_audit_status
+
+// A stamp: one passage, refusal or other decision taken on a ticket at an entrance, with its upload state.
+struct BarcodeAudit {
+    std::string id;
+    TicketPtr ticket;
+    ZoneRulePtr zoneRule;
+    DevicePtr device;
+    std::optional<std::string> barcode;
+    std::optional<std::int64_t> type;
+    std::optional<std::int64_t> status;
+    std::optional<std::string> agent;
+    std::optional<DateTime> compostedAt;
+    std::optional<DateTime> createdAt;
+    std::optional<DateTime> updatedAt;
+    std::optional<std::string> cancelBarcodeAudit; // id of the linked stamp
+    GatePtr gate;
+    // Read from the map after construction: absent gives none; a stamp built in code starts at 0 attempts.
+    std::optional<std::int64_t> nbPostHttp = 0;
+    std::optional<std::int64_t> lastCodeHttp;
+    std::optional<std::string> lastErrorHttp;
+    std::optional<std::string> additionalInfo;
+    SurveyOptionPtr surveyOption;
+    ZonePtr zone;
+    std::optional<std::int64_t> source;
+
+    static BarcodeAudit fromJson(Json map);
+    static BarcodeAudit read(Json map);
+    Json toJson() const;
+    std::optional<DateTime> lastUpdate() const { return updatedAt ? updatedAt : createdAt; }
+};
+
+} // namespace quorvel
