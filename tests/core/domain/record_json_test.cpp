@@ -136,6 +136,9 @@ TEST(RecordJson, OutsideDocumentsAreParsedWithADepthLimitAndClearErrors) {
     EXPECT_EQ(json::parse(nestedDocument(60))["child"]["id"], "n");
     EXPECT_THAT([] { json::parse(std::string(100'000, '[') + std::string(100'000, ']')); },
                 ::testing::ThrowsMessage<JsonReadError>(HasSubstr("nested more than 128 levels deep")));
+    // Brackets inside texts, escaped quotes included, are not nesting.
+    const std::string brackets(500, '[');
+    EXPECT_EQ(json::parse(R"({"a":"\")" + brackets + R"(","b":1})")["a"], "\"" + brackets);
     EXPECT_THAT([] { json::parse(R"({"id": )"); },
                 ::testing::ThrowsMessage<JsonReadError>(HasSubstr("Malformed JSON document")));
 }

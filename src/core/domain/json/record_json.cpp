@@ -1,5 +1,6 @@
 #include "core/domain/json/record_json.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace quorvel {
@@ -31,15 +32,37 @@ std::string kindName(const Json& value) {
     }
 }
 
+namespace {
+// Deepest nesting of objects and lists in a JSON text, without building it (strings are skipped).
+int nestingDepth(std::string_view text) {
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == '}' || c == ']') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+} // namespace
+
 Json parse(std::string_view text) {
-    const Json::parser_callback_t limitDepth = [](int depth, Json::parse_event_t, Json&) {
-        if (depth > kMaxDocumentDepth)
-            throw JsonReadError("JSON document nested more than " + std::to_string(kMaxDocumentDepth) +
-                                " levels deep");
-        return true;
-    };
+    if (nestingDepth(text) > kMaxDocumentDepth)
+        throw JsonReadError("JSON document nested more than " + std::to_string(kMaxDocumentDepth) +
+                            " levels deep");
     try {
-        return Json::parse(text, limitDepth);
+        return Json::parse(text);
     } catch (const Json::exception& error) {
         throw JsonReadError(std::string("Malformed JSON document: ") + error.what());
     }

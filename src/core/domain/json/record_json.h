@@ -150,6 +150,12 @@ bool operator==(const R& a, const R& b) {
 namespace json {
 
 // Writing: every key is written, none as null.
+// An empty object with room for `keys` members, so writing a record does not regrow it key by key.
+inline Json object(std::size_t keys) {
+    Json map = Json::object();
+    map.get_ref<Json::object_t&>().reserve(keys);
+    return map;
+}
 inline Json value(const std::string& v) {
     return v;
 }

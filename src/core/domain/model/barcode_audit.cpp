@@ -43,7 +43,7 @@ BarcodeAudit BarcodeAudit::read(Json map) {
 }
 
 Json BarcodeAudit::toJson() const {
-    Json map = Json::object();
+    Json map = json::object(20);
     map["id"] = id;
     map["ticket"] = json::value(ticket);
     map["zoneRule"] = json::value(zoneRule);

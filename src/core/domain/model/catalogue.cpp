@@ -25,7 +25,7 @@ Venue Venue::read(Json map) {
 }
 
 Json Venue::toJson() const {
-    Json map = Json::object();
+    Json map = json::object(3);
     map["id"] = id;
     map["name"] = json::value(name);
     map["town"] = json::value(town);
@@ -42,7 +42,7 @@ Promoter Promoter::read(Json map) {
 }
 
 Json Promoter::toJson() const {
-    Json map = Json::object();
+    Json map = json::object(2);
     map["id"] = id;
     map["name"] = json::value(name);
     return map;
@@ -56,7 +56,7 @@ EventStats EventStats::read(Json map) {
 }
 
 Json EventStats::toJson() const {
-    Json map = Json::object();
+    Json map = json::object(5);
     map["ticketNumber"] = json::value(ticketNumber);
     map["showNumber"] = json::value(showNumber);
     map["showFirstStartAt"] = json::value(showFirstStartAt);
@@ -81,7 +81,7 @@ Event Event::read(Json map) {
 }
 
 Json Event::toJson() const {
-    Json map = Json::object();
+    Json map = json::object(5);
     map["id"] = id;
     map["name"] = json::value(name);
     map["zoneEvents"] = json::value(zoneEvents);
@@ -115,7 +115,7 @@ Show Show::read(Json map) {
 }
 
 Json Show::toJson() const {
-    Json map = Json::object();
+    Json map = json::object(12);
     map["id"] = id;
     map["event"] = json::value(event);
     map["venue"] = json::value(venue);
@@ -148,7 +148,7 @@ Zone Zone::read(Json map) {
 }
 
 Json Zone::toJson() const {
-    Json map = Json::object();
+    Json map = json::object(6);
     map["id"] = id;
     map["name"] = json::value(name);
     map["active"] = json::value(active);
@@ -189,7 +189,7 @@ ZoneEvent ZoneEvent::read(Json map) {
 }
 
 Json ZoneEvent::toJson() const {
-    Json map = Json::object();
+    Json map = json::object(5);
     map["id"] = id;
     map["zone"] = zone;
     map["event"] = json::value(event);
@@ -217,7 +217,7 @@ Price Price::read(Json map) {
 }
 
 Json Price::toJson() const {
-    Json map = Json::object();
+    Json map = json::object(8);
     map["id"] = id;
     map["valueCents"] = json::value(valueCents);
     map["name"] = json::value(name);
@@ -246,7 +246,7 @@ GatePrice GatePrice::read(Json map) {
 }
 
 Json GatePrice::toJson() const {
-    Json map = Json::object();
+    Json map = json::object(4);
     map["id"] = json::value(id);
     map["gate"] = json::value(gate);
     map["price"] = json::value(price);
@@ -264,7 +264,7 @@ ZonePrice ZonePrice::read(Json map) {
 }
 
 Json ZonePrice::toJson() const {
-    Json map = Json::object();
+    Json map = json::object(3);
     map["id"] = json::value(id);
     map["price"] = price;
     map["type"] = type;
@@ -286,7 +286,7 @@ Gate Gate::read(Json map) {
 }
 
 Json Gate::toJson() const {
-    Json map = Json::object();
+    Json map = json::object(4);
     map["id"] = id;
     map["name"] = json::value(name);
     map["active"] = json::value(active);
@@ -313,7 +313,7 @@ AccessRight AccessRight::read(Json map) {
 }
 
 Json AccessRight::toJson() const {
-    Json map = Json::object();
+    Json map = json::object(8);
     map["id"] = id;
     map["zone"] = json::value(zone);
     map["show"] = json::value(show);

@@ -21,7 +21,7 @@ Survey Survey::read(Json map) {
 }
 
 Json Survey::toJson() const {
-    Json map = Json::object();
+    Json map = json::object(6);
     map["id"] = id;
     map["name"] = json::value(name);
     map["title"] = json::value(title);
@@ -43,7 +43,7 @@ SurveyOptionConfig SurveyOptionConfig::read(Json map) {
 }
 
 Json SurveyOptionConfig::toJson() const {
-    Json map = Json::object();
+    Json map = json::object(5);
     map["textColor"] = json::value(textColor);
     map["backgroundColor"] = json::value(backgroundColor);
     map["borderColor"] = json::value(borderColor);
@@ -72,7 +72,7 @@ SurveyOption SurveyOption::read(Json map) {
 }
 
 Json SurveyOption::toJson() const {
-    Json map = Json::object();
+    Json map = json::object(8);
     map["id"] = id;
     map["type"] = json::value(type);
     map["value"] = json::value(value);
@@ -100,7 +100,7 @@ SurveyZone SurveyZone::read(Json map) {
 }
 
 Json SurveyZone::toJson() const {
-    Json map = Json::object();
+    Json map = json::object(3);
     map["survey"] = json::value(survey);
     map["mode"] = mode;
     map["displayOrder"] = json::value(displayOrder);

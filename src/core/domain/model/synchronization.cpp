@@ -21,7 +21,7 @@ Synchronization Synchronization::fromJson(const Json& map) {
 }
 
 Json Synchronization::toJson() const {
-    Json map = Json::object();
+    Json map = json::object(3);
     map["lastId"] = json::value(lastId);
     map["synchronizedAt"] = json::value(synchronizedAt);
     map["criteria"] = json::value(criteria);

@@ -63,7 +63,7 @@ Ticket Ticket::read(Json map) {
 }
 
 Json Ticket::toJson() const {
-    Json map = Json::object();
+    Json map = json::object(41);
     map["id"] = id;
     map["event"] = json::value(event);
     map["show"] = json::value(show);
@@ -154,7 +154,7 @@ Barcode Barcode::read(Json map) {
 }
 
 Json Barcode::toJson() const {
-    Json map = Json::object();
+    Json map = json::object(7);
     map["id"] = id;
     map["ticket"] = json::value(ticket);
     map["value"] = json::value(value);
@@ -177,7 +177,7 @@ ChangeEvent ChangeEvent::read(Json map) {
 }
 
 Json ChangeEvent::toJson() const {
-    Json map = Json::object();
+    Json map = json::object(5);
     map["id"] = id;
     map["ticket"] = json::value(ticket);
     map["type"] = json::value(type);
@@ -196,7 +196,7 @@ void PersonFields::readFields(Json& map, std::string_view record) {
 }
 
 Json PersonFields::toJson() const {
-    Json map = Json::object();
+    Json map = json::object(5);
     map["id"] = id;
     map["ticket"] = json::value(ticket);
     map["firstname"] = json::value(firstname);
@@ -237,7 +237,7 @@ Seat Seat::read(Json map) {
 }
 
 Json Seat::toJson() const {
-    Json map = Json::object();
+    Json map = json::object(8);
     map["id"] = id;
     map["ticket"] = json::value(ticket);
     map["price"] = json::value(price);
@@ -260,7 +260,7 @@ Partner Partner::read(Json map) {
 }
 
 Json Partner::toJson() const {
-    Json map = Json::object();
+    Json map = json::object(2);
     map["id"] = id;
     map["name"] = json::value(name);
     return map;

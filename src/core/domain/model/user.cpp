@@ -24,7 +24,7 @@ User User::read(Json map) {
 }
 
 Json User::toJson() const {
-    Json map = Json::object();
+    Json map = json::object(6);
     map["login"] = json::value(login);
     map["id"] = json::value(id);
     map["roles"] = json::value(roles);
@@ -65,7 +65,7 @@ Token Token::read(Json map) {
 }
 
 Json Token::toJson() const {
-    Json map = Json::object();
+    Json map = json::object(2);
     map["token"] = token;
     map["refreshToken"] = refreshToken;
     return map;
@@ -86,7 +86,7 @@ Device Device::read(Json map) {
 }
 
 Json Device::toJson() const {
-    Json map = Json::object();
+    Json map = json::object(3);
     map["id"] = id;
     map["type"] = json::value(type);
     map["serialNumber"] = json::value(serialNumber);

@@ -74,7 +74,7 @@ ZoneRule ZoneRule::read(Json map) {
 }
 
 Json ZoneRule::toJson() const {
-    Json map = Json::object();
+    Json map = json::object(15);
     map["id"] = id;
     map["zone_event"] = zoneEvent;
     map["eventIri"] = eventIri;
