@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/domain/repository/repository_interfaces.h"
+#include "infrastructure/persistence/key_value/abstract_repository.h"
+#include "infrastructure/persistence/key_value/token_protection.h"
+
+namespace quorvel::key_value {
+
+// The logged-in user under "current_user".
+class UserRepository final : public SingleRecordRepository<User, UserRepositoryInterface> {
+public:
+    explicit UserRepository(std::shared_ptr<KeyValueStore> store, std::string key = "current_user")
+        : SingleRecordRepository(std::move(store), std::move(key)) {}
+};
+
+// The registered device under "current_device".
+class DeviceRepository final : public SingleRecordRepository<Device, DeviceRepositoryInterface> {
+public:
+    explicit DeviceRepository(std::shared_ptr<KeyValueStore> store, std::string key = "current_device")
+        : SingleRecordRepository(std::move(store), std::move(key)) {}
+};
+
+// The token pair under "current_token", never stored in clear text. A clear value of an earlier version is
+// still read and is protected at the next insert; a value that cannot be unprotected (a backup restored under
+// another account, a lost key) reads as no token, so the agent logs in again.
+class TokenRepository final : public AbstractRepository<Token, TokenRepositoryInterface> {
+public:
+    explicit TokenRepository(std::shared_ptr<KeyValueStore> store, std::string key = "current_token",
+                             TokenProtection protection = TokenProtection())
+        : AbstractRepository(std::move(store), std::move(key)), _protection(std::move(protection)) {}
+
+    QCoro::Task<std::optional<Token>> findOne(std::string id) override;
+    QCoro::Task<Token> insert(Token entity) override;
+
+private:
+    TokenProtection _protection;
+};
+
+// The zone rules an earlier version kept under "selected_zone_rules": read, filtered and removed only.
+class ZoneRuleRepository final : public AbstractRepository<ZoneRule, ZoneRuleRepositoryInterface> {
+public:
+    explicit ZoneRuleRepository(std::shared_ptr<KeyValueStore> store, std::string key = "selected_zone_rules")
+        : AbstractRepository(std::move(store), std::move(key)) {}
+
+    // Criteria "show_id", "event_id", "zone_event_id", "type" and "active"; then offset and limit.
+    QCoro::Task<std::vector<ZoneRule>> find(FindArgs args = {}) override;
+    // Removes the key without waiting for the document write.
+    QCoro::Task<void> deleteAll() override;
+};
+
+} // namespace quorvel::key_value
