@@ -1,6 +1,7 @@
 #include "infrastructure/persistence/key_value/key_value_repositories.h"
 #include "infrastructure/persistence/key_value/synchronization_repositories.h"
 
+#include "tests/support/await.h"
 #include "tests/support/temp_dir.h"
 
 #include <QFile>
@@ -12,6 +13,11 @@
 namespace quorvel::key_value {
 namespace {
 
+FindArgs args(std::optional<Json> criteria, std::optional<std::int64_t> limit = std::nullopt,
+              std::optional<std::int64_t> offset = std::nullopt) {
+    return FindArgs{std::move(criteria), limit, offset};
+}
+
 class KeyValueRepositoryTest : public test::TempDirTest {
 protected:
     void SetUp() override {
@@ -20,7 +26,7 @@ protected:
     }
 
     QByteArray documentOnDisk() {
-        EXPECT_TRUE(QCoro::waitFor(store->written()));
+        EXPECT_TRUE(test::await(store->written()));
         QFile file(tempFile("quorvel_prefs.json"));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
@@ -47,32 +53,32 @@ ZoneRule rule(const std::string& id, const std::string& show, bool active, const
 }
 
 TEST_F(KeyValueRepositoryTest, AFreshDocumentHoldsNoRecord) {
-    EXPECT_FALSE(QCoro::waitFor(UserRepository(store).findOne("id")));
-    EXPECT_FALSE(QCoro::waitFor(tokens().findOne("id")));
-    EXPECT_FALSE(QCoro::waitFor(DeviceRepository(store).findOne("id")));
-    EXPECT_TRUE(QCoro::waitFor(ZoneRuleRepository(store).find()).empty());
-    EXPECT_FALSE(QCoro::waitFor(SynchronizationTicketRepository(store).findOne("")));
+    EXPECT_FALSE(test::await(UserRepository(store).findOne("id")));
+    EXPECT_FALSE(test::await(tokens().findOne("id")));
+    EXPECT_FALSE(test::await(DeviceRepository(store).findOne("id")));
+    EXPECT_TRUE(test::await(ZoneRuleRepository(store).find()).empty());
+    EXPECT_FALSE(test::await(SynchronizationTicketRepository(store).findOne("")));
 }
 
 TEST_F(KeyValueRepositoryTest, ARecordInsertedIsFoundAtOnceWhateverTheIdentifier) {
     UserRepository users(store);
-    QCoro::waitFor(users.insert(agent("first")));
-    QCoro::waitFor(users.insert(agent("second")));
-    const auto user = QCoro::waitFor(users.findOne("whatever"));
+    test::await(users.insert(agent("first")));
+    test::await(users.insert(agent("second")));
+    const auto user = test::await(users.findOne("whatever"));
     ASSERT_TRUE(user);
     EXPECT_EQ(user->login, "second");
     EXPECT_EQ(store->value("current_user"), Json(agent("second").toJson().dump()));
 
     DeviceRepository devices(store);
     const Device device = Device::fromJson(Json{{"id", "/api/devices/3"}, {"type", "PC-01"}});
-    EXPECT_EQ(QCoro::waitFor(devices.insert(device)).id, "/api/devices/3");
-    EXPECT_EQ(QCoro::waitFor(devices.findOne("id"))->type, "PC-01");
+    EXPECT_EQ(test::await(devices.insert(device)).id, "/api/devices/3");
+    EXPECT_EQ(test::await(devices.findOne("id"))->type, "PC-01");
 }
 
 TEST_F(KeyValueRepositoryTest, DeleteRemovesTheKeyWhateverRecordIsGivenAndWaitsForTheDocument) {
     UserRepository users(store);
-    QCoro::waitFor(users.insert(agent("stored")));
-    QCoro::waitFor(users.remove(agent("someone else")));
+    test::await(users.insert(agent("stored")));
+    test::await(users.remove(agent("someone else")));
     EXPECT_FALSE(store->value("current_user"));
     EXPECT_FALSE(QFile(tempFile("quorvel_prefs.json")).open(QIODevice::ReadOnly) &&
                  documentOnDisk().contains("current_user"));
@@ -80,12 +86,12 @@ TEST_F(KeyValueRepositoryTest, DeleteRemovesTheKeyWhateverRecordIsGivenAndWaitsF
 
 TEST_F(KeyValueRepositoryTest, TheDocumentHoldsNoReadableToken) {
     const Token pair{"eyJ0eXAiOiJKV1QifQ.secret-access", "refresh-9f8e7d"};
-    QCoro::waitFor(tokens().insert(pair));
+    test::await(tokens().insert(pair));
     const QByteArray document = documentOnDisk();
     EXPECT_FALSE(document.contains("secret-access"));
     EXPECT_FALSE(document.contains("refresh-9f8e7d"));
     EXPECT_TRUE(document.contains("current_token"));
-    const auto read = QCoro::waitFor(tokens().findOne("id"));
+    const auto read = test::await(tokens().findOne("id"));
     ASSERT_TRUE(read);
     EXPECT_EQ(read->token, pair.token);
     EXPECT_EQ(read->refreshToken, pair.refreshToken);
@@ -93,26 +99,26 @@ TEST_F(KeyValueRepositoryTest, TheDocumentHoldsNoReadableToken) {
 
 TEST_F(KeyValueRepositoryTest, AClearTokenOfAnEarlierVersionIsReadAndProtectedAtTheNextInsert) {
     store->setValue("current_token", R"({"token":"old-clear-access","refreshToken":"old-clear-refresh"})");
-    const auto read = QCoro::waitFor(tokens().findOne("id"));
+    const auto read = test::await(tokens().findOne("id"));
     ASSERT_TRUE(read);
     EXPECT_EQ(read->token, "old-clear-access");
 
-    QCoro::waitFor(tokens().insert(*read));
+    test::await(tokens().insert(*read));
     EXPECT_FALSE(documentOnDisk().contains("old-clear"));
-    EXPECT_EQ(QCoro::waitFor(tokens().findOne("id"))->refreshToken, "old-clear-refresh");
+    EXPECT_EQ(test::await(tokens().findOne("id"))->refreshToken, "old-clear-refresh");
 }
 
 TEST_F(KeyValueRepositoryTest, ATokenThatCannotBeUnprotectedReadsAsNoToken) {
     TokenRepository otherUser(store, "current_token", protection("other_user.key"));
-    QCoro::waitFor(otherUser.insert(Token{"a", "b"}));
-    EXPECT_EQ(QCoro::waitFor(tokens().findOne("id")), std::nullopt) << "protected with another key";
+    test::await(otherUser.insert(Token{"a", "b"}));
+    EXPECT_EQ(test::await(tokens().findOne("id")), std::nullopt) << "protected with another key";
 
     store->setValue("current_token", std::string(TokenProtection::marker) + "garbage!");
-    EXPECT_EQ(QCoro::waitFor(tokens().findOne("id")), std::nullopt);
+    EXPECT_EQ(test::await(tokens().findOne("id")), std::nullopt);
 
     // A clear value that is not a token pair is an error for the caller, as for every record.
     store->setValue("current_token", R"({"token": 5})");
-    EXPECT_THROW(QCoro::waitFor(tokens().findOne("id")), JsonReadError);
+    EXPECT_THROW(test::await(tokens().findOne("id")), JsonReadError);
 }
 
 TEST_F(KeyValueRepositoryTest, StoredTextsOfTheWrongShapeFailTheRead) {
@@ -125,14 +131,14 @@ TEST_F(KeyValueRepositoryTest, StoredTextsOfTheWrongShapeFailTheRead) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         store->setValue("current_user", c.stored);
-        EXPECT_THROW(QCoro::waitFor(UserRepository(store).findOne("id")), std::exception);
+        EXPECT_THROW(test::await(UserRepository(store).findOne("id")), std::exception);
         store->setValue("selected_zone_rules", c.stored.is_string() && c.stored == "[]" ? Json("{}") : c.stored);
-        EXPECT_THROW(QCoro::waitFor(ZoneRuleRepository(store).find()), std::exception);
+        EXPECT_THROW(test::await(ZoneRuleRepository(store).find()), std::exception);
     }
 }
 
 TEST_F(KeyValueRepositoryTest, UnsupportedOperationsFailWithNotImplementedAndChangeNothing) {
-    QCoro::waitFor(UserRepository(store).insert(agent("kept")));
+    test::await(UserRepository(store).insert(agent("kept")));
     const QByteArray before = documentOnDisk();
     UserRepository users(store);
     ZoneRuleRepository rules(store);
@@ -148,9 +154,9 @@ TEST_F(KeyValueRepositoryTest, UnsupportedOperationsFailWithNotImplementedAndCha
     EXPECT_THROW(shows.find(), NotImplementedError);
     // Through the asynchronous result.
     auto later = users.insertOrUpdateAll({agent("x")});
-    EXPECT_THROW(QCoro::waitFor(later), NotImplementedError);
+    EXPECT_THROW(test::await(std::move(later)), NotImplementedError);
     auto laterRules = rules.insertOrUpdateAll({});
-    EXPECT_THROW(QCoro::waitFor(laterRules), NotImplementedError);
+    EXPECT_THROW(test::await(std::move(laterRules)), NotImplementedError);
     EXPECT_EQ(documentOnDisk(), before);
 }
 
@@ -168,26 +174,26 @@ TEST_F(KeyValueRepositoryTest, ZoneRulesAreFilteredByTheirCriteriaThenCutByOffse
         std::vector<std::string> ids;
     };
     const std::vector<Case> cases = {
-        {"no criteria", {}, {"r1", "r2", "r3", "r4"}},
-        {"show and active", {Json{{"show_id", "/api/shows/1"}, {"active", true}}}, {"r1", "r4"}},
-        {"offset 0 and limit 0 cut nothing", {Json{{"show_id", "/api/shows/1"}}, 0, 0}, {"r1", "r2", "r4"}},
-        {"offset and limit", {std::nullopt, 1, 1}, {"r2"}},
-        {"offset past the end", {std::nullopt, std::nullopt, 9}, {}},
-        {"type", {Json{{"type", "DELTA"}}}, {"r4"}},
-        {"a null criteria value is not tested", {Json{{"show_id", nullptr}, {"event_id", "/api/events/1"}}},
+        {"no criteria", args(std::nullopt), {"r1", "r2", "r3", "r4"}},
+        {"show and active", args(Json{{"show_id", "/api/shows/1"}, {"active", true}}), {"r1", "r4"}},
+        {"offset 0 and limit 0 cut nothing", args(Json{{"show_id", "/api/shows/1"}}, 0, 0), {"r1", "r2", "r4"}},
+        {"offset and limit", args(std::nullopt, 1, 1), {"r2"}},
+        {"offset past the end", args(std::nullopt, std::nullopt, 9), {}},
+        {"type", args(Json{{"type", "DELTA"}}), {"r4"}},
+        {"a null criteria value is not tested", args(Json{{"show_id", nullptr}, {"event_id", "/api/events/1"}}),
          {"r1", "r2", "r3", "r4"}},
-        {"active not a boolean matches nothing", {Json{{"active", "true"}}}, {}},
-        {"zone event", {Json{{"zone_event_id", "/api/zone_events/9"}}}, {}},
-        {"unknown keys are ignored", {Json{{"zone", "z"}}}, {"r1", "r2", "r3", "r4"}},
+        {"active not a boolean matches nothing", args(Json{{"active", "true"}}), {}},
+        {"zone event", args(Json{{"zone_event_id", "/api/zone_events/9"}}), {}},
+        {"unknown keys are ignored", args(Json{{"zone", "z"}}), {"r1", "r2", "r3", "r4"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> ids;
-        for (const auto& r : QCoro::waitFor(rules.find(c.args)))
+        for (const auto& r : test::await(rules.find(c.args)))
             ids.push_back(r.id);
         EXPECT_EQ(ids, c.ids);
     }
-    QCoro::waitFor(rules.deleteAll());
+    test::await(rules.deleteAll());
     EXPECT_FALSE(store->value("selected_zone_rules"));
 }
 
@@ -248,12 +254,12 @@ TEST_F(KeyValueRepositoryTest, EachCursorStoreKeepsItsKeyAndAppliesItsUpdateRule
             store->remove(storeCase.key);
             auto cursors = storeCase.make(store);
             if (u.stored)
-                QCoro::waitFor(cursors->insert(*u.stored));
+                test::await(cursors->insert(*u.stored));
             EXPECT_EQ(store->value(storeCase.key).has_value(), u.stored.has_value()) << "insert writes its key";
-            const Synchronization returned = QCoro::waitFor(cursors->update(u.incoming));
+            const Synchronization returned = test::await(cursors->update(u.incoming));
             EXPECT_EQ(returned, u.incoming) << "the given cursor comes back either way";
             const bool written = storeCase.rule == CursorRule::sameIdAndNotLater ? u.writtenByRuleA : u.writtenByRuleB;
-            EXPECT_EQ(QCoro::waitFor(cursors->findOne("")), written ? u.incoming : u.stored);
+            EXPECT_EQ(test::await(cursors->findOne("")), written ? u.incoming : u.stored);
         }
     }
     EXPECT_FALSE(store->value("surveyLastSync")) << "the regular spelling is never used";
@@ -263,9 +269,9 @@ TEST_F(KeyValueRepositoryTest, AResetCursorReadsBackWithNoIdNoCriteriaAndTheEpoc
     for (const auto& storeCase : cursorStores()) {
         SCOPED_TRACE(storeCase.key);
         auto cursors = storeCase.make(store);
-        QCoro::waitFor(cursors->insert(Synchronization(Json{{"zone", "/api/zones/1"}}, "42", DateTime::fromSeconds(5))));
-        QCoro::waitFor(cursors->insert(Synchronization(std::nullopt, std::nullopt)));
-        const auto read = QCoro::waitFor(cursors->findOne(""));
+        test::await(cursors->insert(Synchronization(Json{{"zone", "/api/zones/1"}}, "42", DateTime::fromSeconds(5))));
+        test::await(cursors->insert(Synchronization(std::nullopt, std::nullopt)));
+        const auto read = test::await(cursors->findOne(""));
         ASSERT_TRUE(read);
         EXPECT_EQ(read->lastId, std::nullopt);
         EXPECT_EQ(read->criteria, std::nullopt);
@@ -273,7 +279,7 @@ TEST_F(KeyValueRepositoryTest, AResetCursorReadsBackWithNoIdNoCriteriaAndTheEpoc
         EXPECT_FALSE(read->synchronizedAt.isUtc());
     }
     store->setValue("ticketLastSync", "[1]");
-    EXPECT_THROW(QCoro::waitFor(SynchronizationTicketRepository(store).update(cursor("T", 10))), std::exception)
+    EXPECT_THROW(test::await(SynchronizationTicketRepository(store).update(cursor("T", 10))), std::exception)
         << "a stored value that is not a cursor fails the update, which writes nothing";
     EXPECT_EQ(store->value("ticketLastSync"), Json("[1]"));
 }
