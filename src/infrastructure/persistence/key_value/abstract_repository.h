@@ -15,8 +15,7 @@ namespace quorvel::key_value {
 
 // Base of the key-value repositories and cursor stores: one record (or one list of records) kept as JSON text
 // under one key of the store. Operations the layer does not offer fail with NotImplementedError.
-template <class T, class Interface = RepositoryInterface<T>>
-class AbstractRepository : public Interface {
+template <class T, class Interface = RepositoryInterface<T>> class AbstractRepository : public Interface {
 public:
     AbstractRepository(std::shared_ptr<KeyValueStore> store, std::string key)
         : _store(std::move(store)), _key(std::move(key)) {}
@@ -76,7 +75,8 @@ protected:
             throw JsonReadError("the key-value entry " + _key + " does not hold a list");
         for (auto& element : list) {
             if (!element.is_object())
-                throw JsonReadError("the key-value entry " + _key + " holds a list element that is not an object");
+                throw JsonReadError("the key-value entry " + _key +
+                                    " holds a list element that is not an object");
             records.push_back(T::fromJson(std::move(element)));
         }
         return records;
@@ -90,8 +90,7 @@ protected:
 
 // A repository of one record: findOne reads it whatever identifier is given; insert replaces it without
 // waiting for the document write.
-template <class T, class Interface>
-class SingleRecordRepository : public AbstractRepository<T, Interface> {
+template <class T, class Interface> class SingleRecordRepository : public AbstractRepository<T, Interface> {
 public:
     using AbstractRepository<T, Interface>::AbstractRepository;
 
@@ -106,10 +105,12 @@ public:
     }
 };
 
-// Keeps only the records at positions offset.. offset + limit, where a missing or non-positive bound cuts nothing.
+// Keeps only the records at positions offset.. offset + limit, where a missing or non-positive bound cuts
+// nothing.
 template <class T> std::vector<T> applyOffsetAndLimit(std::vector<T> records, const FindArgs& args) {
     if (args.offset && *args.offset > 0)
-        records.erase(records.begin(), records.begin() + std::min<std::int64_t>(*args.offset, records.size()));
+        records.erase(records.begin(),
+                      records.begin() + std::min<std::int64_t>(*args.offset, records.size()));
     if (args.limit && *args.limit > 0 && std::int64_t(records.size()) > *args.limit)
         records.resize(std::size_t(*args.limit));
     return records;

@@ -27,6 +27,24 @@ QCoro::Task<Token> TokenRepository::insert(Token entity) {
     co_return entity;
 }
 
+QCoro::Task<Zone> ZoneRepository::insert(Zone entity) {
+    const std::string text = entity.toJson().dump();
+    _store->setValue(_key, text);
+    const bool written = co_await _store->written();
+    log::d(std::string("selected_zone persist ok=") + (written ? "true" : "false") + ", zone=" + text);
+    co_return entity;
+}
+
+QCoro::Task<std::vector<ZoneEvent>> ZoneEventRepository::find(FindArgs args) {
+    log::d("selected_zone_events stored: " + storedText().value_or("null"));
+    std::vector<ZoneEvent> zoneEvents = storedRecords();
+    if (args.criteria && args.criteria->is_object() && args.criteria->contains("zone_id")) {
+        const std::string zone = criteriaText((*args.criteria)["zone_id"]);
+        std::erase_if(zoneEvents, [&](const ZoneEvent& zoneEvent) { return zoneEvent.zone != zone; });
+    }
+    co_return applyOffsetAndLimit(std::move(zoneEvents), args);
+}
+
 namespace {
 
 // A rule stays when every criteria key given (and not null) matches its JSON field.
@@ -55,7 +73,8 @@ bool matchesCriteria(const Json& rule, const Json& criteria) {
 QCoro::Task<std::vector<ZoneRule>> ZoneRuleRepository::find(FindArgs args) {
     std::vector<ZoneRule> rules = storedRecords();
     if (args.criteria && args.criteria->is_object() && !args.criteria->empty()) {
-        std::erase_if(rules, [&](const ZoneRule& rule) { return !matchesCriteria(rule.toJson(), *args.criteria); });
+        std::erase_if(rules,
+                      [&](const ZoneRule& rule) { return !matchesCriteria(rule.toJson(), *args.criteria); });
     }
     co_return applyOffsetAndLimit(std::move(rules), args);
 }

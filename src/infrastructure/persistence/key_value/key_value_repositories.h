@@ -36,6 +36,60 @@ private:
     TokenProtection _protection;
 };
 
+// The chosen gate under "selected_gate".
+class GateRepository final : public SingleRecordRepository<Gate, GateRepositoryInterface> {
+public:
+    explicit GateRepository(std::shared_ptr<KeyValueStore> store, std::string key = "selected_gate")
+        : SingleRecordRepository(std::move(store), std::move(key)) {}
+};
+
+// The chosen zone under "selected_zone". Its insert waits for the document write: the zone choice goes on
+// only once the zone is on disk.
+class ZoneRepository final : public SingleRecordRepository<Zone, ZoneRepositoryInterface> {
+public:
+    explicit ZoneRepository(std::shared_ptr<KeyValueStore> store, std::string key = "selected_zone")
+        : SingleRecordRepository(std::move(store), std::move(key)) {}
+
+    QCoro::Task<Zone> insert(Zone entity) override;
+};
+
+// A list an earlier version kept under one key: read in stored order (criteria, limit and offset ignored)
+// and removed; nothing writes it any more.
+template <class T, class Interface> class StoredListRepository : public AbstractRepository<T, Interface> {
+public:
+    using AbstractRepository<T, Interface>::AbstractRepository;
+
+    QCoro::Task<std::vector<T>> find(FindArgs args = {}) override {
+        (void)args;
+        co_return this->storedRecords();
+    }
+};
+
+// The events chosen by an earlier version, under "selected_events".
+class EventRepository final : public StoredListRepository<Event, EventRepositoryInterface> {
+public:
+    explicit EventRepository(std::shared_ptr<KeyValueStore> store, std::string key = "selected_events")
+        : StoredListRepository(std::move(store), std::move(key)) {}
+};
+
+// The shows chosen by an earlier version, under "selected_shows".
+class ShowRepository final : public StoredListRepository<Show, ShowRepositoryInterface> {
+public:
+    explicit ShowRepository(std::shared_ptr<KeyValueStore> store, std::string key = "selected_shows")
+        : StoredListRepository(std::move(store), std::move(key)) {}
+};
+
+// The zone events an earlier version kept under "selected_zone_events": read, filtered and removed only.
+class ZoneEventRepository final : public AbstractRepository<ZoneEvent, ZoneEventRepositoryInterface> {
+public:
+    explicit ZoneEventRepository(std::shared_ptr<KeyValueStore> store,
+                                 std::string key = "selected_zone_events")
+        : AbstractRepository(std::move(store), std::move(key)) {}
+
+    // Criteria "zone_id" (other keys ignored); then offset and limit.
+    QCoro::Task<std::vector<ZoneEvent>> find(FindArgs args = {}) override;
+};
+
 // The zone rules an earlier version kept under "selected_zone_rules": read, filtered and removed only.
 class ZoneRuleRepository final : public AbstractRepository<ZoneRule, ZoneRuleRepositoryInterface> {
 public:

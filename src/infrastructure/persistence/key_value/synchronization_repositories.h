@@ -45,26 +45,29 @@ public:
     }
 };
 
-#define QUORVEL_CURSOR_STORE(Name, Interface, storeKey, storeRule)                                                 \
-    class Name final : public SynchronizationStore<Interface, CursorRule::storeRule> {                             \
-    public:                                                                                                        \
-        explicit Name(std::shared_ptr<KeyValueStore> store) : SynchronizationStore(std::move(store), storeKey) {}  \
+#define QUORVEL_CURSOR_STORE(Name, Interface, storeKey, storeRule)                                           \
+    class Name final : public SynchronizationStore<Interface, CursorRule::storeRule> {                       \
+    public:                                                                                                  \
+        explicit Name(std::shared_ptr<KeyValueStore> store)                                                  \
+            : SynchronizationStore(std::move(store), storeKey) {}                                            \
     };
 
 QUORVEL_CURSOR_STORE(SynchronizationTicketRepository, SynchronizationTicketInterface, "ticketLastSync",
                      sameIdAndNotLater)
 QUORVEL_CURSOR_STORE(SynchronizationBarcodeAuditRepository, SynchronizationBarcodeAuditInterface,
                      "barcodeAuditLastSync", sameIdAndNotLater)
-QUORVEL_CURSOR_STORE(SynchronizationZoneEventRepository, SynchronizationZoneEventInterface, "zoneEventLastSync",
-                     sameIdAndNotLater)
-QUORVEL_CURSOR_STORE(SynchronizationShowRepository, SynchronizationShowInterface, "showLastSync", noNewIdAndNotLater)
+QUORVEL_CURSOR_STORE(SynchronizationZoneEventRepository, SynchronizationZoneEventInterface,
+                     "zoneEventLastSync", sameIdAndNotLater)
+QUORVEL_CURSOR_STORE(SynchronizationShowRepository, SynchronizationShowInterface, "showLastSync",
+                     noNewIdAndNotLater)
 QUORVEL_CURSOR_STORE(SynchronizationPriceRepository, SynchronizationPriceInterface, "priceLastSync",
                      noNewIdAndNotLater)
-QUORVEL_CURSOR_STORE(SynchronizationGateRepository, SynchronizationGateInterface, "gateLastSync", noNewIdAndNotLater)
-QUORVEL_CURSOR_STORE(SynchronizationGatePriceRepository, SynchronizationGatePriceInterface, "gatePriceLastSync",
+QUORVEL_CURSOR_STORE(SynchronizationGateRepository, SynchronizationGateInterface, "gateLastSync",
                      noNewIdAndNotLater)
-QUORVEL_CURSOR_STORE(SynchronizationZonePriceRepository, SynchronizationZonePriceInterface, "zonePriceLastSync",
-                     noNewIdAndNotLater)
+QUORVEL_CURSOR_STORE(SynchronizationGatePriceRepository, SynchronizationGatePriceInterface,
+                     "gatePriceLastSync", noNewIdAndNotLater)
+QUORVEL_CURSOR_STORE(SynchronizationZonePriceRepository, SynchronizationZonePriceInterface,
+                     "zonePriceLastSync", noNewIdAndNotLater)
 QUORVEL_CURSOR_STORE(SynchronizationZoneRuleRepository, SynchronizationZoneRuleInterface, "zoneRuleLastSync",
                      noNewIdAndNotLater)
 QUORVEL_CURSOR_STORE(SynchronizationPartnerRepository, SynchronizationPartnerInterface, "partnerLastSync",

@@ -42,7 +42,8 @@ User agent(const std::string& login) {
     return User::fromJson(Json{{"login", login}, {"id", "/api/users/7"}, {"roles", {"ROLE_SCAN"}}});
 }
 
-ZoneRule rule(const std::string& id, const std::string& show, bool active, const std::string& type = "WINDOW") {
+ZoneRule rule(const std::string& id, const std::string& show, bool active,
+              const std::string& type = "WINDOW") {
     return ZoneRule::fromJson(Json{{"id", id},
                                    {"show", show},
                                    {"eventIri", "/api/events/1"},
@@ -57,6 +58,11 @@ TEST_F(KeyValueRepositoryTest, AFreshDocumentHoldsNoRecord) {
     EXPECT_FALSE(test::await(tokens().findOne("id")));
     EXPECT_FALSE(test::await(DeviceRepository(store).findOne("id")));
     EXPECT_TRUE(test::await(ZoneRuleRepository(store).find()).empty());
+    EXPECT_FALSE(test::await(ZoneRepository(store).findOne("id")));
+    EXPECT_FALSE(test::await(GateRepository(store).findOne("id")));
+    EXPECT_TRUE(test::await(EventRepository(store).find()).empty());
+    EXPECT_TRUE(test::await(ShowRepository(store).find()).empty());
+    EXPECT_TRUE(test::await(ZoneEventRepository(store).find()).empty());
     EXPECT_FALSE(test::await(SynchronizationTicketRepository(store).findOne("")));
 }
 
@@ -132,7 +138,8 @@ TEST_F(KeyValueRepositoryTest, StoredTextsOfTheWrongShapeFailTheRead) {
         SCOPED_TRACE(c.name);
         store->setValue("current_user", c.stored);
         EXPECT_THROW(test::await(UserRepository(store).findOne("id")), std::exception);
-        store->setValue("selected_zone_rules", c.stored.is_string() && c.stored == "[]" ? Json("{}") : c.stored);
+        store->setValue("selected_zone_rules",
+                        c.stored.is_string() && c.stored == "[]" ? Json("{}") : c.stored);
         EXPECT_THROW(test::await(ZoneRuleRepository(store).find()), std::exception);
     }
 }
@@ -176,11 +183,14 @@ TEST_F(KeyValueRepositoryTest, ZoneRulesAreFilteredByTheirCriteriaThenCutByOffse
     const std::vector<Case> cases = {
         {"no criteria", args(std::nullopt), {"r1", "r2", "r3", "r4"}},
         {"show and active", args(Json{{"show_id", "/api/shows/1"}, {"active", true}}), {"r1", "r4"}},
-        {"offset 0 and limit 0 cut nothing", args(Json{{"show_id", "/api/shows/1"}}, 0, 0), {"r1", "r2", "r4"}},
+        {"offset 0 and limit 0 cut nothing",
+         args(Json{{"show_id", "/api/shows/1"}}, 0, 0),
+         {"r1", "r2", "r4"}},
         {"offset and limit", args(std::nullopt, 1, 1), {"r2"}},
         {"offset past the end", args(std::nullopt, std::nullopt, 9), {}},
         {"type", args(Json{{"type", "DELTA"}}), {"r4"}},
-        {"a null criteria value is not tested", args(Json{{"show_id", nullptr}, {"event_id", "/api/events/1"}}),
+        {"a null criteria value is not tested",
+         args(Json{{"show_id", nullptr}, {"event_id", "/api/events/1"}}),
          {"r1", "r2", "r3", "r4"}},
         {"active not a boolean matches nothing", args(Json{{"active", "true"}}), {}},
         {"zone event", args(Json{{"zone_event_id", "/api/zone_events/9"}}), {}},
@@ -197,6 +207,71 @@ TEST_F(KeyValueRepositoryTest, ZoneRulesAreFilteredByTheirCriteriaThenCutByOffse
     EXPECT_FALSE(store->value("selected_zone_rules"));
 }
 
+TEST_F(KeyValueRepositoryTest, TheZoneIsOnDiskWhenItsInsertCompletesAndTheGateIsReplaced) {
+    const Zone zone = Zone::fromJson(Json{{"@id", "/api/zones/4"}, {"name", "Hall B"}});
+    test::await(ZoneRepository(store).insert(zone));
+    QFile file(tempFile("quorvel_prefs.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "written before the insert completed";
+    EXPECT_TRUE(file.readAll().contains("Hall B"));
+    EXPECT_EQ(test::await(ZoneRepository(store).findOne("id"))->id, "/api/zones/4");
+
+    GateRepository gates(store);
+    test::await(gates.insert(Gate::fromJson(Json{{"@id", "/api/gates/1"}, {"name", "North"}})));
+    test::await(gates.insert(Gate::fromJson(Json{{"@id", "/api/gates/2"}, {"name", "South"}})));
+    EXPECT_EQ(test::await(gates.findOne("id"))->name, "South");
+    test::await(gates.remove(Gate::fromJson(Json{{"@id", "/api/gates/9"}})));
+    EXPECT_FALSE(test::await(gates.findOne("id"))) << "removed whatever gate is given";
+}
+
+TEST_F(KeyValueRepositoryTest, ListsOfAnEarlierVersionAreReadInOrderAndRemoved) {
+    store->setValue("selected_events",
+                    R"([{"@id":"/api/events/2","name":"B"},{"@id":"/api/events/1","name":"A"}])");
+    store->setValue("selected_shows", R"([{"@id":"/api/shows/5"}])");
+    const Json zoneEvents = Json::array({
+        {{"@id", "/api/zone_events/1"}, {"zone", "/api/zones/1"}, {"event", "/api/events/1"}},
+        {{"@id", "/api/zone_events/2"}, {"zone", "/api/zones/2"}, {"event", "/api/events/1"}},
+        {{"@id", "/api/zone_events/3"}, {"zone", "/api/zones/1"}, {"event", "/api/events/2"}},
+    });
+    store->setValue("selected_zone_events", zoneEvents.dump());
+
+    EventRepository events(store);
+    const auto readEvents = test::await(events.find(args(Json{{"zone_id", "x"}}, 1, 1)));
+    ASSERT_EQ(readEvents.size(), 2u) << "criteria, limit and offset are ignored";
+    EXPECT_EQ(readEvents[0].name, "B");
+    EXPECT_EQ(test::await(ShowRepository(store).find()).at(0).id, "/api/shows/5");
+
+    struct Case {
+        const char* name;
+        FindArgs args;
+        std::vector<std::string> ids;
+    };
+    const std::vector<Case> cases = {
+        {"no criteria",
+         args(std::nullopt),
+         {"/api/zone_events/1", "/api/zone_events/2", "/api/zone_events/3"}},
+        {"zone_id", args(Json{{"zone_id", "/api/zones/1"}}), {"/api/zone_events/1", "/api/zone_events/3"}},
+        {"zone_id with a limit", args(Json{{"zone_id", "/api/zones/1"}}, 1), {"/api/zone_events/1"}},
+        {"only another key",
+         args(Json{{"zone", "/api/zones/2"}}),
+         {"/api/zone_events/1", "/api/zone_events/2", "/api/zone_events/3"}},
+        {"offset", args(std::nullopt, std::nullopt, 2), {"/api/zone_events/3"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> ids;
+        for (const auto& zoneEvent : test::await(ZoneEventRepository(store).find(c.args)))
+            ids.push_back(zoneEvent.id);
+        EXPECT_EQ(ids, c.ids);
+    }
+
+    // The configuration wipe deletes once per event found; each call removes the key.
+    for (const auto& event : readEvents)
+        test::await(events.remove(event));
+    EXPECT_FALSE(store->value("selected_events"));
+    EXPECT_THROW(events.insert(readEvents[0]), NotImplementedError);
+    EXPECT_THROW(ShowRepository(store).insert(Show::fromJson(Json{{"@id", "s"}})), NotImplementedError);
+}
+
 // Every cursor store: its key and its update rule.
 struct CursorStoreCase {
     const char* key;
@@ -205,13 +280,15 @@ struct CursorStoreCase {
 };
 
 template <class Store> CursorStoreCase cursorStore(const char* key, CursorRule rule) {
-    return {key, rule, [](std::shared_ptr<KeyValueStore> s) { return std::make_unique<Store>(std::move(s)); }};
+    return {key, rule,
+            [](std::shared_ptr<KeyValueStore> s) { return std::make_unique<Store>(std::move(s)); }};
 }
 
 const std::vector<CursorStoreCase>& cursorStores() {
     static const std::vector<CursorStoreCase> stores = {
         cursorStore<SynchronizationTicketRepository>("ticketLastSync", CursorRule::sameIdAndNotLater),
-        cursorStore<SynchronizationBarcodeAuditRepository>("barcodeAuditLastSync", CursorRule::sameIdAndNotLater),
+        cursorStore<SynchronizationBarcodeAuditRepository>("barcodeAuditLastSync",
+                                                           CursorRule::sameIdAndNotLater),
         cursorStore<SynchronizationZoneEventRepository>("zoneEventLastSync", CursorRule::sameIdAndNotLater),
         cursorStore<SynchronizationShowRepository>("showLastSync", CursorRule::noNewIdAndNotLater),
         cursorStore<SynchronizationPriceRepository>("priceLastSync", CursorRule::noNewIdAndNotLater),
@@ -255,10 +332,12 @@ TEST_F(KeyValueRepositoryTest, EachCursorStoreKeepsItsKeyAndAppliesItsUpdateRule
             auto cursors = storeCase.make(store);
             if (u.stored)
                 test::await(cursors->insert(*u.stored));
-            EXPECT_EQ(store->value(storeCase.key).has_value(), u.stored.has_value()) << "insert writes its key";
+            EXPECT_EQ(store->value(storeCase.key).has_value(), u.stored.has_value())
+                << "insert writes its key";
             const Synchronization returned = test::await(cursors->update(u.incoming));
             EXPECT_EQ(returned, u.incoming) << "the given cursor comes back either way";
-            const bool written = storeCase.rule == CursorRule::sameIdAndNotLater ? u.writtenByRuleA : u.writtenByRuleB;
+            const bool written =
+                storeCase.rule == CursorRule::sameIdAndNotLater ? u.writtenByRuleA : u.writtenByRuleB;
             EXPECT_EQ(test::await(cursors->findOne("")), written ? u.incoming : u.stored);
         }
     }
@@ -269,7 +348,8 @@ TEST_F(KeyValueRepositoryTest, AResetCursorReadsBackWithNoIdNoCriteriaAndTheEpoc
     for (const auto& storeCase : cursorStores()) {
         SCOPED_TRACE(storeCase.key);
         auto cursors = storeCase.make(store);
-        test::await(cursors->insert(Synchronization(Json{{"zone", "/api/zones/1"}}, "42", DateTime::fromSeconds(5))));
+        test::await(
+            cursors->insert(Synchronization(Json{{"zone", "/api/zones/1"}}, "42", DateTime::fromSeconds(5))));
         test::await(cursors->insert(Synchronization(std::nullopt, std::nullopt)));
         const auto read = test::await(cursors->findOne(""));
         ASSERT_TRUE(read);
