@@ -22,6 +22,17 @@ template <class T, class Read> T readOrDefault(const char* key, const T& default
 
 } // namespace
 
+DomainLabelLookup DomainLabelLookup::in(std::shared_ptr<const EnvironmentConfig> environments) {
+    return {[environments](const std::string& environmentId, const std::string& domainId) {
+                const auto domain = environments->getDomainById(environmentId, domainId);
+                return domain ? std::optional<std::string>(domain->label) : std::nullopt;
+            },
+            [environments](const std::string& host) {
+                const auto domain = environments->getDomainByHost(host);
+                return domain ? std::optional<std::string>(domain->label) : std::nullopt;
+            }};
+}
+
 SettingsManager::SettingsManager(std::shared_ptr<KeyValueStorageInterface> storage, DomainLabelLookup domains)
     : _storage(std::move(storage)), _domains(std::move(domains)) {}
 

@@ -2,6 +2,7 @@
 
 #include "core/application/persistence/key_value_storage_interface.h"
 #include "core/application/persistence/log_settings_interface.h"
+#include "core/domain/model/environment_config.h"
 #include "core/domain/value_object/date_time.h"
 
 #include <cstdint>
@@ -75,6 +76,9 @@ struct DomainLabelLookup {
     std::function<std::optional<std::string>(const std::string& environmentId, const std::string& domainId)>
         byIds;
     std::function<std::optional<std::string>(const std::string& host)> byHost;
+
+    // The lookups in a table of server environments, which they keep alive.
+    static DomainLabelLookup in(std::shared_ptr<const EnvironmentConfig> environments);
 };
 
 // The one way to read or write an application setting. No cache: each getter reads the store at the moment of

@@ -345,5 +345,20 @@ TEST_F(SettingsManagerTest, TheDownloadByShowDefaultFollowsTheServerDomain) {
     }
 }
 
+TEST_F(SettingsManagerTest, TheDownloadByShowDefaultReadsTheTableOfServerEnvironments) {
+    std::map<std::string, std::string> hosts;
+    for (const auto& id : EnvironmentConfig::domainIds())
+        hosts[id] = id + ".example.test";
+    auto environments = std::make_shared<const EnvironmentConfig>(hosts);
+    SettingsManager withTable(storage, DomainLabelLookup::in(environments));
+    EXPECT_TRUE(withTable.getDownloadByShowEnable()) << "no domain known";
+    withTable.setApiEnvironmentId("production");
+    withTable.setApiDomainId("ovr_talis_prod");
+    EXPECT_FALSE(withTable.getDownloadByShowEnable());
+    withTable.setApiDomainId("");
+    withTable.setAccessControlApiHost("ovr_korva_test.example.test");
+    EXPECT_FALSE(withTable.getDownloadByShowEnable()) << "found by host";
+}
+
 } // namespace
 } // namespace quorvel
