@@ -73,6 +73,8 @@ void MyDatabase::open() {
                                                              SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         connection->exec("PRAGMA synchronous = FULL");
         connection->exec("PRAGMA busy_timeout = 5000");
+        // The scan's lookups walk the indexes of a million tickets: keep their pages in memory.
+        connection->exec("PRAGMA cache_size = -65536");
 
         // Creation or upgrade as one transaction: a failure leaves the file as it was, at its old version.
         connection->exec("BEGIN IMMEDIATE");
@@ -157,16 +159,24 @@ void MyDatabase::write(const db::TableMapping& table, const std::vector<db::Row>
         return;
     }
     transaction([&] {
+        // Rows of one batch mostly carry the same columns: look their statement up once per set of columns.
+        std::uint64_t lastPresent = 0;
+        SQLite::Statement* statement = nullptr;
         for (const auto& row : rows) {
             const auto columnMap = row.columnMap();
             const auto present = presentColumns(columnMap);
-            auto& statement =
-                prepare(upsert ? table.schema().upsertSql(present) : table.schema().insertSql(present));
+            if (!statement || present != lastPresent) {
+                statement =
+                    &prepare(upsert ? table.schema().upsertSql(present) : table.schema().insertSql(present));
+                lastPresent = present;
+            } else {
+                statement->reset();
+            }
             int index = 1;
             for (const auto& [column, value] : columnMap) {
-                db::bindValue(statement, index++, *value);
+                db::bindValue(*statement, index++, *value);
             }
-            statement.exec();
+            statement->exec();
         }
     });
 }

@@ -94,6 +94,26 @@ public:
     // Every row of a table, in key order.
     std::vector<db::Row> selectAll(const db::TableMapping& table);
 
+    // --- Tickets, at the level of record JSON (the maps that the records read and write) ---
+    // First criterion present: "barcode" (every ticket with that barcode value, no limit), "subNumber", else
+    // all; limit 100 when none. Throws without criteria.
+    std::vector<Json> findTicketsJson(const std::optional<Json>& criteria,
+                                      std::optional<std::int64_t> limit = {},
+                                      std::optional<std::int64_t> offset = {});
+    // The whole ticket with partner, show, barcodes, seats with prices and surveys, change events, owner,
+    // holder, and the price and gate exclusions already applied.
+    std::optional<Json> findTicketJsonById(const std::string& id);
+    // "barcode" (equal) or else "barcodeLike" (contains, LIKE wildcards kept); limit 50 when none.
+    std::vector<Json> findBarcodesJson(const std::optional<Json>& criteria,
+                                       std::optional<std::int64_t> limit = {});
+    std::optional<Json> findSurveyJsonById(const std::string& id);
+    // Tickets whose subscription number, or whose owner's or holder's names or e-mail, contain the text;
+    // criteria "fields": a list of "subNumber", "firstname", "lastname", "email".
+    std::vector<Json> searchTicketsJson(const std::optional<Json>& criteria, const std::string& text);
+    // One page of tickets with their shows and parts, in one transaction; nothing of the page is written when
+    // any part fails.
+    void insertOrUpdateAllTicketsJson(const std::vector<Json>& tickets);
+
     // --- Ticket counters ---
     // "type": "total", "valid", "scanned", "validOnGate" or "scannedOnGate" (else 0); "countWithRefunded" (a
     // boolean) for all but "total"; "gate" (a text) for the gate counts.
@@ -126,6 +146,9 @@ private:
     void open();
     void write(const db::TableMapping& table, const std::vector<db::Row>& rows, bool upsert);
     void deleteAllRows(std::initializer_list<std::string_view> tables);
+    std::vector<db::Row> readRows(const db::TableMapping& table, SQLite::Statement& statement);
+    std::vector<std::string> zonePriceIdsOfPrice(const std::string& priceId);
+    std::vector<std::string> gatesExcludingPrice(const std::string& priceId);
 
     FolderSource _folderSource;
     std::vector<db::TableMapping> _mappings;

@@ -193,6 +193,7 @@ const std::vector<std::string>& SchemaMigration::lookupIndexStatements() {
         "CREATE INDEX IF NOT EXISTS barcode_audits_status_index ON barcode_audits (status)",
         "CREATE INDEX IF NOT EXISTS barcode_audits_id_index ON barcode_audits (id)",
         "CREATE INDEX IF NOT EXISTS tickets_sub_number_index ON tickets (sub_number)",
+        "CREATE INDEX IF NOT EXISTS scan_gate_price_price_index ON scan_gate_price (price)",
     };
     return list;
 }

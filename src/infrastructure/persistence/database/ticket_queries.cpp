@@ -1,0 +1,364 @@
+// The scan's read path (ticket lookup and hydration, barcodes) and the page write of tickets, at the level of
+// record JSON: rows are reshaped into the maps that the records read, and back.
+#include "infrastructure/persistence/database/my_database.h"
+
+#include "infrastructure/persistence/database/criteria.h"
+#include "infrastructure/persistence/database/record_json_shapes.h"
+#include "infrastructure/persistence/database/tables.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <set>
+
+namespace quorvel {
+
+namespace shapes = db::shapes;
+
+namespace {
+
+constexpr std::int64_t defaultTicketLimit = 100;
+constexpr std::int64_t defaultBarcodeLimit = 50;
+
+const Json* member(const Json& map, std::string_view key) {
+    const auto it = map.find(key);
+    return it == map.end() || it->is_null() ? nullptr : &*it;
+}
+
+std::string textMember(const Json& map, std::string_view key) {
+    const Json* value = member(map, key);
+    return value && value->is_string() ? value->get<std::string>() : std::string();
+}
+
+} // namespace
+
+std::vector<db::Row> MyDatabase::readRows(const db::TableMapping& table, SQLite::Statement& statement) {
+    std::vector<db::Row> rows;
+    while (statement.executeStep()) {
+        rows.push_back(table.readRow(statement));
+    }
+    return rows;
+}
+
+std::vector<Json> MyDatabase::findTicketsJson(const std::optional<Json>& criteria,
+                                              std::optional<std::int64_t> limit,
+                                              std::optional<std::int64_t> offset) {
+    if (!criteria) {
+        throw std::invalid_argument("findTickets needs criteria");
+    }
+    std::vector<db::Row> rows;
+    if (const auto barcode = db::criterionText(criteria, "barcode")) {
+        auto& query =
+            prepare("SELECT tickets.* FROM tickets INNER JOIN barcodes ON barcodes.ticket_id = tickets.id "
+                    "WHERE barcodes.value = ?");
+        query.bind(1, *barcode);
+        rows = readRows(tickets(), query);
+    } else if (const auto subNumber = db::criterionText(criteria, "subNumber")) {
+        auto& query = prepare("SELECT * FROM tickets WHERE sub_number = ? LIMIT ? OFFSET ?");
+        query.bind(1, *subNumber);
+        query.bind(2, limit.value_or(defaultTicketLimit));
+        query.bind(3, offset.value_or(0));
+        rows = readRows(tickets(), query);
+    } else {
+        auto& query = prepare("SELECT * FROM tickets LIMIT ? OFFSET ?");
+        query.bind(1, limit.value_or(defaultTicketLimit));
+        query.bind(2, offset.value_or(0));
+        rows = readRows(tickets(), query);
+    }
+    std::vector<Json> list;
+    list.reserve(rows.size());
+    for (const auto& row : rows) {
+        list.push_back(shapes::ticketRecord(row));
+    }
+    return list;
+}
+
+std::vector<Json> MyDatabase::findBarcodesJson(const std::optional<Json>& criteria,
+                                               std::optional<std::int64_t> limit) {
+    std::vector<db::Row> rows;
+    if (const auto value = db::criterionText(criteria, "barcode")) {
+        auto& query = prepare("SELECT * FROM barcodes WHERE value = ? LIMIT ?");
+        query.bind(1, *value);
+        query.bind(2, limit.value_or(defaultBarcodeLimit));
+        rows = readRows(barcodes(), query);
+    } else if (const auto part = db::criterionText(criteria, "barcodeLike")) {
+        // "%" and "_" typed by the agent keep their wildcard meaning; the text itself is bound.
+        auto& query = prepare("SELECT * FROM barcodes WHERE value LIKE '%' || ? || '%' LIMIT ?");
+        query.bind(1, *part);
+        query.bind(2, limit.value_or(defaultBarcodeLimit));
+        rows = readRows(barcodes(), query);
+    } else {
+        auto& query = prepare("SELECT * FROM barcodes LIMIT ?");
+        query.bind(1, limit.value_or(defaultBarcodeLimit));
+        rows = readRows(barcodes(), query);
+    }
+    std::vector<Json> list;
+    for (const auto& row : rows) {
+        list.push_back(shapes::barcodeRecord(row));
+    }
+    return list;
+}
+
+std::optional<Json> MyDatabase::findSurveyJsonById(const std::string& id) {
+    auto& surveyQuery = prepare("SELECT * FROM surveys WHERE id = ? LIMIT 1");
+    surveyQuery.bind(1, id);
+    const auto found = readRows(surveys(), surveyQuery);
+    if (found.empty()) {
+        return std::nullopt;
+    }
+    Json survey = found.front().toJson();
+    auto& optionQuery = prepare("SELECT * FROM survey_options WHERE survey_id = ?");
+    optionQuery.bind(1, id);
+    Json options = Json::array();
+    for (const auto& row : readRows(surveyOptions(), optionQuery)) {
+        Json option = row.toJson();
+        option["config"] = Json{{"backgroundColor", option["backgroundColor"]},
+                                {"textColor", option["textColor"]},
+                                {"borderColor", option["borderColor"]},
+                                {"fontSize", option["fontSize"]},
+                                {"fontWeight", option["fontWeight"]}};
+        options.push_back(std::move(option));
+    }
+    survey["surveyOptions"] = std::move(options);
+    return survey;
+}
+
+std::vector<std::string> MyDatabase::zonePriceIdsOfPrice(const std::string& priceId) {
+    auto& query = prepare("SELECT price FROM scan_zone_price WHERE price = ?");
+    query.bind(1, priceId);
+    std::vector<std::string> found;
+    while (query.executeStep()) {
+        found.push_back(query.getColumn(0).getString());
+    }
+    return found;
+}
+
+std::vector<std::string> MyDatabase::gatesExcludingPrice(const std::string& priceId) {
+    auto& query = prepare("SELECT gate FROM scan_gate_price WHERE price = ?");
+    query.bind(1, priceId);
+    std::vector<std::string> gates;
+    while (query.executeStep()) {
+        gates.push_back(query.getColumn(0).getString());
+    }
+    return gates;
+}
+
+std::optional<Json> MyDatabase::findTicketJsonById(const std::string& id) {
+    auto byTicket = [&](const std::string& sql) -> SQLite::Statement& {
+        auto& query = prepare(sql);
+        query.bind(1, id);
+        return query;
+    };
+
+    // 1. The ticket itself.
+    const auto ticketRows = readRows(tickets(), byTicket("SELECT * FROM tickets WHERE id = ?"));
+    if (ticketRows.empty()) {
+        return std::nullopt;
+    }
+    Json ticket = shapes::ticketRecord(ticketRows.front());
+
+    // 2. and 3. Its partner and show replace the stubs when they are stored.
+    if (const Json* partner = member(ticket, "partner")) {
+        auto& query = prepare("SELECT * FROM partners WHERE id = ?");
+        query.bind(1, textMember(*partner, "id"));
+        if (const auto rows = readRows(partners(), query); !rows.empty()) {
+            ticket["partner"] = rows.front().toJson();
+        }
+    }
+    {
+        auto& query = prepare("SELECT * FROM shows WHERE id = ?");
+        query.bind(1, textMember(ticket["show"], "id"));
+        if (const auto rows = readRows(shows(), query); !rows.empty()) {
+            ticket["show"] = shapes::showRecordForTicket(rows.front());
+        }
+    }
+
+    // 4. Barcodes, newest id first; none when there is no row.
+    if (const auto rows =
+            readRows(barcodes(), byTicket("SELECT * FROM barcodes WHERE ticket_id = ? ORDER BY id DESC"));
+        !rows.empty()) {
+        Json list = Json::array();
+        for (const auto& row : rows) {
+            list.push_back(shapes::barcodeRecord(row));
+        }
+        ticket["barcodes"] = std::move(list);
+    }
+
+    // 5. to 7. Seats with their prices; a seat whose price is not stored is left out.
+    const auto seatRows = readRows(seats(), byTicket("SELECT * FROM seats WHERE ticket_id = ?"));
+    ticket["isPriceProofRequired"] = false;
+    ticket["priceProofDescriptions"] = "";
+    if (!seatRows.empty()) {
+        Json seatList = Json::array();
+        Json surveyZones = Json::array();
+        std::string proofDescriptions;
+        for (const auto& seatRow : seatRows) {
+            Json seat = shapes::seatRecord(seatRow);
+            auto& priceQuery = prepare("SELECT * FROM prices WHERE id = ?");
+            priceQuery.bind(1, textMember(seat["price"], "id"));
+            const auto priceRows = readRows(prices(), priceQuery);
+            if (priceRows.empty()) {
+                continue;
+            }
+            const Json priceRow = priceRows.front().toJson();
+            Json survey;
+            if (const Json* surveyId = member(priceRow, "surveyId")) {
+                if (auto found = findSurveyJsonById(surveyId->get<std::string>())) {
+                    survey = std::move(*found);
+                    surveyZones.push_back(Json{{"survey", survey},
+                                               {"mode", textMember(priceRow, "surveyMode")},
+                                               {"displayOrder", surveyZones.size()}});
+                }
+            }
+            seat["price"] = Json{{"id", priceRow["id"]},
+                                 {"valueCents", priceRow["valueCents"]},
+                                 {"name", priceRow["name"]},
+                                 {"currencyCode", priceRow["currencyCode"]},
+                                 {"isProofRequired", priceRow["isProofRequired"]},
+                                 {"proofDescription", priceRow["proofDescription"]},
+                                 {"survey", survey},
+                                 {"surveyMode", priceRow["surveyMode"]}};
+            if (priceRow["isProofRequired"] == true) {
+                ticket["isPriceProofRequired"] = true;
+                const auto description = textMember(priceRow, "proofDescription");
+                proofDescriptions =
+                    proofDescriptions.empty() ? description : proofDescriptions + "\n" + description;
+                ticket["priceProofDescriptions"] = proofDescriptions;
+            }
+            seatList.push_back(std::move(seat));
+        }
+        ticket["seats"] = std::move(seatList);
+        ticket["surveyZones"] = std::move(surveyZones);
+    }
+
+    // 8. Change events, newest first; none when there is no row.
+    if (const auto rows =
+            readRows(changeEvents(), byTicket("SELECT * FROM ticket_change_events WHERE ticket_id = ? "
+                                              "ORDER BY created_at DESC"));
+        !rows.empty()) {
+        Json list = Json::array();
+        for (const auto& row : rows) {
+            list.push_back(shapes::changeEventRecord(row));
+        }
+        ticket["changeEvents"] = std::move(list);
+    }
+
+    // 9. Owner (type 0) and holder (type 1); a later row of a type replaces an earlier one.
+    for (const auto& row : readRows(users(), byTicket("SELECT * FROM users WHERE ticket_id = ?"))) {
+        const auto type = row.integer("type");
+        if (type == 0 || type == 1) {
+            ticket[type == 0 ? "owner" : "holder"] = shapes::personRecord(row);
+        }
+    }
+
+    // 10. Exclusions of the seats' prices, applied before the ticket is returned: the decision reads them.
+    if (const Json* seatList = member(ticket, "seats")) {
+        for (const auto& seat : *seatList) {
+            const auto priceId =
+                member(seat, "priceIri") ? textMember(seat, "priceIri") : textMember(seat["price"], "id");
+            if (!zonePriceIdsOfPrice(priceId).empty()) {
+                ticket["isPriceExcluded"] = true;
+            }
+            ticket["gatesIdExcluded"] = gatesExcludingPrice(priceId);
+        }
+    }
+    return ticket;
+}
+
+void MyDatabase::insertOrUpdateAllTicketsJson(const std::vector<Json>& ticketList) {
+    // Every row of the page is built, and so verified, before anything is written.
+    std::vector<db::Row> ticketRows, barcodeRows, changeEventRows, seatRows, ownerRows, holderRows, showRows;
+    std::set<std::string> showIds;
+    auto build = [](const db::TableMapping& table, const Json& map) {
+        return db::Row::fromJson(table.schema(), map);
+    };
+    for (const auto& ticket : ticketList) {
+        ticketRows.push_back(build(tickets(), shapes::ticketRow(ticket)));
+        const auto ticketId = textMember(ticket, "id");
+        if (const Json* show = member(ticket, "show"); show && show->is_object()) {
+            if (showIds.insert(textMember(*show, "id")).second) {
+                showRows.push_back(build(shows(), shapes::showRow(*show)));
+            }
+        }
+        if (const Json* list = member(ticket, "barcodes")) {
+            for (const auto& barcode : *list) {
+                barcodeRows.push_back(
+                    build(barcodes(), shapes::partRow(barcode, db::tables::barcodes(), ticketId)));
+            }
+        }
+        if (const Json* list = member(ticket, "changeEvents")) {
+            for (const auto& changeEvent : *list) {
+                changeEventRows.push_back(build(
+                    changeEvents(), shapes::partRow(changeEvent, db::tables::changeEvents(), ticketId)));
+            }
+        }
+        if (const Json* list = member(ticket, "seats")) {
+            for (const auto& seat : *list) {
+                seatRows.push_back(build(seats(), shapes::seatRow(seat, ticketId)));
+            }
+        }
+        if (const Json* owner = member(ticket, "owner")) {
+            ownerRows.push_back(build(users(), shapes::personRow(*owner, ticketId, 0)));
+        }
+        if (const Json* holder = member(ticket, "holder")) {
+            holderRows.push_back(build(users(), shapes::personRow(*holder, ticketId, 1)));
+        }
+    }
+    // The whole page in one transaction: a download never reports success with parts missing.
+    transaction([&] {
+        upsertAll(tickets(), ticketRows);
+        upsertAll(shows(), showRows);
+        upsertAll(barcodes(), barcodeRows);
+        upsertAll(changeEvents(), changeEventRows);
+        upsertAll(seats(), seatRows);
+        upsertAll(users(), ownerRows);
+        upsertAll(users(), holderRows);
+    });
+}
+
+} // namespace quorvel
+
+namespace quorvel {
+
+std::vector<Json> MyDatabase::searchTicketsJson(const std::optional<Json>& criteria,
+                                                const std::string& text) {
+    if (!criteria || !criteria->is_object() || !criteria->contains("fields")) {
+        return {};
+    }
+    const Json& fieldList = (*criteria)["fields"];
+    if (!fieldList.is_array()) {
+        throw std::invalid_argument("The search needs \"fields\" as a list");
+    }
+    std::set<std::string> fields;
+    for (const auto& field : fieldList) {
+        fields.insert(field.is_string() ? field.get<std::string>() : field.dump());
+    }
+    std::string sql;
+    if (fields.size() == 1 && fields.contains("subNumber")) {
+        sql = "SELECT * FROM tickets WHERE sub_number LIKE ?1 LIMIT 100 OFFSET 0";
+    } else {
+        std::string condition;
+        const bool names = fields.contains("firstname") && fields.contains("lastname");
+        if (names && fields.contains("email")) {
+            condition = "users.lastname LIKE ?1 OR users.firstname LIKE ?1 OR users.email LIKE ?1";
+        } else if (names) {
+            condition = "users.lastname LIKE ?1 OR users.firstname LIKE ?1";
+        } else if (fields.contains("email")) {
+            condition = "users.email LIKE ?1";
+        } else {
+            return {};
+        }
+        sql = "SELECT tickets.* FROM tickets INNER JOIN users ON users.ticket_id = tickets.id WHERE " +
+              condition + " GROUP BY tickets.id";
+    }
+    auto& query = prepare(sql);
+    // "%" and "_" typed by the agent keep their wildcard meaning; the text itself is bound.
+    query.bind(1, "%" + text + "%");
+    std::vector<Json> list;
+    for (const auto& row : readRows(tickets(), query)) {
+        list.push_back(shapes::ticketRecord(row));
+    }
+    return list;
+}
+
+} // namespace quorvel

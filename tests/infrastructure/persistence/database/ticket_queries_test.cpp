@@ -1,0 +1,260 @@
+#include "database_test_fixture.h"
+
+#include <sqlite3.h>
+
+namespace quorvel {
+namespace {
+
+Json person(const std::string& id, const std::string& first, const std::string& last,
+            const std::string& email) {
+    return Json{{"id", id}, {"firstname", first}, {"lastname", last}, {"email", email}};
+}
+
+Json fullTicket() {
+    return Json{
+        {"id", "T1"},
+        {"show", Json{{"id", "S1"},
+                      {"event", Json{{"id", "E1"}, {"name", "Fair"}}},
+                      {"venue", Json{{"id", "V1"}, {"name", "Arena"}, {"town", "Lyon"}}},
+                      {"startAt", "2026-07-01T18:00:00.000Z"},
+                      {"endAt", "2026-07-01T23:00:00.000Z"},
+                      {"status", 1},
+                      {"name", "Opening"}}},
+        {"showIri", "S1"},
+        {"partnerIri", "PA"},
+        {"owner", person("U1", "Ann", "Roe", "ann@example.org")},
+        {"holder", person("U2", "Bob", "Smith_x", "bob@example.org")},
+        {"seats",
+         {Json{{"id", "seat1"}, {"priceIri", "P1"}, {"row", "C"}}, Json{{"id", "seat2"}, {"priceIri", "P2"}},
+          Json{{"id", "seat3"}, {"priceIri", "missing"}}, Json{{"id", "seat4"}}}},
+        {"barcodes",
+         {Json{{"id", "b1"},
+               {"value", "QV-100"},
+               {"type", 1},
+               {"status", 0},
+               {"createdAt", "2026-05-01T09:00:00.000Z"}},
+          Json{{"id", "b2"},
+               {"value", "QV-200"},
+               {"type", 1},
+               {"status", 1},
+               {"createdAt", "2026-05-02T09:00:00.000Z"},
+               {"updatedAt", "2026-05-03T09:00:00.000Z"}}}},
+        {"changeEvents",
+         {Json{{"id", "c1"}, {"type", 1}, {"oldValue", "x"}, {"createdAt", "2026-05-01T09:00:00.000Z"}},
+          Json{{"id", "c2"}, {"type", 2}, {"createdAt", "2026-05-04T09:00:00.000Z"}}}},
+        {"status", 0},
+        {"purchasedAt", "2026-04-01T12:00:00.000Z"},
+        {"subNumber", "A12"},
+        {"sellTicket", "T0"}};
+}
+
+Json plainTicket(const std::string& id, const std::string& subNumber, const Json& owner = Json()) {
+    Json ticket{{"id", id},
+                {"showIri", "S1"},
+                {"status", 0},
+                {"purchasedAt", "2026-04-01T12:00:00.000Z"},
+                {"subNumber", subNumber}};
+    if (!owner.is_null()) {
+        ticket["owner"] = owner;
+    }
+    return ticket;
+}
+
+class TicketQueriesTest : public test::DatabaseTest {
+protected:
+    void SetUp() override {
+        DatabaseTest::SetUp();
+        put(database.partners(), {{{"id", "PA"}, {"name", "Box office"}}});
+        put(database.prices(),
+            {{{"id", "P1"},
+              {"name", "Adult"},
+              {"isProofRequired", true},
+              {"proofDescription", "ID card"},
+              {"surveyId", "SV"},
+              {"surveyMode", "blocking"}},
+             {{"id", "P2"}, {"name", "Child"}, {"isProofRequired", true}, {"surveyId", "SV"}}});
+        put(database.surveys(),
+            {{{"id", "SV"}, {"title", "How did you hear of us?"}, {"multiSelect", false}}});
+        put(database.surveyOptions(),
+            {{{"id", "O1"}, {"surveyId", "SV"}, {"value", "Radio"}, {"textColor", "#fff"}}});
+        put(database.zonePrices(), {{{"price", "P2"}, {"type", 1}}});
+        put(database.gatePrices(),
+            {{{"gate", "G1"}, {"price", "P2"}, {"type", 1}}, {{"gate", "G2"}, {"price", "P2"}, {"type", 1}}});
+        database.insertOrUpdateAllTicketsJson({fullTicket()});
+    }
+};
+
+TEST_F(TicketQueriesTest, AFullTicketComesBackWithEveryPart) {
+    const auto ticket = database.findTicketJsonById("T1");
+    ASSERT_TRUE(ticket);
+    const Json& t = *ticket;
+    EXPECT_EQ(t["partner"], (Json{{"id", "PA"}, {"name", "Box office"}}));
+    EXPECT_EQ(t["show"]["event"], (Json{{"id", "E1"}, {"name", "Fair"}}));
+    EXPECT_EQ(t["show"]["venue"], (Json{{"id", ""}, {"name", "Arena"}}));
+    EXPECT_EQ(t["show"]["name"], "Opening");
+    EXPECT_EQ(t["purchasedAt"], DateTime::parse("2026-04-01T12:00:00Z").toLocal().toIso8601String());
+    EXPECT_EQ(t["sellTicketObject"], (Json{{"id", "T0"}}));
+    EXPECT_FALSE(t.contains("newTicketObject"));
+
+    ASSERT_EQ(t["barcodes"].size(), 2U);
+    EXPECT_EQ(t["barcodes"][0]["id"], "b2"); // newest id first
+    EXPECT_EQ(t["barcodes"][0]["ticket"], (Json{{"id", "T1"}}));
+    EXPECT_EQ(t["barcodes"][1]["updatedAt"], nullptr);
+    ASSERT_EQ(t["changeEvents"].size(), 2U);
+    EXPECT_EQ(t["changeEvents"][0]["id"], "c2"); // newest first
+
+    // The seat of an unknown price and the seat without price are left out.
+    ASSERT_EQ(t["seats"].size(), 2U);
+    EXPECT_EQ(t["seats"][0]["row"], "C");
+    EXPECT_EQ(t["seats"][1]["row"], "");
+    EXPECT_EQ(t["seats"][0]["price"]["survey"]["surveyOptions"][0]["config"]["textColor"], "#fff");
+    ASSERT_EQ(t["surveyZones"].size(), 2U);
+    EXPECT_EQ(t["surveyZones"][1]["displayOrder"], 1);
+    EXPECT_EQ(t["surveyZones"][0]["mode"], "blocking");
+    EXPECT_EQ(t["surveyZones"][1]["mode"], "");
+    EXPECT_EQ(t["isPriceProofRequired"], true);
+    EXPECT_EQ(t["priceProofDescriptions"], "ID card\n");
+
+    EXPECT_EQ(t["owner"]["lastname"], "Roe");
+    EXPECT_FALSE(t["owner"].contains("type"));
+    EXPECT_EQ(t["holder"]["firstname"], "Bob");
+    EXPECT_EQ(t["isPriceExcluded"], true);
+    EXPECT_EQ(t["gatesIdExcluded"], (Json{"G1", "G2"}));
+
+    EXPECT_FALSE(database.findTicketJsonById("nope"));
+}
+
+TEST_F(TicketQueriesTest, TicketsAreFoundByBarcodeSubscriptionNumberOrAtAll) {
+    std::vector<Json> more;
+    for (int i = 0; i < 120; ++i) {
+        more.push_back(plainTicket("X" + std::to_string(i), i < 12 ? "A12" : "B" + std::to_string(i)));
+    }
+    database.insertOrUpdateAllTicketsJson(more);
+    struct Case {
+        std::optional<Json> criteria;
+        std::optional<std::int64_t> limit;
+        std::size_t expected;
+    };
+    const std::vector<Case> cases = {
+        {Json{{"barcode", "QV-200"}}, std::nullopt, 1},
+        {Json{{"barcode", "QV-2"}}, std::nullopt, 0},
+        {Json{{"barcode", "QV-200"}, {"subNumber", "A12"}}, std::nullopt, 1},
+        {Json{{"subNumber", "A12"}}, 10, 10},
+        {Json{{"subNumber", "A12"}}, std::nullopt, 13},
+        {Json{{"subNumber", nullptr}}, std::nullopt, 100},
+        {Json::object(), std::nullopt, 100},
+        {Json::object(), 500, 121},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.criteria->dump());
+        const auto found = database.findTicketsJson(c.criteria, c.limit);
+        EXPECT_EQ(found.size(), c.expected);
+        for (const auto& ticket : found) {
+            EXPECT_TRUE(ticket["show"].is_object());
+            EXPECT_FALSE(ticket.contains("barcodes"));
+        }
+    }
+    EXPECT_THROW(database.findTicketsJson(std::nullopt), std::invalid_argument);
+
+    const auto barcodes = database.findBarcodesJson(Json{{"barcodeLike", "v-1"}}, 100);
+    ASSERT_EQ(barcodes.size(), 1U);
+    EXPECT_EQ(barcodes[0]["ticket"], (Json{{"id", "T1"}}));
+    EXPECT_EQ(database.findBarcodesJson(Json{{"barcode", "QV-100"}, {"barcodeLike", "2"}}).size(), 1U);
+    EXPECT_EQ(database.findBarcodesJson(Json{{"barcodeLike", "QV_%0"}}).size(), 2U); // wildcards kept
+}
+
+TEST_F(TicketQueriesTest, SearchLooksAtTheFieldsAsked) {
+    database.insertOrUpdateAllTicketsJson(
+        {plainTicket("T2", "SUB-77", person("U3", "Chloé", "Roe", "c@shop.fr")), plainTicket("T3", "X")});
+    struct Case {
+        Json fields;
+        std::string text;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {{"subNumber"}, "ub-7", {"T2"}},
+        {{"firstname", "lastname"}, "roe", {"T1", "T2"}}, // owner names, one row per ticket
+        {{"firstname", "lastname"}, "bob", {"T1"}},       // holder names too
+        {{"firstname", "lastname"}, "example.org", {}},
+        {{"email"}, "example.org", {"T1"}},
+        {{"email"}, "Roe", {}},
+        {{"firstname", "lastname", "email"}, "shop", {"T2"}},
+        {{"lastname", "firstname"}, "h_x", {"T1"}}, // "_" matches any one character
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fields.dump() + " " + c.text);
+        std::vector<std::string> ids;
+        for (const auto& ticket : database.searchTicketsJson(Json{{"fields", c.fields}}, c.text)) {
+            ids.push_back(ticket["id"]);
+        }
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(ids, c.expected);
+    }
+    EXPECT_TRUE(database.searchTicketsJson(Json::object(), "roe").empty());
+    EXPECT_THROW(database.searchTicketsJson(Json{{"fields", "email"}}, "roe"), std::invalid_argument);
+}
+
+TEST_F(TicketQueriesTest, APageWithABadPartLeavesNothingOfThePage) {
+    auto broken = plainTicket("T9", "Z");
+    broken["seats"] = {Json{{"id", "s9"}, {"priceIri", "P1"}}};
+    broken["owner"] = person("U9", "Zoe", "Zed", "z@z");
+    broken["barcodes"] = {
+        Json{{"id", "b9"}, {"value", "QV-900"}, {"type", 1}, {"status", 0}}}; // no creation time
+    EXPECT_THROW(database.insertOrUpdateAllTicketsJson({plainTicket("T8", "Y"), broken}), std::exception);
+
+    // The third part refused by SQLite itself, after the tickets and barcodes of the page went in.
+    database.connection().exec(
+        "CREATE TRIGGER refuse_seat BEFORE INSERT ON seats BEGIN SELECT RAISE(ABORT, 'no'); END");
+    auto third = plainTicket("T7", "Y");
+    third["barcodes"] = {Json{{"id", "b7"},
+                              {"value", "QV-700"},
+                              {"type", 1},
+                              {"status", 0},
+                              {"createdAt", "2026-05-01T09:00:00Z"}}};
+    third["seats"] = {Json{{"id", "s7"}, {"priceIri", "P1"}}};
+    EXPECT_THROW(database.insertOrUpdateAllTicketsJson({third}), std::exception);
+
+    for (const auto* table : {"tickets", "barcodes", "seats", "users"}) {
+        EXPECT_EQ(database.connection()
+                      .execAndGet(std::string("SELECT COUNT(*) FROM ") + table + " WHERE " +
+                                  (std::string(table) == "tickets" ? "id" : "ticket_id") +
+                                  " IN ('T7', 'T8', 'T9')")
+                      .getInt(),
+                  0)
+            << table;
+    }
+}
+
+// Records every statement run on the connection.
+int traceStatement(unsigned, void* context, void* statement, void*) {
+    static_cast<std::vector<std::string>*>(context)->push_back(
+        sqlite3_sql(static_cast<sqlite3_stmt*>(statement)));
+    return 0;
+}
+
+TEST_F(TicketQueriesTest, NoStatementOfTheScanPathScansATableThatGrowsWithTheTickets) {
+    std::vector<std::string> statements;
+    sqlite3_trace_v2(database.connection().getHandle(), SQLITE_TRACE_STMT, traceStatement, &statements);
+    const auto found = database.findTicketsJson(Json{{"barcode", "QV-100"}});
+    database.findTicketJsonById(found.at(0)["id"]);
+    database.findTicketsJson(Json{{"subNumber", "A12"}}, 10);
+    database.findBarcodesJson(Json{{"barcode", "QV-100"}});
+    database.countBarcodeAuditsWaitingForUpload();
+    sqlite3_trace_v2(database.connection().getHandle(), 0, nullptr, nullptr);
+    ASSERT_GE(statements.size(), 14U);
+
+    const std::vector<std::string> growing = {
+        "tickets", "barcodes", "seats", "users", "ticket_change_events", "barcode_audits"};
+    for (const auto& sql : statements) {
+        SQLite::Statement plan(database.connection(), "EXPLAIN QUERY PLAN " + sql);
+        while (plan.executeStep()) {
+            const std::string detail = plan.getColumn(3).getString();
+            for (const auto& table : growing) {
+                EXPECT_NE(detail.rfind("SCAN " + table, 0), 0U) << sql << "\n  " << detail;
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace quorvel
