@@ -1,0 +1,360 @@
+#pragma once
+
+#include "core/application/downloader/download_progress.h"
+#include "core/application/downloader/download_query.h"
+#include "core/application/downloader/download_settings.h"
+#include "core/domain/model/synchronization.h"
+#include "core/domain/repository/repository_interface.h"
+#include "core/domain/repository/synchronization_repository_interface.h"
+#include "core/platform/log.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace quorvel {
+
+// A download that stopped with part of its window unread; the cursor stays where it was.
+class DownloadStateError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// How one kind of resource is downloaded.
+struct DownloadKind {
+    std::string entityType;
+    // Pages along the ids within an updatedAt window ending at the server's time; otherwise by page number.
+    bool idCursor = false;
+    // A retry starts the window again from its first batch; otherwise it resumes at the failed page.
+    bool retryRestartsWindow = false;
+};
+
+// Copies one kind of server resource into the local database and keeps its download cursor, so the next
+// download asks only for what changed since. Progress goes to the single listener of stream().
+// Create with std::make_shared: a running download keeps its downloader alive until it ends.
+template <class T> class AbstractDownloader : public std::enable_shared_from_this<AbstractDownloader<T>> {
+public:
+    AbstractDownloader(DownloadKind kind, std::shared_ptr<RepositoryInterface<T>> serverRepository,
+                       std::shared_ptr<RepositoryInterface<T>> databaseRepository,
+                       std::shared_ptr<SynchronizationRepositoryInterface> cursorStore,
+                       DownloaderServices services)
+        : _kind(std::move(kind)), _server(std::move(serverRepository)),
+          _database(std::move(databaseRepository)), _cursorStore(std::move(cursorStore)),
+          _services(std::move(services)) {}
+    virtual ~AbstractDownloader() = default;
+
+    const DownloadKind& kind() const { return _kind; }
+    ProgressStream& stream() { return _stream; }
+
+    // Prepares the cursor and the query and sends the count request; the rest of the run is reported on
+    // the stream. Fails, with nothing emitted, when criteria are absent or the cursor cannot be read or
+    // written.
+    QCoro::Task<void> download(std::optional<Json> criteria, bool retry, bool withCache,
+                               bool withSecurisedSynchro = false) {
+        log::i("Download started - Type: " + _kind.entityType + ", Retry: " + flag(retry) +
+               ", WithCache: " + flag(withCache) + ", Cursor: " + flag(_kind.idCursor) +
+               ", UpdatedAtWindow: " + flag(_kind.retryRestartsWindow) +
+               ", Criteria: " + (criteria ? criteria->dump() : std::string("null")));
+        if (!criteria) {
+            throw std::invalid_argument("A download needs criteria");
+        }
+        _cancelled = false;
+        if (!retry) {
+            _total = 1;
+            _current = 0;
+            _lastCursorId.reset();
+            _page = 1;
+        } else if (!_kind.retryRestartsWindow) {
+            log::i("Download retry - Resuming from page " + std::to_string(_page) +
+                   ", Current: " + std::to_string(_current) + "/" + std::to_string(_total));
+        } else {
+            _current = 0;
+            _lastCursorId.reset();
+            log::i(
+                "Download retry - Restarting updatedAt window from first page (previous progress discarded "
+                "for counter)");
+        }
+        DownloadProgress progress{_total, _current, 0};
+
+        std::string anyId;
+        const std::optional<Synchronization> stored = co_await _cursorStore->findOne(anyId);
+        Synchronization fresh(criteria, std::nullopt);
+        if (stored) {
+            fresh.lastId = stored->lastId;
+            fresh.synchronizedAt = stored->synchronizedAt;
+        }
+
+        co_await _cursorStore->insert(fresh);
+        const std::optional<Synchronization> reread = co_await _cursorStore->findOne(anyId);
+        const Synchronization cursor = reread.value_or(fresh);
+
+        Json query = *criteria;
+        DateTime windowEnd;
+        if (!_kind.idCursor) {
+            query.erase("id[gt]");
+            query.erase("order[id]");
+            query["updatedAt[after]"] = download_query::withoutOffset(cursor.synchronizedAt);
+        } else {
+            query["order[id]"] = "asc";
+            query.erase("updatedAt[after]");
+            DateTime serverDate = co_await fetchServerDate();
+            const DateTime windowStart = cursor.synchronizedAt.toUtc();
+            if (withCache) {
+                serverDate = download_query::floorToTenMinutes(serverDate);
+            }
+            windowEnd = serverDate.toUtc();
+            query["updatedAt[strictly_after]"] = download_query::apiDate(windowStart);
+            query["updatedAt[before]"] = download_query::apiDate(windowEnd);
+            query.erase("id[gt]");
+            log::i("UpdatedAt sync window - strictly_after=" + download_query::apiDate(windowStart) +
+                   ", before=" + download_query::apiDate(windowEnd) + ", withCache=" + flag(withCache));
+        }
+        if (withCache) {
+            query.erase("now");
+        } else {
+            query["now"] = download_query::defaultText(DateTime::now(*_services.clock));
+        }
+        query = download_query::sortedByKey(query);
+
+        // The count goes out now; the run goes on without the caller.
+        auto self = this->shared_from_this();
+        Run plan{*criteria, std::move(query), progress, cursor, windowEnd, withSecurisedSynchro};
+        auto task = self->runAfterCount(self, std::move(plan));
+        (void)task;
+    }
+
+    // Stops the running download before its next page or batch; nothing more is emitted.
+    void cancelDownload() {
+        log::w("Download cancel requested");
+        _cancelled = true;
+    }
+
+    // The common failure step: log, report on the stream, stop.
+    void onFailure(std::exception_ptr error, std::string stackTrace) {
+        DownloadFailure failure{error, std::move(stackTrace)};
+        log::e("Download failed - Type: " + _kind.entityType + ", Error: " + failure.message(),
+               failure.message(), failure.stackTrace);
+        _stream.addError(failure);
+        cancelDownload();
+    }
+
+protected:
+    // Lets the stamp downloader's upload use the same repositories.
+    RepositoryInterface<T>& serverRepository() { return *_server; }
+    RepositoryInterface<T>& databaseRepository() { return *_database; }
+    const DownloaderServices& services() const { return _services; }
+
+private:
+    struct Run {
+        Json criteria;
+        Json query;
+        DownloadProgress progress;
+        Synchronization cursor;
+        DateTime windowEnd;
+        bool withSecurisedSynchro;
+    };
+
+    static std::string flag(bool value) { return value ? "true" : "false"; }
+
+    QCoro::Task<DateTime> fetchServerDate() {
+        try {
+            if (_services.serverDate) {
+                co_return co_await _services.serverDate();
+            }
+            throw std::runtime_error("no server date source");
+        } catch (const std::exception& e) {
+            log::w(std::string("Could not fetch server date, using device UTC: ") + e.what());
+        }
+        co_return DateTime::now(*_services.clock).toUtc();
+    }
+
+    // `self` keeps the downloader alive for the whole run.
+    QCoro::Task<> runAfterCount(std::shared_ptr<AbstractDownloader<T>> self, Run run) {
+        (void)self;
+        try {
+            std::optional<Json> countQuery = run.query;
+            const std::int64_t count = co_await _server->totalItems(std::move(countQuery));
+            const std::int64_t pageSize =
+                std::max<std::int64_t>(1, _services.settings->accessControlApiPageSize());
+            _total = count;
+            run.progress.total = _total;
+            _stream.add(run.progress);
+            run.query["partial"] = true;
+            if (_kind.idCursor) {
+                co_await idCursorMode(run, pageSize);
+            } else {
+                co_await pageMode(run, pageSize);
+            }
+        } catch (...) {
+            onFailure(std::current_exception(), {});
+        }
+    }
+
+    // Writes one page; the rows are committed before the next request, so a cursor never runs ahead of them.
+    QCoro::Task<> writePage(Run& run, std::vector<T> items) {
+        const auto received = static_cast<std::int64_t>(items.size());
+        co_await _database->insertOrUpdateAll(std::move(items));
+        _current += received;
+        run.progress.current = _current;
+        _stream.add(run.progress);
+    }
+
+    QCoro::Task<> pageMode(Run& run, std::int64_t pageSize) {
+        std::int64_t pages = std::max<std::int64_t>(1, (_total + pageSize - 1) / pageSize);
+        if (run.withSecurisedSynchro) {
+            pages += 2;
+        }
+        log::i("Total items to download: " + std::to_string(_total) + " (" + std::to_string(pages) +
+               " pages, " + std::to_string(pageSize) + " items/page)");
+        const Json query = download_query::sortedByKey(run.query);
+        DateTime newest = run.cursor.synchronizedAt;
+        for (; _page <= pages; ++_page) {
+            if (_cancelled) {
+                log::w("Download cancelled by user at page " + std::to_string(_page) + "/" +
+                       std::to_string(pages));
+                break;
+            }
+            log::d("Fetching page " + std::to_string(_page) + "/" + std::to_string(pages) + " (" +
+                   std::to_string(_current) + "/" + std::to_string(_total) + " items)");
+            // Arguments are named before co_await: GCC 12 mishandles temporaries inside it.
+            FindArgs args{query, pageSize, _page};
+            std::vector<T> items = co_await _server->find(std::move(args));
+            const auto received = static_cast<std::int64_t>(items.size());
+            for (const T& item : items) {
+                if (const std::optional<DateTime> updated = item.lastUpdate();
+                    updated && updated->isAfter(newest)) {
+                    newest = *updated;
+                }
+            }
+            co_await writePage(run, std::move(items));
+            log::d("Page " + std::to_string(_page) + "/" + std::to_string(pages) +
+                   " completed - Downloaded " + std::to_string(received) +
+                   " items (Total: " + std::to_string(_current) + "/" + std::to_string(_total) + ")");
+            if (received < pageSize) {
+                break;
+            }
+        }
+        if (_cancelled) {
+            co_return;
+        }
+        if (newest.isAtSameMomentAs(run.cursor.synchronizedAt) && _total > 0) {
+            newest = newest.add(std::chrono::seconds(1));
+            log::d("Same update time detected, shifting by 1 second");
+        }
+        if (run.withSecurisedSynchro) {
+            newest = newest.subtract(std::chrono::seconds(3600));
+            log::d("Secured sync: shifting back by 1 hour");
+        }
+        Synchronization next(run.criteria, std::nullopt, newest);
+        std::string message = "Download completed successfully - Downloaded " + std::to_string(_current) +
+                              "/" + std::to_string(_total) +
+                              " items (page mode, synchronizedAt: " + newest.toIso8601String() + ")";
+        co_await finish(run, std::move(next), std::move(message));
+    }
+
+    QCoro::Task<> idCursorMode(Run& run, std::int64_t pageSize) {
+        log::i("Total items to download: " + std::to_string(_total) + " (" + std::to_string(pageSize) +
+               " items/page, cursor: null)");
+        std::optional<std::string> cursor;
+        int batch = 0;
+        bool consumed = false;
+        bool aborted = false;
+        while (!_cancelled) {
+            Json query = run.query;
+            if (cursor && !cursor->empty()) {
+                query["id[gt]"] = *cursor;
+            } else {
+                query.erase("id[gt]");
+            }
+            query = download_query::sortedByKey(query);
+            ++batch;
+            log::d("Fetching batch " + std::to_string(batch) + " from cursor " + cursor.value_or("null") +
+                   " (" + std::to_string(_current) + "/" + std::to_string(_total) + " items)");
+            FindArgs args{query, pageSize, std::nullopt};
+            std::vector<T> items = co_await _server->find(std::move(args));
+            if (items.empty()) {
+                log::d("Empty batch received, download complete");
+                consumed = true;
+                break;
+            }
+            const auto received = static_cast<std::int64_t>(items.size());
+            const std::optional<std::string> lastId = Synchronization::toBareId(items.back().id);
+            co_await writePage(run, std::move(items));
+            if (!lastId || lastId->empty()) {
+                log::w("Last item has no id, stopping cursor pagination early");
+                aborted = true;
+                break;
+            }
+            if (lastId == cursor) {
+                log::w("Cursor pagination did not advance (cursor: " + *lastId + ") — stopping batch loop");
+                aborted = true;
+                break;
+            }
+            _lastCursorId = lastId;
+            log::d("Batch " + std::to_string(batch) + " completed - Downloaded " + std::to_string(received) +
+                   " items (Total: " + std::to_string(_current) + "/" + std::to_string(_total) +
+                   ", next cursor: " + *lastId + ")");
+            if (received < pageSize) {
+                consumed = true;
+                break;
+            }
+            if (_total > 0 && _current >= _total) {
+                log::d(
+                    "Claimed total reached on a full page — continue until empty/short batch for updatedAt "
+                    "window");
+            }
+            cursor = lastId;
+        }
+        if (_cancelled) {
+            co_return;
+        }
+        if (!consumed || aborted) {
+            const std::string counts = std::to_string(_current) + "/" + std::to_string(_total);
+            log::w("Download finished incompletely — synchronizedAt not advanced (downloaded: " + counts +
+                   ", windowFullyConsumed: " + flag(consumed) + ", abortedEarly: " + flag(aborted) + ")");
+            _stream.addError(DownloadFailure{
+                std::make_exception_ptr(DownloadStateError(
+                    "Download finished incompletely — synchronizedAt not advanced (downloaded: " + counts +
+                    ")")),
+                {}});
+            co_return;
+        }
+        Synchronization next(run.criteria, std::nullopt, run.windowEnd);
+        std::string message = "Download completed successfully - Downloaded " + std::to_string(_current) +
+                              "/" + std::to_string(_total) +
+                              " items (synchronizedAt: " + run.windowEnd.toIso8601String() + ")";
+        co_await finish(run, std::move(next), std::move(message));
+    }
+
+    // Every page is committed by now; the cursor moves and the run reports done.
+    QCoro::Task<> finish(Run& run, Synchronization next, std::string message) {
+        co_await _cursorStore->update(std::move(next));
+        log::i(message);
+        run.progress.done = 1;
+        _stream.add(run.progress);
+    }
+
+    DownloadKind _kind;
+    std::shared_ptr<RepositoryInterface<T>> _server;
+    std::shared_ptr<RepositoryInterface<T>> _database;
+    std::shared_ptr<SynchronizationRepositoryInterface> _cursorStore;
+    DownloaderServices _services;
+    ProgressStream _stream;
+
+    std::int64_t _total = 1;
+    std::int64_t _current = 0;
+    std::optional<std::string> _lastCursorId;
+    std::int64_t _page = 1;
+    bool _cancelled = false;
+};
+
+} // namespace quorvel

@@ -1,0 +1,66 @@
+#include "core/application/downloader/download_query.h"
+
+#include <map>
+
+namespace quorvel::download_query {
+
+namespace {
+
+constexpr std::int64_t kMicrosPerSecond = 1'000'000;
+constexpr std::int64_t kSlotMicros = 600 * kMicrosPerSecond;
+
+// "yyyy-MM-ddTHH:mm:ss" of the ISO text, which always begins so for years 0..9999.
+std::string dateAndSeconds(const DateTime& instant) {
+    return instant.toIso8601String().substr(0, 19);
+}
+
+} // namespace
+
+Json sortedByKey(const Json& criteria) {
+    if (!criteria.is_object()) {
+        return Json::object();
+    }
+    std::map<std::string, const Json*> ordered;
+    for (auto it = criteria.begin(); it != criteria.end(); ++it) {
+        ordered.emplace(it.key(), &it.value());
+    }
+    Json sorted = Json::object();
+    for (const auto& [key, value] : ordered) {
+        sorted[key] = *value;
+    }
+    return sorted;
+}
+
+std::string withoutOffset(const DateTime& instant) {
+    return dateAndSeconds(instant);
+}
+
+std::string apiDate(const DateTime& instant) {
+    return dateAndSeconds(instant.toUtc()) + "+00:00";
+}
+
+DateTime floorToTenMinutes(const DateTime& instant) {
+    const std::int64_t micros = instant.microsecondsSinceEpoch();
+    std::int64_t slot = micros / kSlotMicros;
+    if (micros % kSlotMicros < 0) {
+        --slot;
+    }
+    return DateTime::fromMicros(slot * kSlotMicros, true);
+}
+
+std::string defaultText(const DateTime& instant) {
+    std::string text = instant.toIso8601String();
+    if (text.size() > 10 && text[10] == 'T') {
+        text[10] = ' ';
+    }
+    if (!text.empty() && text.back() == 'Z') {
+        text.pop_back();
+    }
+    return text;
+}
+
+std::string todayAsUtcMidnight(const Clock& clock) {
+    return DateTime::now(clock).toIso8601String().substr(0, 10) + "T00:00:00.000Z";
+}
+
+} // namespace quorvel::download_query

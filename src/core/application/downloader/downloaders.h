@@ -1,0 +1,93 @@
+#pragma once
+
+#include "core/application/downloader/abstract_downloader.h"
+#include "core/domain/repository/repository_interfaces.h"
+
+#include <memory>
+#include <optional>
+
+namespace quorvel {
+
+// One downloader per kind of resource: its repositories, its cursor store and how it pages.
+template <class T, class Repository, class CursorStore> class KindDownloader : public AbstractDownloader<T> {
+public:
+    KindDownloader(DownloadKind kind, std::shared_ptr<Repository> serverRepository,
+                   std::shared_ptr<Repository> databaseRepository, std::shared_ptr<CursorStore> cursorStore,
+                   DownloaderServices services)
+        : AbstractDownloader<T>(std::move(kind), std::move(serverRepository), std::move(databaseRepository),
+                                std::move(cursorStore), std::move(services)) {}
+};
+
+// Downloaders that restrict themselves to tickets still valid today when the setting asks for it.
+namespace valid_tickets {
+// Sets `key` to today's date at midnight (UTC form) when the filter is on, removes it otherwise.
+Json applyFilter(std::optional<Json> criteria, const char* key, const DownloaderServices& services);
+} // namespace valid_tickets
+
+class TicketDownloader final
+    : public KindDownloader<Ticket, TicketRepositoryInterface, SynchronizationTicketInterface> {
+public:
+    TicketDownloader(std::shared_ptr<TicketRepositoryInterface> serverRepository,
+                     std::shared_ptr<TicketRepositoryInterface> databaseRepository,
+                     std::shared_ptr<SynchronizationTicketInterface> cursorStore, DownloaderServices services)
+        : KindDownloader({"Ticket", true, true}, std::move(serverRepository), std::move(databaseRepository),
+                         std::move(cursorStore), std::move(services)) {}
+
+    // Absent criteria count as empty.
+    QCoro::Task<void> download(std::optional<Json> criteria, bool retry, bool withCache,
+                               bool withSecurisedSynchro = false) {
+        std::optional<Json> filtered =
+            valid_tickets::applyFilter(std::move(criteria), "validityEndAt[after]", services());
+        co_await AbstractDownloader::download(std::move(filtered), retry, withCache, withSecurisedSynchro);
+    }
+};
+
+class BarcodeAuditDownloader final : public KindDownloader<BarcodeAudit, BarcodeAuditRepositoryInterface,
+                                                           SynchronizationBarcodeAuditInterface> {
+public:
+    BarcodeAuditDownloader(std::shared_ptr<BarcodeAuditRepositoryInterface> serverRepository,
+                           std::shared_ptr<BarcodeAuditRepositoryInterface> databaseRepository,
+                           std::shared_ptr<SynchronizationBarcodeAuditInterface> cursorStore,
+                           DownloaderServices services)
+        : KindDownloader({"BarcodeAudit", true, true}, std::move(serverRepository),
+                         std::move(databaseRepository), std::move(cursorStore), std::move(services)) {}
+
+    // Absent criteria count as empty; never a secured synchronisation.
+    QCoro::Task<void> download(std::optional<Json> criteria, bool retry, bool withCache) {
+        std::optional<Json> filtered =
+            valid_tickets::applyFilter(std::move(criteria), "ticket.validityEndAt[after]", services());
+        co_await AbstractDownloader::download(std::move(filtered), retry, withCache, false);
+    }
+};
+
+#define QUORVEL_PAGED_DOWNLOADER(Name, Entity, Repository, CursorStore, type, idCursor)                      \
+    class Name final : public KindDownloader<Entity, Repository, CursorStore> {                              \
+    public:                                                                                                  \
+        Name(std::shared_ptr<Repository> serverRepository, std::shared_ptr<Repository> databaseRepository,   \
+             std::shared_ptr<CursorStore> cursorStore, DownloaderServices services)                          \
+            : KindDownloader({type, idCursor, idCursor}, std::move(serverRepository),                        \
+                             std::move(databaseRepository), std::move(cursorStore), std::move(services)) {}  \
+    }
+
+QUORVEL_PAGED_DOWNLOADER(ZoneEventDownloader, ZoneEvent, ZoneEventRepositoryInterface,
+                         SynchronizationZoneEventInterface, "ZoneEvent", true);
+QUORVEL_PAGED_DOWNLOADER(ShowDownloader, Show, ShowRepositoryInterface, SynchronizationShowInterface, "Show",
+                         false);
+QUORVEL_PAGED_DOWNLOADER(ZoneRuleDownloader, ZoneRule, ZoneRuleRepositoryInterface,
+                         SynchronizationZoneRuleInterface, "ZoneRule", false);
+QUORVEL_PAGED_DOWNLOADER(PriceDownloader, Price, PriceRepositoryInterface, SynchronizationPriceInterface,
+                         "Price", false);
+QUORVEL_PAGED_DOWNLOADER(ZonePriceDownloader, ZonePrice, ZonePriceRepositoryInterface,
+                         SynchronizationZonePriceInterface, "ZonePrice", false);
+QUORVEL_PAGED_DOWNLOADER(GatePriceDownloader, GatePrice, GatePriceRepositoryInterface,
+                         SynchronizationGatePriceInterface, "GatePrice", false);
+QUORVEL_PAGED_DOWNLOADER(GateDownloader, Gate, GateRepositoryInterface, SynchronizationGateInterface, "Gate",
+                         false);
+QUORVEL_PAGED_DOWNLOADER(PartnerDownloader, Partner, PartnerRepositoryInterface,
+                         SynchronizationPartnerInterface, "Partner", false);
+QUORVEL_PAGED_DOWNLOADER(SurveyDownloader, Survey, SurveyRepositoryInterface, SynchronizationSurveyInterface,
+                         "Survey", false);
+
+#undef QUORVEL_PAGED_DOWNLOADER
+
+} // namespace quorvel

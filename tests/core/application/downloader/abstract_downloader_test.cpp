@@ -1,0 +1,440 @@
+#include "core/application/downloader/downloaders.h"
+
+#include "tests/support/run_task.h"
+#include "tests/support/time_zone.h"
+#include "tests/support/virtual_time.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace quorvel {
+namespace {
+
+using test::runTask;
+
+long long bareNumber(const std::string& id) {
+    return std::stoll(*Synchronization::toBareId(id));
+}
+
+// Serves a list the way the server does: by "page" or, with "id[gt]", after an id; records every query.
+template <class T, class Interface> class ListServer final : public Interface {
+public:
+    std::vector<T> items;
+    std::optional<std::int64_t> announced; // the count, when it differs from the list
+    std::vector<FindArgs> finds;
+    std::vector<Json> counts;
+    std::function<void(std::size_t)> beforeFind; // told the index of each find; may throw
+
+    QCoro::Task<std::vector<T>> find(FindArgs args) override {
+        finds.push_back(args);
+        if (beforeFind) {
+            beforeFind(finds.size() - 1);
+        }
+        const Json& criteria = *args.criteria;
+        const auto limit = static_cast<std::size_t>(*args.limit);
+        std::vector<T> page;
+        if (criteria.contains("id[gt]")) {
+            const long long after = std::stoll(criteria["id[gt]"].template get<std::string>());
+            for (const T& item : items) {
+                if (bareNumber(item.id) > after && page.size() < limit) {
+                    page.push_back(item);
+                }
+            }
+        } else {
+            const std::size_t first = static_cast<std::size_t>(args.offset.value_or(1) - 1) * limit;
+            for (std::size_t i = first; i < items.size() && i < first + limit; ++i) {
+                page.push_back(items[i]);
+            }
+        }
+        co_return page;
+    }
+    QCoro::Task<std::int64_t> totalItems(std::optional<Json> criteria) override {
+        counts.push_back(*criteria);
+        co_return announced.value_or(static_cast<std::int64_t>(items.size()));
+    }
+};
+
+template <class T, class Interface> class TableStore final : public Interface {
+public:
+    std::vector<std::vector<T>> writes;
+    std::optional<std::size_t> failingWrite;
+
+    QCoro::Task<void> insertOrUpdateAll(std::vector<T> entities) override {
+        if (failingWrite == writes.size()) {
+            throw std::runtime_error("disk full");
+        }
+        writes.push_back(std::move(entities));
+        co_return;
+    }
+};
+
+template <class Interface> class CursorStore final : public Interface {
+public:
+    std::optional<Synchronization> stored;
+
+    QCoro::Task<std::optional<Synchronization>> findOne(std::string) override {
+        // A copy: GCC 12 moves from a member named in co_return.
+        std::optional<Synchronization> copy = stored;
+        co_return copy;
+    }
+    QCoro::Task<Synchronization> insert(Synchronization cursor) override {
+        stored = cursor;
+        co_return cursor;
+    }
+    QCoro::Task<Synchronization> update(Synchronization cursor) override {
+        if (!stored || cursor.synchronizedAt.isAfter(stored->synchronizedAt)) {
+            stored = cursor;
+        }
+        co_return cursor;
+    }
+};
+
+struct Settings final : DownloadSettings {
+    std::int64_t pageSize = 200;
+    bool onlyValid = false;
+    std::int64_t accessControlApiPageSize() const override { return pageSize; }
+    bool downloadOnlyValidTicketsEnable() const override { return onlyValid; }
+};
+
+// What reached the single listener, in order.
+struct Events {
+    std::vector<DownloadProgress> progress;
+    std::vector<std::string> errors;
+
+    void listenTo(ProgressStream& stream) {
+        stream.listen([this](const DownloadProgress& p) { progress.push_back(p); },
+                      [this](const DownloadFailure& f) { errors.push_back(f.message()); });
+    }
+    bool done() const { return !progress.empty() && progress.back().done == 1; }
+};
+
+template <class Downloader, class T, class Repository, class Store> struct Rig {
+    std::shared_ptr<test::VirtualTime> time = std::make_shared<test::VirtualTime>();
+    std::shared_ptr<Settings> settings = std::make_shared<Settings>();
+    std::shared_ptr<ListServer<T, Repository>> server = std::make_shared<ListServer<T, Repository>>();
+    std::shared_ptr<TableStore<T, Repository>> table = std::make_shared<TableStore<T, Repository>>();
+    std::shared_ptr<CursorStore<Store>> cursor = std::make_shared<CursorStore<Store>>();
+    std::optional<DateTime> serverDate = DateTime::parse("2026-05-02T12:37:59.900Z");
+    std::shared_ptr<Downloader> downloader = make();
+    Events events;
+
+    Rig() { events.listenTo(downloader->stream()); }
+
+    std::shared_ptr<Downloader> make() {
+        DownloaderServices services{settings,
+                                    [this]() -> QCoro::Task<DateTime> {
+                                        if (!serverDate) {
+                                            throw std::runtime_error("no date header");
+                                        }
+                                        co_return *serverDate;
+                                    },
+                                    time};
+        return std::make_shared<Downloader>(server, table, cursor, services);
+    }
+    std::size_t rowsWritten() const {
+        std::size_t rows = 0;
+        for (const auto& write : table->writes) {
+            rows += write.size();
+        }
+        return rows;
+    }
+};
+
+using GateRig = Rig<GateDownloader, Gate, GateRepositoryInterface, SynchronizationGateInterface>;
+using SurveyRig = Rig<SurveyDownloader, Survey, SurveyRepositoryInterface, SynchronizationSurveyInterface>;
+using TicketRig = Rig<TicketDownloader, Ticket, TicketRepositoryInterface, SynchronizationTicketInterface>;
+
+std::vector<Gate> gates(int count) {
+    std::vector<Gate> list;
+    for (int i = 1; i <= count; ++i) {
+        list.push_back(Gate{"/api/gates/" + std::to_string(i), "Gate " + std::to_string(i), true, {}});
+    }
+    return list;
+}
+
+std::vector<Ticket> tickets(int count) {
+    std::vector<Ticket> list;
+    for (int i = 1; i <= count; ++i) {
+        Ticket ticket;
+        ticket.id = "/api/tickets/" + std::to_string(i);
+        list.push_back(ticket);
+    }
+    return list;
+}
+
+std::string text(const FindArgs& args, const char* key) {
+    return args.criteria->contains(key) ? (*args.criteria)[key].get<std::string>() : std::string("<absent>");
+}
+
+TEST(PageModeDownload, PlansPagesFromTheCountAndStopsAtTheFirstShortPage) {
+    struct Case {
+        int items;
+        bool secured;
+        std::vector<std::int64_t> pages;
+    };
+    for (const Case& c : {Case{450, false, {1, 2, 3}}, Case{450, true, {1, 2, 3}}, Case{400, false, {1, 2}},
+                          Case{0, false, {1}}}) {
+        SCOPED_TRACE(c.items);
+        GateRig rig;
+        rig.server->items = gates(c.items);
+        runTask(rig.downloader->download(Json{{"zone", "/api/zones/7"}}, false, false, c.secured));
+
+        std::vector<std::int64_t> pages;
+        for (const FindArgs& args : rig.server->finds) {
+            pages.push_back(*args.offset);
+            EXPECT_EQ(*args.limit, 200);
+            EXPECT_EQ((*args.criteria)["partial"], true);
+        }
+        EXPECT_EQ(pages, c.pages);
+        EXPECT_EQ(rig.rowsWritten(), static_cast<std::size_t>(c.items));
+        ASSERT_TRUE(rig.events.done());
+        EXPECT_TRUE(rig.events.errors.empty());
+        EXPECT_EQ(rig.events.progress.back(), (DownloadProgress{c.items, c.items, 1}));
+        ASSERT_TRUE(rig.cursor->stored);
+        EXPECT_EQ(*rig.cursor->stored->criteria, (Json{{"zone", "/api/zones/7"}}));
+    }
+}
+
+TEST(PageModeDownload, EmitsProgressInOrderAndMovesACursorWithoutUpdateTimesByOneSecond) {
+    GateRig rig;
+    rig.server->items = gates(450);
+    runTask(rig.downloader->download(Json::object(), false, false));
+
+    std::vector<DownloadProgress> expected{
+        {450, 0, 0}, {450, 200, 0}, {450, 400, 0}, {450, 450, 0}, {450, 450, 1}};
+    EXPECT_EQ(rig.events.progress, expected);
+    EXPECT_EQ(rig.cursor->stored->synchronizedAt.microsecondsSinceEpoch(), 1'000'000);
+
+    // A count of 0 keeps the cursor's time.
+    GateRig empty;
+    runTask(empty.downloader->download(Json::object(), false, false));
+    EXPECT_EQ(empty.cursor->stored->synchronizedAt.microsecondsSinceEpoch(), 0);
+    EXPECT_TRUE(empty.events.done());
+}
+
+TEST(PageModeDownload, AsksForChangesAfterTheCursorInItsOwnZoneAndStoresTheNewestUpdate) {
+    test::ScopedTimeZone paris("CET-1");
+    SurveyRig rig;
+    for (int i = 1; i <= 3; ++i) {
+        Survey survey;
+        survey.id = "/api/surveys/" + std::to_string(i);
+        survey.lastUpdateAt = DateTime::parse("2026-04-0" + std::to_string(i) + "T10:00:00Z");
+        rig.server->items.push_back(survey);
+    }
+    runTask(rig.downloader->download(Json{{"id[gt]", "9"}, {"order[id]", "asc"}}, false, false));
+
+    const Json& first = *rig.server->finds.at(0).criteria;
+    EXPECT_EQ(first["updatedAt[after]"], "1970-01-01T01:00:00");
+    EXPECT_FALSE(first.contains("id[gt]"));
+    EXPECT_FALSE(first.contains("order[id]"));
+    EXPECT_TRUE(first.contains("now"));
+    EXPECT_TRUE(rig.cursor->stored->synchronizedAt.isAtSameMomentAs(DateTime::parse("2026-04-03T10:00:00Z")));
+
+    // The next run starts after the stored time, written in the zone it carries.
+    runTask(rig.downloader->download(Json::object(), false, false));
+    EXPECT_EQ((*rig.server->finds.back().criteria)["updatedAt[after]"], "2026-04-03T10:00:00");
+}
+
+TEST(PageModeDownload, RetryResumesAtTheFailedPageWithTheCountSoFar) {
+    GateRig rig;
+    rig.server->items = gates(450);
+    rig.server->beforeFind = [](std::size_t index) {
+        if (index == 2) {
+            throw std::runtime_error("Exception: {\"detail\":\"busy\"}");
+        }
+    };
+    runTask(rig.downloader->download(Json::object(), false, false));
+    ASSERT_EQ(rig.events.errors, std::vector<std::string>{"Exception: {\"detail\":\"busy\"}"});
+    EXPECT_FALSE(rig.events.done());
+    EXPECT_EQ(rig.cursor->stored->synchronizedAt.microsecondsSinceEpoch(), 0) << "cursor left as it was";
+
+    rig.server->beforeFind = nullptr;
+    rig.server->finds.clear();
+    rig.events.progress.clear();
+    runTask(rig.downloader->download(Json::object(), true, false));
+    ASSERT_EQ(rig.server->finds.size(), 1u);
+    EXPECT_EQ(*rig.server->finds[0].offset, 3);
+    EXPECT_EQ(rig.events.progress.back(), (DownloadProgress{450, 450, 1}));
+    EXPECT_EQ(rig.rowsWritten(), 450u);
+}
+
+TEST(IdCursorDownload, WindowRunsFromTheCursorToTheServerDate) {
+    struct Case {
+        bool cache;
+        const char* before;
+        bool sendsNow;
+    };
+    for (const Case& c :
+         {Case{true, "2026-05-02T12:30:00+00:00", false}, Case{false, "2026-05-02T12:37:59+00:00", true}}) {
+        SCOPED_TRACE(c.cache);
+        TicketRig rig;
+        rig.server->items = tickets(3);
+        runTask(rig.downloader->download(Json{{"now", "stale"}, {"updatedAt[after]", "x"}}, false, c.cache));
+
+        const FindArgs& first = rig.server->finds.at(0);
+        EXPECT_EQ(text(first, "updatedAt[strictly_after]"), "1970-01-01T00:00:00+00:00");
+        EXPECT_EQ(text(first, "updatedAt[before]"), c.before);
+        EXPECT_EQ(text(first, "order[id]"), "asc");
+        EXPECT_EQ(text(first, "updatedAt[after]"), "<absent>");
+        EXPECT_EQ(first.criteria->contains("now"), c.sendsNow);
+        EXPECT_FALSE(first.offset) << "no page number in id-cursor mode";
+        EXPECT_TRUE(rig.events.done());
+        EXPECT_TRUE(rig.cursor->stored->synchronizedAt.isAtSameMomentAs(
+            DateTime::parse(c.cache ? "2026-05-02T12:30:00Z" : "2026-05-02T12:37:59.900Z")));
+
+        // Query keys go out in key order, so equal queries make equal URLs.
+        std::vector<std::string> keys;
+        for (auto it = first.criteria->begin(); it != first.criteria->end(); ++it) {
+            keys.push_back(it.key());
+        }
+        EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
+    }
+}
+
+TEST(IdCursorDownload, AFullBatchThenAnEmptyOneStoresTheWindowEnd) {
+    TicketRig rig;
+    rig.settings->pageSize = 2;
+    rig.server->items = tickets(4);
+    runTask(rig.downloader->download(std::nullopt, false, true));
+
+    ASSERT_EQ(rig.server->finds.size(), 3u);
+    EXPECT_EQ(text(rig.server->finds[0], "id[gt]"), "<absent>");
+    EXPECT_EQ(text(rig.server->finds[1], "id[gt]"), "2");
+    EXPECT_EQ(text(rig.server->finds[2], "id[gt]"), "4");
+    EXPECT_EQ(rig.rowsWritten(), 4u);
+    EXPECT_TRUE(rig.events.done());
+    EXPECT_TRUE(rig.cursor->stored->synchronizedAt.isAtSameMomentAs(DateTime::parse("2026-05-02T12:30:00Z")));
+}
+
+TEST(IdCursorDownload, ABatchThatDoesNotAdvanceEndsIncompleteAndKeepsTheCursor) {
+    TicketRig rig;
+    rig.settings->pageSize = 2;
+    rig.server->items = tickets(2);
+    // A server that ignores the cursor and repeats its first batch.
+    struct Repeating final : TicketRepositoryInterface {
+        std::shared_ptr<ListServer<Ticket, TicketRepositoryInterface>> inner;
+        QCoro::Task<std::vector<Ticket>> find(FindArgs args) override {
+            args.criteria->erase("id[gt]");
+            co_return co_await inner->find(std::move(args));
+        }
+        QCoro::Task<std::int64_t> totalItems(std::optional<Json> criteria) override {
+            co_return co_await inner->totalItems(std::move(criteria));
+        }
+    };
+    auto repeating = std::make_shared<Repeating>();
+    repeating->inner = rig.server;
+    rig.cursor->stored =
+        Synchronization(Json::object(), std::nullopt, DateTime::parse("2026-01-01T00:00:00Z"));
+    auto downloader = std::make_shared<TicketDownloader>(
+        repeating, rig.table, rig.cursor,
+        DownloaderServices{
+            rig.settings,
+            []() -> QCoro::Task<DateTime> { co_return DateTime::parse("2026-05-02T12:00:00Z"); }, rig.time});
+    Events events;
+    events.listenTo(downloader->stream());
+    runTask(downloader->download(Json::object(), false, false));
+
+    EXPECT_EQ(events.errors,
+              std::vector<std::string>{
+                  "Download finished incompletely — synchronizedAt not advanced (downloaded: 4/2)"});
+    EXPECT_FALSE(events.done());
+    EXPECT_TRUE(rig.cursor->stored->synchronizedAt.isAtSameMomentAs(DateTime::parse("2026-01-01T00:00:00Z")));
+}
+
+TEST(IdCursorDownload, RetryRestartsTheWindowFromTheFirstBatchWithTheCountAtZero) {
+    TicketRig rig;
+    rig.settings->pageSize = 2;
+    rig.server->items = tickets(5);
+    rig.server->beforeFind = [](std::size_t index) {
+        if (index == 1) {
+            throw std::runtime_error("Timeout");
+        }
+    };
+    runTask(rig.downloader->download(Json::object(), false, false));
+    EXPECT_EQ(rig.events.errors, std::vector<std::string>{"Timeout"});
+
+    rig.server->beforeFind = nullptr;
+    rig.server->finds.clear();
+    rig.events.progress.clear();
+    runTask(rig.downloader->download(Json::object(), true, false));
+    EXPECT_EQ(text(rig.server->finds.at(0), "id[gt]"), "<absent>");
+    EXPECT_EQ(rig.events.progress.at(1).current, 2);
+    EXPECT_EQ(rig.events.progress.back(), (DownloadProgress{5, 5, 1}));
+}
+
+TEST(IdCursorDownload, ServerDateFailureFallsBackToTheDeviceTime) {
+    TicketRig rig;
+    rig.serverDate.reset();
+    runTask(rig.downloader->download(Json::object(), false, false));
+    EXPECT_EQ(text(rig.server->finds.at(0), "updatedAt[before]"), "2026-01-01T00:00:00+00:00");
+    EXPECT_TRUE(rig.events.done());
+}
+
+TEST(TicketDownload, TheValidTicketsSettingAddsOrRemovesItsFilter) {
+    test::ScopedTimeZone tokyo("JST-9");
+    for (bool onlyValid : {true, false}) {
+        SCOPED_TRACE(onlyValid);
+        TicketRig rig;
+        rig.settings->onlyValid = onlyValid;
+        rig.time->setNow(DateTime::parse("2026-05-02T20:00:00Z").microsecondsSinceEpoch());
+        runTask(rig.downloader->download(Json{{"validityEndAt[after]", "2020-01-01T00:00:00.000Z"}}, false,
+                                         false));
+        EXPECT_EQ(text(rig.server->finds.at(0), "validityEndAt[after]"),
+                  onlyValid ? "2026-05-03T00:00:00.000Z" : "<absent>");
+        EXPECT_EQ(rig.cursor->stored->criteria->contains("validityEndAt[after]"), onlyValid);
+    }
+}
+
+TEST(DownloadStop, CancelFetchesNothingMoreEmitsNothingAndKeepsTheCursor) {
+    GateRig rig;
+    rig.server->items = gates(450);
+    rig.server->beforeFind = [&rig](std::size_t index) {
+        if (index == 1) {
+            rig.downloader->cancelDownload();
+        }
+    };
+    runTask(rig.downloader->download(Json::object(), false, false));
+    EXPECT_EQ(rig.server->finds.size(), 2u) << "the request under way completes";
+    EXPECT_EQ(rig.rowsWritten(), 400u);
+    EXPECT_FALSE(rig.events.done());
+    EXPECT_TRUE(rig.events.errors.empty());
+    EXPECT_EQ(rig.cursor->stored->synchronizedAt.microsecondsSinceEpoch(), 0);
+}
+
+TEST(DownloadStop, AFailedWriteStopsWithAnErrorAndKeepsTheCursor) {
+    TicketRig rig;
+    rig.settings->pageSize = 2;
+    rig.server->items = tickets(6);
+    rig.table->failingWrite = 1;
+    runTask(rig.downloader->download(Json::object(), false, false));
+    EXPECT_EQ(rig.events.errors, std::vector<std::string>{"disk full"});
+    EXPECT_FALSE(rig.events.done());
+    EXPECT_EQ(rig.server->finds.size(), 2u);
+    EXPECT_EQ(rig.cursor->stored->synchronizedAt.microsecondsSinceEpoch(), 0);
+}
+
+TEST(DownloadStart, AbsentCriteriaFailTheBaseDownloadWithNothingEmitted) {
+    GateRig rig;
+    EXPECT_THROW(runTask(rig.downloader->download(std::nullopt, false, false)), std::invalid_argument);
+    EXPECT_TRUE(rig.events.progress.empty());
+    EXPECT_TRUE(rig.server->counts.empty());
+}
+
+TEST(ProgressStreamTest, KeepsEventsUntilItsSingleListenerArrives) {
+    ProgressStream stream;
+    stream.add({10, 0, 0});
+    stream.addError({std::make_exception_ptr(std::runtime_error("boom")), ""});
+    Events events;
+    events.listenTo(stream);
+    stream.add({10, 10, 1});
+    EXPECT_EQ(events.progress, (std::vector<DownloadProgress>{{10, 0, 0}, {10, 10, 1}}));
+    EXPECT_EQ(events.errors, std::vector<std::string>{"boom"});
+    EXPECT_THROW(stream.listen(nullptr, nullptr), std::logic_error);
+}
+
+} // namespace
+} // namespace quorvel
