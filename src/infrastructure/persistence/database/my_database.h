@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/domain/json/record_json.h"
+#include "core/domain/model/model_fwd.h"
 #include "infrastructure/persistence/database/table_mapping.h"
 
 #include <QString>
@@ -113,6 +114,17 @@ public:
     // One page of tickets with their shows and parts, in one transaction; nothing of the page is written when
     // any part fails.
     void insertOrUpdateAllTicketsJson(const std::vector<Json>& tickets);
+
+    // --- Tickets as records ---
+    std::vector<Ticket> findTickets(const std::optional<Json>& criteria,
+                                    std::optional<std::int64_t> limit = {},
+                                    std::optional<std::int64_t> offset = {});
+    std::optional<Ticket> findTicketById(const std::string& id);
+    std::vector<Barcode> findBarcodes(const std::optional<Json>& criteria,
+                                      std::optional<std::int64_t> limit = {});
+    std::vector<Ticket> searchTickets(const std::optional<Json>& criteria, const std::string& text);
+    void insertOrUpdateAllTickets(const std::vector<Ticket>& tickets);
+    void insertOrUpdateAllPartners(const std::vector<Partner>& partners);
 
     // --- Ticket counters ---
     // "type": "total", "valid", "scanned", "validOnGate" or "scannedOnGate" (else 0); "countWithRefunded" (a

@@ -258,3 +258,29 @@ TEST_F(TicketQueriesTest, NoStatementOfTheScanPathScansATableThatGrowsWithTheTic
 
 } // namespace
 } // namespace quorvel
+
+#include "core/domain/model/ticket.h"
+
+namespace quorvel {
+namespace {
+
+TEST_F(TicketQueriesTest, RecordsGoThroughTheSameQueries) {
+    const auto tickets = database.findTickets(Json{{"barcode", "QV-100"}});
+    ASSERT_EQ(tickets.size(), 1U);
+    const auto ticket = database.findTicketById(tickets[0].id);
+    ASSERT_TRUE(ticket);
+    ASSERT_TRUE(ticket->seats);
+    EXPECT_EQ(ticket->seats->size(), 2U);
+    EXPECT_EQ(ticket->isPriceExcluded, true);
+    EXPECT_EQ(ticket->purchasedAt->secondsSinceEpoch(),
+              DateTime::parse("2026-04-01T12:00:00Z").secondsSinceEpoch());
+
+    auto copy = *ticket;
+    copy.id = "T-copy";
+    database.insertOrUpdateAllTickets({copy});
+    EXPECT_TRUE(database.findTicketById("T-copy"));
+    EXPECT_EQ(database.findBarcodes(Json{{"barcode", "QV-200"}}).size(), 1U);
+}
+
+} // namespace
+} // namespace quorvel
