@@ -2,7 +2,9 @@
 
 #include "core/application/http_client/api_errors.h"
 #include "core/platform/log.h"
+#include "infrastructure/http_client/http_date.h"
 
+#include <QCoreApplication>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUrl>
@@ -18,6 +20,28 @@ namespace {
 
 constexpr const char* tlsRefusalProperty = "quorvelTlsRefusal";
 const std::string authorizationHeader = "Authorization";
+const std::string loginPath = "/api/authentication_token";
+const std::string refreshPath = "/api/auth/refresh";
+
+std::vector<std::string> splitAll(const std::string& text, char separator) {
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    for (;;) {
+        const auto at = text.find(separator, start);
+        pieces.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
+        if (at == std::string::npos) {
+            return pieces;
+        }
+        start = at + 1;
+    }
+}
+
+// The answer body as a JSON object with "code" = the status.
+Json withCode(const HttpAnswer& answer) {
+    Json map = quorvel::json::parse(answer.body);
+    map["code"] = answer.status;
+    return map;
+}
 
 bool sameName(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -78,10 +102,9 @@ struct DeleteLater {
 
 } // namespace
 
-AccessControlApiClient::AccessControlApiClient(std::string host, std::shared_ptr<ApiClientSettings> settings,
-                                               std::shared_ptr<TimerSource> timers,
+AccessControlApiClient::AccessControlApiClient(std::string host, Dependencies dependencies,
                                                std::chrono::milliseconds timeout)
-    : _host(std::move(host)), _settings(std::move(settings)), _timers(std::move(timers)),
+    : _host(std::move(host)), _deps(std::move(dependencies)),
       _timeout(timeout), _defaultHeaders{{"Content-Type", "application/ld+json"},
                                          {"Accept", "application/ld+json"}} {
     // Connection settings other than trust stay Qt's; cookies are read by hand, never kept or replayed.
@@ -92,10 +115,21 @@ AccessControlApiClient::AccessControlApiClient(std::string host, std::shared_ptr
         [this](QNetworkReply* reply, const QList<QSslError>& errors) { onSslErrors(reply, errors); });
 }
 
-AccessControlApiClient::~AccessControlApiClient() = default;
+AccessControlApiClient::~AccessControlApiClient() {
+    // Requests still under way (a health request given up by its caller) end now, so no coroutine is left
+    // waiting for an answer that can no longer come.
+    const auto pending = _manager.findChildren<QNetworkReply*>();
+    for (QNetworkReply* reply : pending) {
+        reply->abort();
+    }
+    if (!pending.isEmpty()) {
+        // The waiting coroutines resume through queued calls on their replies, which die with the manager.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    }
+}
 
 ApiAddress AccessControlApiClient::address() const {
-    auto host = _settings->accessControlApiHost();
+    auto host = _deps.settings->accessControlApiHost();
     return ApiAddress::fromHost(host.empty() ? _host : host);
 }
 
@@ -141,7 +175,7 @@ QCoro::Task<HttpAnswer> AccessControlApiClient::send(Method method, std::string 
         request.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
     }
     // Sent even when empty: Qt drops a header only for a null value.
-    const std::string appInfo = _settings->httpXAppInfo();
+    const std::string appInfo = _deps.settings->httpXAppInfo();
     request.setRawHeader("x-app-info", QByteArray(appInfo.c_str(), qsizetype(appInfo.size())));
     request.setSslConfiguration(_tls.configuration());
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
@@ -153,7 +187,7 @@ QCoro::Task<HttpAnswer> AccessControlApiClient::send(Method method, std::string 
     QNetworkReply* const raw = reply.get();
 
     bool timedOut = false;
-    auto timer = _timers->createTimer();
+    auto timer = _deps.timers->createTimer();
     QObject::connect(timer.get(), &Timer::timeout, raw, [&timedOut, raw] {
         timedOut = true;
         raw->abort();
@@ -177,7 +211,7 @@ QCoro::Task<HttpAnswer> AccessControlApiClient::send(Method method, std::string 
 
 void AccessControlApiClient::onSslErrors(QNetworkReply* reply, const QList<QSslError>& errors) {
     const QString host = reply->url().host();
-    switch (_tls.judge(host, errors, _settings->allowBadCertificates())) {
+    switch (_tls.judge(host, errors, _deps.settings->allowBadCertificates())) {
     case TlsTrust::Verdict::accept:
         reply->ignoreSslErrors(errors);
         break;
@@ -202,8 +236,104 @@ QCoro::Task<bool> AccessControlApiClient::testConnection() {
     }
 }
 
+Token AccessControlApiClient::getToken(const HttpAnswer& answer) {
+    Token pair;
+    if (!answer.hasHeader("set-cookie")) {
+        return pair;
+    }
+    std::string cookies = answer.header("set-cookie");
+    // ", " only occurs inside an expiry date; "," separates the cookies.
+    for (auto at = cookies.find(", "); at != std::string::npos; at = cookies.find(", ", at)) {
+        cookies.replace(at, 2, " ");
+    }
+    for (const auto& cookie : splitAll(cookies, ',')) {
+        for (const auto& part : splitAll(cookie, ';')) {
+            // The value runs to the end of the part: a token may end in "=" padding.
+            const auto equals = part.find('=');
+            if (equals == std::string::npos) {
+                continue;
+            }
+            const auto name = part.substr(0, equals);
+            if (name == "BEARER") {
+                pair.token = part.substr(equals + 1);
+            } else if (name == "refresh_token") {
+                pair.refreshToken = part.substr(equals + 1);
+            }
+        }
+    }
+    return pair;
+}
+
+void AccessControlApiClient::takeTokens(const HttpAnswer& answer, const char* what) {
+    const Token pair = getToken(answer);
+    if (pair.token.empty() || pair.refreshToken.empty()) {
+        throw ApiException(std::string(what) + " answered without its token cookies", answer.status);
+    }
+    auto storing = _deps.tokens->insert(pair); // not waited for
+    setDefaultHeader(authorizationHeader, "Bearer " + pair.token);
+}
+
+QCoro::Task<Json> AccessControlApiClient::connect(std::string login, std::string password) {
+    removeDefaultHeader(authorizationHeader);
+    Json body;
+    body["email"] = std::move(login);
+    body["password"] = std::move(password);
+    const HttpAnswer answer = co_await post(loginPath, body.dump());
+    if (answer.status == 200) {
+        takeTokens(answer, "The login");
+    }
+    co_return withCode(answer);
+}
+
+QCoro::Task<Json> AccessControlApiClient::refreshToken() {
+    std::optional<Token> stored = co_await _deps.tokens->findOne("id");
+    if (!stored) {
+        co_return Json{{"code", "401"}, {"message", "No Token for refresh"}};
+    }
+    removeDefaultHeader(authorizationHeader);
+    Json body;
+    body["refresh_token"] = stored->refreshToken;
+    const HttpAnswer answer = co_await post(refreshPath, body.dump());
+    if (answer.status == 200) {
+        takeTokens(answer, "The token refresh");
+        updateUser(quorvel::json::parse(answer.body));
+    } else {
+        log::e("REFRESH TOKEN ERROR ", Json{{"code", std::to_string(answer.status)}}.dump());
+    }
+    co_return withCode(answer);
+}
+
+void AccessControlApiClient::updateUser(const Json& answer) {
+    if (!answer.is_object() || !answer.contains("user") || !answer["user"].is_object()) {
+        throw JsonReadError("The refresh answer has no \"user\" object");
+    }
+    auto storing = _deps.users->insert(User::fromJson(answer["user"])); // not waited for
+}
+
 QCoro::Task<bool> AccessControlApiClient::reconnect() {
-    co_return false;
+    try {
+        std::optional<Token> stored = co_await _deps.tokens->findOne("id");
+        if (!stored) {
+            co_return false;
+        }
+        const Json answer = co_await refreshToken();
+        const auto code = answer.find("code");
+        co_return code != answer.end() && code->is_number_integer() && code->get<int>() == 200;
+    } catch (const std::exception&) {
+        co_return false;
+    }
+}
+
+QCoro::Task<DateTime> AccessControlApiClient::fetchServerDateUtc() {
+    try {
+        const HttpAnswer answer = co_await _getHealthResponse();
+        if (const auto date = parseHttpDate(answer.header("date"))) {
+            co_return *date;
+        }
+    } catch (const std::exception&) {
+        // The local clock stands in.
+    }
+    co_return DateTime::fromMicros(_deps.clock->nowMicros(), true);
 }
 
 } // namespace quorvel

@@ -2,6 +2,8 @@
 
 #include "core/application/http_client/access_control_api_client_interface.h"
 #include "core/application/http_client/api_client_settings.h"
+#include "core/domain/repository/repository_interfaces.h"
+#include "core/platform/clock.h"
 #include "core/platform/timer_source.h"
 #include "infrastructure/http_client/tls_trust.h"
 
@@ -23,18 +25,34 @@ class AccessControlApiClient : public AccessControlApiClientInterface {
 public:
     static constexpr std::chrono::milliseconds defaultTimeout{60'000};
 
+    struct Dependencies {
+        std::shared_ptr<ApiClientSettings> settings;
+        std::shared_ptr<TokenRepositoryInterface> tokens; // key-value layer
+        std::shared_ptr<UserRepositoryInterface> users;   // key-value layer
+        std::shared_ptr<TimerSource> timers;
+        std::shared_ptr<Clock> clock;
+    };
+
     // host: the default server host, used while the host setting is empty.
-    AccessControlApiClient(std::string host, std::shared_ptr<ApiClientSettings> settings,
-                           std::shared_ptr<TimerSource> timers,
+    AccessControlApiClient(std::string host, Dependencies dependencies,
                            std::chrono::milliseconds timeout = defaultTimeout);
     ~AccessControlApiClient() override;
 
     ApiAddress address() const override;
     QCoro::Task<HttpAnswer> get(std::string path, QueryParameters query = {}) override;
     QCoro::Task<HttpAnswer> post(std::string path, std::string jsonBody, QueryParameters query = {}) override;
+    QCoro::Task<Json> connect(std::string login, std::string password) override;
+    QCoro::Task<Json> refreshToken() override;
     QCoro::Task<bool> reconnect() override;
     QCoro::Task<bool> testConnection() override;
+    QCoro::Task<DateTime> fetchServerDateUtc() override;
     void forgetToken() override;
+
+    // The token pair from the answer's "set-cookie" lines (joined by ","); "" for what is missing.
+    static Token getToken(const HttpAnswer& answer);
+
+    // Stores the "user" object of a refresh answer as the current user.
+    void updateUser(const Json& answer);
 
     // GET of the path prefix + "/_health".
     QCoro::Task<HttpAnswer> _getHealthResponse();
@@ -54,10 +72,11 @@ private:
     QCoro::Task<HttpAnswer> send(Method method, std::string path, QueryParameters query,
                                  std::optional<std::string> body);
     void onSslErrors(QNetworkReply* reply, const QList<QSslError>& errors);
+    // Reads the token pair of a 200 answer, stores it and sends it from now on.
+    void takeTokens(const HttpAnswer& answer, const char* what);
 
     std::string _host;
-    std::shared_ptr<ApiClientSettings> _settings;
-    std::shared_ptr<TimerSource> _timers;
+    Dependencies _deps;
     std::chrono::milliseconds _timeout;
     std::vector<std::pair<std::string, std::string>> _defaultHeaders;
     TlsTrust _tls;

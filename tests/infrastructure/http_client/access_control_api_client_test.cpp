@@ -30,7 +30,7 @@ TEST(ApiAddressTest, SplitsTheHostAtTheFirstSlashAfterTheStart) {
 
 TEST_F(ApiClientTest, AnEmptyHostSettingFallsBackToTheDefaultHost) {
     settings->host.clear();
-    AccessControlApiClient withDefault(server.host(), settings, time);
+    AccessControlApiClient withDefault(server.host(), dependencies());
     withDefault.addTrustedRootCertificates(FakeAccessControlServer::caCertificate());
     EXPECT_TRUE(run(withDefault.testConnection()));
     EXPECT_EQ(withDefault.address().authority, server.host());
@@ -111,7 +111,7 @@ TEST_F(ApiClientTest, ADroppedConnectionIsATransportError) {
 // TLS: verification is never off.
 
 TEST_F(ApiClientTest, TheServerIsReachedOnlyWhenItsCaIsTrusted) {
-    AccessControlApiClient untrusting(server.host(), settings, time);
+    AccessControlApiClient untrusting(server.host(), dependencies());
     EXPECT_THROW(run(untrusting.get("/_health")), TransportError);
     EXPECT_FALSE(run(untrusting.testConnection()));
     EXPECT_EQ(run(client->get("/_health")).status, 200);

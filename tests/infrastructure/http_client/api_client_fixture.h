@@ -3,15 +3,18 @@
 #include "infrastructure/http_client/access_control_api_client.h"
 #include "tests/support/fake_server/fake_access_control_server.h"
 #include "tests/support/fake_server/fake_api_client_settings.h"
+#include "tests/support/in_memory_record_repository.h"
 #include "tests/support/run_task.h"
 #include "tests/support/virtual_time.h"
 
 #include <gtest/gtest.h>
-#include <qcoro/qcorotask.h>
 
 #include <memory>
 
 namespace quorvel::test {
+
+using TokenStore = InMemoryRecordRepository<Token, TokenRepositoryInterface>;
+using UserStore = InMemoryRecordRepository<User, UserRepositoryInterface>;
 
 // A client trusting the test CA, pointed at a fresh fake server, with time that moves only by hand.
 class ApiClientTest : public ::testing::Test {
@@ -19,15 +22,22 @@ protected:
     ApiClientTest() {
         settings->host = server.host();
         client->addTrustedRootCertificates(FakeAccessControlServer::caCertificate());
+        server.addUser(
+            "agent@venue.test", "s3cret pass",
+            Json{{"@id", "/api/users/7"}, {"email", "agent@venue.test"}, {"roles", {"ROLE_SCAN_BASIC"}}});
     }
+
+    AccessControlApiClient::Dependencies dependencies() { return {settings, tokens, users, time, time}; }
 
     template <class T> static T run(QCoro::Task<T>&& task) { return runTask(std::move(task)); }
 
     std::shared_ptr<VirtualTime> time = std::make_shared<VirtualTime>();
     std::shared_ptr<FakeApiClientSettings> settings = std::make_shared<FakeApiClientSettings>();
+    std::shared_ptr<TokenStore> tokens = std::make_shared<TokenStore>();
+    std::shared_ptr<UserStore> users = std::make_shared<UserStore>();
     FakeAccessControlServer server;
-    std::unique_ptr<AccessControlApiClient> client =
-        std::make_unique<AccessControlApiClient>("unused.invalid", settings, time);
+    std::shared_ptr<AccessControlApiClient> client =
+        std::make_shared<AccessControlApiClient>("unused.invalid", dependencies());
 };
 
 } // namespace quorvel::test

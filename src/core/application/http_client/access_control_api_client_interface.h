@@ -2,6 +2,8 @@
 
 #include "core/application/http_client/api_address.h"
 #include "core/application/http_client/http_answer.h"
+#include "core/domain/json/record_json.h"
+#include "core/domain/value_object/date_time.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -24,13 +26,23 @@ public:
     virtual QCoro::Task<HttpAnswer> post(std::string path, std::string jsonBody,
                                          QueryParameters query = {}) = 0;
 
+    // Logs in; on success the token pair is stored and sent from then on. Returns the answer body with
+    // "code" = the status. Throws when there is no answer, or a 200 answer lacks the token cookies.
+    virtual QCoro::Task<Json> connect(std::string login, std::string password) = 0;
+
+    // Renews the token pair with the stored refresh token; same answer form as connect.
+    virtual QCoro::Task<Json> refreshToken() = 0;
+
     // True when a stored token exists and its renewal succeeded; never throws.
     virtual QCoro::Task<bool> reconnect() = 0;
 
     // True when the health request answers 200; never throws.
     virtual QCoro::Task<bool> testConnection() = 0;
 
-    // Drops the "Authorization" header of this process.
+    // The server's time from the health answer's "date" header, else the local clock's; never throws.
+    virtual QCoro::Task<DateTime> fetchServerDateUtc() = 0;
+
+    // Drops the "Authorization" header of this process (log-out, refused login).
     virtual void forgetToken() = 0;
 };
 

@@ -33,10 +33,4 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// An operation the server layer does not offer.
-class NotImplementedError : public std::logic_error {
-public:
-    using std::logic_error::logic_error;
-};
-
 } // namespace quorvel

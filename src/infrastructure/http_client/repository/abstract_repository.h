@@ -1,0 +1,209 @@
+#pragma once
+
+#include "core/application/http_client/access_control_api_client_interface.h"
+#include "core/application/http_client/api_errors.h"
+#include "core/domain/repository/repository_interface.h"
+#include "infrastructure/http_client/repository/query_parameters.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace quorvel::api {
+
+// The protocol every server repository shares: criteria as query parameters, JSON-LD lists and counts,
+// one retry after a token renewal, the fallbacks of 404, 409 and 599, and "Exception: " + body errors.
+// Interface is the entity's repository interface; operations not overridden stay not implemented.
+template <class T, class Interface> class AbstractRepository : public Interface {
+public:
+    using Reader = std::function<T(Json)>;
+    static constexpr std::int64_t defaultLimit = 30;
+
+    AbstractRepository(std::shared_ptr<AccessControlApiClientInterface> client, std::string endpoint,
+                       Reader reader, std::optional<std::string> rawEndpoint = std::nullopt)
+        : _client(std::move(client)), _endpoint(std::move(endpoint)), _rawEndpoint(std::move(rawEndpoint)),
+          _reader(std::move(reader)) {}
+
+    const std::string& endpoint() const { return _endpoint; }
+    const std::string& rawEndpoint() const {
+        if (!_rawEndpoint) {
+            throw std::logic_error("The repository of " + _endpoint + " has no raw endpoint");
+        }
+        return *_rawEndpoint;
+    }
+
+    // {"prefixHost": path prefix, "apiHost": authority} from the host setting, at the moment of the call.
+    Json overWriteCheck() const {
+        const auto address = _client->address();
+        return Json{{"prefixHost", address.pathPrefix}, {"apiHost", address.authority}};
+    }
+
+protected:
+    AccessControlApiClientInterface& client() const { return *_client; }
+
+    // One page of the resource. The downloaders count pages from 1 and pass them as offset.
+    QCoro::Task<std::vector<T>> getFromJson(std::optional<Json> criteria, std::optional<std::int64_t> limit,
+                                            std::optional<std::int64_t> offset) {
+        Json parameters = criteria && criteria->is_object() ? *criteria : Json::object();
+        if (!parameters.contains("limit")) {
+            parameters["limit"] = limit.value_or(defaultLimit);
+        }
+        if (parameters.contains("id[gt]") || !offset) {
+            parameters.erase("page");
+            parameters.erase("offset");
+        } else if (!parameters.contains("page")) {
+            parameters["page"] = *offset;
+        }
+        const HttpAnswer answer = co_await getWithReconnect(toQueryParameters(parameters));
+        try {
+            const Json document = json::parse(answer.body);
+            const Json& members = document.at("hydra:member");
+            if (!members.is_array()) {
+                throw JsonReadError("\"hydra:member\" is not a list");
+            }
+            std::vector<T> entities;
+            entities.reserve(members.size());
+            for (const auto& member : members) {
+                entities.push_back(_reader(member));
+            }
+            co_return entities;
+        } catch (const std::exception&) {
+            if (!parameters.contains("response")) {
+                parameters["response"] = answer.body;
+            }
+            throw ApiException(parameters.dump(), answer.status, answer.body);
+        }
+    }
+
+    // The number of entities that match; the caller's limit is replaced by 0.
+    QCoro::Task<std::int64_t> countOf(std::optional<Json> criteria) {
+        Json parameters = criteria && criteria->is_object() ? *criteria : Json::object();
+        parameters["limit"] = 0;
+        const HttpAnswer answer = co_await getWithReconnect(toQueryParameters(parameters));
+        try {
+            co_return json::parse(answer.body).at("hydra:totalItems").template get<std::int64_t>();
+        } catch (const std::exception&) {
+            throw ApiException::fromAnswer(answer.status, answer.body);
+        }
+    }
+
+    // GET of the endpoint: 200, or once more after a successful renewal on 401.
+    QCoro::Task<HttpAnswer> getWithReconnect(QueryParameters parameters) {
+        HttpAnswer answer = co_await _client->get(_endpoint, parameters);
+        if (answer.status == 200) {
+            co_return answer;
+        }
+        if (answer.status == 401 && co_await _client->reconnect()) {
+            co_return co_await get(std::move(parameters));
+        }
+        throw ApiException::fromAnswer(answer.status, answer.body);
+    }
+
+    // The repeated GET: 200 or an error.
+    QCoro::Task<HttpAnswer> get(QueryParameters parameters) {
+        HttpAnswer answer = co_await _client->get(_endpoint, std::move(parameters));
+        if (answer.status != 200) {
+            throw ApiException::fromAnswer(answer.status, answer.body);
+        }
+        co_return answer;
+    }
+
+    // GET of the endpoint + "/" + the identifier: 200 or 404, or once more (200 only) after a renewal.
+    QCoro::Task<HttpAnswer> getOneWithReconnect(std::string id) {
+        const std::string path = onePath(id);
+        HttpAnswer answer = co_await _client->get(path);
+        if (answer.status == 200 || answer.status == 404) {
+            co_return answer;
+        }
+        if (answer.status == 401 && co_await _client->reconnect()) {
+            co_return co_await getOne(std::move(id));
+        }
+        throw ApiException::fromAnswer(answer.status, answer.body);
+    }
+
+    QCoro::Task<HttpAnswer> getOne(std::string id) {
+        HttpAnswer answer = co_await _client->get(onePath(id));
+        if (answer.status != 200) {
+            throw ApiException::fromAnswer(answer.status, answer.body);
+        }
+        co_return answer;
+    }
+
+    // One entity; on 404 the entity read from {"id": ""}.
+    QCoro::Task<T> getOneFromJson(std::string id) {
+        const HttpAnswer answer = co_await getOneWithReconnect(std::move(id));
+        if (answer.status == 404) {
+            co_return _reader(Json{{"id", ""}});
+        }
+        try {
+            co_return _reader(json::parse(answer.body));
+        } catch (const std::exception&) {
+            throw ApiException::fromAnswer(answer.status, answer.body);
+        }
+    }
+
+    // POST of the body: the server's entity on 201, the fallback on 409 and 599, once more after a
+    // successful renewal on 401.
+    QCoro::Task<T> postWithReconnect(Json body, T fallback, QueryParameters query = {}, bool raw = false) {
+        const std::string path = raw ? rawEndpoint() : _endpoint;
+        const std::string sent = postableBody(body).dump();
+        const HttpAnswer answer = co_await _client->post(path, sent, query);
+        if (answer.status == 401) {
+            if (!co_await _client->reconnect()) {
+                throw ApiException::fromAnswer(answer.status, answer.body);
+            }
+            const HttpAnswer repeated = co_await _client->post(path, sent, query);
+            co_return readPosted(repeated, std::move(fallback));
+        }
+        co_return readPosted(answer, std::move(fallback));
+    }
+
+private:
+    std::string onePath(const std::string& id) const {
+        // The identifier is one path segment, whatever it holds.
+        return _endpoint + "/" + QUrl::toPercentEncoding(QString::fromStdString(id)).toStdString();
+    }
+
+    T readPosted(const HttpAnswer& answer, T fallback) const {
+        if (answer.status == 409 || answer.status == 599) {
+            return fallback;
+        }
+        if (answer.status != 201) {
+            throw ApiException::fromAnswer(answer.status, answer.body);
+        }
+        try {
+            return _reader(json::parse(answer.body));
+        } catch (const std::exception&) {
+            throw ApiException::fromAnswer(answer.status, answer.body);
+        }
+    }
+
+    std::shared_ptr<AccessControlApiClientInterface> _client;
+    std::string _endpoint;
+    std::optional<std::string> _rawEndpoint;
+    Reader _reader;
+};
+
+// A resource the downloaders page: find and totalItems.
+template <class T, class Interface> class ListRepository : public AbstractRepository<T, Interface> {
+public:
+    using AbstractRepository<T, Interface>::AbstractRepository;
+
+    QCoro::Task<std::vector<T>> find(FindArgs args = {}) override {
+        return this->getFromJson(std::move(args.criteria), args.limit, args.offset);
+    }
+    QCoro::Task<std::int64_t> totalItems(std::optional<Json> criteria = std::nullopt) override {
+        return this->countOf(std::move(criteria));
+    }
+};
+
+} // namespace quorvel::api

@@ -1,0 +1,191 @@
+#include "tests/infrastructure/http_client/api_client_fixture.h"
+
+#include "core/application/http_client/api_errors.h"
+#include "core/platform/log.h"
+#include "infrastructure/http_client/http_date.h"
+#include "tests/support/capturing_log_printer.h"
+
+#include <gmock/gmock.h>
+
+namespace quorvel::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class LoginTest : public ApiClientTest {
+protected:
+    void expectNoSecretLogged(const std::vector<std::string>& secrets) {
+        for (const auto& record : log.records()) {
+            for (const auto& secret : secrets) {
+                EXPECT_EQ(record.message.find(secret), std::string::npos) << record.message;
+                EXPECT_EQ(record.error.find(secret), std::string::npos) << record.error;
+            }
+        }
+    }
+
+    CapturedLog log;
+};
+
+TEST(GetTokenTest, ReadsBothCookiesWhateverTheirAttributes) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> headers;
+        std::string token;
+        std::string refreshToken;
+    };
+    const Case cases[] = {
+        {"two lines with dates holding commas",
+         {{"set-cookie", "BEARER=abc.def; path=/; expires=Tue, 15-Dec-2026 13:00:00 GMT; secure,"
+                         "refresh_token=r1; path=/api/auth/refresh; expires=Thu, 14-Jan-2027 13:00:00 GMT"}},
+         "abc.def",
+         "r1"},
+        {"values ending in = padding",
+         {{"set-cookie", "BEARER=eyJ.x.c2ln==; path=/,refresh_token=cmVm=; path=/"}},
+         "eyJ.x.c2ln==",
+         "cmVm="},
+        {"no set-cookie header", {{"content-type", "application/json"}}, "", ""},
+        {"names compared exactly",
+         {{"set-cookie", "bearer=low; path=/,Refresh_Token=x, BEARER=spaced"}},
+         "",
+         ""},
+        {"a later cookie replaces an earlier one",
+         {{"set-cookie", "BEARER=first,BEARER=second"}},
+         "second",
+         ""},
+        {"only the first part of a cookie counts", {{"set-cookie", "other=1; BEARER=inside"}}, "", ""},
+    };
+    for (const auto& c : cases) {
+        const HttpAnswer answer{200, c.headers, "{}"};
+        const Token pair = AccessControlApiClient::getToken(answer);
+        EXPECT_EQ(pair.token, c.token) << c.name;
+        EXPECT_EQ(pair.refreshToken, c.refreshToken) << c.name;
+    }
+}
+
+TEST_F(LoginTest, ALoginStoresBothTokensAndTheNextRequestCarriesTheBearer) {
+    const Json answer = run(client->connect("agent@venue.test", "s3cret pass"));
+    EXPECT_EQ(answer["code"], 200);
+
+    ASSERT_TRUE(tokens->stored.has_value());
+    EXPECT_EQ(tokens->stored->token, server.lastToken());
+    EXPECT_EQ(tokens->stored->refreshToken, server.lastRefreshToken());
+    EXPECT_TRUE(tokens->stored->token.ends_with("=="));
+
+    const auto login = server.requestsTo("/api/authentication_token").at(0);
+    EXPECT_EQ(login.body, R"({"email":"agent@venue.test","password":"s3cret pass"})");
+    EXPECT_FALSE(login.hasHeader("Authorization"));
+
+    EXPECT_EQ(run(client->get("/api/zones")).status, 404); // authorised: past the token check
+    EXPECT_EQ(server.requests().back().header("Authorization").toStdString(), "Bearer " + server.lastToken());
+    expectNoSecretLogged({"s3cret pass", server.lastToken(), server.lastRefreshToken()});
+}
+
+TEST_F(LoginTest, ARefusedLoginStoresNothingAndDropsTheBearer) {
+    run(client->connect("agent@venue.test", "s3cret pass"));
+    tokens->stored.reset();
+
+    const Json answer = run(client->connect("agent@venue.test", "wrong"));
+    EXPECT_EQ(answer["code"], 401);
+    EXPECT_EQ(answer["message"], "Invalid credentials.");
+    EXPECT_FALSE(tokens->stored.has_value());
+    run(client->get("/_health"));
+    EXPECT_FALSE(server.requests().back().hasHeader("Authorization"));
+}
+
+TEST_F(LoginTest, ALoginAnswered200WithoutBothCookiesFails) {
+    server.addFault("POST", "/api/authentication_token", Fault::json(200, {{"token", "in-body"}}));
+    EXPECT_THROW(run(client->connect("agent@venue.test", "s3cret pass")), ApiException);
+    EXPECT_FALSE(tokens->stored.has_value());
+    run(client->get("/_health"));
+    EXPECT_FALSE(server.requests().back().hasHeader("Authorization"));
+}
+
+TEST_F(LoginTest, ForgetTokenDropsTheBearerOfThisProcess) {
+    run(client->connect("agent@venue.test", "s3cret pass"));
+    client->forgetToken();
+    run(client->get("/_health"));
+    EXPECT_FALSE(server.requests().back().hasHeader("Authorization"));
+    EXPECT_TRUE(tokens->stored.has_value()); // the stored pair is the log-out's to delete
+}
+
+TEST_F(LoginTest, ReconnectRenewsThePairSetsTheBearerAndStoresTheUser) {
+    run(client->connect("agent@venue.test", "s3cret pass"));
+    const auto firstRefresh = server.lastRefreshToken();
+    server.expireTokens();
+    AccessControlApiClient restarted("unused.invalid", dependencies()); // a new process: no bearer yet
+    restarted.addTrustedRootCertificates(FakeAccessControlServer::caCertificate());
+
+    EXPECT_TRUE(run(restarted.reconnect()));
+    EXPECT_EQ(server.requestsTo("/api/auth/refresh").at(0).json(), Json({{"refresh_token", firstRefresh}}));
+    EXPECT_EQ(tokens->stored->token, server.lastToken());
+    ASSERT_TRUE(users->stored.has_value());
+    EXPECT_EQ(users->stored->login, "agent@venue.test");
+    EXPECT_EQ(run(restarted.get("/api/zones")).status, 404);
+    EXPECT_EQ(server.requests().back().header("Authorization").toStdString(), "Bearer " + server.lastToken());
+}
+
+TEST_F(LoginTest, RefreshWithoutAStoredTokenSendsNothing) {
+    const Json answer = run(client->refreshToken());
+    EXPECT_EQ(answer, Json({{"code", "401"}, {"message", "No Token for refresh"}}));
+    EXPECT_FALSE(run(client->reconnect()));
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(LoginTest, ARefusedRefreshIsLoggedWithoutItsTokens) {
+    run(client->connect("agent@venue.test", "s3cret pass"));
+    tokens->stored->refreshToken = "unknown-refresh==";
+    log.records().clear();
+
+    EXPECT_FALSE(run(client->reconnect()));
+    run(client->get("/_health"));
+    EXPECT_FALSE(server.requests().back().hasHeader("Authorization"));
+    ASSERT_EQ(log.records().size(), 1u);
+    EXPECT_EQ(log.records()[0].level, LogLevel::error);
+    EXPECT_EQ(log.records()[0].message, "REFRESH TOKEN ERROR ");
+    EXPECT_EQ(log.records()[0].error, R"({"code":"401"})");
+    expectNoSecretLogged({"unknown-refresh", server.lastToken()});
+}
+
+TEST_F(LoginTest, ReconnectIsFalseWhenTheRefreshAnswerHasNoUserOrNoAnswer) {
+    run(client->connect("agent@venue.test", "s3cret pass"));
+    server.addFault("POST", "/api/auth/refresh", Fault::json(200, {{"nothing", true}}));
+    EXPECT_FALSE(run(client->reconnect()));
+    server.addFault("POST", "/api/auth/refresh", Fault::drop().always());
+    EXPECT_FALSE(run(client->reconnect()));
+}
+
+TEST(HttpDateTest, ReadsTheThreeFormsAsUtc) {
+    const auto expected = DateTime::parse("1994-11-06T08:49:37Z");
+    EXPECT_EQ(parseHttpDate("Sun, 06 Nov 1994 08:49:37 GMT"), expected);
+    EXPECT_EQ(parseHttpDate("Sunday, 06-Nov-94 08:49:37 GMT"), expected);
+    EXPECT_EQ(parseHttpDate("Sun Nov  6 08:49:37 1994"), expected);
+    EXPECT_EQ(parseHttpDate("Mon, 14 Dec 2026 13:22:33 GMT"), DateTime::parse("2026-12-14T13:22:33Z"));
+    EXPECT_EQ(parseHttpDate(""), std::nullopt);
+    EXPECT_EQ(parseHttpDate("yesterday"), std::nullopt);
+}
+
+TEST_F(ApiClientTest, TheServerDateComesFromTheHealthAnswerWhateverItsStatus) {
+    server.setHealthStatus(503);
+    server.setServerDate("Wed, 02 Sep 2026 10:11:12 GMT");
+    EXPECT_FALSE(run(client->testConnection()));
+    const DateTime date = run(client->fetchServerDateUtc());
+    EXPECT_EQ(date, DateTime::parse("2026-09-02T10:11:12Z"));
+    EXPECT_TRUE(date.isUtc());
+}
+
+TEST_F(ApiClientTest, TheServerDateFallsBackToTheLocalClock) {
+    const auto local = DateTime::fromMicros(time->nowMicros(), true);
+    server.setServerDate("not a date");
+    EXPECT_EQ(run(client->fetchServerDateUtc()), local);
+
+    server.addFault("GET", "/_health", Fault::hang());
+    auto waiting = client->fetchServerDateUtc();
+    ASSERT_TRUE(server.waitForRequests(2));
+    time->advance(60s);
+    const DateTime date = run(std::move(waiting));
+    EXPECT_EQ(date.microsecondsSinceEpoch(), local.microsecondsSinceEpoch() + 60'000'000);
+    EXPECT_TRUE(date.isUtc());
+}
+
+} // namespace
+} // namespace quorvel::test
