@@ -71,6 +71,12 @@ private:
     std::vector<std::string> _statements;
 };
 
+inline Json zoneRuleRow(const std::string& id, std::int64_t allowedPassages = 1) {
+    return {{"id", id},       {"zoneEventIri", "ZE"}, {"eventIri", "E"},
+            {"showIri", "S"}, {"type", "WINDOW"},     {"allowedPassages", allowedPassages},
+            {"active", true}};
+}
+
 inline Json stampRow(const std::string& id, const std::string& ticket, int type, int status,
                      const std::string& gate = "", const std::string& cancel = "") {
     return {{"id", id},

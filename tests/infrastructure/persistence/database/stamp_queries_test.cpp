@@ -193,14 +193,9 @@ protected:
             {{{"id", "O1"}, {"surveyId", "SV"}, {"type", "text"}, {"value", "Radio"}, {"displayOrder", 2}},
              {{"id", "O2"}, {"surveyId", "gone"}, {"value", "Press"}}});
         put(database.devices(), {{{"id", "d1"}, {"type", "PC-GATE"}, {"serialNumber", "windows-10"}}});
-        put(database.zoneRules(), {{{"id", "R1"},
-                                    {"zoneEventIri", "ZE"},
-                                    {"eventIri", "E"},
-                                    {"showIri", "S"},
-                                    {"type", "WINDOW"},
-                                    {"allowedPassages", 2},
-                                    {"startDate", (t0 - 3600) * 1000},
-                                    {"active", true}}});
+        Json rule = test::zoneRuleRow("R1", 2);
+        rule["startDate"] = (t0 - 3600) * 1000;
+        put(database.zoneRules(), {rule});
         put(database.users(), {{{"id", "U1"}, {"type", 0}, {"ticket", "T1"}, {"lastname", "Roe"}},
                                {{"id", "U2"}, {"type", 1}, {"ticket", "T1"}, {"firstname", "Bob"}},
                                {{"id", "U3"}, {"type", 2}, {"ticket", "T1"}, {"firstname", "Eve"}}});
@@ -299,13 +294,7 @@ TEST_F(StampReadersTest, TheStampsToUploadAreThoseWaitingWithUtcTimesAndBareDevi
 
 TEST_F(StampReadersTest, AWaitingStampThatCannotBeReadIsLoggedWithItsKeyAndTheOthersStillCome) {
     // A rule whose start is out of range cannot be read back, and with it the stamp made under it.
-    put(database.zoneRules(), {{{"id", "R-broken"},
-                                {"zoneEventIri", "ZE"},
-                                {"eventIri", "E"},
-                                {"showIri", "S"},
-                                {"type", "WINDOW"},
-                                {"allowedPassages", 1},
-                                {"active", true}}});
+    put(database.zoneRules(), {test::zoneRuleRow("R-broken")});
     database.connection().exec("UPDATE zone_rules SET start_date = 9000000000000000 WHERE id = 'R-broken'");
     BarcodeAudit broken = stamp("2", 3, "QV-broken");
     broken.zoneRule = ref<ZoneRule>("R-broken");
