@@ -119,7 +119,7 @@ private:
         }
         if (_shape.storedZoneRule && isLink(map["zoneRule"])) {
             if (auto rule = rowById(_database.zoneRules(), map["zoneRule"])) {
-                // Without zone event and show: a stamp's rule is only what the stamp was made under.
+                // The stored rule alone: the rule of a stamp carries no zone event and no show.
                 map["zoneRule"] = rule->toJson();
                 shapes::millisToLocalText(map["zoneRule"], "startDate", shapes::DateForm::iso);
                 shapes::millisToLocalText(map["zoneRule"], "endDate", shapes::DateForm::iso);
