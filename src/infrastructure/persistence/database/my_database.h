@@ -146,6 +146,24 @@ public:
     void deleteAllZoneRules();
 
     // --- Stamps ---
+    // The stamp upsert. A server stamp (an id, and status 2 or none) is one row per id: its stored copies are
+    // deleted first, in the same transaction as the write, so a failure loses nothing. Any other stamp is
+    // found by the seven key columns, where the empty text stands for a missing link. A stamp without status
+    // is stored with status 2. The devices of the stamps are written next; their failure is logged, never
+    // thrown.
+    void insertOrUpdateAllBarcodeAudits(const std::vector<BarcodeAudit>& stamps);
+    void insertOrUpdateAllDevices(const std::vector<Device>& devices);
+    // "ticket_id": every stamp of that ticket, newest first, whatever the limit. Else a page of stamps in
+    // storage order, 50 when no limit. A stamp that cannot be built fails the call.
+    std::vector<BarcodeAudit> findBarcodeAudits(const std::optional<Json>& criteria,
+                                                std::optional<std::int64_t> limit = {},
+                                                std::optional<std::int64_t> offset = {});
+    // The stamps to upload (status 0 or 3), their times in UTC and their devices as bare ids. A stamp that
+    // cannot be built is logged at error level with its key and left out.
+    std::vector<BarcodeAudit> findNotSynchronizedBarcodeAudits();
+    // The last 50 survey answers, newest first, their tickets carrying the holder's and owner's names. A
+    // stamp that cannot be built is logged at error level with its key and left out.
+    std::vector<BarcodeAudit> findBarcodeAuditsWithSurveys();
     // Every stamp still to be uploaded (status 0 or 3), whether or not its record can be built.
     std::int64_t countBarcodeAuditsWaitingForUpload();
 

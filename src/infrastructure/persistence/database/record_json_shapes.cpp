@@ -39,16 +39,26 @@ Json rowMembers(const Json& record, const TableSchema& table) {
 
 } // namespace
 
-void millisToLocalText(Json& map, std::string_view key, DateForm form) {
+namespace {
+void millisToText(Json& map, std::string_view key, DateForm form, bool isUtc) {
     const auto it = map.find(key);
     if (it == map.end() || !it->is_number_integer()) {
         return;
     }
-    auto text = DateTime::fromMillis(it->get<std::int64_t>(), false).toIso8601String();
+    auto text = DateTime::fromMillis(it->get<std::int64_t>(), isUtc).toIso8601String();
     if (form == DateForm::blank) {
         text[10] = ' ';
     }
     *it = text;
+}
+} // namespace
+
+void millisToLocalText(Json& map, std::string_view key, DateForm form) {
+    millisToText(map, key, form, false);
+}
+
+void millisToUtcText(Json& map, std::string_view key, DateForm form) {
+    millisToText(map, key, form, true);
 }
 
 void relationToObject(Json& map, std::string_view key) {

@@ -12,6 +12,8 @@ enum class DateForm { iso, blank };
 
 // An integer of milliseconds under `key` becomes that local time as text; null stays null.
 void millisToLocalText(Json& map, std::string_view key, DateForm form);
+// The same in UTC, the text ending in "Z".
+void millisToUtcText(Json& map, std::string_view key, DateForm form);
 // A value under `key` becomes {"id": value}; null stays null.
 void relationToObject(Json& map, std::string_view key);
 
