@@ -4,7 +4,7 @@
 #include "core/domain/model/catalogue.h"
 #include "core/domain/model/survey.h"
 #include "infrastructure/persistence/database/record_json_shapes.h"
-#include "infrastructure/persistence/database/row_instants.h"
+#include "infrastructure/persistence/database/record_rows.h"
 
 #include <SQLiteCpp/Statement.h>
 
@@ -45,71 +45,66 @@ Event eventOfRow(const db::Row& row) {
 
 } // namespace
 
-std::vector<Show> MyDatabase::findShows(std::optional<std::int64_t> limit,
-                                        std::optional<std::int64_t> offset) {
-    auto& query = prepare("SELECT * FROM shows LIMIT ? OFFSET ?");
+std::vector<db::Row> MyDatabase::readPage(const db::TableMapping& table, std::optional<std::int64_t> limit,
+                                          std::optional<std::int64_t> offset) {
+    // SQLite reads a negative limit as none.
+    auto& query = prepare("SELECT * FROM " + db::quoteName(table.sqlName()) + " LIMIT ? OFFSET ?");
     query.bind(1, limit.value_or(defaultRowLimit));
     query.bind(2, offset.value_or(0));
+    return readRows(table, query);
+}
+
+std::vector<db::Row> MyDatabase::readWhere(const db::TableMapping& table, std::string_view condition,
+                                           const std::string& value) {
+    auto& query =
+        prepare("SELECT * FROM " + db::quoteName(table.sqlName()) + " WHERE " + std::string(condition));
+    query.bind(1, value);
+    return readRows(table, query);
+}
+
+std::vector<Show> MyDatabase::findShows(std::optional<std::int64_t> limit,
+                                        std::optional<std::int64_t> offset) {
     std::vector<Show> list;
-    for (const auto& row : readRows(shows(), query)) {
+    for (const auto& row : readPage(shows(), limit, offset)) {
         list.push_back(showOfRow(row, true));
     }
     return list;
 }
 
 std::optional<Show> MyDatabase::findShowById(const std::string& id) {
-    auto& query = prepare("SELECT * FROM shows WHERE id = ?");
-    query.bind(1, id);
-    const auto rows = readRows(shows(), query);
-    if (rows.empty()) {
-        return std::nullopt;
-    }
-    return showOfRow(rows.front(), false);
+    const auto rows = readWhere(shows(), "id = ?", id);
+    return rows.empty() ? std::nullopt : std::optional(showOfRow(rows.front(), false));
 }
 
 void MyDatabase::insertOrUpdateAllShows(const std::vector<Show>& list) {
-    std::vector<db::Row> rows;
-    rows.reserve(list.size());
-    for (const auto& show : list) {
-        Json map = show.toJson();
-        map["startAt"] = db::millisOrNull(show.startAt);
-        map["endAt"] = db::millisOrNull(show.endAt);
-        rows.push_back(db::Row::fromJson(shows().schema(), db::shapes::showRow(map)));
-    }
-    upsertAll(shows(), rows);
+    upsertAll(shows(), db::rowsOf(shows().schema(), list, [](const Show& show) {
+                  Json map = show.toJson();
+                  map["startAt"] = db::millisOrNull(show.startAt);
+                  map["endAt"] = db::millisOrNull(show.endAt);
+                  return db::shapes::showRow(map);
+              }));
 }
 
 std::vector<Event> MyDatabase::findEvents(std::optional<std::int64_t> limit,
                                           std::optional<std::int64_t> offset) {
-    auto& query = prepare("SELECT * FROM events LIMIT ? OFFSET ?");
-    query.bind(1, limit.value_or(defaultRowLimit));
-    query.bind(2, offset.value_or(0));
     std::vector<Event> list;
-    for (const auto& row : readRows(events(), query)) {
+    for (const auto& row : readPage(events(), limit, offset)) {
         list.push_back(eventOfRow(row));
     }
     return list;
 }
 
 std::optional<Event> MyDatabase::findEventById(const std::string& id) {
-    auto& query = prepare("SELECT * FROM events WHERE id = ?");
-    query.bind(1, id);
-    const auto rows = readRows(events(), query);
-    if (rows.empty()) {
-        return std::nullopt;
-    }
-    return eventOfRow(rows.front());
+    const auto rows = readWhere(events(), "id = ?", id);
+    return rows.empty() ? std::nullopt : std::optional(eventOfRow(rows.front()));
 }
 
 void MyDatabase::insertOrUpdateAllEvents(const std::vector<Event>& list) {
-    std::vector<db::Row> rows;
-    rows.reserve(list.size());
-    for (const auto& event : list) {
-        Json map = event.toJson();
-        map["stats"] = event.stats ? Json(event.stats->toJson().dump()) : Json();
-        rows.push_back(db::Row::fromJson(events().schema(), map));
-    }
-    upsertAll(events(), rows);
+    upsertAll(events(), db::rowsOf(events().schema(), list, [](const Event& event) {
+                  Json map = event.toJson();
+                  map["stats"] = event.stats ? Json(event.stats->toJson().dump()) : Json();
+                  return map;
+              }));
 }
 
 std::optional<Survey> MyDatabase::findSurveyById(const std::string& id) {

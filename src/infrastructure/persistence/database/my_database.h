@@ -160,6 +160,12 @@ private:
     // What the readers with a default limit read when given none.
     static constexpr std::int64_t defaultRowLimit = 100;
 
+    // Up to `limit` rows of the table (defaultRowLimit when none, every row when negative), after `offset`.
+    std::vector<db::Row> readPage(const db::TableMapping& table, std::optional<std::int64_t> limit,
+                                  std::optional<std::int64_t> offset);
+    // The rows that meet `condition`, whose one parameter is bound to `value`.
+    std::vector<db::Row> readWhere(const db::TableMapping& table, std::string_view condition,
+                                   const std::string& value);
     std::vector<ZoneRule> _convertToZoneRules(const std::vector<db::Row>& rows);
     std::optional<ZoneEvent> zoneEventOfRow(const db::Row& row);
 

@@ -5,6 +5,7 @@
 #include "core/domain/model/survey.h"
 #include "infrastructure/persistence/database/criteria.h"
 #include "infrastructure/persistence/database/record_json_shapes.h"
+#include "infrastructure/persistence/database/record_rows.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -50,48 +51,29 @@ std::vector<Price> MyDatabase::findPrices() {
 }
 
 void MyDatabase::insertOrUpdateAllPrices(const std::vector<Price>& list) {
-    std::vector<db::Row> rows;
-    rows.reserve(list.size());
-    for (const auto& price : list) {
-        Json map = price.toJson();
-        map["surveyId"] = price.survey ? Json(price.survey->id) : Json();
-        rows.push_back(db::Row::fromJson(prices().schema(), map));
-    }
-    upsertAll(prices(), rows);
+    upsertAll(prices(), db::rowsOf(prices().schema(), list, [](const Price& price) {
+                  Json map = price.toJson();
+                  map["surveyId"] = price.survey ? Json(price.survey->id) : Json();
+                  return map;
+              }));
 }
 
 std::vector<ZonePrice> MyDatabase::findZonePrices(const std::optional<Json>& criteria,
                                                   std::optional<std::int64_t> limit,
                                                   std::optional<std::int64_t> offset) {
-    std::vector<db::Row> rows;
-    if (const auto priceId = db::criterionText(criteria, "price_id")) {
-        auto& query = prepare("SELECT * FROM scan_zone_price WHERE price = ?");
-        query.bind(1, *priceId);
-        rows = readRows(zonePrices(), query);
-    } else {
-        auto& query = prepare("SELECT * FROM scan_zone_price LIMIT ? OFFSET ?");
-        query.bind(1, limit.value_or(defaultRowLimit));
-        query.bind(2, offset.value_or(0));
-        rows = readRows(zonePrices(), query);
-    }
+    const auto priceId = db::criterionText(criteria, "price_id");
+    const auto rows =
+        priceId ? readWhere(zonePrices(), "price = ?", *priceId) : readPage(zonePrices(), limit, offset);
     return recordsOf<ZonePrice>(rows, &ZonePrice::read);
 }
 
 void MyDatabase::insertOrUpdateAllZonePrices(const std::vector<ZonePrice>& list) {
-    std::vector<db::Row> rows;
-    rows.reserve(list.size());
-    for (const auto& zonePrice : list) {
-        rows.push_back(db::Row::fromJson(zonePrices().schema(), zonePrice.toJson()));
-    }
-    upsertAll(zonePrices(), rows);
+    upsertAll(zonePrices(), db::rowsOf(zonePrices().schema(), list, &ZonePrice::toJson));
 }
 
 std::vector<Gate> MyDatabase::findGates(std::optional<std::int64_t> limit,
                                         std::optional<std::int64_t> offset) {
-    auto& query = prepare("SELECT * FROM scan_gate LIMIT ? OFFSET ?");
-    query.bind(1, limit.value_or(defaultRowLimit));
-    query.bind(2, offset.value_or(0));
-    auto list = recordsOf<Gate>(readRows(gates(), query), &Gate::read);
+    auto list = recordsOf<Gate>(readPage(gates(), limit, offset), &Gate::read);
     for (auto& gate : list) {
         GatePriceList links;
         for (auto& gatePrice : findGatePrices(Json{{"gate_id", gate.id}})) {
@@ -107,12 +89,7 @@ std::int64_t MyDatabase::totalItemsGates() {
 }
 
 void MyDatabase::insertOrUpdateAllGates(const std::vector<Gate>& list) {
-    std::vector<db::Row> rows;
-    rows.reserve(list.size());
-    for (const auto& gate : list) {
-        rows.push_back(db::Row::fromJson(gates().schema(), gate.toJson()));
-    }
-    upsertAll(gates(), rows);
+    upsertAll(gates(), db::rowsOf(gates().schema(), list, &Gate::toJson));
 }
 
 std::vector<GatePrice> MyDatabase::findGatePrices(const std::optional<Json>& criteria,
@@ -126,16 +103,12 @@ std::vector<GatePrice> MyDatabase::findGatePrices(const std::optional<Json>& cri
         query.bind(1, *priceId);
         query.bind(2, *gateId);
         rows = readRows(gatePrices(), query);
-    } else if (gateId || priceId) {
-        auto& query = prepare(gateId ? "SELECT * FROM scan_gate_price WHERE gate = ?"
-                                     : "SELECT * FROM scan_gate_price WHERE price = ?");
-        query.bind(1, gateId ? *gateId : *priceId);
-        rows = readRows(gatePrices(), query);
+    } else if (gateId) {
+        rows = readWhere(gatePrices(), "gate = ?", *gateId);
+    } else if (priceId) {
+        rows = readWhere(gatePrices(), "price = ?", *priceId);
     } else {
-        auto& query = prepare("SELECT * FROM scan_gate_price LIMIT ? OFFSET ?");
-        query.bind(1, limit.value_or(defaultRowLimit));
-        query.bind(2, offset.value_or(0));
-        rows = readRows(gatePrices(), query);
+        rows = readPage(gatePrices(), limit, offset);
     }
     return recordsOf<GatePrice>(rows, &GatePrice::fromJson);
 }
@@ -166,14 +139,11 @@ std::int64_t MyDatabase::totalItemsGatePrices(const std::optional<Json>& criteri
 }
 
 void MyDatabase::insertOrUpdateAllGatePrices(const std::vector<GatePrice>& list) {
-    std::vector<db::Row> rows;
-    rows.reserve(list.size());
-    for (const auto& gatePrice : list) {
-        Json map = gatePrice.toJson();
-        map["price"] = gatePrice.price ? Json(gatePrice.price->id) : Json();
-        rows.push_back(db::Row::fromJson(gatePrices().schema(), map));
-    }
-    upsertAll(gatePrices(), rows);
+    upsertAll(gatePrices(), db::rowsOf(gatePrices().schema(), list, [](const GatePrice& gatePrice) {
+                  Json map = gatePrice.toJson();
+                  map["price"] = gatePrice.price ? Json(gatePrice.price->id) : Json();
+                  return map;
+              }));
 }
 
 } // namespace quorvel

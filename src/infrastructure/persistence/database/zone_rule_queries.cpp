@@ -4,7 +4,7 @@
 #include "core/domain/model/catalogue.h"
 #include "core/domain/model/zone_rule.h"
 #include "infrastructure/persistence/database/criteria.h"
-#include "infrastructure/persistence/database/row_instants.h"
+#include "infrastructure/persistence/database/record_rows.h"
 
 #include <SQLiteCpp/Statement.h>
 
@@ -56,50 +56,32 @@ std::vector<ZoneRule> MyDatabase::findZoneRules(const std::optional<Json>& crite
                                                 std::optional<std::int64_t> offset) {
     if (!criteria) {
         // A limit of its own is not taken here, only the explicit read of every row.
-        auto& query = prepare("SELECT * FROM zone_rules LIMIT ? OFFSET ?");
-        query.bind(1, limit && *limit < 0 ? *limit : defaultRowLimit);
-        query.bind(2, offset.value_or(0));
-        return _convertToZoneRules(readRows(zoneRules(), query));
+        const bool everyRow = limit && *limit < 0;
+        return _convertToZoneRules(readPage(zoneRules(), everyRow ? limit : std::nullopt, offset));
     }
-    auto activeRulesWhere = [&](const char* sql, const std::optional<std::string>& id) {
-        if (!id) {
-            return std::vector<ZoneRule>{};
-        }
-        auto& query = prepare(sql);
-        query.bind(1, *id);
-        return _convertToZoneRules(readRows(zoneRules(), query));
+    auto activeRulesWhere = [&](std::string_view condition, const std::optional<std::string>& id) {
+        return id ? _convertToZoneRules(readWhere(zoneRules(), condition, *id)) : std::vector<ZoneRule>{};
     };
     // The first key wins over the second.
     auto eitherText = [&](std::string_view first, std::string_view second) {
         auto text = db::criterionText(criteria, first);
         return text ? text : db::criterionText(criteria, second);
     };
-    auto rules = activeRulesWhere("SELECT * FROM zone_rules WHERE show_id = ? AND active = 1",
-                                  eitherText("show", "show_id"));
+    auto rules = activeRulesWhere("show_id = ? AND active = 1", eitherText("show", "show_id"));
     if (!rules.empty()) {
         return rules;
     }
     const auto eventId = eitherText("event", "event_id");
-    return activeRulesWhere("SELECT * FROM zone_rules WHERE event_id = ? AND active = 1", eventId);
+    return activeRulesWhere("event_id = ? AND active = 1", eventId);
 }
 
 std::optional<ZoneRule> MyDatabase::findZoneRuleById(const std::string& id) {
-    auto& query = prepare("SELECT * FROM zone_rules WHERE id = ?");
-    query.bind(1, id);
-    const auto rows = readRows(zoneRules(), query);
-    if (rows.empty()) {
-        return std::nullopt;
-    }
-    return zoneRuleOfRow(rows.front());
+    const auto rows = readWhere(zoneRules(), "id = ?", id);
+    return rows.empty() ? std::nullopt : std::optional(zoneRuleOfRow(rows.front()));
 }
 
 void MyDatabase::insertOrUpdateAllZoneRules(const std::vector<ZoneRule>& list) {
-    std::vector<db::Row> rows;
-    rows.reserve(list.size());
-    for (const auto& rule : list) {
-        rows.push_back(db::Row::fromJson(zoneRules().schema(), zoneRuleRow(rule)));
-    }
-    upsertAll(zoneRules(), rows);
+    upsertAll(zoneRules(), db::rowsOf(zoneRules().schema(), list, zoneRuleRow));
 }
 
 std::optional<ZoneEvent> MyDatabase::zoneEventOfRow(const db::Row& row) {
@@ -125,18 +107,11 @@ std::vector<ZoneEvent> MyDatabase::findZoneEvents(const std::optional<Json>& cri
                                                   std::optional<std::int64_t> offset) {
     std::vector<db::Row> rows;
     if (const auto zone = db::criterionText(criteria, "zone")) {
-        auto& query = prepare("SELECT * FROM zone_events WHERE zone = ?");
-        query.bind(1, *zone);
-        rows = readRows(zoneEvents(), query);
+        rows = readWhere(zoneEvents(), "zone = ?", *zone);
     } else if (const auto event = db::textCriterion(criteria, "event")) {
-        auto& query = prepare("SELECT * FROM zone_events WHERE event_iri = ?");
-        query.bind(1, *event);
-        rows = readRows(zoneEvents(), query);
+        rows = readWhere(zoneEvents(), "event_iri = ?", *event);
     } else {
-        auto& query = prepare("SELECT * FROM zone_events LIMIT ? OFFSET ?");
-        query.bind(1, limit.value_or(defaultRowLimit));
-        query.bind(2, offset.value_or(0));
-        rows = readRows(zoneEvents(), query);
+        rows = readPage(zoneEvents(), limit, offset);
     }
     std::vector<ZoneEvent> list;
     for (const auto& row : rows) {
@@ -148,33 +123,27 @@ std::vector<ZoneEvent> MyDatabase::findZoneEvents(const std::optional<Json>& cri
 }
 
 std::optional<ZoneEvent> MyDatabase::findZoneEventById(const std::string& id) {
-    auto& query = prepare("SELECT * FROM zone_events WHERE id = ?");
-    query.bind(1, id);
-    const auto rows = readRows(zoneEvents(), query);
+    const auto rows = readWhere(zoneEvents(), "id = ?", id);
     return rows.empty() ? std::nullopt : zoneEventOfRow(rows.front());
 }
 
 void MyDatabase::insertOrUpdateAllZoneEvents(const std::vector<ZoneEvent>& list) {
-    std::vector<db::Row> rows;
-    rows.reserve(list.size());
-    for (const auto& zoneEvent : list) {
-        if (!zoneEvent.event) {
-            throw std::invalid_argument("The zone event " + zoneEvent.id + " has no event");
-        }
-        std::vector<std::string> ruleIds;
-        for (const auto& rule : zoneEvent.zoneRules) {
-            if (rule) {
-                ruleIds.push_back(rule->id);
-            }
-        }
-        rows.push_back(
-            db::Row::fromJson(zoneEvents().schema(), Json{{"id", zoneEvent.id},
-                                                          {"zone", zoneEvent.zone},
-                                                          {"eventIri", zoneEvent.event->id},
-                                                          {"zoneRulesIri", ruleIds},
-                                                          {"isExternalCheck", zoneEvent.isExternalCheck}}));
-    }
-    upsertAll(zoneEvents(), rows);
+    upsertAll(zoneEvents(), db::rowsOf(zoneEvents().schema(), list, [](const ZoneEvent& zoneEvent) {
+                  if (!zoneEvent.event) {
+                      throw std::invalid_argument("The zone event " + zoneEvent.id + " has no event");
+                  }
+                  std::vector<std::string> ruleIds;
+                  for (const auto& rule : zoneEvent.zoneRules) {
+                      if (rule) {
+                          ruleIds.push_back(rule->id);
+                      }
+                  }
+                  return Json{{"id", zoneEvent.id},
+                              {"zone", zoneEvent.zone},
+                              {"eventIri", zoneEvent.event->id},
+                              {"zoneRulesIri", ruleIds},
+                              {"isExternalCheck", zoneEvent.isExternalCheck}};
+              }));
 }
 
 } // namespace quorvel
