@@ -104,16 +104,16 @@ Json survey(const std::string& id, bool full) {
     if (full) {
         r["name"] = "origin";
         r["title"] = "How did you hear of us?";
-        r["surveyOptions"] = {Json{{"id", id + "-o1"},
-                                   {"type", "radio"},
-                                   {"value", "Radio"},
-                                   {"displayOrder", 1},
-                                   {"config",
-                                    {{"textColor", "#fff"},
-                                     {"backgroundColor", "#000"},
-                                     {"borderColor", "#111"},
-                                     {"fontSize", 14},
-                                     {"fontWeight", "bold"}}}}};
+        r["surveyOptions"] = Json::array({Json{{"id", id + "-o1"},
+                                               {"type", "radio"},
+                                               {"value", "Radio"},
+                                               {"displayOrder", 1},
+                                               {"config",
+                                                {{"textColor", "#fff"},
+                                                 {"backgroundColor", "#000"},
+                                                 {"borderColor", "#111"},
+                                                 {"fontSize", 14},
+                                                 {"fontWeight", "bold"}}}}});
     }
     return r;
 }
@@ -329,11 +329,11 @@ TEST_F(CatalogueRoundTripTest, EveryRecordKindComesBackAsWritten) {
          {Json{{"id", "ZE1"},
                {"zone", "Z1"},
                {"event", "E1"},
-               {"zoneRules", {zoneRule("R1", false)}},
+               {"zoneRules", Json::array({zoneRule("R1", false)})},
                {"isExternalCheck", true}}},
          {{"zone", "Z1"},
           {"event", {{"id", "E1"}, {"name", "Fair"}}},
-          {"zoneRules", {{{"id", "R1"}, {"show", "S1"}}}},
+          {"zoneRules", Json::array({{{"id", "R1"}, {"show", "S1"}}})},
           {"isExternalCheck", true}}},
     };
     for (const auto& c : cases) {
