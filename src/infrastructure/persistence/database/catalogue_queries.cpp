@@ -20,6 +20,7 @@ Show showOfRow(const db::Row& row, bool withVenueTown) {
         map["venue"]["town"] = map["venueTown"];
     }
     Show show = Show::fromJson(std::move(map));
+    // The instants themselves, not their local text (record_rows.h).
     show.startAt = row.dateTime("startAt");
     show.endAt = row.dateTime("endAt");
     return show;
@@ -121,6 +122,9 @@ void MyDatabase::insertOrUpdateAllSurveys(const std::vector<Survey>& list) {
     for (const auto& survey : list) {
         surveyRows.push_back(db::Row::fromJson(surveys().schema(), survey.toJson()));
         for (const auto& option : survey.surveyOptions) {
+            if (!option) {
+                continue;
+            }
             Json map = option->toJson();
             map["surveyId"] = survey.id;
             const Json config = option->config ? option->config->toJson() : Json::object();

@@ -18,6 +18,7 @@ ZoneRule zoneRuleOfRow(const db::Row& row) {
     map["zone_event"] = row.text("zoneEventIri").value_or("");
     map["show"] = row.text("showIri").value_or("");
     map["eventIri"] = row.text("eventIri").value_or("");
+    // The dates go over as instants, not as local text (record_rows.h).
     map["startDate"] = nullptr;
     map["endDate"] = nullptr;
     ZoneRule rule = ZoneRule::fromJson(std::move(map));
