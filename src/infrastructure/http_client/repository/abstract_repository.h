@@ -167,6 +167,9 @@ protected:
         co_return readPosted(answer, std::move(fallback));
     }
 
+    // The answers to a post that give the caller's fallback back instead of an error.
+    virtual bool answersWithFallback(int status) const { return status == 409 || status == 599; }
+
 private:
     std::string onePath(const std::string& id) const {
         // The identifier is one path segment, whatever it holds.
@@ -174,7 +177,7 @@ private:
     }
 
     T readPosted(const HttpAnswer& answer, T fallback) const {
-        if (answer.status == 409 || answer.status == 599) {
+        if (answersWithFallback(answer.status)) {
             return fallback;
         }
         if (answer.status != 201) {
