@@ -39,10 +39,10 @@ public:
             if (!stamp.status) {
                 stamp.status = barcode_audit_status::received;
             }
-            if (!stamp.id.empty() && stamp.status == barcode_audit_status::received) {
-                removeId(stamp.id);
-            }
             const std::string key = FakeStampEndpoints::keyOf(api::BarcodeAuditRepository::postBody(stamp));
+            if (!stamp.id.empty() && stamp.status == barcode_audit_status::received) {
+                removeOtherRowOf(stamp.id, key);
+            }
             const auto found = _rowByKey.find(key);
             if (found != _rowByKey.end()) {
                 _rows[found->second] = std::move(stamp);
@@ -55,9 +55,11 @@ public:
     }
 
 private:
-    void removeId(const std::string& id) {
+    // Removes the row with this id unless it is the stamp's own row, which is replaced anyway.
+    void removeOtherRowOf(const std::string& id, const std::string& key) {
+        const auto own = _rowByKey.find(key);
         for (std::size_t i = 0; i < _rows.size(); ++i) {
-            if (_rows[i].id == id) {
+            if (_rows[i].id == id && (own == _rowByKey.end() || own->second != i)) {
                 _rows.erase(_rows.begin() + static_cast<std::ptrdiff_t>(i));
                 reindex();
                 return;
