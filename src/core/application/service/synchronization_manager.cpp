@@ -7,11 +7,6 @@
 
 namespace quorvel {
 
-UploadLock& UploadLock::processWide() {
-    static UploadLock lock;
-    return lock;
-}
-
 namespace {
 
 std::string flag(bool value) {
