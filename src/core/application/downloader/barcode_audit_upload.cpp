@@ -47,7 +47,7 @@ struct Refusal {
 } // namespace
 
 QCoro::Task<std::int64_t> BarcodeAuditDownloader::upload() {
-    // The upload outlives no one: the downloader stays alive until it ends.
+    // A running upload keeps its downloader alive.
     auto self = shared_from_this();
     log::i("Starting BarcodeAudit upload process...");
     const std::vector<BarcodeAudit> waiting = co_await _localStamps->findNotSynchronized();

@@ -21,10 +21,10 @@ SynchronizationManager::SynchronizationManager(std::shared_ptr<TicketDownloader>
                                                std::shared_ptr<PriceDownloader> prices,
                                                std::shared_ptr<ZonePriceDownloader> zonePrices,
                                                std::shared_ptr<GateDownloader> gates,
-                                               std::shared_ptr<const Clock> clock, UploadLock& uploadLock)
+                                               std::shared_ptr<const Clock> clock)
     : _tickets(std::move(tickets)), _barcodeAudits(std::move(barcodeAudits)), _partners(std::move(partners)),
       _prices(std::move(prices)), _zonePrices(std::move(zonePrices)), _gates(std::move(gates)),
-      _clock(std::move(clock)), _uploadLock(uploadLock) {}
+      _clock(std::move(clock)), _uploadLock(UploadLock::processWide()) {}
 
 SynchronizationManager::Messages SynchronizationManager::messagesFor(const std::string& kind) {
     return {"", "Synchronize " + kind + " done via stream", "Synchronize " + kind + " error",
@@ -45,7 +45,7 @@ QCoro::Task<std::int64_t> SynchronizationManager::uploadBarcodeAudit() {
         co_return result;
     }
     _uploadLock.take(now);
-    // Freed however the upload ends, even when its caller drops it half-way.
+    // Freed however the upload ends, a failure included.
     OperationLock::Hold hold(_uploadLock);
     log::i("Acquired upload lock at: " + now.toIso8601String());
 

@@ -27,8 +27,7 @@ public:
                            std::shared_ptr<PartnerDownloader> partners,
                            std::shared_ptr<PriceDownloader> prices,
                            std::shared_ptr<ZonePriceDownloader> zonePrices,
-                           std::shared_ptr<GateDownloader> gates, std::shared_ptr<const Clock> clock,
-                           UploadLock& uploadLock = UploadLock::processWide());
+                           std::shared_ptr<GateDownloader> gates, std::shared_ptr<const Clock> clock);
 
     // Uploads the waiting stamps: the number of them the server did not accept, or -1 when an upload is
     // already under way in the process or the upload failed.
