@@ -154,9 +154,12 @@ protected:
         co_return readPosted(answer, std::move(fallback));
     }
 
+    // The answers to a post that give the caller's fallback back instead of an error.
+    virtual bool answersWithFallback(int status) const { return status == 409 || status == 599; }
+
 private:
     T readPosted(const HttpAnswer& answer, T fallback) const {
-        if (answer.status == 409 || answer.status == 599) {
+        if (answersWithFallback(answer.status)) {
             return fallback;
         }
         if (answer.status != 201) {
