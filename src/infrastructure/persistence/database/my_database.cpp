@@ -69,8 +69,9 @@ void MyDatabase::open() {
             throw DatabaseOpenError("The folder " + folder.toStdString() + " cannot be created");
         }
         _filePath = QDir(folder).filePath(QString::fromUtf8(fileName));
-        auto connection = std::make_unique<SQLite::Database>(_filePath.toStdString(),
-                                                             SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        // Only the logic thread uses the connection: SQLite's own locking per call is not needed.
+        auto connection = std::make_unique<SQLite::Database>(
+            _filePath.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX);
         connection->exec("PRAGMA synchronous = FULL");
         connection->exec("PRAGMA busy_timeout = 5000");
         // The scan's lookups walk the indexes of a million tickets: keep their pages in memory.

@@ -381,10 +381,15 @@ std::string integrityFailureText(const Row& row,
 Row TableMapping::readRow(const SQLite::Statement& statement, std::string_view prefix) const {
     const auto& columns = _schema->columns;
     std::vector<Value> values(columns.size());
+    const int resultColumns = statement.getColumnCount();
+    std::string name;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const auto& column = columns[i];
-        const std::string name = prefix.empty() ? column.sqlName : std::string(prefix) + "." + column.sqlName;
-        const auto stored = statement.getColumn(name.c_str());
+        name = prefix.empty() ? column.sqlName : std::string(prefix) + "." + column.sqlName;
+        // "SELECT *" gives the columns in declared order: take them by position, by name otherwise.
+        const int at = int(i);
+        const bool inPlace = at < resultColumns && name == statement.getColumnName(at);
+        const auto stored = inPlace ? statement.getColumn(at) : statement.getColumn(name.c_str());
         if (stored.isNull()) {
             if (!column.isNullable) {
                 throw RowReadError(_schema->rowClass + ": column " + name + " is NULL");

@@ -2,12 +2,14 @@
 // record JSON: rows are reshaped into the maps that the records read, and back.
 #include "infrastructure/persistence/database/my_database.h"
 
+#include "core/platform/log.h"
 #include "infrastructure/persistence/database/criteria.h"
 #include "infrastructure/persistence/database/record_json_shapes.h"
 #include "infrastructure/persistence/database/tables.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
 
 #include <set>
 
@@ -29,6 +31,33 @@ std::string textMember(const Json& map, std::string_view key) {
     const Json* value = member(map, key);
     return value && value->is_string() ? value->get<std::string>() : std::string();
 }
+
+// Holds one read transaction over several statements, unless one is already open: a ticket is read from one
+// snapshot, and the file's locks are taken once instead of once per statement.
+class ReadSnapshot {
+public:
+    explicit ReadSnapshot(SQLite::Database& connection)
+        : _connection(connection), _owned(sqlite3_get_autocommit(connection.getHandle()) != 0) {
+        if (_owned) {
+            _connection.exec("BEGIN");
+        }
+    }
+    ~ReadSnapshot() {
+        if (_owned && sqlite3_get_autocommit(_connection.getHandle()) == 0) {
+            try {
+                _connection.exec("COMMIT");
+            } catch (const std::exception& error) {
+                log::e("A read transaction could not be closed", error.what());
+            }
+        }
+    }
+    ReadSnapshot(const ReadSnapshot&) = delete;
+    ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+
+private:
+    SQLite::Database& _connection;
+    bool _owned;
+};
 
 } // namespace
 
@@ -144,6 +173,7 @@ std::vector<std::string> MyDatabase::gatesExcludingPrice(const std::string& pric
 }
 
 std::optional<Json> MyDatabase::findTicketJsonById(const std::string& id) {
+    const ReadSnapshot snapshot(connection());
     auto byTicket = [&](const std::string& sql) -> SQLite::Statement& {
         auto& query = prepare(sql);
         query.bind(1, id);
