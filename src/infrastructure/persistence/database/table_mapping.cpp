@@ -164,8 +164,8 @@ std::string TableSchema::createSql() const {
     return sql + ", PRIMARY KEY (" + joinQuoted(primaryKey) + "))";
 }
 
-const std::string& TableSchema::insertSql(std::uint64_t present) const {
-    auto [it, added] = _insertSql.try_emplace(present);
+const std::string& TableSchema::insertSql(std::uint64_t present, std::size_t rows) const {
+    auto [it, added] = _insertSql.try_emplace({present, rows});
     if (added) {
         std::vector<std::string> names;
         std::string placeholders;
@@ -175,14 +175,17 @@ const std::string& TableSchema::insertSql(std::uint64_t present) const {
                 placeholders += placeholders.empty() ? "?" : ", ?";
             }
         }
-        it->second = "INSERT INTO " + quoteName(sqlName) + " (" + joinQuoted(names) + ") VALUES (" +
-                     placeholders + ")";
+        std::string values;
+        for (std::size_t row = 0; row < rows; ++row) {
+            values += (row ? ", (" : "(") + placeholders + ")";
+        }
+        it->second = "INSERT INTO " + quoteName(sqlName) + " (" + joinQuoted(names) + ") VALUES " + values;
     }
     return it->second;
 }
 
-const std::string& TableSchema::upsertSql(std::uint64_t present) const {
-    auto [it, added] = _upsertSql.try_emplace(present);
+const std::string& TableSchema::upsertSql(std::uint64_t present, std::size_t rows) const {
+    auto [it, added] = _upsertSql.try_emplace({present, rows});
     if (added) {
         std::string updates;
         for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -191,8 +194,8 @@ const std::string& TableSchema::upsertSql(std::uint64_t present) const {
                 updates += (updates.empty() ? "" : ", ") + name + " = excluded." + name;
             }
         }
-        it->second =
-            insertSql(present) + " ON CONFLICT (" + joinQuoted(primaryKey) + ") DO UPDATE SET " + updates;
+        it->second = insertSql(present, rows) + " ON CONFLICT (" + joinQuoted(primaryKey) +
+                     ") DO UPDATE SET " + updates;
     }
     return it->second;
 }

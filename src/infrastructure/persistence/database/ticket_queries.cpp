@@ -295,57 +295,6 @@ std::optional<Json> MyDatabase::findTicketJsonById(const std::string& id) {
     return ticket;
 }
 
-void MyDatabase::insertOrUpdateAllTicketsJson(const std::vector<Json>& ticketList) {
-    // Every row of the page is built, and so verified, before anything is written.
-    std::vector<db::Row> ticketRows, barcodeRows, changeEventRows, seatRows, ownerRows, holderRows, showRows;
-    std::set<std::string> showIds;
-    auto build = [](const db::TableMapping& table, const Json& map) {
-        return db::Row::fromJson(table.schema(), map);
-    };
-    for (const auto& ticket : ticketList) {
-        ticketRows.push_back(build(tickets(), shapes::ticketRow(ticket)));
-        const auto ticketId = textMember(ticket, "id");
-        if (const Json* show = member(ticket, "show"); show && show->is_object()) {
-            if (showIds.insert(textMember(*show, "id")).second) {
-                showRows.push_back(build(shows(), shapes::showRow(*show)));
-            }
-        }
-        if (const Json* list = member(ticket, "barcodes")) {
-            for (const auto& barcode : *list) {
-                barcodeRows.push_back(
-                    build(barcodes(), shapes::partRow(barcode, db::tables::barcodes(), ticketId)));
-            }
-        }
-        if (const Json* list = member(ticket, "changeEvents")) {
-            for (const auto& changeEvent : *list) {
-                changeEventRows.push_back(build(
-                    changeEvents(), shapes::partRow(changeEvent, db::tables::changeEvents(), ticketId)));
-            }
-        }
-        if (const Json* list = member(ticket, "seats")) {
-            for (const auto& seat : *list) {
-                seatRows.push_back(build(seats(), shapes::seatRow(seat, ticketId)));
-            }
-        }
-        if (const Json* owner = member(ticket, "owner")) {
-            ownerRows.push_back(build(users(), shapes::personRow(*owner, ticketId, 0)));
-        }
-        if (const Json* holder = member(ticket, "holder")) {
-            holderRows.push_back(build(users(), shapes::personRow(*holder, ticketId, 1)));
-        }
-    }
-    // The whole page in one transaction: a download never reports success with parts missing.
-    transaction([&] {
-        upsertAll(tickets(), ticketRows);
-        upsertAll(shows(), showRows);
-        upsertAll(barcodes(), barcodeRows);
-        upsertAll(changeEvents(), changeEventRows);
-        upsertAll(seats(), seatRows);
-        upsertAll(users(), ownerRows);
-        upsertAll(users(), holderRows);
-    });
-}
-
 } // namespace quorvel
 
 namespace quorvel {
