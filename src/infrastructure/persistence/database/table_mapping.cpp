@@ -252,17 +252,20 @@ std::vector<std::pair<std::size_t, const Value*>> Row::columnMap() const {
 
 nlohmann::ordered_json Row::toJson() const {
     nlohmann::ordered_json json = nlohmann::ordered_json::object();
+    // The fields of a table are distinct: append them without looking each one up first.
+    auto& members = json.get_ref<nlohmann::ordered_json::object_t&>();
+    members.reserve(_values.size());
     for (std::size_t i = 0; i < _values.size(); ++i) {
         const auto& field = _table->columns[i].field;
         std::visit(
             [&](const auto& v) {
                 using T = std::decay_t<decltype(v)>;
                 if constexpr (std::is_same_v<T, std::monostate>) {
-                    json[field] = nullptr;
+                    members.emplace_back(field, nullptr);
                 } else if constexpr (std::is_same_v<T, DateTime>) {
-                    json[field] = v.microsecondsSinceEpoch() / microsPerMilli; // toward zero
+                    members.emplace_back(field, v.microsecondsSinceEpoch() / microsPerMilli); // toward zero
                 } else {
-                    json[field] = v;
+                    members.emplace_back(field, v);
                 }
             },
             _values[i]);
