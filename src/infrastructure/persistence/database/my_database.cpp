@@ -160,8 +160,8 @@ void MyDatabase::write(const db::TableMapping& table, const std::vector<db::Row>
     columnMaps.reserve(rows.size());
     present.reserve(rows.size());
     for (const auto& row : rows) {
-        table.verify(row, true);
         columnMaps.push_back(row.columnMap());
+        table.verify(row, columnMaps.back(), true);
         present.push_back(presentColumns(columnMaps.back()));
     }
     if (rows.empty()) {

@@ -369,7 +369,12 @@ TableMapping::integrityFailures(const std::vector<std::pair<std::size_t, const V
 }
 
 void TableMapping::verify(const Row& row, bool isInserting) const {
-    const auto failures = integrityFailures(row.columnMap(), isInserting);
+    verify(row, row.columnMap(), isInserting);
+}
+
+void TableMapping::verify(const Row& row, const std::vector<std::pair<std::size_t, const Value*>>& columnMap,
+                          bool isInserting) const {
+    const auto failures = integrityFailures(columnMap, isInserting);
     if (!failures.empty()) {
         throw DataVerificationError(integrityFailureText(row, failures));
     }

@@ -159,6 +159,9 @@ public:
                       bool isInserting) const;
     // Throws DataVerificationError with the failure text when the row cannot be written.
     void verify(const Row& row, bool isInserting = true) const;
+    // The same, for a row whose column map is already at hand.
+    void verify(const Row& row, const std::vector<std::pair<std::size_t, const Value*>>& columnMap,
+                bool isInserting) const;
 
     // Reads the current result row; columns are named "prefix.sql_name" when a prefix is given.
     Row readRow(const SQLite::Statement& statement, std::string_view prefix = {}) const;

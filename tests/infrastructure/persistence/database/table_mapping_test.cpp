@@ -6,6 +6,8 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <map>
+
 namespace quorvel {
 namespace {
 
@@ -261,6 +263,43 @@ TEST_F(TableMappingTest, ZoneRuleListsGoThroughTheirJsonText) {
     EXPECT_EQ(stored.boolean("isExternalCheck"), false);
     EXPECT_EQ(stored.toJson().dump(),
               R"({"id":"ze1","zone":"z1","eventIri":"e1","zoneRulesIri":[],"isExternalCheck":false})");
+}
+
+} // namespace
+} // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+// A long batch goes in as statements of several rows each: rows carrying other columns, and a key met twice,
+// must still be written in list order.
+TEST_F(TableMappingTest, ALongBatchIsWrittenInListOrderWhateverColumnsItsRowsCarry) {
+    const auto& partners = database.partners();
+    database.upsert(partners, row(partners, {{"id", "p7"}, {"name", "kept"}}));
+    std::vector<Row> rows;
+    for (int i = 0; i < 150; ++i) {
+        // Every seventh row has no name: it carries fewer columns and keeps what is stored.
+        rows.push_back(
+            i % 7 == 0 ? row(partners, {{"id", "p" + std::to_string(i)}})
+                       : row(partners, {{"id", "p" + std::to_string(i)}, {"name", "n" + std::to_string(i)}}));
+    }
+    rows.push_back(row(partners, {{"id", "p3"}, {"name", "last word"}}));
+    database.upsertAll(partners, rows);
+
+    std::map<std::string, json> names;
+    for (const auto& stored : database.selectAll(partners)) {
+        names[*stored.text("id")] = stored.toJson()["name"];
+    }
+    ASSERT_EQ(names.size(), 150U);
+    EXPECT_EQ(names["p7"], "kept");
+    EXPECT_EQ(names["p14"], nullptr);
+    EXPECT_EQ(names["p3"], "last word");
+    EXPECT_EQ(names["p149"], "n149");
+
+    // A plain insert of a key met twice in one batch fails whole.
+    std::vector<Row> twice = {row(partners, {{"id", "q1"}}), row(partners, {{"id", "q1"}})};
+    EXPECT_THROW(database.insertAll(partners, twice), SQLite::Exception);
+    EXPECT_EQ(database.selectAll(partners).size(), 150U);
 }
 
 } // namespace
