@@ -7,10 +7,12 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <bit>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
 
 namespace quorvel {
 
@@ -169,9 +171,12 @@ void MyDatabase::write(const db::TableMapping& table, const std::vector<db::Row>
     }
     // Rows that carry the same columns go in one statement of several rows: a page is written with a few
     // statement runs instead of one per row. Powers of two keep the number of statements prepared small.
-    constexpr std::size_t maxRowsPerStatement = 64;
+    const auto parameterLimit =
+        std::size_t(sqlite3_limit(connection().getHandle(), SQLITE_LIMIT_VARIABLE_NUMBER, -1));
     transaction([&] {
         for (std::size_t first = 0; first < rows.size();) {
+            const std::size_t maxRowsPerStatement = std::clamp<std::size_t>(
+                parameterLimit / std::max<std::size_t>(columnMaps[first].size(), 1), 1, 64);
             std::size_t run = 1;
             while (first + run < rows.size() && run < maxRowsPerStatement &&
                    present[first + run] == present[first]) {

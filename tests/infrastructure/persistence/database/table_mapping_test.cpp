@@ -8,6 +8,8 @@
 
 #include <map>
 
+#include <sqlite3.h>
+
 namespace quorvel {
 namespace {
 
@@ -295,6 +297,17 @@ TEST_F(TableMappingTest, ALongBatchIsWrittenInListOrderWhateverColumnsItsRowsCar
     EXPECT_EQ(names["p14"], nullptr);
     EXPECT_EQ(names["p3"], "last word");
     EXPECT_EQ(names["p149"], "n149");
+
+    // A build of SQLite that allows few parameters gets fewer rows per statement.
+    sqlite3_limit(database.connection().getHandle(), SQLITE_LIMIT_VARIABLE_NUMBER, 3);
+    std::vector<Row> renamed;
+    for (int i = 0; i < 10; ++i) {
+        renamed.push_back(
+            row(partners, {{"id", "p" + std::to_string(i)}, {"name", "r" + std::to_string(i)}}));
+    }
+    database.upsertAll(partners, renamed);
+    EXPECT_EQ(database.connection().execAndGet("SELECT COUNT(*) FROM partners WHERE name LIKE 'r%'").getInt(),
+              10);
 
     // A plain insert of a key met twice in one batch fails whole.
     std::vector<Row> twice = {row(partners, {{"id", "q1"}}), row(partners, {{"id", "q1"}})};
