@@ -363,7 +363,7 @@ TEST_F(TicketQueriesTest, APageSpreadsItsTicketsOverTheirTablesAndOnlyAddsParts)
         ticket["showIri"] = "S9";
         page.push_back(ticket);
     }
-    page[0]["barcodes"] = {barcode("w1"), barcode("w2")};
+    page[0]["barcodes"] = Json::array({barcode("w1"), barcode("w2")});
     page[1]["barcodes"] = Json::array();
     page[1].erase("showIri");
     const auto same = person("U7", "Eve", "Doe", "eve@example.org");
@@ -377,7 +377,7 @@ TEST_F(TicketQueriesTest, APageSpreadsItsTicketsOverTheirTablesAndOnlyAddsParts)
     EXPECT_EQ(count("SELECT COUNT(*) FROM barcodes WHERE ticket_id IN ('WSecond', 'WThird')"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM users WHERE ticket_id = 'WThird' AND id = 'U7'"), 2);
 
-    page[0]["barcodes"] = {barcode("w2")};
+    page[0]["barcodes"] = Json::array({barcode("w2")});
     database.insertOrUpdateAllTicketsJson({page[0]});
     const auto ticket = database.findTicketById("WFirst");
     ASSERT_TRUE(ticket && ticket->barcodes);
