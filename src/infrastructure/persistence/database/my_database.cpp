@@ -80,6 +80,8 @@ void MyDatabase::open() {
         connection->exec("PRAGMA busy_timeout = 5000");
         // The scan's lookups walk the indexes of a million tickets: keep their pages in memory.
         connection->exec("PRAGMA cache_size = -65536");
+        // A statement of several rows keeps its own undo pages: in memory, not in a temporary file.
+        connection->exec("PRAGMA temp_store = MEMORY");
 
         // Creation or upgrade as one transaction: a failure leaves the file as it was, at its old version.
         connection->exec("BEGIN IMMEDIATE");

@@ -1,5 +1,5 @@
-// The scan's read path (ticket lookup and hydration, barcodes) and the page write of tickets, at the level of
-// record JSON: rows are reshaped into the maps that the records read, and back.
+// The scan's read path (ticket lookup and hydration, barcodes) and the ticket search, at the level of record
+// JSON: rows are reshaped into the maps that the records read.
 #include "infrastructure/persistence/database/my_database.h"
 
 #include "core/platform/log.h"

@@ -1,5 +1,5 @@
-// The ticket operations over the domain records: the record JSON of ticket_queries.cpp read and written by
-// the records' own codecs.
+// The ticket operations over the domain records. Reads go through the record JSON of ticket_queries.cpp and
+// the records' own readers; the page write builds its rows straight from the records.
 #include "infrastructure/persistence/database/my_database.h"
 
 #include "core/domain/model/catalogue.h"
