@@ -285,7 +285,8 @@ TEST_F(TableMappingTest, ALongBatchIsWrittenInListOrderWhateverColumnsItsRowsCar
             i % 7 == 0 ? row(partners, {{"id", "p" + std::to_string(i)}})
                        : row(partners, {{"id", "p" + std::to_string(i)}, {"name", "n" + std::to_string(i)}}));
     }
-    rows.push_back(row(partners, {{"id", "p3"}, {"name", "last word"}}));
+    rows.push_back(row(partners, {{"id", "p3"}, {"name", "not yet"}}));
+    rows.push_back(row(partners, {{"id", "p3"}, {"name", "last word"}})); // in the same statement
     database.upsertAll(partners, rows);
 
     std::map<std::string, json> names;
