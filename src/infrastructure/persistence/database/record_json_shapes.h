@@ -26,11 +26,6 @@ Json personRecord(const Row& row); // owner or holder, without "type"
 Json showRecordForTicket(const Row& row);
 
 // Writing: record JSON -> row JSON.
-Json ticketRow(const Json& ticket);
 Json showRow(const Json& show);
-// A barcode or change event of a ticket.
-Json partRow(const Json& part, const TableSchema& table, const std::string& ticketId);
-Json seatRow(const Json& seat, const std::string& ticketId);
-Json personRow(const Json& person, const std::string& ticketId, int type);
 
 } // namespace quorvel::db::shapes
