@@ -217,6 +217,11 @@ void MyDatabase::insertOrUpdateAllBarcodeAudits(const std::vector<BarcodeAudit>&
         rows.push_back(db::Row::fromJson(barcodeAudits().schema(), stampRow(*stamp)));
         if (stamp->device) {
             stampDevices.push_back(*stamp->device);
+            // The stamps read for upload carry their device as its id with an empty serial number: written
+            // back, that must not wipe the stored one.
+            if (stampDevices.back().serialNumber == "") {
+                stampDevices.back().serialNumber.reset();
+            }
         }
     }
 

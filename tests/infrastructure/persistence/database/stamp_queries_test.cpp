@@ -143,7 +143,10 @@ TEST_F(StampQueriesTest, ARedownloadAfterTheWipeKeepsEveryStampWaitingForUpload)
 
 TEST_F(StampQueriesTest, UploadWriteBacksReplaceTheStampsOwnRowWithItsNewIdAndUploadState) {
     const std::string iri = "/api/barcode_audits/7";
-    database.insertOrUpdateAllBarcodeAudits({stamp("1700000000000", 0), stamp("1700000000001", 0, "QV-2")});
+    BarcodeAudit made = stamp("1700000000000", 0);
+    made.device->type = "PC-GATE";
+    made.device->serialNumber = "windows-10";
+    database.insertOrUpdateAllBarcodeAudits({made, stamp("1700000000001", 0, "QV-2")});
     // Each pass writes back the stamp as the upload read it, as the upload does.
     const auto writeBack = [&](const std::function<void(BarcodeAudit&)>& change) {
         for (auto& waiting : database.findNotSynchronizedBarcodeAudits()) {
@@ -186,6 +189,11 @@ TEST_F(StampQueriesTest, UploadWriteBacksReplaceTheStampsOwnRowWithItsNewIdAndUp
     EXPECT_EQ(storedStamps(), (std::vector<std::string>{iri + " 1 QV-1 -", "1700000000001 0 QV-2 -"}));
     EXPECT_EQ(uploadState(iri), "1 3 0 ");
     EXPECT_EQ(database.countBarcodeAuditsWaitingForUpload(), 1);
+    // The upload reads the device as its bare id, which says nothing of the stored one.
+    const auto devices = database.selectAll(database.devices());
+    ASSERT_EQ(devices.size(), 1U);
+    EXPECT_EQ(devices[0].text("type"), "PC-GATE");
+    EXPECT_EQ(devices[0].text("serialNumber"), "windows-10");
 }
 
 TEST_F(StampQueriesTest, AFailedWriteLeavesTheStoredCopiesOfServerStampsInPlace) {
