@@ -2,11 +2,12 @@
 
 #include "core/application/downloader/downloaders.h"
 #include "infrastructure/http_client/repository/barcode_audit_repository.h"
+#include "infrastructure/persistence/database/my_database.h"
+#include "infrastructure/persistence/database/repository/barcode_audit_repository.h"
 #include "infrastructure/persistence/key_value/key_value_store.h"
 #include "infrastructure/persistence/key_value/synchronization_repositories.h"
 #include "tests/infrastructure/http_client/api_client_fixture.h"
 #include "tests/support/fake_server/fake_stamp_endpoints.h"
-#include "tests/support/in_memory_barcode_audit_repository.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -23,8 +24,8 @@ struct PlainDownloadSettings final : DownloadSettings {
     bool downloadOnlyValidTicketsEnable() const override { return false; }
 };
 
-// A logged-in client, the fake server with its stamp endpoints, the server's and the local stamp
-// repositories, and the download cursors in a key-value document of a fresh folder.
+// A logged-in client, the fake server with its stamp endpoints, the server's stamp repository, local
+// databases in a fresh folder and the download cursors in a key-value document there.
 class StampUploadTest : public ApiClientTest {
 protected:
     StampUploadTest() {
@@ -32,10 +33,18 @@ protected:
         server.clearRequests();
     }
 
-    // The local database side of every stamp test. Built here only, so that the tests move to the
-    // database layer's repository by changing this one function.
-    std::shared_ptr<BarcodeAuditRepositoryInterface> makeLocalStamps() {
-        return std::make_shared<InMemoryBarcodeAuditRepository>();
+    // A new, empty database file of its own.
+    std::shared_ptr<MyDatabase> makeLocalDatabase() {
+        const QString subfolder = "database-" + QString::number(++_databases);
+        EXPECT_TRUE(QDir(folder.path()).mkdir(subfolder));
+        return std::make_shared<MyDatabase>(QDir(folder.path()).filePath(subfolder));
+    }
+
+    // The local side of every stamp test: the database layer's stamp repository.
+    std::shared_ptr<BarcodeAuditRepositoryInterface>
+    makeLocalStamps(std::shared_ptr<MyDatabase> database = nullptr) {
+        return std::make_shared<database::BarcodeAuditRepository>(database ? std::move(database)
+                                                                           : makeLocalDatabase());
     }
 
     DownloaderServices downloaderServices() {
@@ -72,7 +81,11 @@ protected:
         return made;
     }
 
-    static std::string keyOf(const BarcodeAudit& made) {
+    // What makes two copies one stamp, whatever the form of their time.
+    static std::string keyOf(BarcodeAudit made) {
+        if (made.compostedAt) {
+            made.compostedAt = made.compostedAt->toUtc();
+        }
         return FakeStampEndpoints::keyOf(api::BarcodeAuditRepository::postBody(made));
     }
 
@@ -85,14 +98,18 @@ protected:
         return run(local.find(FindArgs{std::nullopt, 1'000'000, std::nullopt}));
     }
 
+    // The one local row of the stamp, whatever its id became; none (and a failure) unless there is
+    // exactly one.
     static std::optional<BarcodeAudit> rowOf(BarcodeAuditRepositoryInterface& local,
                                              const BarcodeAudit& made) {
+        std::vector<BarcodeAudit> rows;
         for (BarcodeAudit& row : rowsOf(local)) {
             if (keyOf(row) == keyOf(made)) {
-                return row;
+                rows.push_back(std::move(row));
             }
         }
-        return std::nullopt;
+        EXPECT_EQ(rows.size(), 1u) << "local rows of the stamp " << keyOf(made);
+        return rows.size() == 1 ? std::optional(std::move(rows.front())) : std::nullopt;
     }
 
     QTemporaryDir folder;
@@ -101,6 +118,9 @@ protected:
     FakeStampEndpoints endpoints{server};
     std::shared_ptr<api::BarcodeAuditRepository> serverStamps =
         std::make_shared<api::BarcodeAuditRepository>(client);
+
+private:
+    int _databases = 0;
 };
 
 } // namespace quorvel::test

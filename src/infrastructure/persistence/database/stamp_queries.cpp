@@ -35,7 +35,9 @@ template <class Record> Json idOr(const std::shared_ptr<Record>& record, Json no
 }
 
 // The row JSON of a stamp: links as their ids, the empty text for a missing one, so that the key columns
-// of two copies of one stamp compare equal.
+// of two copies of one stamp compare equal. The upload state is always written, its absent values as the
+// columns' defaults: a write-back replaces the last rejection's code and message rather than keeping
+// older ones.
 Json stampRow(const BarcodeAudit& stamp) {
     return Json{
         {"id", stamp.id},
@@ -49,9 +51,9 @@ Json stampRow(const BarcodeAudit& stamp) {
         {"status", stamp.status.value_or(barcode_audit_status::received)},
         {"cancelBarcodeAudit", stamp.cancelBarcodeAudit.value_or("")},
         {"gate", idOr(stamp.gate, "")},
-        {"nbPostHttp", json::value(stamp.nbPostHttp)},
-        {"lastCodeHttp", json::value(stamp.lastCodeHttp)},
-        {"lastErrorHttp", json::value(stamp.lastErrorHttp)},
+        {"nbPostHttp", stamp.nbPostHttp.value_or(0)},
+        {"lastCodeHttp", stamp.lastCodeHttp.value_or(0)},
+        {"lastErrorHttp", stamp.lastErrorHttp.value_or("")},
         {"surveyOption", idOr(stamp.surveyOption, "")},
         {"zone", idOr(stamp.zone, "")},
         {"source", json::value(stamp.source)},
@@ -215,6 +217,11 @@ void MyDatabase::insertOrUpdateAllBarcodeAudits(const std::vector<BarcodeAudit>&
         rows.push_back(db::Row::fromJson(barcodeAudits().schema(), stampRow(*stamp)));
         if (stamp->device) {
             stampDevices.push_back(*stamp->device);
+            // The stamps read for upload carry their device as its id with an empty serial number: written
+            // back, that must not wipe the stored one.
+            if (stampDevices.back().serialNumber == "") {
+                stampDevices.back().serialNumber.reset();
+            }
         }
     }
 

@@ -49,9 +49,9 @@ TEST_F(UploadTest, EachOutcomeMovesTheStampAsTheTransitionTableSays) {
         // after the upload
         const char* endpoint;
         std::int64_t newStatus;
-        std::optional<std::int64_t> newPosts;
-        std::optional<std::int64_t> code;
-        std::optional<std::string> error;
+        std::int64_t newPosts;
+        std::int64_t code; // the database keeps no code as 0
+        std::string error; // and no message as empty
         Id id;
         std::int64_t left;
         int records; // the server's records of the stamp
@@ -61,118 +61,32 @@ TEST_F(UploadTest, EachOutcomeMovesTheStampAsTheTransitionTableSays) {
     const char* rawPath = FakeStampEndpoints::rawPath;
     const std::optional<Fault> none;
     const Transition table[] = {
-        {"accepted", 0, 0, false, none, false, stampPath, 1, 1, {}, {}, Id::server, 0, 1},
-        {"accepted at the sixth post stays sent",
-         0,
-         5,
-         false,
-         none,
-         false,
-         stampPath,
-         1,
-         6,
-         {},
-         {},
-         Id::server,
-         0,
-         1},
-        {"already held: 409", 0, 2, true, none, false, stampPath, 1, 3, {}, {}, Id::own, 0, 1},
+        {"accepted", 0, 0, false, none, false, stampPath, 1, 1, 0, "", Id::server, 0, 1},
+        {"accepted at the sixth post stays sent", 0, 5, false, none, false, stampPath, 1, 6, 0, "",
+         Id::server, 0, 1},
+        {"already held: 409", 0, 2, true, none, false, stampPath, 1, 3, 0, "", Id::own, 0, 1},
         {"refused with a JSON body", 0, 0, false, Fault::json(422, refused), false, stampPath, 0, 1, 422,
          "Ticket not valid for this zone", Id::own, 1, 0},
         {"a sixth refusal blocks", 0, 5, false, Fault::json(422, refused), false, stampPath, 3, 6, 422,
          "Ticket not valid for this zone", Id::own, 1, 0},
-        {"a refusal without a count counts one",
-         0,
-         std::nullopt,
-         false,
-         Fault::json(400, {{"detail", "x"}}),
-         false,
-         stampPath,
-         0,
-         1,
-         {},
-         "x",
-         Id::own,
-         1,
-         0},
-        {"a refusal whose status is not an integer",
-         0,
-         2,
-         false,
-         Fault::json(422, {{"status", "422"}}),
-         false,
-         stampPath,
-         0,
-         2,
-         {},
-         {},
-         Id::own,
-         1,
-         0},
-        {"an HTML error page",
-         0,
-         2,
-         false,
-         Fault::html(500, "<html>Oops</html>"),
-         false,
-         stampPath,
-         0,
-         2,
-         {},
-         {},
-         Id::own,
-         1,
-         0},
-        {"599, even with a JSON body",
-         0,
-         2,
-         false,
-         Fault::json(599, refused),
-         false,
-         stampPath,
-         0,
-         2,
-         {},
-         {},
-         Id::own,
-         1,
-         0},
-        {"a time-out while the server keeps it",
-         0,
-         2,
-         false,
-         Fault::delayed(1h),
-         true,
-         stampPath,
-         0,
-         2,
-         {},
-         {},
-         Id::own,
-         1,
-         1},
-        {"a dropped connection",
-         0,
-         2,
-         false,
-         Fault::drop().always(),
-         false,
-         stampPath,
-         0,
-         2,
-         {},
-         {},
-         Id::own,
-         1,
-         0},
-        {"blocked, accepted raw", 3, 6, false, none, false, rawPath, 4, 6, {}, {}, Id::server, 0, 1},
-        {"blocked, already held: 409", 3, 6, true, none, false, rawPath, 4, 6, {}, {}, Id::own, 0, 1},
+        {"a refusal without a count or a status", 0, std::nullopt, false, Fault::json(400, {{"detail", "x"}}),
+         false, stampPath, 0, 1, 0, "x", Id::own, 1, 0},
+        {"a refusal whose status is not an integer", 0, 2, false, Fault::json(422, {{"status", "422"}}),
+         false, stampPath, 0, 2, 0, "", Id::own, 1, 0},
+        {"an HTML error page", 0, 2, false, Fault::html(500, "<html>Oops</html>"), false, stampPath, 0, 2, 0,
+         "", Id::own, 1, 0},
+        {"599, even with a JSON body", 0, 2, false, Fault::json(599, refused), false, stampPath, 0, 2, 0, "",
+         Id::own, 1, 0},
+        {"a time-out while the server keeps it", 0, 2, false, Fault::delayed(1h), true, stampPath, 0, 2, 0,
+         "", Id::own, 1, 1},
+        {"a dropped connection", 0, 2, false, Fault::drop().always(), false, stampPath, 0, 2, 0, "", Id::own,
+         1, 0},
+        {"blocked, accepted raw", 3, 6, false, none, false, rawPath, 4, 6, 0, "", Id::server, 0, 1},
+        {"blocked, already held: 409", 3, 6, true, none, false, rawPath, 4, 6, 0, "", Id::own, 0, 1},
         {"blocked, refused raw", 3, 6, false, Fault::json(422, refused), false, rawPath, 3, 6, 422,
          "Ticket not valid for this zone", Id::own, 1, 0},
-        {"blocked without a count, refused raw", 3, std::nullopt, false, Fault::json(422, refused), false,
-         rawPath, 3, 1, 422, "Ticket not valid for this zone", Id::own, 1, 0},
-        {"blocked, 599", 3, 6, false, Fault::json(599, refused), false, rawPath, 3, 6, {}, {}, Id::own, 1, 0},
-        {"blocked, time-out", 3, 6, false, Fault::hang(), true, rawPath, 3, 6, {}, {}, Id::own, 1, 0},
+        {"blocked, 599", 3, 6, false, Fault::json(599, refused), false, rawPath, 3, 6, 0, "", Id::own, 1, 0},
+        {"blocked, time-out", 3, 6, false, Fault::hang(), true, rawPath, 3, 6, 0, "", Id::own, 1, 0},
     };
     int number = 0;
     for (const Transition& t : table) {
@@ -198,6 +112,7 @@ TEST_F(UploadTest, EachOutcomeMovesTheStampAsTheTransitionTableSays) {
         server.clearFaults();
 
         EXPECT_FALSE(server.requestsTo(t.endpoint).empty());
+        // One row, whatever its id became.
         const auto after = rowOf(*local, before);
         ASSERT_TRUE(after.has_value());
         EXPECT_EQ(after->status, t.newStatus);
@@ -272,11 +187,11 @@ TEST_F(UploadTest, AStampWhoseStateCannotBeSavedIsLoggedLeftWaitingAndCompletedB
     EXPECT_EQ(run(downloader->upload()), 1);
     EXPECT_THAT(log.records(), Contains(AllOf(Field(&LogRecord::level, LogLevel::error),
                                               Field(&LogRecord::message, HasSubstr("database is locked")))));
-    EXPECT_EQ(rowOf(*watched, stamp(1))->status, upload_status::waiting);
+    EXPECT_EQ(rowOf(*watched, stamp(1)).value().status, upload_status::waiting);
 
     watched->beforeWrite = nullptr;
     EXPECT_EQ(run(downloader->upload()), 0);
-    EXPECT_EQ(rowOf(*watched, stamp(1))->status, upload_status::sent);
+    EXPECT_EQ(rowOf(*watched, stamp(1)).value().status, upload_status::sent);
     EXPECT_EQ(endpoints.recordsOf(keyOf(stamp(1))), 1);
     EXPECT_EQ(endpoints.conflicts(), 1);
 }

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <map>
 #include <random>
 
 namespace quorvel::test {
@@ -110,7 +111,17 @@ TEST_F(StampUploadSoakTest, AThousandStampsUnderRandomFaultsEndOnTheServerExactl
     }
     EXPECT_EQ(left, 0);
 
-    EXPECT_TRUE(run(localStamps->findNotSynchronized()).empty());
+    EXPECT_EQ(localDatabase->countBarcodeAuditsWaitingForUpload(), 0);
+    // Through the new ids and the downloads of the server's copies, each stamp kept its one local row.
+    std::map<std::string, int> localRows;
+    for (const BarcodeAudit& row : rowsOf(*localStamps)) {
+        ++localRows[keyOf(row)];
+    }
+    EXPECT_EQ(localRows.size(), made.size());
+    for (const BarcodeAudit& one : made) {
+        EXPECT_EQ(localRows[keyOf(one)], 1) << one.barcode.value_or("");
+    }
+
     const auto held = endpoints.recordsByStamp();
     EXPECT_EQ(held.size(), made.size());
     for (const BarcodeAudit& one : made) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/application/service/synchronization_manager.h"
+#include "infrastructure/http_client/repository/list_repositories.h"
 #include "tests/core/application/stamp_upload_fixture.h"
 #include "tests/support/capturing_log_printer.h"
 
@@ -36,19 +37,14 @@ protected:
     std::shared_ptr<SynchronizationManager>
     makeManager(std::shared_ptr<BarcodeAuditRepositoryInterface> local) {
         return std::make_shared<SynchronizationManager>(
-            downloader<TicketDownloader, Ticket, TicketRepositoryInterface,
-                       key_value::SynchronizationTicketRepository>(ticketPath, &Ticket::fromJson),
+            downloader<TicketDownloader, api::TicketRepository, key_value::SynchronizationTicketRepository>(),
             makeDownloader(std::move(local)),
-            downloader<PartnerDownloader, Partner, PartnerRepositoryInterface,
-                       key_value::SynchronizationPartnerRepository>("/api/partners", &Partner::fromJson),
-            downloader<PriceDownloader, Price, PriceRepositoryInterface,
-                       key_value::SynchronizationPriceRepository>("/api/catalog_optim/prices",
-                                                                  &Price::fromJson),
-            downloader<ZonePriceDownloader, ZonePrice, ZonePriceRepositoryInterface,
-                       key_value::SynchronizationZonePriceRepository>("/api/zone_prices",
-                                                                      &ZonePrice::fromJson),
-            downloader<GateDownloader, Gate, GateRepositoryInterface,
-                       key_value::SynchronizationGateRepository>("/api/gates", &Gate::fromJson),
+            downloader<PartnerDownloader, api::PartnerRepository,
+                       key_value::SynchronizationPartnerRepository>(),
+            downloader<PriceDownloader, api::PriceRepository, key_value::SynchronizationPriceRepository>(),
+            downloader<ZonePriceDownloader, api::ZonePriceRepository,
+                       key_value::SynchronizationZonePriceRepository>(),
+            downloader<GateDownloader, api::GateRepository, key_value::SynchronizationGateRepository>(),
             time);
     }
     std::shared_ptr<SynchronizationManager> makeManager() { return makeManager(localStamps); }
@@ -71,16 +67,21 @@ protected:
         return QTest::qWaitFor([&] { return logged(message); }, 5000);
     }
 
-    std::shared_ptr<BarcodeAuditRepositoryInterface> localStamps = makeLocalStamps();
+    std::shared_ptr<MyDatabase> localDatabase = makeLocalDatabase();
+    std::shared_ptr<BarcodeAuditRepositoryInterface> localStamps = makeLocalStamps(localDatabase);
     CapturedLog log;
 
 private:
-    template <class Downloader, class T, class Interface, class CursorStore>
-    std::shared_ptr<Downloader> downloader(const char* endpoint, T (*reader)(Json)) {
-        return std::make_shared<Downloader>(
-            std::make_shared<api::ListRepository<T, Interface>>(client, endpoint, reader),
-            std::make_shared<InMemoryTable<T, Interface>>(), std::make_shared<CursorStore>(keyValues),
-            downloaderServices());
+    template <class Downloader, class ServerRepository, class CursorStore>
+    std::shared_ptr<Downloader> downloader() {
+        auto serverRepository = std::make_shared<ServerRepository>(client);
+        auto localTable = localTableFor(*serverRepository);
+        return std::make_shared<Downloader>(std::move(serverRepository), std::move(localTable),
+                                            std::make_shared<CursorStore>(keyValues), downloaderServices());
+    }
+    template <class T, class Interface>
+    static std::shared_ptr<Interface> localTableFor(const api::ListRepository<T, Interface>&) {
+        return std::make_shared<InMemoryTable<T, Interface>>();
     }
 };
 

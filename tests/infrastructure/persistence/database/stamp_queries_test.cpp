@@ -141,6 +141,61 @@ TEST_F(StampQueriesTest, ARedownloadAfterTheWipeKeepsEveryStampWaitingForUpload)
     EXPECT_EQ(database.countBarcodeAuditsWaitingForUpload(), 2);
 }
 
+TEST_F(StampQueriesTest, UploadWriteBacksReplaceTheStampsOwnRowWithItsNewIdAndUploadState) {
+    const std::string iri = "/api/barcode_audits/7";
+    BarcodeAudit made = stamp("1700000000000", 0);
+    made.device->type = "PC-GATE";
+    made.device->serialNumber = "windows-10";
+    database.insertOrUpdateAllBarcodeAudits({made, stamp("1700000000001", 0, "QV-2")});
+    // Each pass writes back the stamp as the upload read it, as the upload does.
+    const auto writeBack = [&](const std::function<void(BarcodeAudit&)>& change) {
+        for (auto& waiting : database.findNotSynchronizedBarcodeAudits()) {
+            if (waiting.barcode == "QV-1") {
+                change(waiting);
+                database.insertOrUpdateAllBarcodeAudits({waiting});
+            }
+        }
+    };
+    const auto uploadState = [&](const std::string& id) {
+        for (const auto& row : database.selectAll(database.barcodeAudits())) {
+            if (row.text("id") == id) {
+                return std::to_string(*row.integer("status")) + " " +
+                       std::to_string(*row.integer("nbPostHttp")) + " " +
+                       std::to_string(*row.integer("lastCodeHttp")) + " " + *row.text("lastErrorHttp");
+            }
+        }
+        return std::string("no row");
+    };
+
+    writeBack([](BarcodeAudit& s) {
+        s.nbPostHttp = 1;
+        s.lastCodeHttp = 422;
+        s.lastErrorHttp = "Ticket not valid for this zone";
+    });
+    EXPECT_EQ(uploadState("1700000000000"), "0 1 422 Ticket not valid for this zone");
+    // A refusal without status or detail leaves no code or message of the one before.
+    writeBack([](BarcodeAudit& s) {
+        s.nbPostHttp = 2;
+        s.lastCodeHttp.reset();
+        s.lastErrorHttp.reset();
+    });
+    EXPECT_EQ(uploadState("1700000000000"), "0 2 0 ");
+    writeBack([&](BarcodeAudit& s) {
+        s.id = iri;
+        s.status = barcode_audit_status::sent;
+        s.nbPostHttp = 3;
+    });
+
+    EXPECT_EQ(storedStamps(), (std::vector<std::string>{iri + " 1 QV-1 -", "1700000000001 0 QV-2 -"}));
+    EXPECT_EQ(uploadState(iri), "1 3 0 ");
+    EXPECT_EQ(database.countBarcodeAuditsWaitingForUpload(), 1);
+    // The upload reads the device as its bare id, which says nothing of the stored one.
+    const auto devices = database.selectAll(database.devices());
+    ASSERT_EQ(devices.size(), 1U);
+    EXPECT_EQ(devices[0].text("type"), "PC-GATE");
+    EXPECT_EQ(devices[0].text("serialNumber"), "windows-10");
+}
+
 TEST_F(StampQueriesTest, AFailedWriteLeavesTheStoredCopiesOfServerStampsInPlace) {
     const std::string iri = "/api/barcode_audits/7";
     database.insertOrUpdateAllBarcodeAudits({stamp(iri, 2, "QV-1")});
