@@ -366,11 +366,8 @@ namespace quorvel {
 namespace {
 
 TEST_F(StampReadersTest, InstantsOfTheHourWhenTheClocksGoBackComeBackExact) {
-    // 02:30 local time happens twice in Paris on 25 October 2026.
     test::ScopedTimeZone paris("Europe/Paris");
-    const std::vector<std::pair<std::string, DateTime>> cases{
-        {"early", DateTime::parse("2026-10-25T00:30:00Z")},
-        {"late", DateTime::parse("2026-10-25T01:30:00Z")}};
+    const auto cases = test::repeatedHalfPastTwoInParis();
     for (const auto& [id, at] : cases) {
         Json rule = test::zoneRuleRow("R-" + id);
         rule["startDate"] = at.millisecondsSinceEpoch();
