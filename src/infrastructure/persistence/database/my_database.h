@@ -172,6 +172,7 @@ private:
 
 public:
     // --- Tickets, at the level of record JSON (the maps that the records read and write) ---
+    // Instants are local wall-clock text here; the readers of records below take them from the rows instead.
     // First criterion present: "barcode" (every ticket with that barcode value, no limit), "subNumber", else
     // all; limit 100 when none. Throws without criteria.
     std::vector<Json> findTicketsJson(const std::optional<Json>& criteria,
