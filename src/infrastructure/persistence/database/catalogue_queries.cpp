@@ -15,14 +15,12 @@ namespace {
 // The show's event, venue and promoter are rebuilt from the names the row keeps; a show without event gets
 // the empty text as its event id, so that it still reads as a show.
 Show showOfRow(const db::Row& row, bool withVenueTown) {
-    Json map = db::shapes::showRecordForTicket(row);
+    Json map = db::shapes::showRecordForTicket(row, db::Instants::carried);
     if (withVenueTown) {
         map["venue"]["town"] = map["venueTown"];
     }
     Show show = Show::fromJson(std::move(map));
-    // The instants themselves, not their local text (record_rows.h).
-    show.startAt = row.dateTime("startAt");
-    show.endAt = row.dateTime("endAt");
+    db::carryInstants(show, row, db::shapes::showInstants);
     return show;
 }
 
@@ -78,12 +76,7 @@ std::optional<Show> MyDatabase::findShowById(const std::string& id) {
 }
 
 void MyDatabase::insertOrUpdateAllShows(const std::vector<Show>& list) {
-    upsertAll(shows(), db::rowsOf(shows().schema(), list, [](const Show& show) {
-                  Json map = show.toJson();
-                  map["startAt"] = db::millisOrNull(show.startAt);
-                  map["endAt"] = db::millisOrNull(show.endAt);
-                  return db::shapes::showRow(map);
-              }));
+    upsertAll(shows(), db::rowsOf(shows().schema(), list, &db::shapes::showRow));
 }
 
 std::vector<Event> MyDatabase::findEvents(std::optional<std::int64_t> limit,

@@ -2,6 +2,7 @@
 
 #include "core/domain/json/record_json.h"
 #include "core/domain/model/model_fwd.h"
+#include "infrastructure/persistence/database/record_rows.h"
 #include "infrastructure/persistence/database/table_mapping.h"
 
 #include <QString>
@@ -171,6 +172,7 @@ private:
 
 public:
     // --- Tickets, at the level of record JSON (the maps that the records read and write) ---
+    // Instants are local wall-clock text here; the readers of records below take them from the rows instead.
     // First criterion present: "barcode" (every ticket with that barcode value, no limit), "subNumber", else
     // all; limit 100 when none. Throws without criteria.
     std::vector<Json> findTicketsJson(const std::optional<Json>& criteria,
@@ -254,6 +256,21 @@ private:
     std::vector<db::Row> readRows(const db::TableMapping& table, SQLite::Statement& statement);
     std::vector<std::string> zonePriceIdsOfPrice(const std::string& priceId);
     std::vector<std::string> gatesExcludingPrice(const std::string& priceId);
+
+    // The rows that the ticket and barcode readers convert, chosen as their public forms describe.
+    std::vector<db::Row> ticketRows(const std::optional<Json>& criteria, std::optional<std::int64_t> limit,
+                                    std::optional<std::int64_t> offset);
+    std::vector<db::Row> barcodeRows(const std::optional<Json>& criteria, std::optional<std::int64_t> limit);
+    std::vector<db::Row> searchedTicketRows(const std::optional<Json>& criteria, const std::string& text);
+    // A whole ticket's record JSON, with the rows whose instants its record takes when they are carried.
+    struct TicketReading {
+        Json map;
+        db::Row ticket;
+        std::optional<db::Row> show;
+        std::vector<db::Row> barcodes;
+        std::vector<db::Row> changeEvents;
+    };
+    std::optional<TicketReading> readTicket(const std::string& id, db::Instants instants);
 
     FolderSource _folderSource;
     std::vector<db::TableMapping> _mappings;

@@ -37,29 +37,35 @@ Json rowMembers(const Json& record, const TableSchema& table) {
     return map;
 }
 
-} // namespace
+// Date-time texts handed to the readers: ISO (with "T") or blank (with " ").
+enum class DateForm { iso, blank };
 
-namespace {
-void millisToText(Json& map, std::string_view key, DateForm form, bool isUtc) {
+// An integer of milliseconds under `key` becomes that local time as text; null stays null.
+void millisToLocalText(Json& map, std::string_view key, DateForm form) {
     const auto it = map.find(key);
     if (it == map.end() || !it->is_number_integer()) {
         return;
     }
-    auto text = DateTime::fromMillis(it->get<std::int64_t>(), isUtc).toIso8601String();
+    auto text = DateTime::fromMillis(it->get<std::int64_t>()).toIso8601String();
     if (form == DateForm::blank) {
         text[10] = ' ';
     }
     *it = text;
 }
+
+// The row's instants as local text in `form`, or null when the record takes them from the row.
+template <class Record, std::size_t N>
+void handOverInstants(Json& map, const InstantField<Record> (&fields)[N], DateForm form, Instants instants) {
+    if (instants == Instants::carried) {
+        withoutInstants(map, fields);
+        return;
+    }
+    for (const auto& instant : fields) {
+        millisToLocalText(map, instant.field, form);
+    }
+}
+
 } // namespace
-
-void millisToLocalText(Json& map, std::string_view key, DateForm form) {
-    millisToText(map, key, form, false);
-}
-
-void millisToUtcText(Json& map, std::string_view key, DateForm form) {
-    millisToText(map, key, form, true);
-}
 
 void relationToObject(Json& map, std::string_view key) {
     const auto it = map.find(key);
@@ -68,7 +74,7 @@ void relationToObject(Json& map, std::string_view key) {
     }
 }
 
-Json ticketRecord(const Row& row) {
+Json ticketRecord(const Row& row, Instants instants) {
     Json map = row.toJson();
     relationToObject(map, "show");
     relationToObject(map, "partner");
@@ -77,25 +83,21 @@ Json ticketRecord(const Row& row) {
             map[std::string(key) + "Object"] = Json{{"id", map[key]}};
         }
     }
-    for (const auto* key :
-         {"purchasedAt", "maxValidityStartAt", "validityStartAt", "validityEndAt", "insuranceRefundAt"}) {
-        millisToLocalText(map, key, DateForm::iso);
-    }
+    handOverInstants(map, ticketInstants, DateForm::iso, instants);
     return map;
 }
 
-Json barcodeRecord(const Row& row) {
+Json barcodeRecord(const Row& row, Instants instants) {
     Json map = row.toJson();
     relationToObject(map, "ticket");
-    millisToLocalText(map, "createdAt", DateForm::blank);
-    millisToLocalText(map, "updatedAt", DateForm::blank);
+    handOverInstants(map, barcodeInstants, DateForm::blank, instants);
     return map;
 }
 
-Json changeEventRecord(const Row& row) {
+Json changeEventRecord(const Row& row, Instants instants) {
     Json map = row.toJson();
     relationToObject(map, "ticket");
-    millisToLocalText(map, "createdAt", DateForm::blank);
+    handOverInstants(map, changeEventInstants, DateForm::blank, instants);
     return map;
 }
 
@@ -113,10 +115,9 @@ Json personRecord(const Row& row) {
     return map;
 }
 
-Json showRecordForTicket(const Row& row) {
+Json showRecordForTicket(const Row& row, Instants instants) {
     Json map = row.toJson();
-    millisToLocalText(map, "startAt", DateForm::blank);
-    millisToLocalText(map, "endAt", DateForm::blank);
+    handOverInstants(map, showInstants, DateForm::blank, instants);
     // A show stored without event gets the empty text as its event id, so its tickets still load.
     map["event"] = Json{{"id", textOr(map, "eventId", "")}, {"name", map["eventName"]}};
     map["name"] = map["showName"];
@@ -125,13 +126,10 @@ Json showRecordForTicket(const Row& row) {
     return map;
 }
 
-Json showRow(const Json& show) {
+Json showRow(const Show& record) {
+    const Json show = record.toJson();
     Json map = rowMembers(show, tables::shows());
-    for (const auto* key : {"startAt", "endAt"}) {
-        if (const Json* at = member(show, key); at && at->is_string()) {
-            map[key] = DateTime::parse(at->get<std::string>()).millisecondsSinceEpoch();
-        }
-    }
+    instantsAsMillis(map, record, showInstants);
     const Json* event = member(show, "event");
     const Json* venue = member(show, "venue");
     const Json* promoter = member(show, "promoter");

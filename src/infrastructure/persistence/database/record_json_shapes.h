@@ -1,6 +1,11 @@
 #pragma once
 
 #include "core/domain/json/record_json.h"
+#include "core/domain/model/barcode_audit.h"
+#include "core/domain/model/catalogue.h"
+#include "core/domain/model/ticket.h"
+#include "core/domain/model/zone_rule.h"
+#include "infrastructure/persistence/database/record_rows.h"
 #include "infrastructure/persistence/database/table_mapping.h"
 
 #include <string_view>
@@ -8,24 +13,32 @@
 // The reshaping between row JSON and record JSON, one function per row kind.
 namespace quorvel::db::shapes {
 
-enum class DateForm { iso, blank };
-
-// An integer of milliseconds under `key` becomes that local time as text; null stays null.
-void millisToLocalText(Json& map, std::string_view key, DateForm form);
-// The same in UTC, the text ending in "Z".
-void millisToUtcText(Json& map, std::string_view key, DateForm form);
 // A value under `key` becomes {"id": value}; null stays null.
 void relationToObject(Json& map, std::string_view key);
 
-// Reading: row -> record JSON.
-Json ticketRecord(const Row& row);
-Json barcodeRecord(const Row& row);
-Json changeEventRecord(const Row& row);
+// The instants of each record kind that a table stores, under the same key in row and record.
+inline constexpr InstantField<Ticket> ticketInstants[] = {{"purchasedAt", &Ticket::purchasedAt},
+                                                          {"maxValidityStartAt", &Ticket::maxValidityStartAt},
+                                                          {"validityStartAt", &Ticket::validityStartAt},
+                                                          {"validityEndAt", &Ticket::validityEndAt},
+                                                          {"insuranceRefundAt", &Ticket::insuranceRefundAt}};
+inline constexpr InstantField<Barcode> barcodeInstants[] = {{"createdAt", &Barcode::createdAt},
+                                                            {"updatedAt", &Barcode::updatedAt}};
+inline constexpr InstantField<ChangeEvent> changeEventInstants[] = {{"createdAt", &ChangeEvent::createdAt}};
+inline constexpr InstantField<Show> showInstants[] = {{"startAt", &Show::startAt}, {"endAt", &Show::endAt}};
+inline constexpr InstantField<ZoneRule> zoneRuleInstants[] = {{"startDate", &ZoneRule::startDate},
+                                                              {"endDate", &ZoneRule::endDate}};
+inline constexpr InstantField<BarcodeAudit> stampInstants[] = {{"compostedAt", &BarcodeAudit::compostedAt}};
+
+// Reading: row -> record JSON, its instants as local text unless they are carried.
+Json ticketRecord(const Row& row, Instants instants = Instants::localText);
+Json barcodeRecord(const Row& row, Instants instants = Instants::localText);
+Json changeEventRecord(const Row& row, Instants instants = Instants::localText);
 Json seatRecord(const Row& row);   // its price a placeholder
 Json personRecord(const Row& row); // owner or holder, without "type"
-Json showRecordForTicket(const Row& row);
+Json showRecordForTicket(const Row& row, Instants instants = Instants::localText);
 
-// Writing: record JSON -> row JSON.
-Json showRow(const Json& show);
+// Writing: record -> row JSON.
+Json showRow(const Show& show);
 
 } // namespace quorvel::db::shapes

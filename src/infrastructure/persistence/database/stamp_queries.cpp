@@ -84,7 +84,7 @@ public:
         std::vector<BarcodeAudit> stamps;
         while (query.executeStep()) {
             try {
-                stamps.push_back(BarcodeAudit::fromJson(record(_database.barcodeAudits().readRow(query))));
+                stamps.push_back(stamp(_database.barcodeAudits().readRow(query)));
             } catch (const std::exception& error) {
                 if (onBad == OnBadStamp::fail) {
                     query.reset();
@@ -99,13 +99,21 @@ public:
     }
 
 private:
-    Json record(const db::Row& row) {
-        Json map = row.toJson();
-        if (_shape.utcTime) {
-            shapes::millisToUtcText(map, "compostedAt", shapes::DateForm::blank);
-        } else {
-            shapes::millisToLocalText(map, "compostedAt", shapes::DateForm::blank);
+    // The stamp's time and its rule's dates are taken straight from the rows.
+    BarcodeAudit stamp(const db::Row& row) {
+        std::optional<db::Row> ruleRow;
+        BarcodeAudit stamp =
+            db::readWithInstants(record(row, ruleRow), row, shapes::stampInstants, &BarcodeAudit::fromJson,
+                                 _shape.utcTime ? db::InstantFlag::utc : db::InstantFlag::local);
+        if (ruleRow && stamp.zoneRule) {
+            db::carryInstants(*stamp.zoneRule, *ruleRow, shapes::zoneRuleInstants);
         }
+        return stamp;
+    }
+
+    // The stamp's map without its instants; `ruleRow` gets the stored rule that the map holds, if any.
+    Json record(const db::Row& row, std::optional<db::Row>& ruleRow) {
+        Json map = row.toJson();
         if (_shape.ticketPeople && isLink(map["ticket"])) {
             map["ticket"] = ticketWithPeople(map["ticket"]);
         }
@@ -120,11 +128,10 @@ private:
             map["device"] = device->toJson();
         }
         if (_shape.storedZoneRule && isLink(map["zoneRule"])) {
-            if (auto rule = rowById(_database.zoneRules(), map["zoneRule"])) {
+            if (ruleRow = rowById(_database.zoneRules(), map["zoneRule"]); ruleRow) {
                 // The stored rule alone: the rule of a stamp carries no zone event and no show.
-                map["zoneRule"] = rule->toJson();
-                shapes::millisToLocalText(map["zoneRule"], "startDate", shapes::DateForm::iso);
-                shapes::millisToLocalText(map["zoneRule"], "endDate", shapes::DateForm::iso);
+                map["zoneRule"] = ruleRow->toJson();
+                db::withoutInstants(map["zoneRule"], shapes::zoneRuleInstants);
             }
         }
         return map;

@@ -69,9 +69,9 @@ std::vector<db::Row> MyDatabase::readRows(const db::TableMapping& table, SQLite:
     return rows;
 }
 
-std::vector<Json> MyDatabase::findTicketsJson(const std::optional<Json>& criteria,
-                                              std::optional<std::int64_t> limit,
-                                              std::optional<std::int64_t> offset) {
+std::vector<db::Row> MyDatabase::ticketRows(const std::optional<Json>& criteria,
+                                            std::optional<std::int64_t> limit,
+                                            std::optional<std::int64_t> offset) {
     if (!criteria) {
         throw std::invalid_argument("findTickets needs criteria");
     }
@@ -94,16 +94,21 @@ std::vector<Json> MyDatabase::findTicketsJson(const std::optional<Json>& criteri
         query.bind(2, offset.value_or(0));
         rows = readRows(tickets(), query);
     }
+    return rows;
+}
+
+std::vector<Json> MyDatabase::findTicketsJson(const std::optional<Json>& criteria,
+                                              std::optional<std::int64_t> limit,
+                                              std::optional<std::int64_t> offset) {
     std::vector<Json> list;
-    list.reserve(rows.size());
-    for (const auto& row : rows) {
+    for (const auto& row : ticketRows(criteria, limit, offset)) {
         list.push_back(shapes::ticketRecord(row));
     }
     return list;
 }
 
-std::vector<Json> MyDatabase::findBarcodesJson(const std::optional<Json>& criteria,
-                                               std::optional<std::int64_t> limit) {
+std::vector<db::Row> MyDatabase::barcodeRows(const std::optional<Json>& criteria,
+                                             std::optional<std::int64_t> limit) {
     std::vector<db::Row> rows;
     if (const auto value = db::criterionText(criteria, "barcode")) {
         auto& query = prepare("SELECT * FROM barcodes WHERE value = ? LIMIT ?");
@@ -121,8 +126,13 @@ std::vector<Json> MyDatabase::findBarcodesJson(const std::optional<Json>& criter
         query.bind(1, limit.value_or(defaultBarcodeLimit));
         rows = readRows(barcodes(), query);
     }
+    return rows;
+}
+
+std::vector<Json> MyDatabase::findBarcodesJson(const std::optional<Json>& criteria,
+                                               std::optional<std::int64_t> limit) {
     std::vector<Json> list;
-    for (const auto& row : rows) {
+    for (const auto& row : barcodeRows(criteria, limit)) {
         list.push_back(shapes::barcodeRecord(row));
     }
     return list;
@@ -173,6 +183,12 @@ std::vector<std::string> MyDatabase::gatesExcludingPrice(const std::string& pric
 }
 
 std::optional<Json> MyDatabase::findTicketJsonById(const std::string& id) {
+    auto reading = readTicket(id, db::Instants::localText);
+    return reading ? std::optional(std::move(reading->map)) : std::nullopt;
+}
+
+std::optional<MyDatabase::TicketReading> MyDatabase::readTicket(const std::string& id,
+                                                                db::Instants instants) {
     const ReadSnapshot snapshot(connection());
     auto byTicket = [&](const std::string& sql) -> SQLite::Statement& {
         auto& query = prepare(sql);
@@ -181,11 +197,13 @@ std::optional<Json> MyDatabase::findTicketJsonById(const std::string& id) {
     };
 
     // 1. The ticket itself.
-    const auto ticketRows = readRows(tickets(), byTicket("SELECT * FROM tickets WHERE id = ?"));
-    if (ticketRows.empty()) {
+    auto found = readRows(tickets(), byTicket("SELECT * FROM tickets WHERE id = ?"));
+    if (found.empty()) {
         return std::nullopt;
     }
-    Json ticket = shapes::ticketRecord(ticketRows.front());
+    TicketReading reading{
+        shapes::ticketRecord(found.front(), instants), std::move(found.front()), {}, {}, {}};
+    Json& ticket = reading.map;
 
     // 2. and 3. Its partner and show replace the stubs when they are stored.
     if (const Json* partner = member(ticket, "partner")) {
@@ -198,18 +216,19 @@ std::optional<Json> MyDatabase::findTicketJsonById(const std::string& id) {
     {
         auto& query = prepare("SELECT * FROM shows WHERE id = ?");
         query.bind(1, textMember(ticket["show"], "id"));
-        if (const auto rows = readRows(shows(), query); !rows.empty()) {
-            ticket["show"] = shapes::showRecordForTicket(rows.front());
+        if (auto rows = readRows(shows(), query); !rows.empty()) {
+            ticket["show"] = shapes::showRecordForTicket(rows.front(), instants);
+            reading.show = std::move(rows.front());
         }
     }
 
     // 4. Barcodes, newest id first; none when there is no row.
-    if (const auto rows =
-            readRows(barcodes(), byTicket("SELECT * FROM barcodes WHERE ticket_id = ? ORDER BY id DESC"));
-        !rows.empty()) {
+    reading.barcodes =
+        readRows(barcodes(), byTicket("SELECT * FROM barcodes WHERE ticket_id = ? ORDER BY id DESC"));
+    if (!reading.barcodes.empty()) {
         Json list = Json::array();
-        for (const auto& row : rows) {
-            list.push_back(shapes::barcodeRecord(row));
+        for (const auto& row : reading.barcodes) {
+            list.push_back(shapes::barcodeRecord(row, instants));
         }
         ticket["barcodes"] = std::move(list);
     }
@@ -262,13 +281,12 @@ std::optional<Json> MyDatabase::findTicketJsonById(const std::string& id) {
     }
 
     // 8. Change events, newest first; none when there is no row.
-    if (const auto rows =
-            readRows(changeEvents(), byTicket("SELECT * FROM ticket_change_events WHERE ticket_id = ? "
-                                              "ORDER BY created_at DESC"));
-        !rows.empty()) {
+    reading.changeEvents = readRows(changeEvents(), byTicket("SELECT * FROM ticket_change_events WHERE "
+                                                             "ticket_id = ? ORDER BY created_at DESC"));
+    if (!reading.changeEvents.empty()) {
         Json list = Json::array();
-        for (const auto& row : rows) {
-            list.push_back(shapes::changeEventRecord(row));
+        for (const auto& row : reading.changeEvents) {
+            list.push_back(shapes::changeEventRecord(row, instants));
         }
         ticket["changeEvents"] = std::move(list);
     }
@@ -292,15 +310,15 @@ std::optional<Json> MyDatabase::findTicketJsonById(const std::string& id) {
             ticket["gatesIdExcluded"] = gatesExcludingPrice(priceId);
         }
     }
-    return ticket;
+    return reading;
 }
 
 } // namespace quorvel
 
 namespace quorvel {
 
-std::vector<Json> MyDatabase::searchTicketsJson(const std::optional<Json>& criteria,
-                                                const std::string& text) {
+std::vector<db::Row> MyDatabase::searchedTicketRows(const std::optional<Json>& criteria,
+                                                    const std::string& text) {
     if (!criteria || !criteria->is_object() || !criteria->contains("fields")) {
         return {};
     }
@@ -333,8 +351,13 @@ std::vector<Json> MyDatabase::searchTicketsJson(const std::optional<Json>& crite
     auto& query = prepare(sql);
     // "%" and "_" typed by the agent keep their wildcard meaning; the text itself is bound.
     query.bind(1, "%" + text + "%");
+    return readRows(tickets(), query);
+}
+
+std::vector<Json> MyDatabase::searchTicketsJson(const std::optional<Json>& criteria,
+                                                const std::string& text) {
     std::vector<Json> list;
-    for (const auto& row : readRows(tickets(), query)) {
+    for (const auto& row : searchedTicketRows(criteria, text)) {
         list.push_back(shapes::ticketRecord(row));
     }
     return list;

@@ -1,5 +1,6 @@
 // The ticket operations over the domain records. Reads go through the record JSON of ticket_queries.cpp and
-// the records' own readers; the page write builds its rows straight from the records.
+// the records' own readers, the instants taken straight from the rows; the page write builds its rows
+// straight from the records.
 #include "infrastructure/persistence/database/my_database.h"
 
 #include "core/domain/model/catalogue.h"
@@ -98,39 +99,64 @@ db::Row personRow(const PersonFields& person, const std::string& ticketId, std::
     return layout.row(person.id, type, ticketId, person.firstname, person.lastname, person.email);
 }
 
+Ticket ticketOfRow(const db::Row& row) {
+    return db::readWithInstants(db::shapes::ticketRecord(row, db::Instants::carried), row,
+                                db::shapes::ticketInstants, &Ticket::fromJson);
+}
+
+// The parts read from `rows`, in their order, take the rows' instants.
+template <class Part, std::size_t N>
+void carryPartInstants(const std::optional<std::vector<std::shared_ptr<Part>>>& parts,
+                       const std::vector<db::Row>& rows, const db::InstantField<Part> (&fields)[N]) {
+    if (!parts) {
+        return;
+    }
+    for (std::size_t i = 0; i < parts->size() && i < rows.size(); ++i) {
+        db::carryInstants(*(*parts)[i], rows[i], fields);
+    }
+}
+
 } // namespace
 
 std::vector<Ticket> MyDatabase::findTickets(const std::optional<Json>& criteria,
                                             std::optional<std::int64_t> limit,
                                             std::optional<std::int64_t> offset) {
     std::vector<Ticket> list;
-    for (auto& map : findTicketsJson(criteria, limit, offset)) {
-        list.push_back(Ticket::fromJson(std::move(map)));
+    for (const auto& row : ticketRows(criteria, limit, offset)) {
+        list.push_back(ticketOfRow(row));
     }
     return list;
 }
 
 std::optional<Ticket> MyDatabase::findTicketById(const std::string& id) {
-    auto map = findTicketJsonById(id);
-    if (!map) {
+    auto reading = readTicket(id, db::Instants::carried);
+    if (!reading) {
         return std::nullopt;
     }
-    return Ticket::fromJson(std::move(*map));
+    Ticket ticket = Ticket::fromJson(std::move(reading->map));
+    db::carryInstants(ticket, reading->ticket, db::shapes::ticketInstants);
+    if (ticket.show && reading->show) {
+        db::carryInstants(*ticket.show, *reading->show, db::shapes::showInstants);
+    }
+    carryPartInstants(ticket.barcodes, reading->barcodes, db::shapes::barcodeInstants);
+    carryPartInstants(ticket.changeEvents, reading->changeEvents, db::shapes::changeEventInstants);
+    return ticket;
 }
 
 std::vector<Barcode> MyDatabase::findBarcodes(const std::optional<Json>& criteria,
                                               std::optional<std::int64_t> limit) {
     std::vector<Barcode> list;
-    for (auto& map : findBarcodesJson(criteria, limit)) {
-        list.push_back(Barcode::read(std::move(map)));
+    for (const auto& row : barcodeRows(criteria, limit)) {
+        list.push_back(db::readWithInstants(db::shapes::barcodeRecord(row, db::Instants::carried), row,
+                                            db::shapes::barcodeInstants, &Barcode::read));
     }
     return list;
 }
 
 std::vector<Ticket> MyDatabase::searchTickets(const std::optional<Json>& criteria, const std::string& text) {
     std::vector<Ticket> list;
-    for (auto& map : searchTicketsJson(criteria, text)) {
-        list.push_back(Ticket::fromJson(std::move(map)));
+    for (const auto& row : searchedTicketRows(criteria, text)) {
+        list.push_back(ticketOfRow(row));
     }
     return list;
 }
@@ -143,8 +169,7 @@ void MyDatabase::insertOrUpdateAllTickets(const std::vector<Ticket>& list) {
     for (const auto& ticket : list) {
         ticketRows.push_back(ticketRow(ticket));
         if (ticket.show && showIds.insert(ticket.show->id).second) {
-            showRows.push_back(
-                db::Row::fromJson(db::tables::shows(), db::shapes::showRow(ticket.show->toJson())));
+            showRows.push_back(db::Row::fromJson(db::tables::shows(), db::shapes::showRow(*ticket.show)));
         }
         for (const auto& barcode : listOrEmpty(ticket.barcodes)) {
             barcodeRows.push_back(barcodeRow(part(barcode, "Barcode"), ticket.id));

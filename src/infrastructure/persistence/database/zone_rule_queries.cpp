@@ -4,6 +4,7 @@
 #include "core/domain/model/catalogue.h"
 #include "core/domain/model/zone_rule.h"
 #include "infrastructure/persistence/database/criteria.h"
+#include "infrastructure/persistence/database/record_json_shapes.h"
 #include "infrastructure/persistence/database/record_rows.h"
 
 #include <SQLiteCpp/Statement.h>
@@ -18,13 +19,7 @@ ZoneRule zoneRuleOfRow(const db::Row& row) {
     map["zone_event"] = row.text("zoneEventIri").value_or("");
     map["show"] = row.text("showIri").value_or("");
     map["eventIri"] = row.text("eventIri").value_or("");
-    // The dates go over as instants, not as local text (record_rows.h).
-    map["startDate"] = nullptr;
-    map["endDate"] = nullptr;
-    ZoneRule rule = ZoneRule::fromJson(std::move(map));
-    rule.startDate = row.dateTime("startDate");
-    rule.endDate = row.dateTime("endDate");
-    return rule;
+    return db::readWithInstants(std::move(map), row, db::shapes::zoneRuleInstants, &ZoneRule::fromJson);
 }
 
 Json zoneRuleRow(const ZoneRule& rule) {
@@ -32,8 +27,7 @@ Json zoneRuleRow(const ZoneRule& rule) {
     map["zoneEventIri"] = rule.zoneEvent;
     map["eventIri"] = rule.eventIri;
     map["showIri"] = rule.show;
-    map["startDate"] = db::millisOrNull(rule.startDate);
-    map["endDate"] = db::millisOrNull(rule.endDate);
+    db::instantsAsMillis(map, rule, db::shapes::zoneRuleInstants);
     return map;
 }
 

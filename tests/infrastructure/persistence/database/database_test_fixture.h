@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quorvel::test {
@@ -70,6 +71,13 @@ private:
     sqlite3* _connection;
     std::vector<std::string> _statements;
 };
+
+// The two instants that read 02:30 local time in Paris on 25 October 2026, when the clocks go back, named
+// "early" and "late". Hold a test::ScopedTimeZone of "Europe/Paris" while using them.
+inline std::vector<std::pair<std::string, DateTime>> repeatedHalfPastTwoInParis() {
+    return {{"early", DateTime::parse("2026-10-25T00:30:00Z")},
+            {"late", DateTime::parse("2026-10-25T01:30:00Z")}};
+}
 
 inline Json zoneRuleRow(const std::string& id, std::int64_t allowedPassages = 1) {
     return {{"id", id},       {"zoneEventIri", "ZE"}, {"eventIri", "E"},

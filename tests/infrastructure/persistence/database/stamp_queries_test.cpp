@@ -416,3 +416,57 @@ TEST_F(StampQueriesTest, TheUploadCheckAndTheStampsOfATicketAreFoundThroughIndex
 
 } // namespace
 } // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+TEST_F(StampReadersTest, InstantsOfTheHourWhenTheClocksGoBackComeBackExact) {
+    test::ScopedTimeZone paris("Europe/Paris");
+    const auto cases = test::repeatedHalfPastTwoInParis();
+    for (const auto& [id, at] : cases) {
+        Json rule = test::zoneRuleRow("R-" + id);
+        rule["startDate"] = at.millisecondsSinceEpoch();
+        rule["endDate"] = at.millisecondsSinceEpoch();
+        put(database.zoneRules(), {rule});
+        BarcodeAudit waiting = withOption(stamp(id, 0, "QV-" + id), "O1");
+        waiting.zoneRule = ref<ZoneRule>("R-" + id);
+        waiting.compostedAt = at;
+        database.insertOrUpdateAllBarcodeAudits({waiting});
+    }
+    const auto byId = [](std::vector<BarcodeAudit> stamps) {
+        std::sort(stamps.begin(), stamps.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+        return stamps;
+    };
+
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "written from UTC" : "written again as read, in local time");
+        const auto ofTicket = byId(database.findBarcodeAudits(Json{{"ticket_id", "T1"}}));
+        const auto answers = byId(database.findBarcodeAuditsWithSurveys());
+        const auto waiting = byId(database.findNotSynchronizedBarcodeAudits());
+        ASSERT_EQ(ids(ofTicket), (std::vector<std::string>{"early", "late"}));
+        ASSERT_EQ(ids(answers), ids(ofTicket));
+        ASSERT_EQ(ids(waiting), ids(ofTicket));
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            const auto& at = cases[i].second;
+            SCOPED_TRACE(cases[i].first);
+            for (const auto* read : {&ofTicket[i], &answers[i]}) {
+                EXPECT_TRUE(read->compostedAt->isAtSameMomentAs(at));
+                EXPECT_FALSE(read->compostedAt->isUtc());
+            }
+            EXPECT_TRUE(waiting[i].compostedAt->isAtSameMomentAs(at));
+            EXPECT_TRUE(waiting[i].compostedAt->isUtc());
+            for (const auto* rule : {ofTicket[i].zoneRule.get(), waiting[i].zoneRule.get()}) {
+                ASSERT_TRUE(rule && rule->startDate && rule->endDate);
+                EXPECT_TRUE(rule->startDate->isAtSameMomentAs(at));
+                EXPECT_TRUE(rule->endDate->isAtSameMomentAs(at));
+                EXPECT_FALSE(rule->startDate->isUtc());
+            }
+        }
+        // The time is a key column: a stamp written back at another instant would be a second row.
+        database.insertOrUpdateAllBarcodeAudits(ofTicket);
+        EXPECT_EQ(rowCount("barcode_audits"), 2);
+    }
+}
+
+} // namespace
+} // namespace quorvel

@@ -388,3 +388,119 @@ TEST_F(TicketQueriesTest, APageSpreadsItsTicketsOverTheirTablesAndOnlyAddsParts)
 
 } // namespace
 } // namespace quorvel
+
+#include "tests/support/time_zone.h"
+
+namespace quorvel {
+namespace {
+
+TEST_F(TicketQueriesTest, RecordsReadAsTheirRecordJsonDoes) {
+    test::ScopedTimeZone paris("Europe/Paris");
+    const Json byBarcode{{"barcode", "QV-100"}};
+    const Json bySubNumber{{"fields", {"subNumber"}}};
+    const auto ticket = database.findTicketById("T1");
+    ASSERT_TRUE(ticket && ticket->show && ticket->barcodes && ticket->changeEvents);
+    EXPECT_EQ(ticket->toJson(), Ticket::fromJson(*database.findTicketJsonById("T1")).toJson());
+    EXPECT_EQ(database.findTickets(byBarcode).at(0).toJson(),
+              Ticket::fromJson(database.findTicketsJson(byBarcode).at(0)).toJson());
+    EXPECT_EQ(database.searchTickets(bySubNumber, "A1").at(0).toJson(),
+              Ticket::fromJson(database.searchTicketsJson(bySubNumber, "A1").at(0)).toJson());
+    const Json bothBarcodes{{"barcodeLike", "QV-"}};
+    const auto barcodes = database.findBarcodes(bothBarcodes);
+    const auto barcodeMaps = database.findBarcodesJson(bothBarcodes);
+    ASSERT_EQ(barcodes.size(), 2U);
+    for (std::size_t i = 0; i < barcodes.size(); ++i) {
+        EXPECT_EQ(barcodes[i].toJson(), Barcode::read(barcodeMaps[i]).toJson());
+    }
+}
+
+// One instant of a ticket read back, named for the failure message.
+using NamedInstant = std::pair<std::string, std::optional<DateTime>>;
+
+std::vector<NamedInstant> instantsOf(const Ticket& ticket) {
+    std::vector<NamedInstant> list{{"purchasedAt", ticket.purchasedAt},
+                                   {"maxValidityStartAt", ticket.maxValidityStartAt},
+                                   {"validityStartAt", ticket.validityStartAt},
+                                   {"validityEndAt", ticket.validityEndAt},
+                                   {"insuranceRefundAt", ticket.insuranceRefundAt}};
+    if (ticket.show && ticket.show->startAt) { // not a stub
+        list.insert(list.end(), {{"show startAt", ticket.show->startAt}, {"show endAt", ticket.show->endAt}});
+    }
+    for (const auto& barcode : ticket.barcodes.value_or(BarcodeList{})) {
+        list.insert(list.end(),
+                    {{"barcode createdAt", barcode->createdAt}, {"barcode updatedAt", barcode->updatedAt}});
+    }
+    for (const auto& changeEvent : ticket.changeEvents.value_or(ChangeEventList{})) {
+        list.push_back({"change event createdAt", changeEvent->createdAt});
+    }
+    return list;
+}
+
+// A ticket with its show, one barcode and one change event, every instant of them at `at`.
+Ticket ticketAt(const std::string& id, const DateTime& at) {
+    const auto text = at.toIso8601String();
+    return Ticket::read(Json{{"id", id},
+                             {"show", Json{{"id", "S-" + id},
+                                           {"event", Json{{"id", "E1"}}},
+                                           {"startAt", text},
+                                           {"endAt", text},
+                                           {"status", 1}}},
+                             {"showIri", "S-" + id},
+                             {"barcodes",
+                              {Json{{"id", "b-" + id},
+                                    {"value", "QV-" + id},
+                                    {"type", 1},
+                                    {"status", 0},
+                                    {"createdAt", text},
+                                    {"updatedAt", text}}}},
+                             {"changeEvents", {Json{{"id", "c-" + id}, {"type", 1}, {"createdAt", text}}}},
+                             {"purchasedAt", text},
+                             {"maxValidityStartAt", text},
+                             {"validityStartAt", text},
+                             {"validityEndAt", text},
+                             {"insuranceRefundAt", text},
+                             {"status", 0},
+                             {"subNumber", "DST-" + id}});
+}
+
+TEST_F(TicketQueriesTest, InstantsOfTheHourWhenTheClocksGoBackComeBackExact) {
+    test::ScopedTimeZone paris("Europe/Paris");
+    const auto cases = test::repeatedHalfPastTwoInParis();
+    for (const auto& [id, at] : cases) {
+        database.insertOrUpdateAllTickets({ticketAt(id, at)});
+    }
+    const auto expectAt = [](const std::vector<NamedInstant>& instants, const DateTime& at,
+                             std::size_t count) {
+        EXPECT_EQ(instants.size(), count);
+        for (const auto& [name, instant] : instants) {
+            ASSERT_TRUE(instant) << name;
+            EXPECT_TRUE(instant->isAtSameMomentAs(at)) << name << " " << instant->toUtc().toIso8601String();
+            EXPECT_FALSE(instant->isUtc()) << name;
+        }
+    };
+
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "written from UTC" : "written again as read, in local time");
+        for (const auto& [id, at] : cases) {
+            SCOPED_TRACE(id);
+            const auto whole = database.findTicketById(id);
+            ASSERT_TRUE(whole);
+            expectAt(instantsOf(*whole), at, 10);
+            const auto found = database.findTickets(Json{{"subNumber", "DST-" + id}});
+            ASSERT_EQ(found.size(), 1U);
+            expectAt(instantsOf(found[0]), at, 5);
+            const auto searched = database.searchTickets(Json{{"fields", {"subNumber"}}}, "DST-" + id);
+            ASSERT_EQ(searched.size(), 1U);
+            expectAt(instantsOf(searched[0]), at, 5);
+            const auto barcodes = database.findBarcodes(Json{{"barcode", "QV-" + id}});
+            ASSERT_EQ(barcodes.size(), 1U);
+            expectAt({{"createdAt", barcodes[0].createdAt}, {"updatedAt", barcodes[0].updatedAt}}, at, 2);
+            Ticket again = *whole;
+            again.showIri = whole->show->id; // a ticket read back names its show by the stub alone
+            database.insertOrUpdateAllTickets({again});
+        }
+    }
+}
+
+} // namespace
+} // namespace quorvel
