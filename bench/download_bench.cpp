@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
@@ -53,6 +54,26 @@ private:
     std::shared_ptr<MyDatabase> _database;
 };
 
+// Runs the server's event loop on a thread of its own, as a real server answers from its own machine.
+class ServerThread {
+public:
+    explicit ServerThread(QObject& server) : _server(server) {
+        _server.moveToThread(&_thread);
+        _thread.start();
+    }
+    ~ServerThread() {
+        QThread* owner = QThread::currentThread();
+        QMetaObject::invokeMethod(
+            &_server, [this, owner] { _server.moveToThread(owner); }, Qt::BlockingQueuedConnection);
+        _thread.quit();
+        _thread.wait();
+    }
+
+private:
+    QObject& _server;
+    QThread _thread;
+};
+
 // The fake server with the generated venue, and a logged-in client trusting it.
 class Loopback {
 public:
@@ -87,6 +108,7 @@ private:
                                   _apiSettings, std::make_shared<TokenStore>(), std::make_shared<UserStore>(),
                                   std::make_shared<SystemTimerSource>(), _clock});
         _client->addTrustedRootCertificates(FakeAccessControlServer::caCertificate());
+        _serverThread = std::make_unique<ServerThread>(_server);
         runTask(_client->connect("agent@venue.test", "bench pass"));
     }
 
@@ -100,6 +122,7 @@ private:
     std::shared_ptr<FakeApiClientSettings> _apiSettings = std::make_shared<FakeApiClientSettings>();
     std::shared_ptr<SystemClock> _clock = std::make_shared<SystemClock>();
     std::shared_ptr<AccessControlApiClient> _client;
+    std::unique_ptr<ServerThread> _serverThread; // stops first
 };
 
 // One download into a fresh database file per iteration; page size as the argument.
