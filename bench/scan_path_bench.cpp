@@ -1,5 +1,6 @@
 // The scan's read path and the ticket download's page write on a generated venue in the real file format.
 // QUORVEL_BENCH_TICKETS sets the number of tickets (default 1,000,000).
+#include "core/domain/model/ticket.h"
 #include "infrastructure/persistence/database/my_database.h"
 
 #include <QCoreApplication>
@@ -117,11 +118,11 @@ private:
         db.upsertAll(db.gatePrices(), gatePrices);
         constexpr std::int64_t page = 5'000;
         for (std::int64_t first = 0; first < _tickets; first += page) {
-            std::vector<Json> list;
+            std::vector<quorvel::Ticket> list;
             for (std::int64_t n = first; n < std::min(first + page, _tickets); ++n) {
-                list.push_back(ticket(n));
+                list.push_back(quorvel::Ticket::fromJson(ticket(n)));
             }
-            db.insertOrUpdateAllTicketsJson(list);
+            db.insertOrUpdateAllTickets(list);
         }
         for (std::int64_t s = 0; s < 3'000; ++s) {
             const auto n = (s * 331) % _tickets;
@@ -163,8 +164,8 @@ void BM_ScanLookup(benchmark::State& state) {
     const auto values = randomBarcodes(venue.tickets());
     std::size_t i = 0;
     for (auto _ : state) {
-        const auto found = venue.database().findTicketsJson(Json{{"barcode", values[i++ % values.size()]}});
-        auto ticket = venue.database().findTicketJsonById(found.at(0)["id"].get<std::string>());
+        const auto found = venue.database().findTickets(Json{{"barcode", values[i++ % values.size()]}});
+        auto ticket = venue.database().findTicketById(found.at(0).id);
         benchmark::DoNotOptimize(ticket);
     }
 }
@@ -190,12 +191,12 @@ void BM_TicketPageWrite(benchmark::State& state) {
     constexpr int pageSize = 200;
     for (auto _ : state) {
         state.PauseTiming();
-        std::vector<Json> page;
+        std::vector<quorvel::Ticket> page;
         for (int i = 0; i < pageSize; ++i) {
-            page.push_back(ticket(venue.nextTicket()));
+            page.push_back(quorvel::Ticket::fromJson(ticket(venue.nextTicket())));
         }
         state.ResumeTiming();
-        venue.database().insertOrUpdateAllTicketsJson(page);
+        venue.database().insertOrUpdateAllTickets(page);
     }
     state.SetItemsProcessed(state.iterations() * pageSize);
 }
@@ -206,7 +207,7 @@ void BM_SearchByName(benchmark::State& state) {
     const Json byName{{"fields", {"firstname", "lastname"}}};
     std::size_t i = 0;
     for (auto _ : state) {
-        auto found = venue.database().searchTicketsJson(byName, std::string(lastNames[i++ % 12]) + "42");
+        auto found = venue.database().searchTickets(byName, std::string(lastNames[i++ % 12]) + "42");
         benchmark::DoNotOptimize(found);
     }
 }

@@ -1,7 +1,6 @@
 #include "core/platform/service_locator.h"
 
-#include <cstdlib>
-#include <cxxabi.h>
+#include "core/platform/type_name.h"
 
 namespace quorvel {
 
@@ -11,11 +10,7 @@ ServiceLocator& ServiceLocator::instance() {
 }
 
 std::string ServiceLocator::typeName(const std::type_info& type) {
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-    std::string name = status == 0 && demangled ? demangled : type.name();
-    std::free(demangled);
-    return name;
+    return quorvel::typeName(type);
 }
 
 std::string ServiceLocator::notFoundMessage(const std::string& type, const std::string& name) {

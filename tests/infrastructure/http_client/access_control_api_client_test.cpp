@@ -103,6 +103,14 @@ TEST_F(ApiClientTest, APostThatNeverAnswersFailsWithTimeoutAfterItsLimit) {
     }
 }
 
+TEST_F(ApiClientTest, ALateAnswerWithinTheLimitIsTaken) {
+    server.addFault("GET", "/_health", Fault::delayed(30ms));
+    auto task = client->get("/_health");
+    ASSERT_TRUE(server.waitForRequests(1));
+    EXPECT_FALSE(task.isReady());
+    EXPECT_EQ(run(std::move(task)).status, 200);
+}
+
 TEST_F(ApiClientTest, ADroppedConnectionIsATransportError) {
     server.addFault("GET", "/api/zones", Fault::drop().always()); // Qt resends once on a dropped connection
     EXPECT_THROW(run(client->get("/api/zones")), TransportError);

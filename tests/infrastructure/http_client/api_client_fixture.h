@@ -31,6 +31,16 @@ protected:
 
     template <class T> static T run(QCoro::Task<T>&& task) { return runTask(std::move(task)); }
 
+    // The text of the error the call raises, or "no error".
+    template <class F> static std::string errorText(F&& call) {
+        try {
+            call();
+        } catch (const std::exception& error) {
+            return error.what();
+        }
+        return "no error";
+    }
+
     std::shared_ptr<VirtualTime> time = std::make_shared<VirtualTime>();
     std::shared_ptr<FakeApiClientSettings> settings = std::make_shared<FakeApiClientSettings>();
     std::shared_ptr<TokenStore> tokens = std::make_shared<TokenStore>();

@@ -153,10 +153,15 @@ TEST_F(CurrentDeviceTest, AnUnreachableServerKeepsTheStoredDeviceAndLogsBothFail
     EXPECT_THAT(errors.records()[1].message, ::testing::StartsWith("Post Current Device API error : "));
 }
 
-TEST_F(CurrentDeviceTest, ARefusedRegistrationReachesTheCallerWhenNothingIsStored) {
-    server.addFault("POST", "/api/scan/devices", Fault::json(500, {{"detail", "down"}}));
-    EXPECT_THROW(run(manager.getCurrentDevice({true, true})), ApiException);
-    EXPECT_FALSE(stored->stored.has_value());
+TEST_F(CurrentDeviceTest, ARefusedRegistrationReachesTheCallerOnAResetOrWithNothingStored) {
+    const std::optional<Device> before[] = {std::nullopt, Device{"/api/scan/devices/55", "GATE-PC-3", "x"}};
+    for (const auto& storedBefore : before) {
+        stored->stored = storedBefore;
+        server.addFault("POST", "/api/scan/devices", Fault::json(500, {{"detail", "down"}}));
+        EXPECT_THROW(run(manager.getCurrentDevice({true, true})), ApiException);
+        EXPECT_EQ(stored->stored, storedBefore);
+    }
+    EXPECT_TRUE(errors.records().empty());
 }
 
 TEST_F(CurrentDeviceTest, LongNamesAreCutAndAMissingNameIsUnknown) {
@@ -166,9 +171,13 @@ TEST_F(CurrentDeviceTest, LongNamesAreCutAndAMissingNameIsUnknown) {
     EXPECT_EQ(device.type, std::string(250, 'N') + " ...");
     EXPECT_EQ(device.type->size(), 254u);
 
-    const DeviceInfo fallback(Json{{"model", "Unknown"}}, "12");
-    EXPECT_EQ(fallback.modelName(), "Unknown");
-    EXPECT_EQ(fallback.os(), "linux-12");
+    // The record put in place of device information that could not be read in time.
+    const auto fallback = std::make_shared<DeviceInfo>(Json{{"model", "Unknown"}}, "12");
+    EXPECT_EQ(fallback->modelName(), "Unknown");
+    EXPECT_EQ(fallback->os(), "linux-12");
+    CurrentDeviceManager unnamed{stored, std::make_shared<api::DeviceRepository>(client), fallback};
+    run(unnamed.getCurrentDevice({true, true}));
+    EXPECT_EQ(server.requests().back().body, R"({"type":"Unknown","serialNumber":"linux-12"})");
 }
 
 TEST(DeviceInfoTest, NeverLogsTheProductIdentifiers) {

@@ -5,6 +5,8 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
+
 namespace quorvel::test {
 namespace {
 
@@ -19,15 +21,6 @@ protected:
         run(client->connect("agent@venue.test", "s3cret pass"));
         server.setCollection("/api/surveys", {});
         server.clearRequests();
-    }
-
-    template <class F> static std::string errorText(F&& call) {
-        try {
-            call();
-        } catch (const std::exception& error) {
-            return error.what();
-        }
-        return "no error";
     }
 
     api::SurveyRepository surveys{client};
@@ -203,6 +196,90 @@ TEST_F(ServerRepositoryTest, OperationsTheServerLayerDoesNotOfferAreRefused) {
     EXPECT_THROW(run(surveys.deleteAll()), NotImplementedError);
     EXPECT_THROW((void)surveys.rawEndpoint(), std::logic_error);
     EXPECT_TRUE(server.requests().empty());
+}
+
+// Every list repository, type-erased: its endpoint, one server item of its kind and what it found.
+struct ListRepositoryCase {
+    std::string endpoint;
+    Json item; // "@id" is added per item
+    std::function<QCoro::Task<std::vector<std::string>>(FindArgs)> findIds;
+    std::function<QCoro::Task<std::int64_t>()> count;
+};
+
+template <class Repository>
+ListRepositoryCase listCase(const std::shared_ptr<AccessControlApiClient>& client, std::string endpoint,
+                            Json item) {
+    auto repository = std::make_shared<Repository>(client);
+    auto findIds = [repository](FindArgs args) -> QCoro::Task<std::vector<std::string>> {
+        const auto entities = co_await repository->find(std::move(args));
+        std::vector<std::string> ids;
+        for (const auto& entity : entities) {
+            if constexpr (requires { entity.id.value(); }) {
+                ids.push_back(entity.id.value_or(""));
+            } else {
+                ids.push_back(entity.id);
+            }
+        }
+        co_return ids;
+    };
+    return {std::move(endpoint), std::move(item), findIds, [repository] { return repository->totalItems(); }};
+}
+
+class ListRepositoriesTest : public ServerRepositoryTest {
+protected:
+    const std::vector<ListRepositoryCase> cases{
+        listCase<api::TicketRepository>(client, "/api/ticket_optim/tickets", {{"status", 0}}),
+        listCase<api::PartnerRepository>(client, "/api/partners", {{"name", "Box office"}}),
+        listCase<api::EventRepository>(client, "/api/events", {{"name", "Gala"}}),
+        listCase<api::ShowRepository>(client, "/api/catalog/shows", {{"event", "/api/events/1"}}),
+        listCase<api::ZoneRepository>(client, "/api/zones", {{"name", "Hall"}}),
+        listCase<api::ZoneEventRepository>(
+            client, "/api/zone_events",
+            {{"zone", "/api/zones/1"}, {"event", {{"@id", "/api/events/1"}}}, {"zoneRules", Json::array()}}),
+        listCase<api::ZoneRuleRepository>(client, "/api/zone_rules", Json::object()),
+        listCase<api::GateRepository>(client, "/api/gates", {{"name", "North"}}),
+        listCase<api::GatePriceRepository>(
+            client, "/api/gate_prices",
+            {{"gate", "/api/gates/1"}, {"price", {{"@id", "/api/catalog_optim/prices/1"}}}, {"type", 1}}),
+        listCase<api::ZonePriceRepository>(client, "/api/zone_prices",
+                                           {{"price", "/api/catalog_optim/prices/1"}, {"type", 0}}),
+        listCase<api::PriceRepository>(client, "/api/catalog_optim/prices", {{"name", "Adult"}}),
+        listCase<api::SurveyRepository>(client, "/api/surveys", {{"name", "Origin"}}),
+        listCase<api::AccessRightRepository>(client, "/api/scan/zone_access_rights", Json::object()),
+    };
+};
+
+TEST_F(ListRepositoriesTest, EachPagesAndCountsItsOwnEndpoint) {
+    for (const auto& c : cases) {
+        std::vector<Json> items;
+        for (const char* number : {"12", "3"}) {
+            Json item = c.item;
+            item["@id"] = c.endpoint + "/" + number;
+            items.push_back(item);
+        }
+        server.setCollection(QString::fromStdString(c.endpoint), items);
+        server.clearRequests();
+
+        EXPECT_EQ(run(c.findIds({})), (std::vector<std::string>{c.endpoint + "/12", c.endpoint + "/3"}))
+            << c.endpoint;
+        EXPECT_EQ(run(c.count()), 2) << c.endpoint;
+        ASSERT_EQ(server.requests().size(), 2u) << c.endpoint;
+        EXPECT_EQ(server.requests()[0].path.toStdString(), c.endpoint);
+        EXPECT_EQ(server.requests()[0].query, (Query{{"limit", "30"}})) << c.endpoint;
+        EXPECT_EQ(server.requests()[1].path.toStdString(), c.endpoint);
+        EXPECT_EQ(server.requests()[1].query, (Query{{"limit", "0"}})) << c.endpoint;
+    }
+}
+
+TEST_F(ListRepositoriesTest, ZonesComeByThirtyAndAccessRightsIgnoreTheirArguments) {
+    server.setCollection("/api/zones", {});
+    server.setCollection("/api/scan/zone_access_rights", {});
+    const FindArgs asked{Json{{"zoneEvents.zone", "/api/zones/4"}}, 100, 2};
+    run(api::ZoneRepository(client).find(asked));
+    EXPECT_EQ(server.requests().back().query,
+              (Query{{"zoneEvents.zone", "/api/zones/4"}, {"limit", "30"}, {"page", "2"}}));
+    run(api::AccessRightRepository(client).find(asked));
+    EXPECT_EQ(server.requests().back().query, (Query{{"limit", "30"}}));
 }
 
 TEST_F(ServerRepositoryTest, OverWriteCheckFollowsTheHostSetting) {

@@ -132,6 +132,12 @@ public:
         (void)task;
     }
 
+    // The cursor stored by the last download started, or none before the first.
+    QCoro::Task<std::optional<Synchronization>> storedCursor() {
+        std::string anyId;
+        co_return co_await _cursorStore->findOne(anyId);
+    }
+
     // Stops the running download before its next page or batch; nothing more is emitted.
     void cancelDownload() {
         log::w("Download cancel requested");

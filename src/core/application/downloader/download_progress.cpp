@@ -1,20 +1,14 @@
 #include "core/application/downloader/download_progress.h"
 
+#include "core/platform/type_name.h"
+
 #include <stdexcept>
 #include <utility>
 
 namespace quorvel {
 
 std::string DownloadFailure::message() const {
-    try {
-        if (error) {
-            std::rethrow_exception(error);
-        }
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-    }
-    return {};
+    return errorText(error);
 }
 
 void ProgressStream::listen(DataListener onData, ErrorListener onError) {

@@ -3,8 +3,12 @@
 #include "core/application/downloader/abstract_downloader.h"
 #include "core/domain/repository/repository_interfaces.h"
 
+#include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace quorvel {
 
@@ -42,15 +46,20 @@ public:
     }
 };
 
+// Downloads the stamps of the server, and uploads the stamps made on this device.
 class BarcodeAuditDownloader final : public KindDownloader<BarcodeAudit, BarcodeAuditRepositoryInterface,
                                                            SynchronizationBarcodeAuditInterface> {
 public:
+    // More refusals than this block a stamp: it goes to the raw endpoint from then on.
+    static constexpr std::int64_t maxRefusals = 5;
+
     BarcodeAuditDownloader(std::shared_ptr<BarcodeAuditRepositoryInterface> serverRepository,
                            std::shared_ptr<BarcodeAuditRepositoryInterface> databaseRepository,
                            std::shared_ptr<SynchronizationBarcodeAuditInterface> cursorStore,
                            DownloaderServices services)
-        : KindDownloader({"BarcodeAudit", true, true}, std::move(serverRepository),
-                         std::move(databaseRepository), std::move(cursorStore), std::move(services)) {}
+        : KindDownloader({"BarcodeAudit", true, true}, serverRepository, databaseRepository,
+                         std::move(cursorStore), std::move(services)),
+          _serverStamps(std::move(serverRepository)), _localStamps(std::move(databaseRepository)) {}
 
     // Absent criteria count as empty; never a secured synchronisation.
     QCoro::Task<void> download(std::optional<Json> criteria, bool retry, bool withCache) {
@@ -58,6 +67,30 @@ public:
             valid_tickets::applyFilter(std::move(criteria), "ticket.validityEndAt[after]", services());
         co_await AbstractDownloader::download(std::move(filtered), retry, withCache, false);
     }
+
+    // Posts every waiting stamp, one at a time, each one's new state saved before the next is posted.
+    // Completes with the number of those stamps the server did not accept; fails only when the waiting
+    // stamps cannot be read. A stamp stays waiting unless the server accepted or refused it.
+    QCoro::Task<std::int64_t> upload();
+
+    // The stamps of the current or last upload not accepted yet; -1 before the first upload.
+    std::int64_t status() const { return _status; }
+
+    // Called after every stamp the server did not accept.
+    void addListener(std::function<void()> listener) { _listeners.push_back(std::move(listener)); }
+
+private:
+    QCoro::Task<> uploadOne(BarcodeAudit stamp);
+    QCoro::Task<> onAccepted(BarcodeAudit stamp, const BarcodeAudit& recorded, bool raw);
+    QCoro::Task<> onNotAccepted(BarcodeAudit stamp, std::exception_ptr failure, bool raw);
+    // Saves the stamp's new upload state; false, logged, when the local database refuses it.
+    QCoro::Task<bool> saveState(BarcodeAudit stamp);
+    void notifyListeners() const;
+
+    std::shared_ptr<BarcodeAuditRepositoryInterface> _serverStamps;
+    std::shared_ptr<BarcodeAuditRepositoryInterface> _localStamps;
+    std::int64_t _status = -1;
+    std::vector<std::function<void()>> _listeners;
 };
 
 #define QUORVEL_PAGED_DOWNLOADER(Name, Entity, Repository, CursorStore, type, idCursor)                      \

@@ -21,6 +21,9 @@ public:
 
 // The named arguments of `find`; each layer passes on only those its query uses.
 struct FindArgs {
+    // A limit that reads every row, for the callers that need all of them.
+    static constexpr std::int64_t everyRow = -1;
+
     std::optional<Json> criteria;
     std::optional<std::int64_t> limit;
     std::optional<std::int64_t> offset;

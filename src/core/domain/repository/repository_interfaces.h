@@ -40,6 +40,30 @@ public:
     }
 };
 
+// The server's lookup of the tickets of a barcode in a zone, for a barcode the local database does not know.
+class TicketByBarcodeRepositoryInterface : public RepositoryInterface<Ticket> {
+public:
+    // zone: the zone's identifier (IRI or bare id); group: the server group, always "withSameSubNumber".
+    virtual QCoro::Task<std::vector<Ticket>> findByZoneAndBarcode(std::string zone, std::string barcode,
+                                                                  std::string group) = 0;
+};
+
+// What the server's external verification is asked about one barcode.
+struct ExternalCheckRequest {
+    std::string agent;   // the agent's name; left out when empty
+    std::string barcode; // as read
+    std::string device;  // the registered device's IRI
+    std::string mode;    // "scan_live" or "check"
+    std::string zone;    // the zone's IRI
+};
+
+// The server's verification of a barcode of a ticket family it checks itself.
+class ExternalScanRepositoryInterface : public RepositoryInterface<Ticket> {
+public:
+    // Exactly one ticket: the server's, or Ticket::empty() when the server has none to give.
+    virtual QCoro::Task<std::vector<Ticket>> verifyExternalByBarcode(ExternalCheckRequest request) = 0;
+};
+
 class BarcodeAuditRepositoryInterface : public RepositoryInterface<BarcodeAudit> {
 public:
     // The stamps still to be uploaded.

@@ -5,10 +5,6 @@
 #include "core/domain/repository/repository_interface.h"
 #include "infrastructure/http_client/repository/query_parameters.h"
 
-#include <QByteArray>
-#include <QString>
-#include <QUrl>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -65,17 +61,7 @@ protected:
         }
         const HttpAnswer answer = co_await getWithReconnect(toQueryParameters(parameters));
         try {
-            const Json document = json::parse(answer.body);
-            const Json& members = document.at("hydra:member");
-            if (!members.is_array()) {
-                throw JsonReadError("\"hydra:member\" is not a list");
-            }
-            std::vector<T> entities;
-            entities.reserve(members.size());
-            for (const auto& member : members) {
-                entities.push_back(_reader(member));
-            }
-            co_return entities;
+            co_return readMembers(answer.body);
         } catch (const std::exception&) {
             if (!parameters.contains("response")) {
                 parameters["response"] = answer.body;
@@ -98,44 +84,45 @@ protected:
 
     // GET of the endpoint: 200, or once more after a successful renewal on 401.
     QCoro::Task<HttpAnswer> getWithReconnect(QueryParameters parameters) {
-        HttpAnswer answer = co_await _client->get(_endpoint, parameters);
-        if (answer.status == 200) {
-            co_return answer;
-        }
-        if (answer.status == 401 && co_await _client->reconnect()) {
-            co_return co_await get(std::move(parameters));
-        }
-        throw ApiException::fromAnswer(answer.status, answer.body);
-    }
-
-    // The repeated GET: 200 or an error.
-    QCoro::Task<HttpAnswer> get(QueryParameters parameters) {
-        HttpAnswer answer = co_await _client->get(_endpoint, std::move(parameters));
-        if (answer.status != 200) {
-            throw ApiException::fromAnswer(answer.status, answer.body);
-        }
-        co_return answer;
+        return getWithReconnectAt(_endpoint, std::move(parameters), false);
     }
 
     // GET of the endpoint + "/" + the identifier: 200 or 404, or once more (200 only) after a renewal.
     QCoro::Task<HttpAnswer> getOneWithReconnect(std::string id) {
-        const std::string path = onePath(id);
-        HttpAnswer answer = co_await _client->get(path);
-        if (answer.status == 200 || answer.status == 404) {
+        return getWithReconnectAt(_endpoint + "/" + pathSegment(id), {}, true);
+    }
+
+    // GET of a path: 200 (and 404 where "not found" is an answer to read), or once more after a successful
+    // renewal on 401, when only 200 counts.
+    QCoro::Task<HttpAnswer> getWithReconnectAt(std::string path, QueryParameters parameters,
+                                               bool notFoundIsAnAnswer) {
+        HttpAnswer answer = co_await _client->get(path, parameters);
+        if (answer.status == 200 || (notFoundIsAnAnswer && answer.status == 404)) {
             co_return answer;
         }
         if (answer.status == 401 && co_await _client->reconnect()) {
-            co_return co_await getOne(std::move(id));
+            HttpAnswer repeated = co_await _client->get(std::move(path), std::move(parameters));
+            if (repeated.status != 200) {
+                throw ApiException::fromAnswer(repeated.status, repeated.body);
+            }
+            co_return repeated;
         }
         throw ApiException::fromAnswer(answer.status, answer.body);
     }
 
-    QCoro::Task<HttpAnswer> getOne(std::string id) {
-        HttpAnswer answer = co_await _client->get(onePath(id));
-        if (answer.status != 200) {
-            throw ApiException::fromAnswer(answer.status, answer.body);
+    // The entities of a JSON-LD list, in the server's order; throws when the body is not one.
+    std::vector<T> readMembers(const std::string& body) const {
+        const Json document = json::parse(body);
+        const auto members = document.find("hydra:member");
+        if (members == document.end() || !members->is_array()) {
+            throw JsonReadError("The answer has no list under \"hydra:member\"");
         }
-        co_return answer;
+        std::vector<T> entities;
+        entities.reserve(members->size());
+        for (const auto& member : *members) {
+            entities.push_back(_reader(member));
+        }
+        return entities;
     }
 
     // One entity; on 404 the entity read from {"id": ""}.
@@ -167,14 +154,12 @@ protected:
         co_return readPosted(answer, std::move(fallback));
     }
 
-private:
-    std::string onePath(const std::string& id) const {
-        // The identifier is one path segment, whatever it holds.
-        return _endpoint + "/" + QUrl::toPercentEncoding(QString::fromStdString(id)).toStdString();
-    }
+    // The answers to a post that give the caller's fallback back instead of an error.
+    virtual bool answersWithFallback(int status) const { return status == 409 || status == 599; }
 
+private:
     T readPosted(const HttpAnswer& answer, T fallback) const {
-        if (answer.status == 409 || answer.status == 599) {
+        if (answersWithFallback(answer.status)) {
             return fallback;
         }
         if (answer.status != 201) {

@@ -1,5 +1,10 @@
 #include "infrastructure/http_client/repository/query_parameters.h"
 
+#include <QString>
+#include <QUrl>
+
+#include <stdexcept>
+
 namespace quorvel::api {
 
 namespace {
@@ -28,6 +33,13 @@ QueryParameters toQueryParameters(const Json& criteria) {
         }
     }
     return parameters;
+}
+
+std::string pathSegment(const std::string& text) {
+    if (text == "." || text == "..") {
+        throw std::invalid_argument("\"" + text + "\" cannot be sent as a path segment");
+    }
+    return QUrl::toPercentEncoding(QString::fromStdString(text)).toStdString();
 }
 
 Json postableBody(const Json& body) {

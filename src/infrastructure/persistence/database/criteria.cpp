@@ -1,5 +1,7 @@
 #include "infrastructure/persistence/database/criteria.h"
 
+#include <stdexcept>
+
 namespace quorvel::db {
 
 namespace {
@@ -22,6 +24,18 @@ std::optional<std::string> criterionText(const std::optional<Json>& criteria, st
         return std::nullopt;
     }
     return value->is_string() ? value->get<std::string>() : value->dump();
+}
+
+std::optional<std::string> textCriterion(const std::optional<Json>& criteria, std::string_view key) {
+    const Json* value = criterion(criteria, key);
+    if (!value) {
+        return std::nullopt;
+    }
+    if (!value->is_string()) {
+        throw std::invalid_argument("The criterion \"" + std::string(key) + "\" must be a text, not " +
+                                    json::kindName(*value));
+    }
+    return value->get<std::string>();
 }
 
 } // namespace quorvel::db

@@ -12,5 +12,8 @@ namespace quorvel::db {
 // form (a text as itself, a number in decimal, true/false).
 std::optional<std::string> criterionText(const std::optional<Json>& criteria, std::string_view key);
 bool hasCriterion(const std::optional<Json>& criteria, std::string_view key);
+// For criteria that must be texts: nothing when absent or null; throws std::invalid_argument for any other
+// kind of value.
+std::optional<std::string> textCriterion(const std::optional<Json>& criteria, std::string_view key);
 
 } // namespace quorvel::db

@@ -7,8 +7,12 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <bit>
+
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
 
 namespace quorvel {
 
@@ -69,12 +73,15 @@ void MyDatabase::open() {
             throw DatabaseOpenError("The folder " + folder.toStdString() + " cannot be created");
         }
         _filePath = QDir(folder).filePath(QString::fromUtf8(fileName));
-        auto connection = std::make_unique<SQLite::Database>(_filePath.toStdString(),
-                                                             SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        // Only the logic thread uses the connection: SQLite's own locking per call is not needed.
+        auto connection = std::make_unique<SQLite::Database>(
+            _filePath.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX);
         connection->exec("PRAGMA synchronous = FULL");
         connection->exec("PRAGMA busy_timeout = 5000");
         // The scan's lookups walk the indexes of a million tickets: keep their pages in memory.
         connection->exec("PRAGMA cache_size = -65536");
+        // A statement of several rows keeps its own undo pages: in memory, not in a temporary file.
+        connection->exec("PRAGMA temp_store = MEMORY");
 
         // Creation or upgrade as one transaction: a failure leaves the file as it was, at its old version.
         connection->exec("BEGIN IMMEDIATE");
@@ -152,31 +159,49 @@ void MyDatabase::upsertAll(const db::TableMapping& table, const std::vector<db::
 }
 
 void MyDatabase::write(const db::TableMapping& table, const std::vector<db::Row>& rows, bool upsert) {
+    std::vector<std::vector<std::pair<std::size_t, const db::Value*>>> columnMaps;
+    std::vector<std::uint64_t> present;
+    columnMaps.reserve(rows.size());
+    present.reserve(rows.size());
     for (const auto& row : rows) {
-        table.verify(row, true);
+        columnMaps.push_back(row.columnMap());
+        table.verify(row, columnMaps.back(), true);
+        present.push_back(presentColumns(columnMaps.back()));
     }
     if (rows.empty()) {
         return;
     }
+    // Rows that carry the same columns go in one statement of several rows: a page is written with a few
+    // statement runs instead of one per row. Powers of two keep the number of statements prepared small.
+    const auto parameterLimit =
+        std::size_t(sqlite3_limit(connection().getHandle(), SQLITE_LIMIT_VARIABLE_NUMBER, -1));
     transaction([&] {
-        // Rows of one batch mostly carry the same columns: look their statement up once per set of columns.
-        std::uint64_t lastPresent = 0;
-        SQLite::Statement* statement = nullptr;
-        for (const auto& row : rows) {
-            const auto columnMap = row.columnMap();
-            const auto present = presentColumns(columnMap);
-            if (!statement || present != lastPresent) {
-                statement =
-                    &prepare(upsert ? table.schema().upsertSql(present) : table.schema().insertSql(present));
-                lastPresent = present;
-            } else {
-                statement->reset();
+        for (std::size_t first = 0; first < rows.size();) {
+            const std::size_t maxRowsPerStatement = std::clamp<std::size_t>(
+                parameterLimit / std::max<std::size_t>(columnMaps[first].size(), 1), 1, 64);
+            std::size_t run = 1;
+            while (first + run < rows.size() && run < maxRowsPerStatement &&
+                   present[first + run] == present[first]) {
+                ++run;
             }
+            const std::size_t count = std::bit_floor(run);
+            const auto& schema = table.schema();
+            auto& statement = prepare(upsert ? schema.upsertSql(present[first], count)
+                                             : schema.insertSql(present[first], count));
             int index = 1;
-            for (const auto& [column, value] : columnMap) {
-                db::bindValue(*statement, index++, *value);
+            for (std::size_t row = first; row < first + count; ++row) {
+                for (const auto& [column, value] : columnMaps[row]) {
+                    // The rows outlive the statement's run, and every run binds all its parameters anew:
+                    // texts need no copy.
+                    if (const auto* text = std::get_if<std::string>(value)) {
+                        statement.bindNoCopy(index++, *text);
+                    } else {
+                        db::bindValue(statement, index++, *value);
+                    }
+                }
             }
-            statement->exec();
+            statement.exec();
+            first += count;
         }
     });
 }

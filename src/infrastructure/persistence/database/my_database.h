@@ -95,6 +95,81 @@ public:
     // Every row of a table, in key order.
     std::vector<db::Row> selectAll(const db::TableMapping& table);
 
+    // --- Catalogue, surveys, prices, gates and access rules, as records ---
+    // Readers with a default limit take FindArgs::everyRow (any negative limit) to read every row. Instants
+    // go between rows and records as instants, never through local wall-clock text.
+
+    // At most `limit` rows (100 when none), in storage order. A show stored without event reads back with
+    // the empty text as its event id; only findShows gives the venue's town.
+    std::vector<Show> findShows(std::optional<std::int64_t> limit = {},
+                                std::optional<std::int64_t> offset = {});
+    std::optional<Show> findShowById(const std::string& id);
+    void insertOrUpdateAllShows(const std::vector<Show>& shows);
+    // At most `limit` rows (100 when none); statistics that cannot be decoded are left out.
+    std::vector<Event> findEvents(std::optional<std::int64_t> limit = {},
+                                  std::optional<std::int64_t> offset = {});
+    std::optional<Event> findEventById(const std::string& id);
+    void insertOrUpdateAllEvents(const std::vector<Event>& events);
+    // With every option stored for it, even those a later write no longer listed.
+    std::optional<Survey> findSurveyById(const std::string& id);
+    // The surveys, then their options; options are added and updated, never removed.
+    void insertOrUpdateAllSurveys(const std::vector<Survey>& surveys);
+    // Access rights are not kept locally: always throws.
+    std::vector<AccessRight> findAccessRights();
+
+    // Every stored price, each with a stub of its survey.
+    std::vector<Price> findPrices();
+    void insertOrUpdateAllPrices(const std::vector<Price>& prices);
+    // "price_id": the zone prices of that price, no limit; else at most `limit` (100 when none).
+    std::vector<ZonePrice> findZonePrices(const std::optional<Json>& criteria,
+                                          std::optional<std::int64_t> limit = {},
+                                          std::optional<std::int64_t> offset = {});
+    // A second zone price of the same price replaces the first.
+    void insertOrUpdateAllZonePrices(const std::vector<ZonePrice>& zonePrices);
+    // At most `limit` gates (100 when none), each with every gate price of the gate.
+    std::vector<Gate> findGates(std::optional<std::int64_t> limit = {},
+                                std::optional<std::int64_t> offset = {});
+    std::int64_t totalItemsGates();
+    // Gate prices are not written with their gate.
+    void insertOrUpdateAllGates(const std::vector<Gate>& gates);
+    // "price_id" and/or "gate_id" filter without limit; else at most `limit` (100 when none).
+    std::vector<GatePrice> findGatePrices(const std::optional<Json>& criteria,
+                                          std::optional<std::int64_t> limit = {},
+                                          std::optional<std::int64_t> offset = {});
+    // "type": "total", "byGate" (of the text "gate_id") or "byPrice" (of the text "price_id"); else 0.
+    std::int64_t totalItemsGatePrices(const std::optional<Json>& criteria);
+    void insertOrUpdateAllGatePrices(const std::vector<GatePrice>& gatePrices);
+
+    // Without criteria: at most 100 rules, active or not (every row with FindArgs::everyRow; other limits are
+    // not used). With criteria: the active rules of the show ("show", else "show_id"), else those of the
+    // event ("event", else "event_id"); rows that do not read as rules are left out.
+    std::vector<ZoneRule> findZoneRules(const std::optional<Json>& criteria = {},
+                                        std::optional<std::int64_t> limit = {},
+                                        std::optional<std::int64_t> offset = {});
+    std::optional<ZoneRule> findZoneRuleById(const std::string& id);
+    void insertOrUpdateAllZoneRules(const std::vector<ZoneRule>& rules);
+    // "zone", else "event" (a text), without limit; else at most `limit` (100 when none). Each with its event
+    // and the rules it names that are stored; one whose event is not stored is left out.
+    std::vector<ZoneEvent> findZoneEvents(const std::optional<Json>& criteria = {},
+                                          std::optional<std::int64_t> limit = {},
+                                          std::optional<std::int64_t> offset = {});
+    std::optional<ZoneEvent> findZoneEventById(const std::string& id);
+    void insertOrUpdateAllZoneEvents(const std::vector<ZoneEvent>& zoneEvents);
+
+private:
+    // What the readers with a default limit read when given none.
+    static constexpr std::int64_t defaultRowLimit = 100;
+
+    // Up to `limit` rows of the table (defaultRowLimit when none, every row when negative), after `offset`.
+    std::vector<db::Row> readPage(const db::TableMapping& table, std::optional<std::int64_t> limit,
+                                  std::optional<std::int64_t> offset);
+    // The rows that meet `condition`, whose one parameter is bound to `value`.
+    std::vector<db::Row> readWhere(const db::TableMapping& table, std::string_view condition,
+                                   const std::string& value);
+    std::vector<ZoneRule> _convertToZoneRules(const std::vector<db::Row>& rows);
+    std::optional<ZoneEvent> zoneEventOfRow(const db::Row& row);
+
+public:
     // --- Tickets, at the level of record JSON (the maps that the records read and write) ---
     // First criterion present: "barcode" (every ticket with that barcode value, no limit), "subNumber", else
     // all; limit 100 when none. Throws without criteria.
@@ -146,6 +221,24 @@ public:
     void deleteAllZoneRules();
 
     // --- Stamps ---
+    // The stamp upsert. A server stamp (an id, and status 2 or none) is one row per id: its stored copies are
+    // deleted first, in the same transaction as the write, so a failure loses nothing. Any other stamp is
+    // found by the seven key columns, where the empty text stands for a missing link. A stamp without status
+    // is stored with status 2. The devices of the stamps are written next; their failure is logged, never
+    // thrown.
+    void insertOrUpdateAllBarcodeAudits(const std::vector<BarcodeAudit>& stamps);
+    void insertOrUpdateAllDevices(const std::vector<Device>& devices);
+    // "ticket_id": every stamp of that ticket, newest first, whatever the limit. Else a page of stamps in
+    // storage order, 50 when no limit. A stamp that cannot be built fails the call.
+    std::vector<BarcodeAudit> findBarcodeAudits(const std::optional<Json>& criteria,
+                                                std::optional<std::int64_t> limit = {},
+                                                std::optional<std::int64_t> offset = {});
+    // The stamps to upload (status 0 or 3), their times in UTC and their devices as bare ids. A stamp that
+    // cannot be built is logged at error level with its key and left out.
+    std::vector<BarcodeAudit> findNotSynchronizedBarcodeAudits();
+    // The last 50 survey answers, newest first, their tickets carrying the holder's and owner's names. A
+    // stamp that cannot be built is logged at error level with its key and left out.
+    std::vector<BarcodeAudit> findBarcodeAuditsWithSurveys();
     // Every stamp still to be uploaded (status 0 or 3), whether or not its record can be built.
     std::int64_t countBarcodeAuditsWaitingForUpload();
 

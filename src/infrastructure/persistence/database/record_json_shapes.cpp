@@ -39,16 +39,26 @@ Json rowMembers(const Json& record, const TableSchema& table) {
 
 } // namespace
 
-void millisToLocalText(Json& map, std::string_view key, DateForm form) {
+namespace {
+void millisToText(Json& map, std::string_view key, DateForm form, bool isUtc) {
     const auto it = map.find(key);
     if (it == map.end() || !it->is_number_integer()) {
         return;
     }
-    auto text = DateTime::fromMillis(it->get<std::int64_t>(), false).toIso8601String();
+    auto text = DateTime::fromMillis(it->get<std::int64_t>(), isUtc).toIso8601String();
     if (form == DateForm::blank) {
         text[10] = ' ';
     }
     *it = text;
+}
+} // namespace
+
+void millisToLocalText(Json& map, std::string_view key, DateForm form) {
+    millisToText(map, key, form, false);
+}
+
+void millisToUtcText(Json& map, std::string_view key, DateForm form) {
+    millisToText(map, key, form, true);
 }
 
 void relationToObject(Json& map, std::string_view key) {
@@ -115,16 +125,6 @@ Json showRecordForTicket(const Row& row) {
     return map;
 }
 
-Json ticketRow(const Json& ticket) {
-    Json map = rowMembers(ticket, tables::tickets());
-    map["show"] = textOr(ticket, "showIri", "");
-    map["partner"] = textOr(ticket, "partnerIri", "");
-    if (const Json* purchased = member(ticket, "purchasedAt"); purchased && purchased->is_string()) {
-        map["purchasedAt"] = DateTime::parse(purchased->get<std::string>()).millisecondsSinceEpoch();
-    }
-    return map;
-}
-
 Json showRow(const Json& show) {
     Json map = rowMembers(show, tables::shows());
     for (const auto* key : {"startAt", "endAt"}) {
@@ -142,31 +142,6 @@ Json showRow(const Json& show) {
     map["venueTown"] = venue ? textOr(*venue, "town", nullptr) : Json();
     map["promoterName"] = promoter ? textOr(*promoter, "name", nullptr) : Json();
     return map;
-}
-
-Json partRow(const Json& part, const TableSchema& table, const std::string& ticketId) {
-    Json map = rowMembers(part, table);
-    map["ticket"] = ticketId;
-    return map;
-}
-
-Json seatRow(const Json& seat, const std::string& ticketId) {
-    Json map = rowMembers(seat, tables::seats());
-    map["ticket"] = ticketId;
-    map["price"] = textOr(seat, "priceIri", "");
-    for (const auto* key : {"number", "row", "block", "door"}) {
-        map[key] = textOr(seat, key, "");
-    }
-    return map;
-}
-
-Json personRow(const Json& person, const std::string& ticketId, int type) {
-    return Json{{"ticket", ticketId},
-                {"type", type},
-                {"id", textOr(person, "id", nullptr)},
-                {"firstname", textOr(person, "firstname", nullptr)},
-                {"lastname", textOr(person, "lastname", nullptr)},
-                {"email", textOr(person, "email", nullptr)}};
 }
 
 } // namespace quorvel::db::shapes

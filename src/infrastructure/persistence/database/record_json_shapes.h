@@ -12,6 +12,8 @@ enum class DateForm { iso, blank };
 
 // An integer of milliseconds under `key` becomes that local time as text; null stays null.
 void millisToLocalText(Json& map, std::string_view key, DateForm form);
+// The same in UTC, the text ending in "Z".
+void millisToUtcText(Json& map, std::string_view key, DateForm form);
 // A value under `key` becomes {"id": value}; null stays null.
 void relationToObject(Json& map, std::string_view key);
 
@@ -24,11 +26,6 @@ Json personRecord(const Row& row); // owner or holder, without "type"
 Json showRecordForTicket(const Row& row);
 
 // Writing: record JSON -> row JSON.
-Json ticketRow(const Json& ticket);
 Json showRow(const Json& show);
-// A barcode or change event of a ticket.
-Json partRow(const Json& part, const TableSchema& table, const std::string& ticketId);
-Json seatRow(const Json& seat, const std::string& ticketId);
-Json personRow(const Json& person, const std::string& ticketId, int type);
 
 } // namespace quorvel::db::shapes

@@ -194,6 +194,8 @@ const std::vector<std::string>& SchemaMigration::lookupIndexStatements() {
         "CREATE INDEX IF NOT EXISTS barcode_audits_id_index ON barcode_audits (id)",
         "CREATE INDEX IF NOT EXISTS tickets_sub_number_index ON tickets (sub_number)",
         "CREATE INDEX IF NOT EXISTS scan_gate_price_price_index ON scan_gate_price (price)",
+        "CREATE INDEX IF NOT EXISTS zone_rules_show_id_index ON zone_rules (show_id)",
+        "CREATE INDEX IF NOT EXISTS zone_rules_event_id_index ON zone_rules (event_id)",
     };
     return list;
 }

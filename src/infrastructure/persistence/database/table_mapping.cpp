@@ -164,8 +164,8 @@ std::string TableSchema::createSql() const {
     return sql + ", PRIMARY KEY (" + joinQuoted(primaryKey) + "))";
 }
 
-const std::string& TableSchema::insertSql(std::uint64_t present) const {
-    auto [it, added] = _insertSql.try_emplace(present);
+const std::string& TableSchema::insertSql(std::uint64_t present, std::size_t rows) const {
+    auto [it, added] = _insertSql.try_emplace({present, rows});
     if (added) {
         std::vector<std::string> names;
         std::string placeholders;
@@ -175,14 +175,17 @@ const std::string& TableSchema::insertSql(std::uint64_t present) const {
                 placeholders += placeholders.empty() ? "?" : ", ?";
             }
         }
-        it->second = "INSERT INTO " + quoteName(sqlName) + " (" + joinQuoted(names) + ") VALUES (" +
-                     placeholders + ")";
+        std::string values;
+        for (std::size_t row = 0; row < rows; ++row) {
+            values += (row ? ", (" : "(") + placeholders + ")";
+        }
+        it->second = "INSERT INTO " + quoteName(sqlName) + " (" + joinQuoted(names) + ") VALUES " + values;
     }
     return it->second;
 }
 
-const std::string& TableSchema::upsertSql(std::uint64_t present) const {
-    auto [it, added] = _upsertSql.try_emplace(present);
+const std::string& TableSchema::upsertSql(std::uint64_t present, std::size_t rows) const {
+    auto [it, added] = _upsertSql.try_emplace({present, rows});
     if (added) {
         std::string updates;
         for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -191,8 +194,8 @@ const std::string& TableSchema::upsertSql(std::uint64_t present) const {
                 updates += (updates.empty() ? "" : ", ") + name + " = excluded." + name;
             }
         }
-        it->second =
-            insertSql(present) + " ON CONFLICT (" + joinQuoted(primaryKey) + ") DO UPDATE SET " + updates;
+        it->second = insertSql(present, rows) + " ON CONFLICT (" + joinQuoted(primaryKey) +
+                     ") DO UPDATE SET " + updates;
     }
     return it->second;
 }
@@ -249,17 +252,20 @@ std::vector<std::pair<std::size_t, const Value*>> Row::columnMap() const {
 
 nlohmann::ordered_json Row::toJson() const {
     nlohmann::ordered_json json = nlohmann::ordered_json::object();
+    // The fields of a table are distinct: append them without looking each one up first.
+    auto& members = json.get_ref<nlohmann::ordered_json::object_t&>();
+    members.reserve(_values.size());
     for (std::size_t i = 0; i < _values.size(); ++i) {
         const auto& field = _table->columns[i].field;
         std::visit(
             [&](const auto& v) {
                 using T = std::decay_t<decltype(v)>;
                 if constexpr (std::is_same_v<T, std::monostate>) {
-                    json[field] = nullptr;
+                    members.emplace_back(field, nullptr);
                 } else if constexpr (std::is_same_v<T, DateTime>) {
-                    json[field] = v.microsecondsSinceEpoch() / microsPerMilli; // toward zero
+                    members.emplace_back(field, v.microsecondsSinceEpoch() / microsPerMilli); // toward zero
                 } else {
-                    json[field] = v;
+                    members.emplace_back(field, v);
                 }
             },
             _values[i]);
@@ -363,7 +369,12 @@ TableMapping::integrityFailures(const std::vector<std::pair<std::size_t, const V
 }
 
 void TableMapping::verify(const Row& row, bool isInserting) const {
-    const auto failures = integrityFailures(row.columnMap(), isInserting);
+    verify(row, row.columnMap(), isInserting);
+}
+
+void TableMapping::verify(const Row& row, const std::vector<std::pair<std::size_t, const Value*>>& columnMap,
+                          bool isInserting) const {
+    const auto failures = integrityFailures(columnMap, isInserting);
     if (!failures.empty()) {
         throw DataVerificationError(integrityFailureText(row, failures));
     }
@@ -381,10 +392,15 @@ std::string integrityFailureText(const Row& row,
 Row TableMapping::readRow(const SQLite::Statement& statement, std::string_view prefix) const {
     const auto& columns = _schema->columns;
     std::vector<Value> values(columns.size());
+    const int resultColumns = statement.getColumnCount();
+    std::string name;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const auto& column = columns[i];
-        const std::string name = prefix.empty() ? column.sqlName : std::string(prefix) + "." + column.sqlName;
-        const auto stored = statement.getColumn(name.c_str());
+        name = prefix.empty() ? column.sqlName : std::string(prefix) + "." + column.sqlName;
+        // "SELECT *" gives the columns in declared order: take them by position, by name otherwise.
+        const int at = int(i);
+        const bool inPlace = at < resultColumns && name == statement.getColumnName(at);
+        const auto stored = inPlace ? statement.getColumn(at) : statement.getColumn(name.c_str());
         if (stored.isNull()) {
             if (!column.isNullable) {
                 throw RowReadError(_schema->rowClass + ": column " + name + " is NULL");

@@ -76,15 +76,18 @@ struct TableSchema {
     std::optional<std::size_t> fieldIndex(std::string_view field) const;
     std::string createSql() const;
 
-    // The statements of a write whose column map holds these columns (a bit per column index).
-    const std::string& insertSql(std::uint64_t presentColumns) const;
-    const std::string& upsertSql(std::uint64_t presentColumns) const;
+    // The statements of a write of `rows` rows whose column maps hold these columns (a bit per column index);
+    // the parameters are the rows' values one row after the other.
+    const std::string& insertSql(std::uint64_t presentColumns, std::size_t rows = 1) const;
+    const std::string& upsertSql(std::uint64_t presentColumns, std::size_t rows = 1) const;
 
 private:
+    using StatementKey = std::pair<std::uint64_t, std::size_t>;
+
     std::map<std::string, std::size_t, std::less<>> _bySqlName;
     std::map<std::string, std::size_t, std::less<>> _byField;
-    mutable std::unordered_map<std::uint64_t, std::string> _insertSql;
-    mutable std::unordered_map<std::uint64_t, std::string> _upsertSql;
+    mutable std::map<StatementKey, std::string> _insertSql;
+    mutable std::map<StatementKey, std::string> _upsertSql;
 };
 
 // Thrown when a row fails its integrity check; nothing of the write has run.
@@ -156,6 +159,9 @@ public:
                       bool isInserting) const;
     // Throws DataVerificationError with the failure text when the row cannot be written.
     void verify(const Row& row, bool isInserting = true) const;
+    // The same, for a row whose column map is already at hand.
+    void verify(const Row& row, const std::vector<std::pair<std::size_t, const Value*>>& columnMap,
+                bool isInserting) const;
 
     // Reads the current result row; columns are named "prefix.sql_name" when a prefix is given.
     Row readRow(const SQLite::Statement& statement, std::string_view prefix = {}) const;

@@ -1,13 +1,15 @@
-// The scan's read path (ticket lookup and hydration, barcodes) and the page write of tickets, at the level of
-// record JSON: rows are reshaped into the maps that the records read, and back.
+// The scan's read path (ticket lookup and hydration, barcodes) and the ticket search, at the level of record
+// JSON: rows are reshaped into the maps that the records read.
 #include "infrastructure/persistence/database/my_database.h"
 
+#include "core/platform/log.h"
 #include "infrastructure/persistence/database/criteria.h"
 #include "infrastructure/persistence/database/record_json_shapes.h"
 #include "infrastructure/persistence/database/tables.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
 
 #include <set>
 
@@ -29,6 +31,33 @@ std::string textMember(const Json& map, std::string_view key) {
     const Json* value = member(map, key);
     return value && value->is_string() ? value->get<std::string>() : std::string();
 }
+
+// Holds one read transaction over several statements, unless one is already open: a ticket is read from one
+// snapshot, and the file's locks are taken once instead of once per statement.
+class ReadSnapshot {
+public:
+    explicit ReadSnapshot(SQLite::Database& connection)
+        : _connection(connection), _owned(sqlite3_get_autocommit(connection.getHandle()) != 0) {
+        if (_owned) {
+            _connection.exec("BEGIN");
+        }
+    }
+    ~ReadSnapshot() {
+        if (_owned && sqlite3_get_autocommit(_connection.getHandle()) == 0) {
+            try {
+                _connection.exec("COMMIT");
+            } catch (const std::exception& error) {
+                log::e("A read transaction could not be closed", error.what());
+            }
+        }
+    }
+    ReadSnapshot(const ReadSnapshot&) = delete;
+    ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+
+private:
+    SQLite::Database& _connection;
+    bool _owned;
+};
 
 } // namespace
 
@@ -144,6 +173,7 @@ std::vector<std::string> MyDatabase::gatesExcludingPrice(const std::string& pric
 }
 
 std::optional<Json> MyDatabase::findTicketJsonById(const std::string& id) {
+    const ReadSnapshot snapshot(connection());
     auto byTicket = [&](const std::string& sql) -> SQLite::Statement& {
         auto& query = prepare(sql);
         query.bind(1, id);
@@ -263,57 +293,6 @@ std::optional<Json> MyDatabase::findTicketJsonById(const std::string& id) {
         }
     }
     return ticket;
-}
-
-void MyDatabase::insertOrUpdateAllTicketsJson(const std::vector<Json>& ticketList) {
-    // Every row of the page is built, and so verified, before anything is written.
-    std::vector<db::Row> ticketRows, barcodeRows, changeEventRows, seatRows, ownerRows, holderRows, showRows;
-    std::set<std::string> showIds;
-    auto build = [](const db::TableMapping& table, const Json& map) {
-        return db::Row::fromJson(table.schema(), map);
-    };
-    for (const auto& ticket : ticketList) {
-        ticketRows.push_back(build(tickets(), shapes::ticketRow(ticket)));
-        const auto ticketId = textMember(ticket, "id");
-        if (const Json* show = member(ticket, "show"); show && show->is_object()) {
-            if (showIds.insert(textMember(*show, "id")).second) {
-                showRows.push_back(build(shows(), shapes::showRow(*show)));
-            }
-        }
-        if (const Json* list = member(ticket, "barcodes")) {
-            for (const auto& barcode : *list) {
-                barcodeRows.push_back(
-                    build(barcodes(), shapes::partRow(barcode, db::tables::barcodes(), ticketId)));
-            }
-        }
-        if (const Json* list = member(ticket, "changeEvents")) {
-            for (const auto& changeEvent : *list) {
-                changeEventRows.push_back(build(
-                    changeEvents(), shapes::partRow(changeEvent, db::tables::changeEvents(), ticketId)));
-            }
-        }
-        if (const Json* list = member(ticket, "seats")) {
-            for (const auto& seat : *list) {
-                seatRows.push_back(build(seats(), shapes::seatRow(seat, ticketId)));
-            }
-        }
-        if (const Json* owner = member(ticket, "owner")) {
-            ownerRows.push_back(build(users(), shapes::personRow(*owner, ticketId, 0)));
-        }
-        if (const Json* holder = member(ticket, "holder")) {
-            holderRows.push_back(build(users(), shapes::personRow(*holder, ticketId, 1)));
-        }
-    }
-    // The whole page in one transaction: a download never reports success with parts missing.
-    transaction([&] {
-        upsertAll(tickets(), ticketRows);
-        upsertAll(shows(), showRows);
-        upsertAll(barcodes(), barcodeRows);
-        upsertAll(changeEvents(), changeEventRows);
-        upsertAll(seats(), seatRows);
-        upsertAll(users(), ownerRows);
-        upsertAll(users(), holderRows);
-    });
 }
 
 } // namespace quorvel

@@ -23,13 +23,7 @@ protected:
         put(database.gates(), {{{"id", "G"}}});
         put(database.gatePrices(), {{{"gate", "G"}, {"price", "P"}, {"type", 1}}});
         put(database.zonePrices(), {{{"price", "P"}, {"type", 1}}});
-        put(database.zoneRules(), {{{"id", "R"},
-                                    {"zoneEventIri", "ZE"},
-                                    {"eventIri", "E"},
-                                    {"showIri", "S"},
-                                    {"type", "WINDOW"},
-                                    {"allowedPassages", 1},
-                                    {"active", true}}});
+        put(database.zoneRules(), {test::zoneRuleRow("R")});
         put(database.zoneEvents(),
             {{{"id", "ZE"}, {"zone", "Z"}, {"eventIri", "E"}, {"zoneRulesIri", {"R"}}}});
         std::vector<Json> stamps;

@@ -5,6 +5,7 @@
 #include "tests/support/temp_dir.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
 
 #include <memory>
 #include <string>
@@ -43,6 +44,38 @@ protected:
     MyDatabase database{tempPath()};
     std::shared_ptr<CapturedErrors> errors = std::make_shared<CapturedErrors>();
 };
+
+// Records the text of every statement run on the connection while it lives.
+class StatementTrace {
+public:
+    explicit StatementTrace(MyDatabase& database) : _connection(database.connection().getHandle()) {
+        sqlite3_trace_v2(_connection, SQLITE_TRACE_STMT, &StatementTrace::record, &_statements);
+    }
+    ~StatementTrace() { stop(); }
+    StatementTrace(const StatementTrace&) = delete;
+    StatementTrace& operator=(const StatementTrace&) = delete;
+
+    std::vector<std::string> stop() {
+        sqlite3_trace_v2(_connection, 0, nullptr, nullptr);
+        return _statements;
+    }
+
+private:
+    static int record(unsigned, void* statements, void* statement, void*) {
+        static_cast<std::vector<std::string>*>(statements)
+            ->push_back(sqlite3_sql(static_cast<sqlite3_stmt*>(statement)));
+        return 0;
+    }
+
+    sqlite3* _connection;
+    std::vector<std::string> _statements;
+};
+
+inline Json zoneRuleRow(const std::string& id, std::int64_t allowedPassages = 1) {
+    return {{"id", id},       {"zoneEventIri", "ZE"}, {"eventIri", "E"},
+            {"showIri", "S"}, {"type", "WINDOW"},     {"allowedPassages", allowedPassages},
+            {"active", true}};
+}
 
 inline Json stampRow(const std::string& id, const std::string& ticket, int type, int status,
                      const std::string& gate = "", const std::string& cancel = "") {

@@ -6,6 +6,10 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <map>
+
+#include <sqlite3.h>
+
 namespace quorvel {
 namespace {
 
@@ -261,6 +265,55 @@ TEST_F(TableMappingTest, ZoneRuleListsGoThroughTheirJsonText) {
     EXPECT_EQ(stored.boolean("isExternalCheck"), false);
     EXPECT_EQ(stored.toJson().dump(),
               R"({"id":"ze1","zone":"z1","eventIri":"e1","zoneRulesIri":[],"isExternalCheck":false})");
+}
+
+} // namespace
+} // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+// A long batch goes in as statements of several rows each: rows carrying other columns, and a key met twice,
+// must still be written in list order.
+TEST_F(TableMappingTest, ALongBatchIsWrittenInListOrderWhateverColumnsItsRowsCarry) {
+    const auto& partners = database.partners();
+    database.upsert(partners, row(partners, {{"id", "p7"}, {"name", "kept"}}));
+    std::vector<Row> rows;
+    for (int i = 0; i < 150; ++i) {
+        // Every seventh row has no name: it carries fewer columns and keeps what is stored.
+        rows.push_back(
+            i % 7 == 0 ? row(partners, {{"id", "p" + std::to_string(i)}})
+                       : row(partners, {{"id", "p" + std::to_string(i)}, {"name", "n" + std::to_string(i)}}));
+    }
+    rows.push_back(row(partners, {{"id", "p3"}, {"name", "not yet"}}));
+    rows.push_back(row(partners, {{"id", "p3"}, {"name", "last word"}})); // in the same statement
+    database.upsertAll(partners, rows);
+
+    std::map<std::string, json> names;
+    for (const auto& stored : database.selectAll(partners)) {
+        names[*stored.text("id")] = stored.toJson()["name"];
+    }
+    ASSERT_EQ(names.size(), 150U);
+    EXPECT_EQ(names["p7"], "kept");
+    EXPECT_EQ(names["p14"], nullptr);
+    EXPECT_EQ(names["p3"], "last word");
+    EXPECT_EQ(names["p149"], "n149");
+
+    // A build of SQLite that allows few parameters gets fewer rows per statement.
+    sqlite3_limit(database.connection().getHandle(), SQLITE_LIMIT_VARIABLE_NUMBER, 3);
+    std::vector<Row> renamed;
+    for (int i = 0; i < 10; ++i) {
+        renamed.push_back(
+            row(partners, {{"id", "p" + std::to_string(i)}, {"name", "r" + std::to_string(i)}}));
+    }
+    database.upsertAll(partners, renamed);
+    EXPECT_EQ(database.connection().execAndGet("SELECT COUNT(*) FROM partners WHERE name LIKE 'r%'").getInt(),
+              10);
+
+    // A plain insert of a key met twice in one batch fails whole.
+    std::vector<Row> twice = {row(partners, {{"id", "q1"}}), row(partners, {{"id", "q1"}})};
+    EXPECT_THROW(database.insertAll(partners, twice), SQLite::Exception);
+    EXPECT_EQ(database.selectAll(partners).size(), 150U);
 }
 
 } // namespace

@@ -259,6 +259,7 @@ TEST_F(TicketQueriesTest, NoStatementOfTheScanPathScansATableThatGrowsWithTheTic
 } // namespace
 } // namespace quorvel
 
+#include "core/domain/model/catalogue.h"
 #include "core/domain/model/ticket.h"
 
 namespace quorvel {
@@ -280,6 +281,109 @@ TEST_F(TicketQueriesTest, RecordsGoThroughTheSameQueries) {
     database.insertOrUpdateAllTickets({copy});
     EXPECT_TRUE(database.findTicketById("T-copy"));
     EXPECT_EQ(database.findBarcodes(Json{{"barcode", "QV-200"}}).size(), 1U);
+}
+
+} // namespace
+} // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+Json ticketWithSeats(const std::string& id, const std::vector<std::string>& prices) {
+    Json ticket = plainTicket(id, "");
+    if (!prices.empty()) {
+        ticket["seats"] = Json::array();
+        for (std::size_t i = 0; i < prices.size(); ++i) {
+            ticket["seats"].push_back(
+                Json{{"id", id + "-seat" + std::to_string(i)}, {"priceIri", prices[i]}});
+        }
+    }
+    return ticket;
+}
+
+TEST_F(TicketQueriesTest, ProofAndExclusionsComeFromTheSeatsPrices) {
+    put(database.prices(), {{{"id", "PA"}, {"isProofRequired", true}, {"proofDescription", "A"}},
+                            {{"id", "PB"}, {"isProofRequired", true}, {"proofDescription", "B"}},
+                            {{"id", "PN"}},
+                            {{"id", "PG3"}}});
+    put(database.gatePrices(), {{{"gate", "G3"}, {"price", "PG3"}, {"type", 1}}});
+    // P2 (from the fixture): proof without description, excluded by the zone, gate prices at G1 and G2.
+    struct Case {
+        std::vector<std::string> seatPrices;
+        bool proofRequired;
+        std::string descriptions;
+        std::optional<bool> priceExcluded;
+        std::optional<std::vector<std::string>> gatesExcluded;
+    };
+    using Gates = std::vector<std::string>;
+    const std::vector<Case> cases = {
+        {{"PA", "PB"}, true, "A\nB", std::nullopt, Gates{}},
+        {{"PN"}, false, "", std::nullopt, Gates{}},
+        {{"P2"}, true, "", true, Gates{"G1", "G2"}},
+        {{"P2", "PG3"}, true, "", true, Gates{"G3"}}, // a later seat's gates replace the earlier ones
+        {{"PG3", "PN"}, false, "", std::nullopt, Gates{}},
+        {{"missing", "PB"}, true, "B", std::nullopt, Gates{}},
+        {{}, false, "", std::nullopt, std::nullopt},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string id = "TP" + std::to_string(n++);
+        SCOPED_TRACE(id);
+        database.insertOrUpdateAllTicketsJson({ticketWithSeats(id, c.seatPrices)});
+        const auto ticket = database.findTicketById(id);
+        ASSERT_TRUE(ticket);
+        EXPECT_EQ(ticket->isPriceProofRequired, c.proofRequired);
+        EXPECT_EQ(ticket->priceProofDescriptions, c.descriptions);
+        EXPECT_EQ(ticket->isPriceExcluded, c.priceExcluded);
+        EXPECT_EQ(ticket->gatesIdExcluded, c.gatesExcluded);
+        EXPECT_EQ(ticket->seats.has_value(), !c.seatPrices.empty());
+    }
+}
+
+TEST_F(TicketQueriesTest, APageSpreadsItsTicketsOverTheirTablesAndOnlyAddsParts) {
+    auto show = [](const std::string& name) {
+        return Json{{"id", "S9"},
+                    {"event", Json{{"id", "E9"}, {"name", "Gala"}}},
+                    {"startAt", "2026-07-01T18:00:00.000Z"},
+                    {"endAt", "2026-07-01T23:00:00.000Z"},
+                    {"status", 1},
+                    {"name", name}};
+    };
+    const auto barcode = [](const std::string& id) {
+        return Json{{"id", id},
+                    {"value", "V-" + id},
+                    {"type", 1},
+                    {"status", 0},
+                    {"createdAt", "2026-05-01T09:00:00Z"}};
+    };
+    std::vector<Json> page;
+    for (const auto* name : {"First", "Second", "Third"}) {
+        auto ticket = plainTicket(std::string("W") + name, "");
+        ticket["show"] = show(name);
+        ticket["showIri"] = "S9";
+        page.push_back(ticket);
+    }
+    page[0]["barcodes"] = Json::array({barcode("w1"), barcode("w2")});
+    page[1]["barcodes"] = Json::array();
+    page[1].erase("showIri");
+    const auto same = person("U7", "Eve", "Doe", "eve@example.org");
+    page[2]["owner"] = same;
+    page[2]["holder"] = same;
+    database.insertOrUpdateAllTicketsJson(page);
+
+    auto count = [&](const std::string& sql) { return database.connection().execAndGet(sql).getInt(); };
+    EXPECT_EQ(count("SELECT COUNT(*) FROM shows WHERE id = 'S9' AND show_name = 'First'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tickets WHERE id = 'WSecond' AND show_id = ''"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM barcodes WHERE ticket_id IN ('WSecond', 'WThird')"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM users WHERE ticket_id = 'WThird' AND id = 'U7'"), 2);
+
+    page[0]["barcodes"] = Json::array({barcode("w2")});
+    database.insertOrUpdateAllTicketsJson({page[0]});
+    const auto ticket = database.findTicketById("WFirst");
+    ASSERT_TRUE(ticket && ticket->barcodes);
+    ASSERT_EQ(ticket->barcodes->size(), 2U); // the barcode no longer listed stays
+    EXPECT_EQ(ticket->barcodes->at(0)->id, "w2");
+    EXPECT_EQ(ticket->show->name, "First");
 }
 
 } // namespace

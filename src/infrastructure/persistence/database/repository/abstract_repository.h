@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/domain/repository/repository_interface.h"
+#include "infrastructure/persistence/database/my_database.h"
+
+#include <memory>
+#include <utility>
+
+namespace quorvel::database {
+
+// Base of the database repositories: each supported operation forwards to one query of the process's
+// MyDatabase, which holds all the state. insert and insertRaw fail at the call (RepositoryInterface); delete
+// fails through its result.
+template <class T, class Interface = RepositoryInterface<T>> class AbstractRepository : public Interface {
+public:
+    explicit AbstractRepository(std::shared_ptr<MyDatabase> database) : _database(std::move(database)) {}
+
+    QCoro::Task<void> remove(T entity) override {
+        (void)entity;
+        throw NotImplementedError("delete");
+        co_return;
+    }
+
+protected:
+    MyDatabase& myDatabase() const { return *_database; }
+
+private:
+    std::shared_ptr<MyDatabase> _database;
+};
+
+} // namespace quorvel::database

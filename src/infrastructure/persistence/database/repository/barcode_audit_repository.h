@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/domain/model/barcode_audit.h"
+#include "core/domain/repository/repository_interfaces.h"
+#include "infrastructure/persistence/database/repository/abstract_repository.h"
+
+namespace quorvel::database {
+
+class BarcodeAuditRepository final
+    : public AbstractRepository<BarcodeAudit, BarcodeAuditRepositoryInterface> {
+public:
+    using AbstractRepository::AbstractRepository;
+
+    QCoro::Task<std::vector<BarcodeAudit>> find(FindArgs args = {}) override {
+        co_return myDatabase().findBarcodeAudits(args.criteria, args.limit, args.offset);
+    }
+    QCoro::Task<void> insertOrUpdateAll(std::vector<BarcodeAudit> stamps) override {
+        myDatabase().insertOrUpdateAllBarcodeAudits(stamps);
+        co_return;
+    }
+    // Keeps the stamps waiting for upload.
+    QCoro::Task<void> deleteAll() override {
+        myDatabase().deleteAllBarcodeAudits();
+        co_return;
+    }
+    QCoro::Task<std::vector<BarcodeAudit>> findNotSynchronized() override {
+        co_return myDatabase().findNotSynchronizedBarcodeAudits();
+    }
+    // Always the last 50 answers: the limit is not used.
+    QCoro::Task<std::vector<BarcodeAudit>> findWithSurveys(std::optional<std::int64_t> limit = 50) override {
+        (void)limit;
+        co_return myDatabase().findBarcodeAuditsWithSurveys();
+    }
+};
+
+} // namespace quorvel::database

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/domain/model/ticket.h"
+#include "core/domain/repository/repository_interfaces.h"
+#include "infrastructure/persistence/database/repository/abstract_repository.h"
+
+namespace quorvel::database {
+
+class TicketRepository final : public AbstractRepository<Ticket, TicketRepositoryInterface> {
+public:
+    using AbstractRepository::AbstractRepository;
+
+    QCoro::Task<std::vector<Ticket>> find(FindArgs args = {}) override {
+        co_return myDatabase().findTickets(args.criteria, args.limit, args.offset);
+    }
+    QCoro::Task<std::optional<Ticket>> findOne(std::string id) override {
+        co_return myDatabase().findTicketById(id);
+    }
+    QCoro::Task<void> insertOrUpdateAll(std::vector<Ticket> tickets) override {
+        myDatabase().insertOrUpdateAllTickets(tickets);
+        co_return;
+    }
+    QCoro::Task<void> deleteAll() override {
+        myDatabase().deleteAllTickets();
+        co_return;
+    }
+    QCoro::Task<std::int64_t> totalItems(std::optional<Json> criteria = std::nullopt) override {
+        co_return myDatabase().totalItemsTickets(criteria);
+    }
+    // The row limits are the search's own.
+    QCoro::Task<std::vector<Ticket>> searchMultiple(Json criteria, std::optional<std::int64_t> limit,
+                                                    std::string text) override {
+        (void)limit;
+        co_return myDatabase().searchTickets(criteria, text);
+    }
+};
+
+} // namespace quorvel::database

@@ -1,0 +1,285 @@
+// The stamps (barcode audits) and the devices that made them: the stamp upsert and the three readers.
+#include "infrastructure/persistence/database/my_database.h"
+
+#include "core/domain/model/barcode_audit.h"
+#include "core/domain/model/catalogue.h"
+#include "core/domain/model/survey.h"
+#include "core/domain/model/ticket.h"
+#include "core/domain/model/user.h"
+#include "core/domain/model/zone_rule.h"
+#include "core/platform/log.h"
+#include "infrastructure/persistence/database/criteria.h"
+#include "infrastructure/persistence/database/record_json_shapes.h"
+
+#include <SQLiteCpp/Column.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <unordered_map>
+
+namespace quorvel {
+
+namespace shapes = db::shapes;
+
+namespace {
+
+constexpr std::int64_t defaultStampLimit = 50;
+constexpr std::int64_t surveyLogLimit = 50;
+
+// Received from the server: one row per id, whatever its key columns say.
+bool isServerStamp(const BarcodeAudit& stamp) {
+    return !stamp.id.empty() && (!stamp.status || *stamp.status == barcode_audit_status::received);
+}
+
+template <class Record> Json idOr(const std::shared_ptr<Record>& record, Json none) {
+    return record ? Json(record->id) : none;
+}
+
+// The row JSON of a stamp: links as their ids, the empty text for a missing one, so that the key columns
+// of two copies of one stamp compare equal.
+Json stampRow(const BarcodeAudit& stamp) {
+    return Json{
+        {"id", stamp.id},
+        {"ticket", idOr(stamp.ticket, "")},
+        {"zoneRule", idOr(stamp.zoneRule, "")},
+        {"barcode", json::value(stamp.barcode)},
+        {"type", json::value(stamp.type)},
+        {"agent", json::value(stamp.agent)},
+        {"compostedAt", stamp.compostedAt ? Json(stamp.compostedAt->millisecondsSinceEpoch()) : Json()},
+        {"device", idOr(stamp.device, nullptr)},
+        {"status", stamp.status.value_or(barcode_audit_status::received)},
+        {"cancelBarcodeAudit", stamp.cancelBarcodeAudit.value_or("")},
+        {"gate", idOr(stamp.gate, "")},
+        {"nbPostHttp", json::value(stamp.nbPostHttp)},
+        {"lastCodeHttp", json::value(stamp.lastCodeHttp)},
+        {"lastErrorHttp", json::value(stamp.lastErrorHttp)},
+        {"surveyOption", idOr(stamp.surveyOption, "")},
+        {"zone", idOr(stamp.zone, "")},
+        {"source", json::value(stamp.source)},
+    };
+}
+
+bool isLink(const Json& value) {
+    return value.is_string() && !value.get_ref<const std::string&>().empty();
+}
+
+// What a reader puts in place of the stored ids. An id left as text reads as a record that has only its id.
+struct StampShape {
+    bool utcTime = false;           // else local time
+    bool storedSurveyOption = true; // the option with its survey's title
+    bool storedDevice = true;       // else the id with an empty serial number
+    bool storedZoneRule = true;
+    bool ticketPeople = false; // the ticket's holder and owner names
+};
+
+class StampReader {
+public:
+    StampReader(MyDatabase& database, StampShape shape) : _database(database), _shape(shape) {}
+
+    enum class OnBadStamp { fail, logAndSkip };
+
+    // The stamps of the query's rows, in result order.
+    std::vector<BarcodeAudit> readAll(SQLite::Statement& query, OnBadStamp onBad) {
+        std::vector<BarcodeAudit> stamps;
+        while (query.executeStep()) {
+            try {
+                stamps.push_back(BarcodeAudit::fromJson(record(_database.barcodeAudits().readRow(query))));
+            } catch (const std::exception& error) {
+                if (onBad == OnBadStamp::fail) {
+                    query.reset();
+                    throw;
+                }
+                // A stamp nobody sees is an entry nobody uploads: say which one.
+                log::e("The stored stamp " + storedKey(query) + " cannot be read and is left out",
+                       error.what());
+            }
+        }
+        return stamps;
+    }
+
+private:
+    Json record(const db::Row& row) {
+        Json map = row.toJson();
+        if (_shape.utcTime) {
+            shapes::millisToUtcText(map, "compostedAt", shapes::DateForm::blank);
+        } else {
+            shapes::millisToLocalText(map, "compostedAt", shapes::DateForm::blank);
+        }
+        if (_shape.ticketPeople && isLink(map["ticket"])) {
+            map["ticket"] = ticketWithPeople(map["ticket"]);
+        }
+        if (_shape.storedSurveyOption && isLink(map["surveyOption"])) {
+            if (auto option = surveyOption(map["surveyOption"])) {
+                map["surveyOption"] = std::move(*option);
+            }
+        }
+        if (!_shape.storedDevice) {
+            map["device"] = Json{{"id", map["device"]}, {"serialNumber", ""}};
+        } else if (auto device = rowById(_database.devices(), map["device"])) {
+            map["device"] = device->toJson();
+        }
+        if (_shape.storedZoneRule && isLink(map["zoneRule"])) {
+            if (auto rule = rowById(_database.zoneRules(), map["zoneRule"])) {
+                // The stored rule alone: the rule of a stamp carries no zone event and no show.
+                map["zoneRule"] = rule->toJson();
+                shapes::millisToLocalText(map["zoneRule"], "startDate", shapes::DateForm::iso);
+                shapes::millisToLocalText(map["zoneRule"], "endDate", shapes::DateForm::iso);
+            }
+        }
+        return map;
+    }
+
+    std::optional<db::Row> rowById(const db::TableMapping& table, const Json& id) {
+        auto& query = _database.prepare("SELECT * FROM " + db::quoteName(table.sqlName()) + " WHERE id = ?");
+        query.bind(1, id.get<std::string>());
+        if (!query.executeStep()) {
+            return std::nullopt;
+        }
+        auto row = table.readRow(query);
+        query.reset();
+        return row;
+    }
+
+    std::optional<Json> surveyOption(const Json& id) {
+        const auto option = rowById(_database.surveyOptions(), id);
+        if (!option) {
+            return std::nullopt;
+        }
+        const auto survey = rowById(_database.surveys(), Json(option->text("surveyId").value_or("")));
+        const auto title = survey ? survey->text("title") : std::nullopt;
+        const Json fields = option->toJson();
+        return Json{{"id", fields["id"]},
+                    {"type", fields["type"]},
+                    {"value", fields["value"]},
+                    {"displayOrder", fields["displayOrder"]},
+                    {"surveyName", title.value_or("")}};
+    }
+
+    // Holder (type 1) and owner (type 0); a later row of a type replaces an earlier one.
+    Json ticketWithPeople(const Json& ticketId) {
+        Json ticket{{"id", ticketId}};
+        auto& query = _database.prepare("SELECT * FROM users WHERE ticket_id = ?");
+        query.bind(1, ticketId.get<std::string>());
+        while (query.executeStep()) {
+            Json person = _database.users().readRow(query).toJson();
+            const Json type = person["type"];
+            if (type == 0 || type == 1) {
+                ticket[type == 1 ? "holder" : "owner"] = Json{{"id", person["id"]},
+                                                              {"firstname", person["firstname"]},
+                                                              {"lastname", person["lastname"]}};
+            }
+        }
+        return ticket;
+    }
+
+    std::string storedKey(const SQLite::Statement& query) const {
+        std::vector<std::string> columns{"id"};
+        for (const auto& column : _database.barcodeAudits().primaryKey()) {
+            columns.push_back(column);
+        }
+        std::string key;
+        for (const auto& column : columns) {
+            const auto value = query.getColumn(column.c_str());
+            key += (key.empty() ? "" : ", ") + column + "=" + (value.isNull() ? "NULL" : value.getString());
+        }
+        return "(" + key + ")";
+    }
+
+    MyDatabase& _database;
+    StampShape _shape;
+};
+
+} // namespace
+
+void MyDatabase::insertOrUpdateAllBarcodeAudits(const std::vector<BarcodeAudit>& stamps) {
+    // Local stamps in their order, then one server stamp per id: the last copy of an id, at its first place.
+    std::vector<const BarcodeAudit*> writeList;
+    std::vector<const BarcodeAudit*> serverStamps;
+    std::unordered_map<std::string, std::size_t> serverPlace;
+    for (const auto& stamp : stamps) {
+        if (!isServerStamp(stamp)) {
+            writeList.push_back(&stamp);
+        } else if (const auto [place, added] = serverPlace.try_emplace(stamp.id, serverStamps.size());
+                   added) {
+            serverStamps.push_back(&stamp);
+        } else {
+            serverStamps[place->second] = &stamp;
+        }
+    }
+    writeList.insert(writeList.end(), serverStamps.begin(), serverStamps.end());
+
+    // Every row is built before anything is deleted: a stamp without device, type or time fails the call.
+    std::vector<db::Row> rows;
+    std::vector<Device> stampDevices;
+    rows.reserve(writeList.size());
+    for (const auto* stamp : writeList) {
+        rows.push_back(db::Row::fromJson(barcodeAudits().schema(), stampRow(*stamp)));
+        if (stamp->device) {
+            stampDevices.push_back(*stamp->device);
+        }
+    }
+
+    transaction([&] {
+        if (!serverStamps.empty()) {
+            // The stored copy of a server stamp goes even when its key columns changed since, so the new copy
+            // replaces it. A stamp waiting for upload is never one of them.
+            Json ids = Json::array();
+            for (const auto* stamp : serverStamps) {
+                ids.push_back(stamp->id);
+            }
+            auto& remove = prepare("DELETE FROM barcode_audits WHERE id IN (SELECT value FROM json_each(?)) "
+                                   "AND status NOT IN (0, 3)");
+            remove.bind(1, ids.dump());
+            remove.exec();
+        }
+        upsertAll(barcodeAudits(), rows);
+    });
+
+    try {
+        insertOrUpdateAllDevices(stampDevices);
+    } catch (const std::exception& error) {
+        log::e("The devices of the stored stamps could not be written", error.what());
+    }
+}
+
+void MyDatabase::insertOrUpdateAllDevices(const std::vector<Device>& deviceList) {
+    std::vector<db::Row> rows;
+    rows.reserve(deviceList.size());
+    for (const auto& device : deviceList) {
+        rows.push_back(db::Row::fromJson(devices().schema(), device.toJson()));
+    }
+    upsertAll(devices(), rows);
+}
+
+std::vector<BarcodeAudit> MyDatabase::findBarcodeAudits(const std::optional<Json>& criteria,
+                                                        std::optional<std::int64_t> limit,
+                                                        std::optional<std::int64_t> offset) {
+    StampReader reader(*this, StampShape{});
+    if (const auto ticketId = db::criterionText(criteria, "ticket_id")) {
+        // Every stamp of the ticket: the passage tests count them all.
+        auto& query = prepare("SELECT * FROM barcode_audits WHERE ticket_id = ? ORDER BY composted_at DESC");
+        query.bind(1, *ticketId);
+        return reader.readAll(query, StampReader::OnBadStamp::fail);
+    }
+    auto& query = prepare("SELECT * FROM barcode_audits LIMIT ? OFFSET ?");
+    query.bind(1, limit.value_or(defaultStampLimit));
+    query.bind(2, offset.value_or(0));
+    return reader.readAll(query, StampReader::OnBadStamp::fail);
+}
+
+std::vector<BarcodeAudit> MyDatabase::findNotSynchronizedBarcodeAudits() {
+    StampReader reader(*this,
+                       StampShape{.utcTime = true, .storedSurveyOption = false, .storedDevice = false});
+    auto& query = prepare("SELECT * FROM barcode_audits WHERE status IN (0, 3)");
+    return reader.readAll(query, StampReader::OnBadStamp::logAndSkip);
+}
+
+std::vector<BarcodeAudit> MyDatabase::findBarcodeAuditsWithSurveys() {
+    StampReader reader(*this, StampShape{.storedZoneRule = false, .ticketPeople = true});
+    auto& query = prepare("SELECT * FROM barcode_audits WHERE survey_option_id IS NOT '' AND type = ? "
+                          "ORDER BY composted_at DESC LIMIT ?");
+    query.bind(1, barcode_audit_type::surveyAnswer);
+    query.bind(2, surveyLogLimit);
+    return reader.readAll(query, StampReader::OnBadStamp::logAndSkip);
+}
+
+} // namespace quorvel

@@ -1,0 +1,83 @@
+#include "tests/support/fake_server/fake_stamp_endpoints.h"
+
+namespace quorvel::test {
+
+namespace {
+
+FakeAnswer jsonAnswer(int status, const Json& body) {
+    return FakeAnswer{status, QByteArray::fromStdString(body.dump()), "application/ld+json", {}};
+}
+
+Json valueOr(const Json& body, const char* key) {
+    return body.contains(key) ? body[key] : Json(nullptr);
+}
+
+} // namespace
+
+FakeStampEndpoints::FakeStampEndpoints(FakeAccessControlServer& server)
+    : _state(std::make_shared<State>(State{&server})) {
+    server.collection(stampPath);
+    server.collection(rawPath);
+    // The route keeps the state alive as long as the server.
+    server.addRoute([state = _state](const RecordedRequest& request) { return post(*state, request); });
+}
+
+std::string FakeStampEndpoints::keyOf(const Json& body) {
+    Json key = Json::array();
+    for (const char* field :
+         {"ticket", "zoneRule", "barcode", "type", "compostedAt", "device", "surveyOption"}) {
+        key.push_back(valueOr(body, field));
+    }
+    return key.dump();
+}
+
+std::map<std::string, int> FakeStampEndpoints::recordsByStamp() const {
+    std::map<std::string, int> counts;
+    for (const Json& record : records()) {
+        ++counts[keyOf(record)];
+    }
+    return counts;
+}
+
+int FakeStampEndpoints::recordsOf(const std::string& key) const {
+    const auto counts = recordsByStamp();
+    const auto found = counts.find(key);
+    return found == counts.end() ? 0 : found->second;
+}
+
+std::vector<Json> FakeStampEndpoints::records() const {
+    std::vector<Json> all = _state->server->collection(stampPath);
+    const auto& raws = _state->server->collection(rawPath);
+    all.insert(all.end(), raws.begin(), raws.end());
+    return all;
+}
+
+std::optional<FakeAnswer> FakeStampEndpoints::post(State& state, const RecordedRequest& request) {
+    if (request.method != "POST" || (request.path != stampPath && request.path != rawPath)) {
+        return std::nullopt;
+    }
+    Json body;
+    try {
+        body = request.json();
+    } catch (const std::exception&) {
+        return jsonAnswer(400, {{"status", 400}, {"detail", "Syntax error"}});
+    }
+    if (!body.is_object()) {
+        return jsonAnswer(400, {{"status", 400}, {"detail", "The body must be an object"}});
+    }
+    const std::string key = keyOf(body);
+    if (!state.held.insert(key).second) {
+        ++state.conflicts;
+        return jsonAnswer(409, {{"status", 409}, {"detail", "This barcode audit already exists."}});
+    }
+    // The server keeps the stamp, not the device's upload state.
+    Json record = body;
+    for (const char* field : {"status", "nbPostHttp", "lastCodeHttp", "lastErrorHttp"}) {
+        record.erase(field);
+    }
+    record["@id"] = request.path.toStdString() + "/" + std::to_string(++state.nextId);
+    state.server->collection(request.path).push_back(record);
+    return jsonAnswer(201, record);
+}
+
+} // namespace quorvel::test
