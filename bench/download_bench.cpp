@@ -4,8 +4,8 @@
 #include "core/platform/clock.h"
 #include "core/platform/timer_source.h"
 #include "infrastructure/http_client/access_control_api_client.h"
-#include "infrastructure/http_client/repository/abstract_repository.h"
-#include "infrastructure/persistence/database/my_database.h"
+#include "infrastructure/http_client/repository/list_repositories.h"
+#include "infrastructure/persistence/database/repository/ticket_repository.h"
 #include "tests/support/download_stand_ins.h"
 #include "tests/support/fake_server/fake_access_control_server.h"
 #include "tests/support/fake_server/fake_api_client_settings.h"
@@ -30,28 +30,21 @@ using namespace quorvel;
 using namespace quorvel::test;
 using Clock = std::chrono::steady_clock;
 
-class TicketListRepository final : public api::ListRepository<Ticket, TicketRepositoryInterface> {
-public:
-    explicit TicketListRepository(std::shared_ptr<AccessControlApiClientInterface> client)
-        : ListRepository(std::move(client), venue_endpoint::tickets.toStdString(), &Ticket::fromJson) {}
-};
-
 // The ticket table of the local database, timing each page write.
 class TimedTicketTable final : public TicketRepositoryInterface {
 public:
-    explicit TimedTicketTable(std::shared_ptr<MyDatabase> database) : _database(std::move(database)) {}
+    explicit TimedTicketTable(std::shared_ptr<MyDatabase> database) : _table(std::move(database)) {}
 
     QCoro::Task<void> insertOrUpdateAll(std::vector<Ticket> tickets) override {
         const auto start = Clock::now();
-        _database->insertOrUpdateAllTickets(tickets);
+        co_await _table.insertOrUpdateAll(std::move(tickets));
         spent += Clock::now() - start;
-        co_return;
     }
 
     Clock::duration spent{};
 
 private:
-    std::shared_ptr<MyDatabase> _database;
+    database::TicketRepository _table;
 };
 
 // Runs the server's event loop on a thread of its own, as a real server answers from its own machine.
@@ -141,7 +134,7 @@ void BM_DownloadTickets(benchmark::State& state) {
         database->connection(); // the file is created before the clock runs
         auto table = std::make_shared<TimedTicketTable>(database);
         auto downloader = std::make_shared<TicketDownloader>(
-            std::make_shared<TicketListRepository>(loopback.client()), table,
+            std::make_shared<api::TicketRepository>(loopback.client()), table,
             std::make_shared<CursorStore<SynchronizationTicketInterface>>(), loopback.services());
         QEventLoop loop;
         std::string error;

@@ -19,13 +19,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Tickets are paged by the ticket download; its server repository is the generic list one.
-class TicketListRepository final : public api::ListRepository<Ticket, TicketRepositoryInterface> {
-public:
-    explicit TicketListRepository(std::shared_ptr<AccessControlApiClientInterface> client)
-        : ListRepository(std::move(client), venue_endpoint::tickets.toStdString(), &Ticket::fromJson) {}
-};
-
 using SurveyTable = TableStore<Survey, SurveyRepositoryInterface>;
 using RuleTable = TableStore<ZoneRule, ZoneRuleRepositoryInterface>;
 
@@ -331,7 +324,7 @@ TEST_F(DownloadOverHttpsTest, TheValidTicketsSettingAddsOrRemovesItsFilter) {
         downloadSettings->onlyValid = onlyValid;
         auto table = std::make_shared<TableStore<Ticket, TicketRepositoryInterface>>();
         auto cursor = std::make_shared<CursorStore<SynchronizationTicketInterface>>();
-        auto downloader = std::make_shared<TicketDownloader>(std::make_shared<TicketListRepository>(client),
+        auto downloader = std::make_shared<TicketDownloader>(std::make_shared<api::TicketRepository>(client),
                                                              table, cursor, services());
         server.clearRequests();
         events = {};
