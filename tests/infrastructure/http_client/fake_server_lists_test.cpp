@@ -47,7 +47,7 @@ protected:
                                       Json{{"@id", "/api/people/1"}, {"name", "Ann"}}};
     }
 
-    Json list(const Query& query) { return lists.answer("/api/items", ListQuery::parse(query)); }
+    Json list(const Query& query) { return Json::parse(lists.answer("/api/items", ListQuery::parse(query))); }
 
     ListResponder::Collections collections;
     ListResponder lists{collections};
@@ -128,7 +128,7 @@ protected:
     }
 
     std::set<std::string> ids(const QString& endpoint, const Query& query) {
-        const Json answer = lists.answer(endpoint, ListQuery::parse(query));
+        const Json answer = Json::parse(lists.answer(endpoint, ListQuery::parse(query)));
         std::set<std::string> found;
         for (const Json& item : answer.at("hydra:member")) {
             found.insert(item.at("@id").get<std::string>());

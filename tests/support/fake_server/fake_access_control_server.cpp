@@ -394,7 +394,8 @@ std::optional<FakeAnswer> FakeAccessControlServer::resource(const RecordedReques
                 return jsonAnswer(201, item);
             }
             try {
-                return jsonAnswer(200, _lists.answer(endpoint, ListQuery::parse(request.query)));
+                const std::string page = _lists.answer(endpoint, ListQuery::parse(request.query));
+                return FakeAnswer{200, QByteArray::fromStdString(page), "application/ld+json", {}};
             } catch (const std::invalid_argument& error) {
                 return jsonAnswer(400, {{"hydra:description", error.what()}});
             }

@@ -309,14 +309,15 @@ bool ListResponder::matches(const Json& item, const std::vector<ListFilter>& fil
     return matchesAll(item, steps);
 }
 
-Json ListResponder::answer(const QString& endpoint, const ListQuery& query) {
+std::string ListResponder::answer(const QString& endpoint, const ListQuery& query) {
     const auto collection = _collections.find(endpoint);
     static const std::vector<Json> none;
     const std::vector<Json>& items = collection == _collections.end() ? none : collection->second;
 
     const std::int64_t skip = (query.page - 1) * query.limit;
     std::int64_t matched = 0;
-    Json members = Json::array();
+    // Written straight from the collection: a page of large records is not copied first.
+    std::string members;
     // Takes one item in the answer's order; false once a partial page is full.
     const auto take = [&](std::size_t position) {
         const bool pageFull = matched >= skip + query.limit;
@@ -325,7 +326,8 @@ Json ListResponder::answer(const QString& endpoint, const ListQuery& query) {
         }
         if (matches(items[position], query.filters)) {
             if (matched >= skip && !pageFull) {
-                members.push_back(items[position]);
+                members += members.empty() ? "" : ",";
+                members += items[position].dump();
             }
             ++matched;
         }
@@ -356,11 +358,11 @@ Json ListResponder::answer(const QString& endpoint, const ListQuery& query) {
         for (std::size_t i = 0; i < items.size() && take(i); ++i) {
         }
     }
-    Json answer{{"hydra:member", std::move(members)}};
+    std::string document = "{\"hydra:member\":[" + members + "]";
     if (!query.partial) {
-        answer["hydra:totalItems"] = matched;
+        document += ",\"hydra:totalItems\":" + std::to_string(matched);
     }
-    return answer;
+    return document + "}";
 }
 
 } // namespace quorvel::test

@@ -63,8 +63,9 @@ public:
 
     explicit ListResponder(const Collections& collections) : _collections(collections) {}
 
-    // {"hydra:member": the page, "hydra:totalItems": the number of matches (left out of a partial page)}.
-    Json answer(const QString& endpoint, const ListQuery& query);
+    // The JSON-LD document {"hydra:member": the page, "hydra:totalItems": the number of matches}; a partial
+    // page leaves the count out.
+    std::string answer(const QString& endpoint, const ListQuery& query);
 
     // The item whose "@id" (else "id") is this IRI, in the collection it lives under; nullptr when none.
     const Json* resolve(const std::string& iri);
