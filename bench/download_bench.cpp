@@ -168,7 +168,14 @@ void BM_DownloadTickets(benchmark::State& state) {
     state.counters["tickets"] = static_cast<double>(loopback.tickets());
     state.counters["db_write_share_%"] = 100.0 * Seconds(writing).count() / Seconds(total).count();
 }
-BENCHMARK(BM_DownloadTickets)->Arg(200)->Arg(500)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+// Two runs each: the first download of a process also pays for growing its heap.
+BENCHMARK(BM_DownloadTickets)
+    ->Arg(200)
+    ->Arg(500)
+    ->Iterations(1)
+    ->Repetitions(2)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
 
 } // namespace
 
