@@ -110,33 +110,6 @@ FakeAnswer jsonAnswer(int status, const Json& body) {
     return FakeAnswer{status, QByteArray::fromStdString(body.dump()), "application/ld+json", {}};
 }
 
-// The number at the end of an identifier ("/api/zones/12" -> 12), -1 when there is none.
-long long bareNumber(const Json& item) {
-    std::string id;
-    if (item.contains("@id") && item["@id"].is_string()) {
-        id = item["@id"].get<std::string>();
-    } else if (item.contains("id")) {
-        id = item["id"].is_string() ? item["id"].get<std::string>() : item["id"].dump();
-    }
-    const auto slash = id.rfind('/');
-    try {
-        return std::stoll(slash == std::string::npos ? id : id.substr(slash + 1));
-    } catch (const std::exception&) {
-        return -1;
-    }
-}
-
-std::string bareId(const Json& item) {
-    for (const char* key : {"@id", "id"}) {
-        if (item.contains(key) && item[key].is_string()) {
-            const auto id = item[key].get<std::string>();
-            const auto slash = id.rfind('/');
-            return slash == std::string::npos ? id : id.substr(slash + 1);
-        }
-    }
-    return {};
-}
-
 } // namespace
 
 QByteArray RecordedRequest::header(const QByteArray& name) const {
@@ -420,36 +393,17 @@ std::optional<FakeAnswer> FakeAccessControlServer::resource(const RecordedReques
                 items.push_back(item);
                 return jsonAnswer(201, item);
             }
-            std::vector<Json> matching;
-            long long afterId = -1;
-            int limit = 30;
-            int page = 1;
-            for (const auto& [name, value] : request.query) {
-                if (name == "id[gt]") {
-                    afterId = value.toLongLong();
-                } else if (name == "limit") {
-                    limit = value.toInt();
-                } else if (name == "page") {
-                    page = std::max(1, value.toInt());
-                }
+            try {
+                const std::string page = _lists.answer(endpoint, ListQuery::parse(request.query));
+                return FakeAnswer{200, QByteArray::fromStdString(page), "application/ld+json", {}};
+            } catch (const std::invalid_argument& error) {
+                return jsonAnswer(400, {{"hydra:description", error.what()}});
             }
-            for (const auto& item : items) {
-                if (afterId < 0 || bareNumber(item) > afterId) {
-                    matching.push_back(item);
-                }
-            }
-            Json member = Json::array();
-            const std::size_t first = static_cast<std::size_t>(page - 1) * static_cast<std::size_t>(limit);
-            for (std::size_t i = first; i < matching.size() && i < first + static_cast<std::size_t>(limit);
-                 ++i) {
-                member.push_back(matching[i]);
-            }
-            return jsonAnswer(200, {{"hydra:member", member}, {"hydra:totalItems", matching.size()}});
         }
         if (request.method == "GET" && request.path.startsWith(endpoint + '/')) {
             const std::string id = request.path.mid(endpoint.size() + 1).toStdString();
             for (const auto& item : items) {
-                if (bareId(item) == id) {
+                if (bareIdOf(item) == id) {
                     return jsonAnswer(200, item);
                 }
             }

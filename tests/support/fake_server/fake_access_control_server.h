@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/fake_server/list_query.h"
+
 #include <QAbstractHttpServer>
 #include <QByteArray>
 #include <QList>
@@ -166,6 +168,7 @@ private:
     bool _requireAuthorization = true;
 
     std::map<QString, std::vector<Json>> _collections;
+    ListResponder _lists{_collections};
     int _idCounter = 1000;
     int _healthStatus = 200;
     QByteArray _serverDate;

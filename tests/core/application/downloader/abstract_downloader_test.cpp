@@ -1,5 +1,6 @@
 #include "core/application/downloader/downloaders.h"
 
+#include "tests/support/download_stand_ins.h"
 #include "tests/support/run_task.h"
 #include "tests/support/time_zone.h"
 #include "tests/support/virtual_time.h"
@@ -58,59 +59,10 @@ public:
     }
 };
 
-template <class T, class Interface> class TableStore final : public Interface {
-public:
-    std::vector<std::vector<T>> writes;
-    std::optional<std::size_t> failingWrite;
-
-    QCoro::Task<void> insertOrUpdateAll(std::vector<T> entities) override {
-        if (failingWrite == writes.size()) {
-            throw std::runtime_error("disk full");
-        }
-        writes.push_back(std::move(entities));
-        co_return;
-    }
-};
-
-template <class Interface> class CursorStore final : public Interface {
-public:
-    std::optional<Synchronization> stored;
-
-    QCoro::Task<std::optional<Synchronization>> findOne(std::string) override {
-        // A copy: GCC 12 moves from a member named in co_return.
-        std::optional<Synchronization> copy = stored;
-        co_return copy;
-    }
-    QCoro::Task<Synchronization> insert(Synchronization cursor) override {
-        stored = cursor;
-        co_return cursor;
-    }
-    QCoro::Task<Synchronization> update(Synchronization cursor) override {
-        if (!stored || cursor.synchronizedAt.isAfter(stored->synchronizedAt)) {
-            stored = cursor;
-        }
-        co_return cursor;
-    }
-};
-
-struct Settings final : DownloadSettings {
-    std::int64_t pageSize = 200;
-    bool onlyValid = false;
-    std::int64_t accessControlApiPageSize() const override { return pageSize; }
-    bool downloadOnlyValidTicketsEnable() const override { return onlyValid; }
-};
-
-// What reached the single listener, in order.
-struct Events {
-    std::vector<DownloadProgress> progress;
-    std::vector<std::string> errors;
-
-    void listenTo(ProgressStream& stream) {
-        stream.listen([this](const DownloadProgress& p) { progress.push_back(p); },
-                      [this](const DownloadFailure& f) { errors.push_back(f.message()); });
-    }
-    bool done() const { return !progress.empty() && progress.back().done == 1; }
-};
+using test::CursorStore;
+using test::TableStore;
+using Settings = test::FakeDownloadSettings;
+using Events = test::DownloadEvents;
 
 template <class Downloader, class T, class Repository, class Store> struct Rig {
     std::shared_ptr<test::VirtualTime> time = std::make_shared<test::VirtualTime>();
@@ -135,13 +87,7 @@ template <class Downloader, class T, class Repository, class Store> struct Rig {
                                     time};
         return std::make_shared<Downloader>(server, table, cursor, services);
     }
-    std::size_t rowsWritten() const {
-        std::size_t rows = 0;
-        for (const auto& write : table->writes) {
-            rows += write.size();
-        }
-        return rows;
-    }
+    std::size_t rowsWritten() const { return table->rowsWritten(); }
 };
 
 using GateRig = Rig<GateDownloader, Gate, GateRepositoryInterface, SynchronizationGateInterface>;

@@ -1,0 +1,189 @@
+// The ticket download end to end: a fresh database fills from the fake server over HTTPS on 127.0.0.1.
+// QUORVEL_BENCH_DOWNLOAD_TICKETS sets the number of tickets (default 100,000).
+#include "core/application/downloader/downloaders.h"
+#include "core/platform/clock.h"
+#include "core/platform/timer_source.h"
+#include "infrastructure/http_client/access_control_api_client.h"
+#include "infrastructure/http_client/repository/list_repositories.h"
+#include "infrastructure/persistence/database/repository/ticket_repository.h"
+#include "tests/support/download_stand_ins.h"
+#include "tests/support/fake_server/fake_access_control_server.h"
+#include "tests/support/fake_server/fake_api_client_settings.h"
+#include "tests/support/fake_server/venue_generator.h"
+#include "tests/support/in_memory_record_repository.h"
+#include "tests/support/run_task.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+using namespace quorvel;
+using namespace quorvel::test;
+using Clock = std::chrono::steady_clock;
+
+// The ticket table of the local database, timing each page write.
+class TimedTicketTable final : public TicketRepositoryInterface {
+public:
+    explicit TimedTicketTable(std::shared_ptr<MyDatabase> database) : _table(std::move(database)) {}
+
+    QCoro::Task<void> insertOrUpdateAll(std::vector<Ticket> tickets) override {
+        const auto start = Clock::now();
+        co_await _table.insertOrUpdateAll(std::move(tickets));
+        spent += Clock::now() - start;
+    }
+
+    Clock::duration spent{};
+
+private:
+    database::TicketRepository _table;
+};
+
+// Runs the server's event loop on a thread of its own, as a real server answers from its own machine.
+class ServerThread {
+public:
+    explicit ServerThread(QObject& server) : _server(server) {
+        _server.moveToThread(&_thread);
+        _thread.start();
+    }
+    ~ServerThread() {
+        QThread* owner = QThread::currentThread();
+        QMetaObject::invokeMethod(
+            &_server, [this, owner] { _server.moveToThread(owner); }, Qt::BlockingQueuedConnection);
+        _thread.quit();
+        _thread.wait();
+    }
+
+private:
+    QObject& _server;
+    QThread _thread;
+};
+
+// The fake server with the generated venue, and a logged-in client trusting it.
+class Loopback {
+public:
+    static Loopback& instance() {
+        if (!_instance) {
+            _instance.reset(new Loopback);
+        }
+        return *_instance;
+    }
+    // The server and the client go before the application object.
+    static void release() { _instance.reset(); }
+
+    std::int64_t tickets() const { return _tickets; }
+    std::shared_ptr<FakeDownloadSettings> settings = std::make_shared<FakeDownloadSettings>();
+
+    DownloaderServices services() {
+        auto api = _client;
+        return {settings, [api]() { return api->fetchServerDateUtc(); }, _clock};
+    }
+    std::shared_ptr<AccessControlApiClient> client() { return _client; }
+
+private:
+    Loopback() {
+        const char* given = std::getenv("QUORVEL_BENCH_DOWNLOAD_TICKETS");
+        _tickets = given ? std::atoll(given) : 100'000;
+        // Two events without external check, so that every ticket of the zone comes down.
+        generateVenue({.seed = 5, .tickets = _tickets, .events = 2, .showsPerEvent = 4}).serveOn(_server);
+        _server.addUser("agent@venue.test", "bench pass", Json{{"@id", "/api/users/1"}});
+        _apiSettings->host = _server.host();
+        _client = std::make_shared<AccessControlApiClient>(
+            "unused.invalid", AccessControlApiClient::Dependencies{
+                                  _apiSettings, std::make_shared<TokenStore>(), std::make_shared<UserStore>(),
+                                  std::make_shared<SystemTimerSource>(), _clock});
+        _client->addTrustedRootCertificates(FakeAccessControlServer::caCertificate());
+        _serverThread = std::make_unique<ServerThread>(_server);
+        runTask(_client->connect("agent@venue.test", "bench pass"));
+    }
+
+    using TokenStore = InMemoryRecordRepository<Token, TokenRepositoryInterface>;
+    using UserStore = InMemoryRecordRepository<User, UserRepositoryInterface>;
+
+    static inline std::unique_ptr<Loopback> _instance;
+
+    std::int64_t _tickets = 0;
+    FakeAccessControlServer _server;
+    std::shared_ptr<FakeApiClientSettings> _apiSettings = std::make_shared<FakeApiClientSettings>();
+    std::shared_ptr<SystemClock> _clock = std::make_shared<SystemClock>();
+    std::shared_ptr<AccessControlApiClient> _client;
+    std::unique_ptr<ServerThread> _serverThread; // stops first
+};
+
+// One download into a fresh database file per iteration; page size as the argument.
+void BM_DownloadTickets(benchmark::State& state) {
+    Loopback& loopback = Loopback::instance();
+    loopback.settings->pageSize = state.range(0);
+    const Json criteria{{"show.event.zoneEvents.zone", "1"},
+                        {"show.event.zoneEvents.isExternalCheck", false}};
+    std::int64_t downloaded = 0;
+    Clock::duration total{};
+    Clock::duration writing{};
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir folder;
+        auto database = std::make_shared<MyDatabase>(folder.path());
+        database->connection(); // the file is created before the clock runs
+        auto table = std::make_shared<TimedTicketTable>(database);
+        auto downloader = std::make_shared<TicketDownloader>(
+            std::make_shared<api::TicketRepository>(loopback.client()), table,
+            std::make_shared<CursorStore<SynchronizationTicketInterface>>(), loopback.services());
+        QEventLoop loop;
+        std::string error;
+        DownloadProgress last;
+        downloader->stream().listen(
+            [&](const DownloadProgress& progress) {
+                last = progress;
+                if (progress.done == 1) {
+                    loop.quit();
+                }
+            },
+            [&](const DownloadFailure& failure) {
+                error = failure.message();
+                loop.quit();
+            });
+        state.ResumeTiming();
+
+        const auto start = Clock::now();
+        auto started = downloader->download(criteria, false, false, true);
+        loop.exec();
+        total += Clock::now() - start;
+        writing += table->spent;
+        downloaded += last.current;
+        if (!error.empty()) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+    }
+    using Seconds = std::chrono::duration<double>;
+    state.SetItemsProcessed(downloaded);
+    state.counters["tickets"] = static_cast<double>(loopback.tickets());
+    state.counters["db_write_share_%"] = 100.0 * Seconds(writing).count() / Seconds(total).count();
+}
+// Two runs each: the first download of a process also pays for growing its heap.
+BENCHMARK(BM_DownloadTickets)
+    ->Arg(200)
+    ->Arg(500)
+    ->Iterations(1)
+    ->Repetitions(2)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    Loopback::release();
+    return 0;
+}
