@@ -151,57 +151,72 @@ void MyDatabase::transaction(const std::function<void()>& body) {
 }
 
 void MyDatabase::insertAll(const db::TableMapping& table, const std::vector<db::Row>& rows) {
-    write(table, rows, false);
+    write({{table, rows}}, false);
 }
 
 void MyDatabase::upsertAll(const db::TableMapping& table, const std::vector<db::Row>& rows) {
-    write(table, rows, true);
+    write({{table, rows}}, true);
 }
 
-void MyDatabase::write(const db::TableMapping& table, const std::vector<db::Row>& rows, bool upsert) {
-    std::vector<std::vector<std::pair<std::size_t, const db::Value*>>> columnMaps;
-    std::vector<std::uint64_t> present;
-    columnMaps.reserve(rows.size());
-    present.reserve(rows.size());
-    for (const auto& row : rows) {
-        columnMaps.push_back(row.columnMap());
-        table.verify(row, columnMaps.back(), true);
-        present.push_back(presentColumns(columnMaps.back()));
+void MyDatabase::write(std::initializer_list<TableRows> tables, bool upsert) {
+    struct Prepared {
+        std::vector<std::vector<std::pair<std::size_t, const db::Value*>>> columnMaps;
+        std::vector<std::uint64_t> present;
+    };
+    std::vector<Prepared> prepared(tables.size());
+    std::size_t rowCount = 0;
+    auto next = prepared.begin();
+    for (const auto& [table, rows] : tables) {
+        auto& [columnMaps, present] = *next++;
+        columnMaps.reserve(rows.size());
+        present.reserve(rows.size());
+        for (const auto& row : rows) {
+            columnMaps.push_back(row.columnMap());
+            table.verify(row, columnMaps.back(), true);
+            present.push_back(presentColumns(columnMaps.back()));
+        }
+        rowCount += rows.size();
     }
-    if (rows.empty()) {
+    if (rowCount == 0) {
         return;
     }
-    // Rows that carry the same columns go in one statement of several rows: a page is written with a few
-    // statement runs instead of one per row. Powers of two keep the number of statements prepared small.
     const auto parameterLimit =
         std::size_t(sqlite3_limit(connection().getHandle(), SQLITE_LIMIT_VARIABLE_NUMBER, -1));
+    // One transaction and no savepoint per table: a savepoint would copy every page it touches once more.
     transaction([&] {
-        for (std::size_t first = 0; first < rows.size();) {
-            const std::size_t maxRowsPerStatement = std::clamp<std::size_t>(
-                parameterLimit / std::max<std::size_t>(columnMaps[first].size(), 1), 1, 64);
-            std::size_t run = 1;
-            while (first + run < rows.size() && run < maxRowsPerStatement &&
-                   present[first + run] == present[first]) {
-                ++run;
-            }
-            const std::size_t count = std::bit_floor(run);
-            const auto& schema = table.schema();
-            auto& statement = prepare(upsert ? schema.upsertSql(present[first], count)
-                                             : schema.insertSql(present[first], count));
-            int index = 1;
-            for (std::size_t row = first; row < first + count; ++row) {
-                for (const auto& [column, value] : columnMaps[row]) {
-                    // The rows outlive the statement's run, and every run binds all its parameters anew:
-                    // texts need no copy.
-                    if (const auto* text = std::get_if<std::string>(value)) {
-                        statement.bindNoCopy(index++, *text);
-                    } else {
-                        db::bindValue(statement, index++, *value);
+        auto written = prepared.cbegin();
+        for (const auto& [table, rows] : tables) {
+            const auto& [columnMaps, present] = *written++;
+            // Rows that carry the same columns go in one statement of several rows: a page is written with a
+            // few statement runs instead of one per row. Powers of two keep the number of statements prepared
+            // small.
+            for (std::size_t first = 0; first < rows.size();) {
+                const std::size_t maxRowsPerStatement = std::clamp<std::size_t>(
+                    parameterLimit / std::max<std::size_t>(columnMaps[first].size(), 1), 1, 64);
+                std::size_t run = 1;
+                while (first + run < rows.size() && run < maxRowsPerStatement &&
+                       present[first + run] == present[first]) {
+                    ++run;
+                }
+                const std::size_t count = std::bit_floor(run);
+                const auto& schema = table.schema();
+                auto& statement = prepare(upsert ? schema.upsertSql(present[first], count)
+                                                 : schema.insertSql(present[first], count));
+                int index = 1;
+                for (std::size_t row = first; row < first + count; ++row) {
+                    for (const auto& [column, value] : columnMaps[row]) {
+                        // The rows outlive the statement's run, and every run binds all its parameters anew:
+                        // texts need no copy.
+                        if (const auto* text = std::get_if<std::string>(value)) {
+                            statement.bindNoCopy(index++, *text);
+                        } else {
+                            db::bindValue(statement, index++, *value);
+                        }
                     }
                 }
+                statement.exec();
+                first += count;
             }
-            statement.exec();
-            first += count;
         }
     });
 }

@@ -251,7 +251,13 @@ private:
     enum class State { closed, open, failed };
 
     void open();
-    void write(const db::TableMapping& table, const std::vector<db::Row>& rows, bool upsert);
+    // The rows of one table for a write of several tables.
+    struct TableRows {
+        const db::TableMapping& table;
+        const std::vector<db::Row>& rows;
+    };
+    // Writes the rows of every table in one transaction, every row verified before the first statement runs.
+    void write(std::initializer_list<TableRows> tables, bool upsert);
     void deleteAllRows(std::initializer_list<std::string_view> tables);
     std::vector<db::Row> readRows(const db::TableMapping& table, SQLite::Statement& statement);
     std::vector<std::string> zonePriceIdsOfPrice(const std::string& priceId);

@@ -188,15 +188,14 @@ void MyDatabase::insertOrUpdateAllTickets(const std::vector<Ticket>& list) {
         }
     }
     // The whole page in one transaction: a download never reports success with parts missing.
-    transaction([&] {
-        upsertAll(tickets(), ticketRows);
-        upsertAll(shows(), showRows);
-        upsertAll(barcodes(), barcodeRows);
-        upsertAll(changeEvents(), changeEventRows);
-        upsertAll(seats(), seatRows);
-        upsertAll(users(), ownerRows);
-        upsertAll(users(), holderRows);
-    });
+    write({{tickets(), ticketRows},
+           {shows(), showRows},
+           {barcodes(), barcodeRows},
+           {changeEvents(), changeEventRows},
+           {seats(), seatRows},
+           {users(), ownerRows},
+           {users(), holderRows}},
+          true);
 }
 
 void MyDatabase::insertOrUpdateAllTicketsJson(const std::vector<Json>& maps) {
