@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <span>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -26,7 +27,7 @@ std::vector<db::TableMapping> mappingsOfAllTables() {
     return mappings;
 }
 
-std::uint64_t presentColumns(const std::vector<std::pair<std::size_t, const db::Value*>>& columnMap) {
+std::uint64_t presentColumns(std::span<const std::pair<std::size_t, const db::Value*>> columnMap) {
     std::uint64_t present = 0;
     for (const auto& [index, value] : columnMap) {
         present |= std::uint64_t{1} << index;
@@ -159,21 +160,30 @@ void MyDatabase::upsertAll(const db::TableMapping& table, const std::vector<db::
 }
 
 void MyDatabase::write(std::initializer_list<TableRows> tables, bool upsert) {
-    struct Prepared {
-        std::vector<std::vector<std::pair<std::size_t, const db::Value*>>> columnMaps;
+    // The column maps of a table's rows one after the other, in one allocation per table.
+    struct ColumnMaps {
+        std::vector<std::pair<std::size_t, const db::Value*>> columns;
+        std::vector<std::size_t> starts; // of each row in `columns`, and the end
         std::vector<std::uint64_t> present;
+
+        std::span<const std::pair<std::size_t, const db::Value*>> of(std::size_t row) const {
+            return std::span(columns).subspan(starts[row], starts[row + 1] - starts[row]);
+        }
     };
-    std::vector<Prepared> prepared(tables.size());
+    std::vector<ColumnMaps> prepared(tables.size());
     std::size_t rowCount = 0;
     auto next = prepared.begin();
     for (const auto& [table, rows] : tables) {
-        auto& [columnMaps, present] = *next++;
-        columnMaps.reserve(rows.size());
-        present.reserve(rows.size());
-        for (const auto& row : rows) {
-            columnMaps.push_back(row.columnMap());
-            table.verify(row, columnMaps.back(), true);
-            present.push_back(presentColumns(columnMaps.back()));
+        auto& maps = *next++;
+        maps.columns.reserve(rows.size() * table.columns().size());
+        maps.starts.reserve(rows.size() + 1);
+        maps.present.reserve(rows.size());
+        maps.starts.push_back(0);
+        for (std::size_t row = 0; row < rows.size(); ++row) {
+            rows[row].appendColumnMap(maps.columns);
+            maps.starts.push_back(maps.columns.size());
+            table.verify(rows[row], maps.of(row), true);
+            maps.present.push_back(presentColumns(maps.of(row)));
         }
         rowCount += rows.size();
     }
@@ -186,13 +196,14 @@ void MyDatabase::write(std::initializer_list<TableRows> tables, bool upsert) {
     transaction([&] {
         auto written = prepared.cbegin();
         for (const auto& [table, rows] : tables) {
-            const auto& [columnMaps, present] = *written++;
+            const auto& maps = *written++;
+            const auto& present = maps.present;
             // Rows that carry the same columns go in one statement of several rows: a page is written with a
             // few statement runs instead of one per row. Powers of two keep the number of statements prepared
             // small.
             for (std::size_t first = 0; first < rows.size();) {
                 const std::size_t maxRowsPerStatement = std::clamp<std::size_t>(
-                    parameterLimit / std::max<std::size_t>(columnMaps[first].size(), 1), 1, 64);
+                    parameterLimit / std::max<std::size_t>(maps.of(first).size(), 1), 1, 64);
                 std::size_t run = 1;
                 while (first + run < rows.size() && run < maxRowsPerStatement &&
                        present[first + run] == present[first]) {
@@ -204,7 +215,7 @@ void MyDatabase::write(std::initializer_list<TableRows> tables, bool upsert) {
                                                  : schema.insertSql(present[first], count));
                 int index = 1;
                 for (std::size_t row = first; row < first + count; ++row) {
-                    for (const auto& [column, value] : columnMaps[row]) {
+                    for (const auto& [column, value] : maps.of(row)) {
                         // The rows outlive the statement's run, and every run binds all its parameters anew:
                         // texts need no copy.
                         if (const auto* text = std::get_if<std::string>(value)) {

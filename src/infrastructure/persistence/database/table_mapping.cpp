@@ -242,12 +242,16 @@ std::vector<std::string> Row::textList(std::string_view field) const {
 std::vector<std::pair<std::size_t, const Value*>> Row::columnMap() const {
     std::vector<std::pair<std::size_t, const Value*>> map;
     map.reserve(_values.size());
+    appendColumnMap(map);
+    return map;
+}
+
+void Row::appendColumnMap(std::vector<std::pair<std::size_t, const Value*>>& map) const {
     for (std::size_t i = 0; i < _values.size(); ++i) {
         if (!isNull(_values[i]) || !_table->columns[i].isNullable) {
             map.emplace_back(i, &_values[i]);
         }
     }
-    return map;
 }
 
 nlohmann::ordered_json Row::toJson() const {
@@ -337,7 +341,7 @@ const ColumnDef* TableMapping::column(std::string_view name) const {
 }
 
 std::vector<std::pair<std::string, std::string>>
-TableMapping::integrityFailures(const std::vector<std::pair<std::size_t, const Value*>>& columnMap,
+TableMapping::integrityFailures(std::span<const std::pair<std::size_t, const Value*>> columnMap,
                                 bool isInserting) const {
     std::vector<std::pair<std::string, std::string>> failures;
     std::size_t next = 0;
@@ -372,7 +376,7 @@ void TableMapping::verify(const Row& row, bool isInserting) const {
     verify(row, row.columnMap(), isInserting);
 }
 
-void TableMapping::verify(const Row& row, const std::vector<std::pair<std::size_t, const Value*>>& columnMap,
+void TableMapping::verify(const Row& row, std::span<const std::pair<std::size_t, const Value*>> columnMap,
                           bool isInserting) const {
     const auto failures = integrityFailures(columnMap, isInserting);
     if (!failures.empty()) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -120,6 +121,8 @@ public:
 
     // Column index and value of every field that a write carries, in column order.
     std::vector<std::pair<std::size_t, const Value*>> columnMap() const;
+    // The same, appended to `map`.
+    void appendColumnMap(std::vector<std::pair<std::size_t, const Value*>>& map) const;
 
     nlohmann::ordered_json toJson() const;
     static Row fromJson(const TableSchema& table, const nlohmann::ordered_json& json);
@@ -155,12 +158,12 @@ public:
 
     // Failures of a row about to be written, as (row field name, message), one per column.
     std::vector<std::pair<std::string, std::string>>
-    integrityFailures(const std::vector<std::pair<std::size_t, const Value*>>& columnMap,
+    integrityFailures(std::span<const std::pair<std::size_t, const Value*>> columnMap,
                       bool isInserting) const;
     // Throws DataVerificationError with the failure text when the row cannot be written.
     void verify(const Row& row, bool isInserting = true) const;
     // The same, for a row whose column map is already at hand.
-    void verify(const Row& row, const std::vector<std::pair<std::size_t, const Value*>>& columnMap,
+    void verify(const Row& row, std::span<const std::pair<std::size_t, const Value*>> columnMap,
                 bool isInserting) const;
 
     // Reads the current result row; columns are named "prefix.sql_name" when a prefix is given.
