@@ -7,6 +7,7 @@
 #include "infrastructure/persistence/key_value/key_value_store.h"
 #include "infrastructure/persistence/key_value/synchronization_repositories.h"
 #include "tests/infrastructure/http_client/api_client_fixture.h"
+#include "tests/support/download_stand_ins.h"
 #include "tests/support/fake_server/fake_stamp_endpoints.h"
 
 #include <QDir>
@@ -18,11 +19,6 @@
 #include <vector>
 
 namespace quorvel::test {
-
-struct PlainDownloadSettings final : DownloadSettings {
-    std::int64_t accessControlApiPageSize() const override { return 200; }
-    bool downloadOnlyValidTicketsEnable() const override { return false; }
-};
 
 // A logged-in client, the fake server with its stamp endpoints, the server's stamp repository, local
 // databases in a fresh folder and the download cursors in a key-value document there.
@@ -48,7 +44,7 @@ protected:
     }
 
     DownloaderServices downloaderServices() {
-        return {std::make_shared<PlainDownloadSettings>(),
+        return {std::make_shared<FakeDownloadSettings>(),
                 [api = client]() { return api->fetchServerDateUtc(); }, time};
     }
 

@@ -4,22 +4,13 @@
 #include "infrastructure/http_client/repository/list_repositories.h"
 #include "tests/core/application/stamp_upload_fixture.h"
 #include "tests/support/capturing_log_printer.h"
+#include "tests/support/download_stand_ins.h"
 
 #include <QTest>
 
 #include <algorithm>
 
 namespace quorvel::test {
-
-// The rows a page download hands to the local database.
-template <class T, class Interface> class InMemoryTable final : public Interface {
-public:
-    QCoro::Task<void> insertOrUpdateAll(std::vector<T> entities) override {
-        rows.insert(rows.end(), entities.begin(), entities.end());
-        co_return;
-    }
-    std::vector<T> rows;
-};
 
 // Managers built as the service locator builds them: new downloaders for each, on the fake server, the
 // key-value cursors and the local stamps of the fixture.
@@ -81,7 +72,7 @@ private:
     }
     template <class T, class Interface>
     static std::shared_ptr<Interface> localTableFor(const api::ListRepository<T, Interface>&) {
-        return std::make_shared<InMemoryTable<T, Interface>>();
+        return std::make_shared<TableStore<T, Interface>>();
     }
 };
 
