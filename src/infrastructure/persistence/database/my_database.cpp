@@ -83,6 +83,9 @@ void MyDatabase::open() {
         connection->exec("PRAGMA cache_size = -65536");
         // A statement of several rows keeps its own undo pages: in memory, not in a temporary file.
         connection->exec("PRAGMA temp_store = MEMORY");
+        // Only a new file takes it: 8 KB pages split half as often as the default 4 KB ones while a download
+        // appends to the indexes of a million tickets.
+        connection->exec("PRAGMA page_size = 8192");
 
         // Creation or upgrade as one transaction: a failure leaves the file as it was, at its old version.
         connection->exec("BEGIN IMMEDIATE");
@@ -127,6 +130,17 @@ SQLite::Statement& MyDatabase::prepare(const std::string& sql) {
         statement->clearBindings();
     }
     return *statement;
+}
+
+SQLite::Statement& MyDatabase::prepareLasting(const std::string& sql) {
+    auto& known = _lastingStatements[&sql];
+    if (!known) {
+        known = &prepare(sql);
+        return *known;
+    }
+    known->reset();
+    known->clearBindings();
+    return *known;
 }
 
 void MyDatabase::transaction(const std::function<void()>& body) {
@@ -211,8 +225,8 @@ void MyDatabase::write(std::initializer_list<TableRows> tables, bool upsert) {
                 }
                 const std::size_t count = std::bit_floor(run);
                 const auto& schema = table.schema();
-                auto& statement = prepare(upsert ? schema.upsertSql(present[first], count)
-                                                 : schema.insertSql(present[first], count));
+                auto& statement = prepareLasting(upsert ? schema.upsertSql(present[first], count)
+                                                        : schema.insertSql(present[first], count));
                 int index = 1;
                 for (std::size_t row = first; row < first + count; ++row) {
                     for (const auto& [column, value] : maps.of(row)) {

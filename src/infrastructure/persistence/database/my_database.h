@@ -82,6 +82,9 @@ public:
     SQLite::Database& connection();
     // A cached prepared statement, reset and with its parameters cleared.
     SQLite::Statement& prepare(const std::string& sql);
+    // The same for a text that lives as long as the process (the tables' own statements): found by its
+    // address, so a long statement of many rows is not hashed at every call.
+    SQLite::Statement& prepareLasting(const std::string& sql);
     // Runs the body in one transaction (a savepoint when one is already open); any failure rolls it back and
     // reaches the caller.
     void transaction(const std::function<void()>& body);
@@ -287,6 +290,7 @@ private:
     // The statements die before the connection they were prepared on.
     std::unique_ptr<SQLite::Database> _connection;
     std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> _statements;
+    std::unordered_map<const std::string*, SQLite::Statement*> _lastingStatements;
 };
 
 } // namespace quorvel

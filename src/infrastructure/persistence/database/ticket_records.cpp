@@ -14,6 +14,9 @@ namespace quorvel {
 
 namespace {
 
+template <class T> constexpr bool isOptional = false;
+template <class T> constexpr bool isOptional<std::optional<T>> = true;
+
 // Where the fields of one kind of row go in its table, looked up once. Values are given in the order of the
 // fields; an empty optional leaves its field null (absent from the write).
 class RowLayout {
@@ -33,10 +36,13 @@ public:
     }
 
 private:
-    template <class T> static db::Value value(const std::optional<T>& given) {
-        return given ? db::Value(*given) : db::Value();
+    template <class T> static db::Value value(T&& given) {
+        if constexpr (isOptional<std::remove_cvref_t<T>>) {
+            return given ? db::Value(*std::forward<T>(given)) : db::Value();
+        } else {
+            return db::Value(std::forward<T>(given));
+        }
     }
-    template <class T> static db::Value value(T&& given) { return db::Value(std::forward<T>(given)); }
 
     const db::TableSchema& _table;
     std::vector<std::size_t> _positions;
@@ -55,19 +61,20 @@ template <class T> const std::vector<T>& listOrEmpty(const std::optional<std::ve
     return list ? *list : none;
 }
 
+// Instants reach the file through their milliseconds.
+std::optional<DateTime> wholeMillis(const std::optional<DateTime>& at) {
+    return at ? std::optional(DateTime::fromMillis(at->millisecondsSinceEpoch())) : std::nullopt;
+}
+
 db::Row ticketRow(const Ticket& ticket) {
     static const RowLayout layout(db::tables::tickets(),
                                   {"id", "show", "partner", "status", "purchasedAt", "maxValidityStartAt",
                                    "validityStartAt", "validityEndAt", "subImage", "subNumber",
                                    "isInsuranceRefund", "insuranceRefundAt", "sellTicket", "newTicket"});
-    // The purchase time was always stored through its milliseconds.
-    const auto purchasedAt =
-        ticket.purchasedAt ? std::optional(DateTime::fromMillis(ticket.purchasedAt->millisecondsSinceEpoch()))
-                           : std::nullopt;
     return layout.row(ticket.id, ticket.showIri.value_or(""), ticket.partnerIri.value_or(""), ticket.status,
-                      purchasedAt, ticket.maxValidityStartAt, ticket.validityStartAt, ticket.validityEndAt,
-                      ticket.subImage, ticket.subNumber, ticket.isInsuranceRefund, ticket.insuranceRefundAt,
-                      ticket.sellTicket, ticket.newTicket);
+                      wholeMillis(ticket.purchasedAt), ticket.maxValidityStartAt, ticket.validityStartAt,
+                      ticket.validityEndAt, ticket.subImage, ticket.subNumber, ticket.isInsuranceRefund,
+                      ticket.insuranceRefundAt, ticket.sellTicket, ticket.newTicket);
 }
 
 db::Row barcodeRow(const Barcode& barcode, const std::string& ticketId) {
@@ -90,6 +97,22 @@ db::Row seatRow(const Seat& seat, const std::string& ticketId) {
                                   {"id", "ticket", "price", "number", "row", "block", "door"});
     return layout.row(seat.id, ticketId, seat.priceIri.value_or(""), seat.number.value_or(""),
                       seat.row.value_or(""), seat.block.value_or(""), seat.door.value_or(""));
+}
+
+// The ticket's show with the names of its event, venue and promoter, as the shows table keeps it.
+db::Row showRow(const Show& show) {
+    static const RowLayout layout(db::tables::shows(),
+                                  {"id", "startAt", "endAt", "status", "eventName", "eventId", "showName",
+                                   "venueName", "venueTown", "promoterName", "activationPeriodDay",
+                                   "validityPeriodDay"});
+    const Event* event = show.event.get();
+    const Venue* venue = show.venue.get();
+    const Promoter* promoter = show.promoter.get();
+    return layout.row(show.id, wholeMillis(show.startAt), wholeMillis(show.endAt), show.status,
+                      event ? event->name : std::nullopt, event ? std::optional(event->id) : std::nullopt,
+                      show.name, venue ? venue->name : std::nullopt, venue ? venue->town : std::nullopt,
+                      promoter ? promoter->name : std::nullopt, show.activationPeriodDay,
+                      show.validityPeriodDay);
 }
 
 // An owner (type 0) or holder (type 1).
@@ -169,7 +192,7 @@ void MyDatabase::insertOrUpdateAllTickets(const std::vector<Ticket>& list) {
     for (const auto& ticket : list) {
         ticketRows.push_back(ticketRow(ticket));
         if (ticket.show && showIds.insert(ticket.show->id).second) {
-            showRows.push_back(db::Row::fromJson(db::tables::shows(), db::shapes::showRow(*ticket.show)));
+            showRows.push_back(showRow(*ticket.show));
         }
         for (const auto& barcode : listOrEmpty(ticket.barcodes)) {
             barcodeRows.push_back(barcodeRow(part(barcode, "Barcode"), ticket.id));

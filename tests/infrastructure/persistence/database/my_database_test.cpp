@@ -55,6 +55,23 @@ TEST_F(MyDatabaseTest, NewFileHasEveryTableColumnKeyAndConstraintOfTheSchema) {
         "CREATE INDEX barcodes_value_index ON Barcodes (value)");
     EXPECT_EQ(file.execAndGet("PRAGMA user_version").getInt(), 17);
     EXPECT_EQ(file.execAndGet("PRAGMA journal_mode").getString(), "wal");
+    EXPECT_EQ(file.execAndGet("PRAGMA page_size").getInt(), 8192);
+}
+
+TEST_F(MyDatabaseTest, AFileWrittenWithSmallerPagesKeepsThemAndWorks) {
+    {
+        SQLite::Database older(dbPath().toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        older.exec("PRAGMA page_size = 4096");
+        older.exec("CREATE TABLE kept (a TEXT); INSERT INTO kept VALUES ('x')");
+    }
+    MyDatabase database(tempPath());
+    database.upsertAll(database.partners(),
+                       {db::Row::fromJson(database.partners().schema(), Json{{"id", "/api/partners/1"}})});
+    ASSERT_EQ(database.selectAll(database.partners()).size(), 1u);
+
+    SQLite::Database file(dbPath().toStdString(), SQLite::OPEN_READONLY);
+    EXPECT_EQ(file.execAndGet("PRAGMA page_size").getInt(), 4096);
+    EXPECT_EQ(file.execAndGet("SELECT a FROM kept").getString(), "x");
 }
 
 TEST_F(MyDatabaseTest, EveryOpeningAddsTheIndexesOfTheScanPath) {
