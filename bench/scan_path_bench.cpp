@@ -200,7 +200,8 @@ void BM_TicketPageWrite(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * pageSize);
 }
-BENCHMARK(BM_TicketPageWrite)->Unit(benchmark::kMillisecond);
+// By wall time: a page's commit waits for the disk, and the rate must hold with that wait.
+BENCHMARK(BM_TicketPageWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SearchByName(benchmark::State& state) {
     auto& venue = Venue::instance();

@@ -27,14 +27,6 @@ std::vector<db::TableMapping> mappingsOfAllTables() {
     return mappings;
 }
 
-std::uint64_t presentColumns(std::span<const std::pair<std::size_t, const db::Value*>> columnMap) {
-    std::uint64_t present = 0;
-    for (const auto& [index, value] : columnMap) {
-        present |= std::uint64_t{1} << index;
-    }
-    return present;
-}
-
 } // namespace
 
 MyDatabase::MyDatabase() : MyDatabase(FolderSource(&MyDatabase::documentsFolder)) {}
@@ -166,78 +158,45 @@ void MyDatabase::transaction(const std::function<void()>& body) {
 }
 
 void MyDatabase::insertAll(const db::TableMapping& table, const std::vector<db::Row>& rows) {
-    write({{table, rows}}, false);
+    const auto batch = db::RowBatch::of(table, rows);
+    write({batch}, false);
 }
 
 void MyDatabase::upsertAll(const db::TableMapping& table, const std::vector<db::Row>& rows) {
-    write({{table, rows}}, true);
+    const auto batch = db::RowBatch::of(table, rows);
+    write({batch}, true);
 }
 
-void MyDatabase::write(std::initializer_list<TableRows> tables, bool upsert) {
-    // The column maps of a table's rows one after the other, in one allocation per table.
-    struct ColumnMaps {
-        std::vector<std::pair<std::size_t, const db::Value*>> columns;
-        std::vector<std::size_t> starts; // of each row in `columns`, and the end
-        std::vector<std::uint64_t> present;
-
-        std::span<const std::pair<std::size_t, const db::Value*>> of(std::size_t row) const {
-            return std::span(columns).subspan(starts[row], starts[row + 1] - starts[row]);
-        }
-    };
-    std::vector<ColumnMaps> prepared(tables.size());
-    std::size_t rowCount = 0;
-    auto next = prepared.begin();
-    for (const auto& [table, rows] : tables) {
-        auto& maps = *next++;
-        maps.columns.reserve(rows.size() * table.columns().size());
-        maps.starts.reserve(rows.size() + 1);
-        maps.present.reserve(rows.size());
-        maps.starts.push_back(0);
-        for (std::size_t row = 0; row < rows.size(); ++row) {
-            rows[row].appendColumnMap(maps.columns);
-            maps.starts.push_back(maps.columns.size());
-            table.verify(rows[row], maps.of(row), true);
-            maps.present.push_back(presentColumns(maps.of(row)));
-        }
-        rowCount += rows.size();
-    }
-    if (rowCount == 0) {
+void MyDatabase::write(std::initializer_list<std::reference_wrapper<const db::RowBatch>> batches,
+                       bool upsert) {
+    if (std::all_of(batches.begin(), batches.end(),
+                    [](const db::RowBatch& batch) { return batch.empty(); })) {
         return;
     }
     const auto parameterLimit =
         std::size_t(sqlite3_limit(connection().getHandle(), SQLITE_LIMIT_VARIABLE_NUMBER, -1));
     // One transaction and no savepoint per table: a savepoint would copy every page it touches once more.
     transaction([&] {
-        auto written = prepared.cbegin();
-        for (const auto& [table, rows] : tables) {
-            const auto& maps = *written++;
-            const auto& present = maps.present;
+        for (const db::RowBatch& batch : batches) {
+            const auto& schema = batch.table().schema();
             // Rows that carry the same columns go in one statement of several rows: a page is written with a
             // few statement runs instead of one per row. Powers of two keep the number of statements prepared
             // small.
-            for (std::size_t first = 0; first < rows.size();) {
+            for (std::size_t first = 0; first < batch.size();) {
+                const auto present = batch.presentColumns(first);
                 const std::size_t maxRowsPerStatement = std::clamp<std::size_t>(
-                    parameterLimit / std::max<std::size_t>(maps.of(first).size(), 1), 1, 64);
+                    parameterLimit / std::max<std::size_t>(std::popcount(present), 1), 1, 64);
                 std::size_t run = 1;
-                while (first + run < rows.size() && run < maxRowsPerStatement &&
-                       present[first + run] == present[first]) {
+                while (first + run < batch.size() && run < maxRowsPerStatement &&
+                       batch.presentColumns(first + run) == present) {
                     ++run;
                 }
                 const std::size_t count = std::bit_floor(run);
-                const auto& schema = table.schema();
-                auto& statement = prepareLasting(upsert ? schema.upsertSql(present[first], count)
-                                                        : schema.insertSql(present[first], count));
+                auto& statement = prepareLasting(upsert ? schema.upsertSql(present, count)
+                                                        : schema.insertSql(present, count));
                 int index = 1;
                 for (std::size_t row = first; row < first + count; ++row) {
-                    for (const auto& [column, value] : maps.of(row)) {
-                        // The rows outlive the statement's run, and every run binds all its parameters anew:
-                        // texts need no copy.
-                        if (const auto* text = std::get_if<std::string>(value)) {
-                            statement.bindNoCopy(index++, *text);
-                        } else {
-                            db::bindValue(statement, index++, *value);
-                        }
-                    }
+                    index = batch.bind(statement, row, index);
                 }
                 statement.exec();
                 first += count;

@@ -3,6 +3,7 @@
 #include "core/domain/json/record_json.h"
 #include "core/domain/model/model_fwd.h"
 #include "infrastructure/persistence/database/record_rows.h"
+#include "infrastructure/persistence/database/row_batch.h"
 #include "infrastructure/persistence/database/table_mapping.h"
 
 #include <QString>
@@ -254,13 +255,8 @@ private:
     enum class State { closed, open, failed };
 
     void open();
-    // The rows of one table for a write of several tables.
-    struct TableRows {
-        const db::TableMapping& table;
-        const std::vector<db::Row>& rows;
-    };
-    // Writes the rows of every table in one transaction, every row verified before the first statement runs.
-    void write(std::initializer_list<TableRows> tables, bool upsert);
+    // Writes the batches of rows in one transaction; every row was verified when its batch was made.
+    void write(std::initializer_list<std::reference_wrapper<const db::RowBatch>> batches, bool upsert);
     void deleteAllRows(std::initializer_list<std::string_view> tables);
     std::vector<db::Row> readRows(const db::TableMapping& table, SQLite::Statement& statement);
     std::vector<std::string> zonePriceIdsOfPrice(const std::string& priceId);

@@ -14,40 +14,6 @@ namespace quorvel {
 
 namespace {
 
-template <class T> constexpr bool isOptional = false;
-template <class T> constexpr bool isOptional<std::optional<T>> = true;
-
-// Where the fields of one kind of row go in its table, looked up once. Values are given in the order of the
-// fields; an empty optional leaves its field null (absent from the write).
-class RowLayout {
-public:
-    RowLayout(const db::TableSchema& table, std::initializer_list<std::string_view> fields) : _table(table) {
-        for (const auto field : fields) {
-            _positions.push_back(*table.fieldIndex(field));
-        }
-    }
-
-    template <class... Values> db::Row row(Values&&... values) const {
-        static_assert(sizeof...(Values) > 0);
-        std::vector<db::Value> row(_table.columns.size());
-        std::size_t next = 0;
-        ((row[_positions.at(next++)] = value(std::forward<Values>(values))), ...);
-        return db::Row(_table, std::move(row));
-    }
-
-private:
-    template <class T> static db::Value value(T&& given) {
-        if constexpr (isOptional<std::remove_cvref_t<T>>) {
-            return given ? db::Value(*std::forward<T>(given)) : db::Value();
-        } else {
-            return db::Value(std::forward<T>(given));
-        }
-    }
-
-    const db::TableSchema& _table;
-    std::vector<std::size_t> _positions;
-};
-
 // A part that a list holds; a list built in code may hold an empty place, which no row can be made of.
 template <class T> const T& part(const std::shared_ptr<T>& pointer, const std::string& table) {
     if (!pointer) {
@@ -61,65 +27,77 @@ template <class T> const std::vector<T>& listOrEmpty(const std::optional<std::ve
     return list ? *list : none;
 }
 
+// The batches refer to the records' texts: a missing one is this lasting empty text or absent value.
+const std::string& textOrEmpty(const std::optional<std::string>& text) {
+    static const std::string empty;
+    return text ? *text : empty;
+}
+
+template <class Owner>
+const std::optional<std::string>& textOf(const Owner* owner, std::optional<std::string> Owner::*field) {
+    static const std::optional<std::string> absent;
+    return owner ? owner->*field : absent;
+}
+
 // Instants reach the file through their milliseconds.
 std::optional<DateTime> wholeMillis(const std::optional<DateTime>& at) {
     return at ? std::optional(DateTime::fromMillis(at->millisecondsSinceEpoch())) : std::nullopt;
 }
 
-db::Row ticketRow(const Ticket& ticket) {
-    static const RowLayout layout(db::tables::tickets(),
-                                  {"id", "show", "partner", "status", "purchasedAt", "maxValidityStartAt",
-                                   "validityStartAt", "validityEndAt", "subImage", "subNumber",
-                                   "isInsuranceRefund", "insuranceRefundAt", "sellTicket", "newTicket"});
-    return layout.row(ticket.id, ticket.showIri.value_or(""), ticket.partnerIri.value_or(""), ticket.status,
-                      wholeMillis(ticket.purchasedAt), ticket.maxValidityStartAt, ticket.validityStartAt,
-                      ticket.validityEndAt, ticket.subImage, ticket.subNumber, ticket.isInsuranceRefund,
-                      ticket.insuranceRefundAt, ticket.sellTicket, ticket.newTicket);
+void appendTicket(db::RowBatch& batch, const Ticket& ticket) {
+    static const db::RowLayout layout(db::tables::tickets(),
+                                      {"id", "show", "partner", "status", "purchasedAt", "maxValidityStartAt",
+                                       "validityStartAt", "validityEndAt", "subImage", "subNumber",
+                                       "isInsuranceRefund", "insuranceRefundAt", "sellTicket", "newTicket"});
+    layout.append(batch, ticket.id, textOrEmpty(ticket.showIri), textOrEmpty(ticket.partnerIri),
+                  ticket.status, wholeMillis(ticket.purchasedAt), ticket.maxValidityStartAt,
+                  ticket.validityStartAt, ticket.validityEndAt, ticket.subImage, ticket.subNumber,
+                  ticket.isInsuranceRefund, ticket.insuranceRefundAt, ticket.sellTicket, ticket.newTicket);
 }
 
-db::Row barcodeRow(const Barcode& barcode, const std::string& ticketId) {
-    static const RowLayout layout(db::tables::barcodes(),
-                                  {"id", "ticket", "value", "type", "createdAt", "updatedAt", "status"});
-    return layout.row(barcode.id, ticketId, barcode.value, barcode.type, barcode.createdAt, barcode.updatedAt,
-                      barcode.status);
+void appendBarcode(db::RowBatch& batch, const Barcode& barcode, const std::string& ticketId) {
+    static const db::RowLayout layout(db::tables::barcodes(),
+                                      {"id", "ticket", "value", "type", "createdAt", "updatedAt", "status"});
+    layout.append(batch, barcode.id, ticketId, barcode.value, barcode.type, barcode.createdAt,
+                  barcode.updatedAt, barcode.status);
 }
 
-db::Row changeEventRow(const ChangeEvent& changeEvent, const std::string& ticketId) {
-    static const RowLayout layout(db::tables::changeEvents(),
-                                  {"id", "ticket", "type", "oldValue", "createdAt"});
-    return layout.row(changeEvent.id, ticketId, changeEvent.type, changeEvent.oldValue,
-                      changeEvent.createdAt);
+void appendChangeEvent(db::RowBatch& batch, const ChangeEvent& changeEvent, const std::string& ticketId) {
+    static const db::RowLayout layout(db::tables::changeEvents(),
+                                      {"id", "ticket", "type", "oldValue", "createdAt"});
+    layout.append(batch, changeEvent.id, ticketId, changeEvent.type, changeEvent.oldValue,
+                  changeEvent.createdAt);
 }
 
 // Missing price, number, row, block and door are stored as empty texts.
-db::Row seatRow(const Seat& seat, const std::string& ticketId) {
-    static const RowLayout layout(db::tables::seats(),
-                                  {"id", "ticket", "price", "number", "row", "block", "door"});
-    return layout.row(seat.id, ticketId, seat.priceIri.value_or(""), seat.number.value_or(""),
-                      seat.row.value_or(""), seat.block.value_or(""), seat.door.value_or(""));
+void appendSeat(db::RowBatch& batch, const Seat& seat, const std::string& ticketId) {
+    static const db::RowLayout layout(db::tables::seats(),
+                                      {"id", "ticket", "price", "number", "row", "block", "door"});
+    layout.append(batch, seat.id, ticketId, textOrEmpty(seat.priceIri), textOrEmpty(seat.number),
+                  textOrEmpty(seat.row), textOrEmpty(seat.block), textOrEmpty(seat.door));
 }
 
 // The ticket's show with the names of its event, venue and promoter, as the shows table keeps it.
-db::Row showRow(const Show& show) {
-    static const RowLayout layout(db::tables::shows(),
-                                  {"id", "startAt", "endAt", "status", "eventName", "eventId", "showName",
-                                   "venueName", "venueTown", "promoterName", "activationPeriodDay",
-                                   "validityPeriodDay"});
+void appendShow(db::RowBatch& batch, const Show& show) {
+    static const db::RowLayout layout(db::tables::shows(),
+                                      {"id", "startAt", "endAt", "status", "eventName", "eventId", "showName",
+                                       "venueName", "venueTown", "promoterName", "activationPeriodDay",
+                                       "validityPeriodDay"});
     const Event* event = show.event.get();
     const Venue* venue = show.venue.get();
-    const Promoter* promoter = show.promoter.get();
-    return layout.row(show.id, wholeMillis(show.startAt), wholeMillis(show.endAt), show.status,
-                      event ? event->name : std::nullopt, event ? std::optional(event->id) : std::nullopt,
-                      show.name, venue ? venue->name : std::nullopt, venue ? venue->town : std::nullopt,
-                      promoter ? promoter->name : std::nullopt, show.activationPeriodDay,
-                      show.validityPeriodDay);
+    layout.append(batch, show.id, wholeMillis(show.startAt), wholeMillis(show.endAt), show.status,
+                  textOf(event, &Event::name), event ? &event->id : nullptr, show.name,
+                  textOf(venue, &Venue::name), textOf(venue, &Venue::town),
+                  textOf(show.promoter.get(), &Promoter::name), show.activationPeriodDay,
+                  show.validityPeriodDay);
 }
 
 // An owner (type 0) or holder (type 1).
-db::Row personRow(const PersonFields& person, const std::string& ticketId, std::int64_t type) {
-    static const RowLayout layout(db::tables::users(),
-                                  {"id", "type", "ticket", "firstname", "lastname", "email"});
-    return layout.row(person.id, type, ticketId, person.firstname, person.lastname, person.email);
+void appendPerson(db::RowBatch& batch, const PersonFields& person, const std::string& ticketId,
+                  std::int64_t type) {
+    static const db::RowLayout layout(db::tables::users(),
+                                      {"id", "type", "ticket", "firstname", "lastname", "email"});
+    layout.append(batch, person.id, type, ticketId, person.firstname, person.lastname, person.email);
 }
 
 Ticket ticketOfRow(const db::Row& row) {
@@ -185,40 +163,35 @@ std::vector<Ticket> MyDatabase::searchTickets(const std::optional<Json>& criteri
 }
 
 void MyDatabase::insertOrUpdateAllTickets(const std::vector<Ticket>& list) {
-    // Rows are built straight from the records: a page of tickets never goes through JSON on its way in.
-    std::vector<db::Row> ticketRows, barcodeRows, changeEventRows, seatRows, ownerRows, holderRows, showRows;
-    std::set<std::string> showIds;
+    // The rows refer straight to the records' values: a page of tickets is neither copied nor turned into
+    // JSON on its way in, and every row is verified before anything is written.
+    db::RowBatch ticketRows(tickets()), showRows(shows()), barcodeRows(barcodes()),
+        changeEventRows(changeEvents()), seatRows(seats()), ownerRows(users()), holderRows(users());
     ticketRows.reserve(list.size());
+    std::set<std::string_view> showIds;
     for (const auto& ticket : list) {
-        ticketRows.push_back(ticketRow(ticket));
+        appendTicket(ticketRows, ticket);
         if (ticket.show && showIds.insert(ticket.show->id).second) {
-            showRows.push_back(showRow(*ticket.show));
+            appendShow(showRows, *ticket.show);
         }
         for (const auto& barcode : listOrEmpty(ticket.barcodes)) {
-            barcodeRows.push_back(barcodeRow(part(barcode, "Barcode"), ticket.id));
+            appendBarcode(barcodeRows, part(barcode, "Barcode"), ticket.id);
         }
         for (const auto& changeEvent : listOrEmpty(ticket.changeEvents)) {
-            changeEventRows.push_back(changeEventRow(part(changeEvent, "ChangeEvent"), ticket.id));
+            appendChangeEvent(changeEventRows, part(changeEvent, "ChangeEvent"), ticket.id);
         }
         for (const auto& seat : listOrEmpty(ticket.seats)) {
-            seatRows.push_back(seatRow(part(seat, "Seat"), ticket.id));
+            appendSeat(seatRows, part(seat, "Seat"), ticket.id);
         }
         if (ticket.owner) {
-            ownerRows.push_back(personRow(*ticket.owner, ticket.id, 0));
+            appendPerson(ownerRows, *ticket.owner, ticket.id, 0);
         }
         if (ticket.holder) {
-            holderRows.push_back(personRow(*ticket.holder, ticket.id, 1));
+            appendPerson(holderRows, *ticket.holder, ticket.id, 1);
         }
     }
     // The whole page in one transaction: a download never reports success with parts missing.
-    write({{tickets(), ticketRows},
-           {shows(), showRows},
-           {barcodes(), barcodeRows},
-           {changeEvents(), changeEventRows},
-           {seats(), seatRows},
-           {users(), ownerRows},
-           {users(), holderRows}},
-          true);
+    write({ticketRows, showRows, barcodeRows, changeEventRows, seatRows, ownerRows, holderRows}, true);
 }
 
 void MyDatabase::insertOrUpdateAllTicketsJson(const std::vector<Json>& maps) {

@@ -283,6 +283,23 @@ TEST_F(TicketQueriesTest, RecordsGoThroughTheSameQueries) {
     EXPECT_EQ(database.findBarcodes(Json{{"barcode", "QV-200"}}).size(), 1U);
 }
 
+TEST_F(TicketQueriesTest, ARecordWhosePartLacksARequiredValueFailsWithThatRowAndWritesNothing) {
+    auto good = Ticket::fromJson(plainTicket("T5", "Q"));
+    auto bad = Ticket::fromJson(fullTicket());
+    bad.id = "T6";
+    (*bad.barcodes)[1]->createdAt.reset(); // a record built in code, never read from JSON
+    try {
+        database.insertOrUpdateAllTickets({good, bad});
+        FAIL() << "the page was written";
+    } catch (const db::DataVerificationError& error) {
+        const std::string text = error.what();
+        EXPECT_NE(text.find("Barcode(id: b2, ticket: T6, value: QV-200"), std::string::npos) << text;
+        EXPECT_NE(text.find("createdAt: This value can't be null"), std::string::npos) << text;
+    }
+    EXPECT_FALSE(database.findTicketById("T5"));
+    EXPECT_FALSE(database.findTicketById("T6"));
+}
+
 } // namespace
 } // namespace quorvel
 
