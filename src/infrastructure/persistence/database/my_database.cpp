@@ -185,7 +185,7 @@ void MyDatabase::write(std::initializer_list<std::reference_wrapper<const db::Ro
             for (std::size_t first = 0; first < batch.size();) {
                 const auto present = batch.presentColumns(first);
                 const std::size_t maxRowsPerStatement = std::clamp<std::size_t>(
-                    parameterLimit / std::max<std::size_t>(std::popcount(present), 1), 1, 64);
+                    parameterLimit / std::max<std::size_t>(std::popcount(present), 1), 1, 512);
                 std::size_t run = 1;
                 while (first + run < batch.size() && run < maxRowsPerStatement &&
                        batch.presentColumns(first + run) == present) {

@@ -166,7 +166,7 @@ void MyDatabase::insertOrUpdateAllTickets(const std::vector<Ticket>& list) {
     // The rows refer straight to the records' values: a page of tickets is neither copied nor turned into
     // JSON on its way in, and every row is verified before anything is written.
     db::RowBatch ticketRows(tickets()), showRows(shows()), barcodeRows(barcodes()),
-        changeEventRows(changeEvents()), seatRows(seats()), ownerRows(users()), holderRows(users());
+        changeEventRows(changeEvents()), seatRows(seats()), personRows(users());
     ticketRows.reserve(list.size());
     std::set<std::string_view> showIds;
     for (const auto& ticket : list) {
@@ -184,14 +184,17 @@ void MyDatabase::insertOrUpdateAllTickets(const std::vector<Ticket>& list) {
             appendSeat(seatRows, part(seat, "Seat"), ticket.id);
         }
         if (ticket.owner) {
-            appendPerson(ownerRows, *ticket.owner, ticket.id, 0);
+            appendPerson(personRows, *ticket.owner, ticket.id, 0);
         }
+    }
+    // Holders after every owner, in one batch with them: fewer statements to write the same rows.
+    for (const auto& ticket : list) {
         if (ticket.holder) {
-            appendPerson(holderRows, *ticket.holder, ticket.id, 1);
+            appendPerson(personRows, *ticket.holder, ticket.id, 1);
         }
     }
     // The whole page in one transaction: a download never reports success with parts missing.
-    write({ticketRows, showRows, barcodeRows, changeEventRows, seatRows, ownerRows, holderRows}, true);
+    write({ticketRows, showRows, barcodeRows, changeEventRows, seatRows, personRows}, true);
 }
 
 void MyDatabase::insertOrUpdateAllTicketsJson(const std::vector<Json>& maps) {
