@@ -13,6 +13,8 @@
 #include <iostream>
 #include <random>
 
+#include <unistd.h>
+
 namespace {
 
 using quorvel::Json;
@@ -140,6 +142,9 @@ private:
         }
         db.upsertAll(db.barcodeAudits(), stamps);
         _next = _tickets;
+        // The venue's gigabyte is on disk before any measurement: its writeback must not slow the first ones.
+        db.connection().exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        ::sync();
         std::cerr << "venue of " << _tickets << " tickets in " << _folder.path().toStdString() << "\n";
     }
 
