@@ -25,6 +25,11 @@ public:
     using Cell = std::variant<std::monostate, const std::string*, std::int64_t, bool, DateTime>;
 
     explicit RowBatch(const TableMapping& table) : _table(&table) {}
+    // A copy would refer to the texts its original keeps.
+    RowBatch(const RowBatch&) = delete;
+    RowBatch& operator=(const RowBatch&) = delete;
+    RowBatch(RowBatch&&) = default;
+    RowBatch& operator=(RowBatch&&) = default;
     // Rows as they stand, each verified with its own failure text; the rows must outlive the batch.
     static RowBatch of(const TableMapping& table, const std::vector<Row>& rows);
 

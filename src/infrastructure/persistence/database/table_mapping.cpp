@@ -242,16 +242,12 @@ std::vector<std::string> Row::textList(std::string_view field) const {
 std::vector<std::pair<std::size_t, const Value*>> Row::columnMap() const {
     std::vector<std::pair<std::size_t, const Value*>> map;
     map.reserve(_values.size());
-    appendColumnMap(map);
-    return map;
-}
-
-void Row::appendColumnMap(std::vector<std::pair<std::size_t, const Value*>>& map) const {
     for (std::size_t i = 0; i < _values.size(); ++i) {
         if (!isNull(_values[i]) || !_table->columns[i].isNullable) {
             map.emplace_back(i, &_values[i]);
         }
     }
+    return map;
 }
 
 nlohmann::ordered_json Row::toJson() const {
@@ -373,12 +369,7 @@ TableMapping::integrityFailures(std::span<const std::pair<std::size_t, const Val
 }
 
 void TableMapping::verify(const Row& row, bool isInserting) const {
-    verify(row, row.columnMap(), isInserting);
-}
-
-void TableMapping::verify(const Row& row, std::span<const std::pair<std::size_t, const Value*>> columnMap,
-                          bool isInserting) const {
-    const auto failures = integrityFailures(columnMap, isInserting);
+    const auto failures = integrityFailures(row.columnMap(), isInserting);
     if (!failures.empty()) {
         throw DataVerificationError(integrityFailureText(row, failures));
     }

@@ -121,8 +121,6 @@ public:
 
     // Column index and value of every field that a write carries, in column order.
     std::vector<std::pair<std::size_t, const Value*>> columnMap() const;
-    // The same, appended to `map`.
-    void appendColumnMap(std::vector<std::pair<std::size_t, const Value*>>& map) const;
 
     nlohmann::ordered_json toJson() const;
     static Row fromJson(const TableSchema& table, const nlohmann::ordered_json& json);
@@ -162,9 +160,6 @@ public:
                       bool isInserting) const;
     // Throws DataVerificationError with the failure text when the row cannot be written.
     void verify(const Row& row, bool isInserting = true) const;
-    // The same, for a row whose column map is already at hand.
-    void verify(const Row& row, std::span<const std::pair<std::size_t, const Value*>> columnMap,
-                bool isInserting) const;
 
     // Reads the current result row; columns are named "prefix.sql_name" when a prefix is given.
     Row readRow(const SQLite::Statement& statement, std::string_view prefix = {}) const;
