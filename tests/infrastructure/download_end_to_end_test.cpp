@@ -173,8 +173,8 @@ TEST_F(DownloadEndToEndTest, StampsAndPartnersComeDownInTheSameRun) {
     EXPECT_EQ(stampEvents.progress.back().current,
               static_cast<std::int64_t>(venue.records(venue_endpoint::stamps).size()));
     for (const Json& stamp : venue.records(venue_endpoint::stamps)) {
-        const auto held = run(
-            database::BarcodeAuditRepository(database).find(FindArgs{Json{{"ticket_id", stamp["ticket"]}}}));
+        const auto held = run(database::BarcodeAuditRepository(database).find(
+            FindArgs{Json{{"ticket_id", stamp["ticket"]}}, std::nullopt, std::nullopt}));
         ASSERT_EQ(held.size(), 1u) << stamp.dump();
         EXPECT_EQ(held[0].id, stamp["@id"]);
         EXPECT_EQ(held[0].barcode, stamp["barcode"]);

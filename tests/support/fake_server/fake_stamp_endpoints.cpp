@@ -15,7 +15,7 @@ Json valueOr(const Json& body, const char* key) {
 } // namespace
 
 FakeStampEndpoints::FakeStampEndpoints(FakeAccessControlServer& server)
-    : _state(std::make_shared<State>(State{&server})) {
+    : _state(std::make_shared<State>(State{&server, {}})) {
     server.collection(stampPath);
     server.collection(rawPath);
     // The route keeps the state alive as long as the server.
