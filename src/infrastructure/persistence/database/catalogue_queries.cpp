@@ -76,7 +76,12 @@ std::optional<Show> MyDatabase::findShowById(const std::string& id) {
 }
 
 void MyDatabase::insertOrUpdateAllShows(const std::vector<Show>& list) {
-    upsertAll(shows(), db::rowsOf(shows().schema(), list, &db::shapes::showRow));
+    db::RowBatch rows(shows());
+    rows.reserve(list.size());
+    for (const auto& show : list) {
+        db::shapes::appendShowRow(rows, show);
+    }
+    write({rows}, true);
 }
 
 std::vector<Event> MyDatabase::findEvents(std::optional<std::int64_t> limit,

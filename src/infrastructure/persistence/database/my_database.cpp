@@ -27,6 +27,13 @@ std::vector<db::TableMapping> mappingsOfAllTables() {
     return mappings;
 }
 
+// A cached statement ready to run again: reset, its parameters cleared.
+SQLite::Statement& rewound(SQLite::Statement& statement) {
+    statement.reset();
+    statement.clearBindings();
+    return statement;
+}
+
 } // namespace
 
 MyDatabase::MyDatabase() : MyDatabase(FolderSource(&MyDatabase::documentsFolder)) {}
@@ -120,11 +127,9 @@ SQLite::Statement& MyDatabase::prepare(const std::string& sql) {
     auto& statement = _statements[sql];
     if (!statement) {
         statement = std::make_unique<SQLite::Statement>(db, sql);
-    } else {
-        statement->reset();
-        statement->clearBindings();
+        return *statement;
     }
-    return *statement;
+    return rewound(*statement);
 }
 
 SQLite::Statement& MyDatabase::prepareLasting(const std::string& sql) {
@@ -133,9 +138,7 @@ SQLite::Statement& MyDatabase::prepareLasting(const std::string& sql) {
         known = &prepare(sql);
         return *known;
     }
-    known->reset();
-    known->clearBindings();
-    return *known;
+    return rewound(*known);
 }
 
 void MyDatabase::transaction(const std::function<void()>& body) {

@@ -14,27 +14,9 @@ const Json* member(const Json& map, std::string_view key) {
     return it == map.end() || it->is_null() ? nullptr : &*it;
 }
 
-// The "id" of the object under `key`, or null.
-Json idOf(const Json& map, std::string_view key) {
-    const Json* object = member(map, key);
-    const Json* id = object ? member(*object, "id") : nullptr;
-    return id ? *id : Json();
-}
-
 Json textOr(const Json& map, std::string_view key, Json fallback) {
     const Json* value = member(map, key);
     return value ? *value : fallback;
-}
-
-// Only the members that the table keeps: a ticket's record JSON carries all of its parts.
-Json rowMembers(const Json& record, const TableSchema& table) {
-    Json map = Json::object();
-    for (const auto& column : table.columns) {
-        if (const Json* value = member(record, column.field)) {
-            map[column.field] = *value;
-        }
-    }
-    return map;
 }
 
 // Date-time texts handed to the readers: ISO (with "T") or blank (with " ").
@@ -126,20 +108,28 @@ Json showRecordForTicket(const Row& row, Instants instants) {
     return map;
 }
 
-Json showRow(const Show& record) {
-    const Json show = record.toJson();
-    Json map = rowMembers(show, tables::shows());
-    instantsAsMillis(map, record, showInstants);
-    const Json* event = member(show, "event");
-    const Json* venue = member(show, "venue");
-    const Json* promoter = member(show, "promoter");
-    map["eventName"] = event ? textOr(*event, "name", nullptr) : Json();
-    map["eventId"] = idOf(show, "event");
-    map["showName"] = textOr(show, "name", nullptr);
-    map["venueName"] = venue ? textOr(*venue, "name", nullptr) : Json();
-    map["venueTown"] = venue ? textOr(*venue, "town", nullptr) : Json();
-    map["promoterName"] = promoter ? textOr(*promoter, "name", nullptr) : Json();
-    return map;
+namespace {
+
+// A batch refers to the text: an absent owner gives this lasting absent one.
+template <class Owner>
+const std::optional<std::string>& textOf(const Owner* owner, std::optional<std::string> Owner::*field) {
+    static const std::optional<std::string> absent;
+    return owner ? owner->*field : absent;
+}
+
+} // namespace
+
+void appendShowRow(RowBatch& batch, const Show& show) {
+    static const RowLayout layout(
+        tables::shows(), {"id", "startAt", "endAt", "status", "eventName", "eventId", "showName", "venueName",
+                          "venueTown", "promoterName", "activationPeriodDay", "validityPeriodDay"});
+    const Event* event = show.event.get();
+    const Venue* venue = show.venue.get();
+    layout.append(batch, show.id, wholeMillis(show.startAt), wholeMillis(show.endAt), show.status,
+                  textOf(event, &Event::name), event ? &event->id : nullptr, show.name,
+                  textOf(venue, &Venue::name), textOf(venue, &Venue::town),
+                  textOf(show.promoter.get(), &Promoter::name), show.activationPeriodDay,
+                  show.validityPeriodDay);
 }
 
 } // namespace quorvel::db::shapes

@@ -6,11 +6,12 @@
 #include "core/domain/model/ticket.h"
 #include "core/domain/model/zone_rule.h"
 #include "infrastructure/persistence/database/record_rows.h"
+#include "infrastructure/persistence/database/row_batch.h"
 #include "infrastructure/persistence/database/table_mapping.h"
 
 #include <string_view>
 
-// The reshaping between row JSON and record JSON, one function per row kind.
+// The reshaping between rows and records, one function per row kind.
 namespace quorvel::db::shapes {
 
 // A value under `key` becomes {"id": value}; null stays null.
@@ -38,7 +39,7 @@ Json seatRecord(const Row& row);   // its price a placeholder
 Json personRecord(const Row& row); // owner or holder, without "type"
 Json showRecordForTicket(const Row& row, Instants instants = Instants::localText);
 
-// Writing: record -> row JSON.
-Json showRow(const Show& show);
+// Writing: a show with the names of its event, venue and promoter, as the shows table keeps it.
+void appendShowRow(RowBatch& batch, const Show& show);
 
 } // namespace quorvel::db::shapes

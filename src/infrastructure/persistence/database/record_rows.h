@@ -17,6 +17,11 @@ inline Json millisOrNull(const std::optional<DateTime>& at) {
     return at ? Json(at->millisecondsSinceEpoch()) : Json();
 }
 
+// An instant as the file keeps it: through its whole milliseconds.
+inline std::optional<DateTime> wholeMillis(const std::optional<DateTime>& at) {
+    return at ? std::optional(DateTime::fromMillis(at->millisecondsSinceEpoch())) : std::nullopt;
+}
+
 // An instant field of a record and the row field that stores it.
 template <class Record> struct InstantField {
     std::string_view field;

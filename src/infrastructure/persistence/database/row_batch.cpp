@@ -67,11 +67,8 @@ void RowBatch::finishRow() {
     const auto& columns = _table->columns();
     bool fails = false;
     for (std::size_t i = 0; i < cells.size() && !fails; ++i) {
-        const auto& column = columns[i];
         const auto* text = std::get_if<const std::string*>(&cells[i]);
-        fails = (isNullCell(cells[i]) && !column.isNullable) ||
-                (text && column.kind != ColumnKind::textList && column.maxLength > 0 &&
-                 utf16Length(**text) > std::size_t(column.maxLength));
+        fails = columns[i].refusal(isNullCell(cells[i]), text ? *text : nullptr).has_value();
     }
     _present.push_back(presentOf(cells));
     if (fails) {

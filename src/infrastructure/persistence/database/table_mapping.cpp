@@ -134,6 +134,19 @@ std::string ColumnDef::definitionSql() const {
     return sql;
 }
 
+std::optional<std::string> ColumnDef::refusal(bool isNull, const std::string* text) const {
+    if (kind == ColumnKind::textList) {
+        return std::nullopt;
+    }
+    if (isNull && !isNullable) {
+        return "This value can't be null";
+    }
+    if (text && maxLength > 0 && utf16Length(*text) > std::size_t(maxLength)) {
+        return "Must at most be " + std::to_string(maxLength) + " characters long.";
+    }
+    return std::nullopt;
+}
+
 // --- TableSchema ---
 
 TableSchema::TableSchema(std::string sqlName_, std::string rowClass_, std::vector<ColumnDef> columns_,
@@ -354,12 +367,8 @@ TableMapping::integrityFailures(std::span<const std::pair<std::size_t, const Val
             continue; // converted on its own, never checked
         }
         if (value) {
-            if (isNull(*value) && !column.isNullable) {
-                failures.emplace_back(column.field, "This value can't be null");
-            } else if (const auto* text = std::get_if<std::string>(value);
-                       text && column.maxLength > 0 && utf16Length(*text) > std::size_t(column.maxLength)) {
-                failures.emplace_back(column.field, "Must at most be " + std::to_string(column.maxLength) +
-                                                        " characters long.");
+            if (auto why = column.refusal(isNull(*value), std::get_if<std::string>(value))) {
+                failures.emplace_back(column.field, std::move(*why));
             }
         } else if (column.required() && isInserting) {
             failures.emplace_back(column.field, "This value was required, but isn't present");

@@ -57,6 +57,9 @@ struct ColumnDef {
     std::string sqlType() const {
         return kind == ColumnKind::text || kind == ColumnKind::textList ? "TEXT" : "INTEGER";
     }
+    // Why a write cannot carry this value in the column (null where it may not be, or a text too long), or
+    // nothing when it can. Lists are converted on their own and never checked.
+    std::optional<std::string> refusal(bool isNull, const std::string* text) const;
     // The reference clause or the boolean check; empty when the column has neither.
     std::string constraintText() const;
     std::string definitionSql() const;

@@ -27,21 +27,10 @@ template <class T> const std::vector<T>& listOrEmpty(const std::optional<std::ve
     return list ? *list : none;
 }
 
-// The batches refer to the records' texts: a missing one is this lasting empty text or absent value.
+// The batches refer to the records' texts: a missing one is this lasting empty text.
 const std::string& textOrEmpty(const std::optional<std::string>& text) {
     static const std::string empty;
     return text ? *text : empty;
-}
-
-template <class Owner>
-const std::optional<std::string>& textOf(const Owner* owner, std::optional<std::string> Owner::*field) {
-    static const std::optional<std::string> absent;
-    return owner ? owner->*field : absent;
-}
-
-// Instants reach the file through their milliseconds.
-std::optional<DateTime> wholeMillis(const std::optional<DateTime>& at) {
-    return at ? std::optional(DateTime::fromMillis(at->millisecondsSinceEpoch())) : std::nullopt;
 }
 
 void appendTicket(db::RowBatch& batch, const Ticket& ticket) {
@@ -50,7 +39,7 @@ void appendTicket(db::RowBatch& batch, const Ticket& ticket) {
                                        "validityStartAt", "validityEndAt", "subImage", "subNumber",
                                        "isInsuranceRefund", "insuranceRefundAt", "sellTicket", "newTicket"});
     layout.append(batch, ticket.id, textOrEmpty(ticket.showIri), textOrEmpty(ticket.partnerIri),
-                  ticket.status, wholeMillis(ticket.purchasedAt), ticket.maxValidityStartAt,
+                  ticket.status, db::wholeMillis(ticket.purchasedAt), ticket.maxValidityStartAt,
                   ticket.validityStartAt, ticket.validityEndAt, ticket.subImage, ticket.subNumber,
                   ticket.isInsuranceRefund, ticket.insuranceRefundAt, ticket.sellTicket, ticket.newTicket);
 }
@@ -75,21 +64,6 @@ void appendSeat(db::RowBatch& batch, const Seat& seat, const std::string& ticket
                                       {"id", "ticket", "price", "number", "row", "block", "door"});
     layout.append(batch, seat.id, ticketId, textOrEmpty(seat.priceIri), textOrEmpty(seat.number),
                   textOrEmpty(seat.row), textOrEmpty(seat.block), textOrEmpty(seat.door));
-}
-
-// The ticket's show with the names of its event, venue and promoter, as the shows table keeps it.
-void appendShow(db::RowBatch& batch, const Show& show) {
-    static const db::RowLayout layout(db::tables::shows(),
-                                      {"id", "startAt", "endAt", "status", "eventName", "eventId", "showName",
-                                       "venueName", "venueTown", "promoterName", "activationPeriodDay",
-                                       "validityPeriodDay"});
-    const Event* event = show.event.get();
-    const Venue* venue = show.venue.get();
-    layout.append(batch, show.id, wholeMillis(show.startAt), wholeMillis(show.endAt), show.status,
-                  textOf(event, &Event::name), event ? &event->id : nullptr, show.name,
-                  textOf(venue, &Venue::name), textOf(venue, &Venue::town),
-                  textOf(show.promoter.get(), &Promoter::name), show.activationPeriodDay,
-                  show.validityPeriodDay);
 }
 
 // An owner (type 0) or holder (type 1).
@@ -172,7 +146,7 @@ void MyDatabase::insertOrUpdateAllTickets(const std::vector<Ticket>& list) {
     for (const auto& ticket : list) {
         appendTicket(ticketRows, ticket);
         if (ticket.show && showIds.insert(ticket.show->id).second) {
-            appendShow(showRows, *ticket.show);
+            db::shapes::appendShowRow(showRows, *ticket.show);
         }
         for (const auto& barcode : listOrEmpty(ticket.barcodes)) {
             appendBarcode(barcodeRows, part(barcode, "Barcode"), ticket.id);
