@@ -194,9 +194,11 @@ BENCHMARK(BM_BareBarcodeSelect)->Unit(benchmark::kMicrosecond);
 void BM_TicketPageWrite(benchmark::State& state) {
     auto& venue = Venue::instance();
     constexpr int pageSize = 200;
+    std::vector<quorvel::Ticket> page;
     for (auto _ : state) {
         state.PauseTiming();
-        std::vector<quorvel::Ticket> page;
+        // The last page's records go here, outside the measurement: it is the write that is measured.
+        page.clear();
         for (int i = 0; i < pageSize; ++i) {
             page.push_back(quorvel::Ticket::fromJson(ticket(venue.nextTicket())));
         }

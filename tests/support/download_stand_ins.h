@@ -10,6 +10,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -22,6 +23,17 @@ template <class T, class Interface> class TableStore final : public Interface {
 public:
     std::vector<std::vector<T>> writes;
     std::optional<std::size_t> failingWrite;
+    // The number of writes made durable, at each request.
+    std::vector<std::size_t> durablePoints;
+    bool durabilityFails = false;
+
+    QCoro::Task<void> makeWritesDurable() override {
+        if (durabilityFails) {
+            throw std::runtime_error("checkpoint blocked");
+        }
+        durablePoints.push_back(writes.size());
+        co_return;
+    }
 
     QCoro::Task<void> insertOrUpdateAll(std::vector<T> entities) override {
         if (failingWrite == writes.size()) {
@@ -55,7 +67,12 @@ public:
         stored = cursor;
         co_return cursor;
     }
+    std::function<void()> beforeUpdate;
+
     QCoro::Task<Synchronization> update(Synchronization cursor) override {
+        if (beforeUpdate) {
+            beforeUpdate();
+        }
         if (!stored || cursor.synchronizedAt.isAfter(stored->synchronizedAt)) {
             stored = cursor;
         }

@@ -341,8 +341,10 @@ private:
         co_await finish(run, std::move(next), std::move(message));
     }
 
-    // Every page is committed by now; the cursor moves and the run reports done.
+    // Every page is committed by now. A page can reach the disk after its commit: the pages are made durable
+    // before the cursor, kept in another file, moves past them. Then the run reports done.
     QCoro::Task<> finish(Run& run, Synchronization next, std::string message) {
+        co_await _database->makeWritesDurable();
         co_await _cursorStore->update(std::move(next));
         log::i(message);
         run.progress.done = 1;

@@ -67,6 +67,9 @@ public:
         (void)criteria;
         throw NotImplementedError("totalItems");
     }
+    // Returns once every write committed through this repository would survive a power cut. Most layers'
+    // writes reach the disk as they commit: nothing to wait for.
+    virtual QCoro::Task<void> makeWritesDurable() { co_return; }
 };
 
 } // namespace quorvel

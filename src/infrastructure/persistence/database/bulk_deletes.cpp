@@ -61,8 +61,7 @@ void MyDatabase::deleteAllZoneRules() {
 }
 
 std::int64_t MyDatabase::countBarcodeAuditsWaitingForUpload() {
-    auto& count = prepare("SELECT COUNT(*) FROM barcode_audits WHERE status IN (0, 3)");
-    return count.executeStep() ? count.getColumn(0).getInt64() : 0;
+    return countOf(prepare("SELECT COUNT(*) FROM barcode_audits WHERE status IN (0, 3)"));
 }
 
 } // namespace quorvel

@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <optional>
 #include <span>
+#include <stdexcept>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -110,7 +112,8 @@ void MyDatabase::open() {
         }
         // After the schema is settled, so a failed upgrade leaves the file's journal mode untouched too.
         const auto mode = connection->execAndGet("PRAGMA journal_mode = WAL").getString();
-        if (mode != "wal") {
+        _writeAheadLog = mode == "wal";
+        if (!_writeAheadLog) {
             log::w("The local database runs in journal mode " + mode);
         }
         _connection = std::move(connection);
@@ -173,14 +176,44 @@ void MyDatabase::upsertAll(const db::TableMapping& table, const std::vector<db::
     write({batch}, true);
 }
 
-void MyDatabase::write(std::initializer_list<std::reference_wrapper<const db::RowBatch>> batches,
-                       bool upsert) {
+namespace {
+
+// Lets one transaction commit without waiting for the disk, then puts the full sync back for every other
+// write: a stamp's commit still reaches the disk before it returns, and with it every commit before it.
+class DeferredSync {
+public:
+    explicit DeferredSync(SQLite::Database& connection) : _connection(connection) {
+        _connection.exec("PRAGMA synchronous = NORMAL");
+    }
+    ~DeferredSync() {
+        try {
+            _connection.exec("PRAGMA synchronous = FULL");
+        } catch (const std::exception& error) {
+            log::e("The full sync of the local database could not be restored", error.what());
+        }
+    }
+    DeferredSync(const DeferredSync&) = delete;
+    DeferredSync& operator=(const DeferredSync&) = delete;
+
+private:
+    SQLite::Database& _connection;
+};
+
+} // namespace
+
+void MyDatabase::write(std::initializer_list<std::reference_wrapper<const db::RowBatch>> batches, bool upsert,
+                       Sync sync) {
     if (std::all_of(batches.begin(), batches.end(),
                     [](const db::RowBatch& batch) { return batch.empty(); })) {
         return;
     }
-    const auto parameterLimit =
-        std::size_t(sqlite3_limit(connection().getHandle(), SQLITE_LIMIT_VARIABLE_NUMBER, -1));
+    auto& db = connection();
+    // The setting is the connection's: only a transaction of its own may change it.
+    std::optional<DeferredSync> deferred;
+    if (sync == Sync::deferred && _writeAheadLog && _transactionDepth == 0) {
+        deferred.emplace(db);
+    }
+    const auto parameterLimit = std::size_t(sqlite3_limit(db.getHandle(), SQLITE_LIMIT_VARIABLE_NUMBER, -1));
     // One transaction and no savepoint per table: a savepoint would copy every page it touches once more.
     transaction([&] {
         for (const db::RowBatch& batch : batches) {
@@ -209,6 +242,25 @@ void MyDatabase::write(std::initializer_list<std::reference_wrapper<const db::Ro
             }
         }
     });
+}
+
+std::int64_t MyDatabase::countOf(SQLite::Statement& query) {
+    const std::int64_t count = query.executeStep() ? query.getColumn(0).getInt64() : 0;
+    query.reset();
+    return count;
+}
+
+void MyDatabase::makeWritesDurable() {
+    auto& db = connection();
+    if (!_writeAheadLog) {
+        return; // every commit was synced
+    }
+    // A checkpoint syncs the log, copies it into the file and syncs the file; it waits for readers.
+    SQLite::Statement checkpoint(db, "PRAGMA wal_checkpoint(FULL)");
+    if (!checkpoint.executeStep() || checkpoint.getColumn(0).getInt() != 0) {
+        throw std::runtime_error("The local database's writes could not be made durable: a reader kept the "
+                                 "checkpoint from completing");
+    }
 }
 
 std::vector<db::Row> MyDatabase::selectAll(const db::TableMapping& table) {

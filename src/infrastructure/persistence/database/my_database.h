@@ -204,6 +204,9 @@ public:
     std::vector<Barcode> findBarcodes(const std::optional<Json>& criteria,
                                       std::optional<std::int64_t> limit = {});
     std::vector<Ticket> searchTickets(const std::optional<Json>& criteria, const std::string& text);
+    // A page of a download: committed as one transaction like every write, but it reaches the disk at the
+    // next sync (a checkpoint, a fully synced commit such as a stamp's, or makeWritesDurable) instead of
+    // making each page of a download wait for it. A power cut can take back only pages after the last sync.
     void insertOrUpdateAllTickets(const std::vector<Ticket>& tickets);
     void insertOrUpdateAllPartners(const std::vector<Partner>& partners);
 
@@ -248,6 +251,10 @@ public:
     // Every stamp still to be uploaded (status 0 or 3), whether or not its record can be built.
     std::int64_t countBarcodeAuditsWaitingForUpload();
 
+    // Returns once every committed write is in the database file itself and synced; fails when a reader
+    // keeps that from completing.
+    void makeWritesDurable();
+
     // The path of the file, known once it was opened.
     QString filePath() const { return _filePath; }
 
@@ -255,9 +262,15 @@ private:
     enum class State { closed, open, failed };
 
     void open();
+    // When a commit waits for the disk.
+    enum class Sync { atCommit, deferred };
     // Writes the batches of rows in one transaction; every row was verified when its batch was made.
-    void write(std::initializer_list<std::reference_wrapper<const db::RowBatch>> batches, bool upsert);
+    void write(std::initializer_list<std::reference_wrapper<const db::RowBatch>> batches, bool upsert,
+               Sync sync = Sync::atCommit);
     void deleteAllRows(std::initializer_list<std::string_view> tables);
+    // The one number of an aggregate; 0 when it gives nothing. The statement is reset at once: a statement
+    // left on its row holds a read transaction open, and that keeps every checkpoint from completing.
+    static std::int64_t countOf(SQLite::Statement& query);
     std::vector<db::Row> readRows(const db::TableMapping& table, SQLite::Statement& statement);
     std::vector<std::string> zonePriceIdsOfPrice(const std::string& priceId);
     std::vector<std::string> gatesExcludingPrice(const std::string& priceId);
@@ -283,6 +296,8 @@ private:
     std::exception_ptr _failure;
     QString _filePath;
     int _transactionDepth = 0;
+    // Only a write-ahead log keeps a commit whole when its sync is deferred.
+    bool _writeAheadLog = false;
     // The statements die before the connection they were prepared on.
     std::unique_ptr<SQLite::Database> _connection;
     std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> _statements;

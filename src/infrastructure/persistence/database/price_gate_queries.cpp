@@ -32,14 +32,6 @@ std::vector<Record> recordsOf(const std::vector<db::Row>& rows, Read read) {
     return list;
 }
 
-// The one number of an aggregate; 0 when it gives nothing. The statement is reset at once, so it holds no
-// read transaction open until its next use.
-std::int64_t countOf(SQLite::Statement& query) {
-    const std::int64_t count = query.executeStep() ? query.getColumn(0).getInt64() : 0;
-    query.reset();
-    return count;
-}
-
 } // namespace
 
 std::vector<Price> MyDatabase::findPrices() {

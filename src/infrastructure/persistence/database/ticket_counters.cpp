@@ -63,8 +63,7 @@ std::int64_t MyDatabase::totalItemsTickets(const std::optional<Json>& criteria) 
             ? (*criteria)["type"].get<std::string>()
             : std::string();
     if (type == "total") {
-        auto& total = prepare("SELECT COUNT(tickets.id) FROM tickets");
-        return total.executeStep() ? total.getColumn(0).getInt64() : 0;
+        return countOf(prepare("SELECT COUNT(tickets.id) FROM tickets"));
     }
     const bool scanned = type == "scanned" || type == "scannedOnGate";
     const bool onGate = type == "scannedOnGate" || type == "validOnGate";
@@ -87,7 +86,7 @@ std::int64_t MyDatabase::totalItemsTickets(const std::optional<Json>& criteria) 
     if (onGate) {
         statement.bind(1, gate);
     }
-    return statement.executeStep() ? statement.getColumn("_c0").getInt64() : 0;
+    return countOf(statement);
 }
 
 } // namespace quorvel

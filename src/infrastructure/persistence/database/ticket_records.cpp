@@ -167,8 +167,9 @@ void MyDatabase::insertOrUpdateAllTickets(const std::vector<Ticket>& list) {
             appendPerson(personRows, *ticket.holder, ticket.id, 1);
         }
     }
-    // The whole page in one transaction: a download never reports success with parts missing.
-    write({ticketRows, showRows, barcodeRows, changeEventRows, seatRows, personRows}, true);
+    // The whole page in one transaction: a download never reports success with parts missing. Its sync waits
+    // for the end of the download, which makes the pages durable before its cursor moves.
+    write({ticketRows, showRows, barcodeRows, changeEventRows, seatRows, personRows}, true, Sync::deferred);
 }
 
 void MyDatabase::insertOrUpdateAllTicketsJson(const std::vector<Json>& maps) {

@@ -363,6 +363,45 @@ TEST(DownloadStop, AFailedWriteStopsWithAnErrorAndKeepsTheCursor) {
     EXPECT_EQ(rig.cursor->stored->synchronizedAt.microsecondsSinceEpoch(), 0);
 }
 
+// Pages may reach the disk after their commit; the cursor lives in another file and must never get ahead of
+// them, in either mode.
+TEST(DownloadEnd, PagesAreMadeDurableBeforeTheCursorMovesAndAFailureThereKeepsTheCursor) {
+    auto check = [](auto& rig, std::size_t pages) {
+        std::vector<std::size_t> durableAtUpdate;
+        rig.cursor->beforeUpdate = [&] { durableAtUpdate = rig.table->durablePoints; };
+        runTask(rig.downloader->download(Json::object(), false, false));
+        EXPECT_TRUE(rig.events.done());
+        EXPECT_EQ(durableAtUpdate, std::vector<std::size_t>{pages})
+            << "after the last page, before the cursor";
+    };
+    auto checkFailure = [](auto& rig) {
+        rig.table->durabilityFails = true;
+        runTask(rig.downloader->download(Json::object(), false, false));
+        EXPECT_EQ(rig.events.errors, std::vector<std::string>{"checkpoint blocked"});
+        EXPECT_FALSE(rig.events.done());
+        EXPECT_EQ(rig.cursor->stored->synchronizedAt.microsecondsSinceEpoch(), 0);
+    };
+    {
+        SCOPED_TRACE("by id cursor");
+        TicketRig rig, failing;
+        for (auto* each : {&rig, &failing}) {
+            each->settings->pageSize = 2;
+            each->server->items = tickets(5);
+        }
+        check(rig, 3);
+        checkFailure(failing);
+        EXPECT_EQ(failing.rowsWritten(), 5u);
+    }
+    {
+        SCOPED_TRACE("by page");
+        GateRig rig, failing;
+        rig.server->items = gates(450);
+        failing.server->items = gates(450);
+        check(rig, 3);
+        checkFailure(failing);
+    }
+}
+
 TEST(DownloadStart, AbsentCriteriaFailTheBaseDownloadWithNothingEmitted) {
     GateRig rig;
     EXPECT_THROW(runTask(rig.downloader->download(std::nullopt, false, false)), std::invalid_argument);

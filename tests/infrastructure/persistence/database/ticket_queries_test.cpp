@@ -1,5 +1,8 @@
 #include "database_test_fixture.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <sqlite3.h>
 
 namespace quorvel {
@@ -223,6 +226,42 @@ TEST_F(TicketQueriesTest, APageWithABadPartLeavesNothingOfThePage) {
                   0)
             << table;
     }
+}
+
+// What a copy of the database file alone (no log beside it) holds of ticket T1: what a power cut keeps
+// at most.
+std::int64_t ticketsInTheFileAlone(const QString& folder, const QString& copyFolder) {
+    const QString copy = QDir(copyFolder).filePath("alone.sqlite");
+    QFile::remove(copy);
+    EXPECT_TRUE(QFile::copy(QDir(folder).filePath(MyDatabase::fileName), copy));
+    SQLite::Database alone(copy.toStdString(), SQLite::OPEN_READONLY);
+    return alone.execAndGet("SELECT COUNT(*) FROM tickets WHERE id = 'T1'").getInt64();
+}
+
+TEST_F(TicketQueriesTest, PagesReachTheFileWhenMadeDurableWhileEveryOtherCommitStillWaitsForTheDisk) {
+    QTemporaryDir copies;
+    database.insertOrUpdateAllTicketsJson({fullTicket()});
+    EXPECT_EQ(ticketsInTheFileAlone(tempPath(), copies.path()), 0); // still only in the log
+
+    // Counts read just before: none of them may keep the checkpoint from completing.
+    for (const Json& criteria :
+         {Json{{"type", "total"}}, Json{{"type", "valid"}, {"countWithRefunded", true}},
+          Json{{"type", "scannedOnGate"}, {"countWithRefunded", false}, {"gate", "G"}}}) {
+        database.totalItemsTickets(criteria);
+    }
+    database.countBarcodeAuditsWaitingForUpload();
+    database.makeWritesDurable();
+    EXPECT_EQ(ticketsInTheFileAlone(tempPath(), copies.path()), 1);
+
+    // A page, written or refused by SQLite, leaves the full sync on for the writes that follow it, the
+    // stamps'.
+    EXPECT_EQ(database.connection().execAndGet("PRAGMA synchronous").getInt(), 2);
+    database.connection().exec(
+        "CREATE TRIGGER refuse_seat BEFORE INSERT ON seats BEGIN SELECT RAISE(ABORT, 'no'); END");
+    auto refused = plainTicket("T9", "Z");
+    refused["seats"] = {Json{{"id", "s9"}, {"priceIri", "P1"}}};
+    EXPECT_THROW(database.insertOrUpdateAllTicketsJson({refused}), std::exception);
+    EXPECT_EQ(database.connection().execAndGet("PRAGMA synchronous").getInt(), 2);
 }
 
 // Records every statement run on the connection.

@@ -20,6 +20,10 @@ public:
         myDatabase().insertOrUpdateAllTickets(tickets);
         co_return;
     }
+    QCoro::Task<void> makeWritesDurable() override {
+        myDatabase().makeWritesDurable();
+        co_return;
+    }
     QCoro::Task<void> deleteAll() override {
         myDatabase().deleteAllTickets();
         co_return;
