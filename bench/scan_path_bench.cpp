@@ -195,6 +195,7 @@ void BM_TicketPageWrite(benchmark::State& state) {
     auto& venue = Venue::instance();
     constexpr int pageSize = 200;
     std::vector<quorvel::Ticket> page;
+    benchmark::IterationCount written = 0;
     for (auto _ : state) {
         state.PauseTiming();
         // The last page's records go here, outside the measurement: it is the write that is measured.
@@ -204,11 +205,16 @@ void BM_TicketPageWrite(benchmark::State& state) {
         }
         state.ResumeTiming();
         venue.database().insertOrUpdateAllTickets(page);
+        if (++written == state.max_iterations) {
+            // Where a download ends: its pages are made durable before its cursor moves.
+            venue.database().makeWritesDurable();
+        }
     }
     state.SetItemsProcessed(state.iterations() * pageSize);
 }
-// By wall time: a page's commit waits for the disk, and the rate must hold with that wait.
-BENCHMARK(BM_TicketPageWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+// By wall time, over a download of 200,000 tickets: the pages' checkpoints and their waits for the disk
+// count, as does the download's last step, which makes its pages durable.
+BENCHMARK(BM_TicketPageWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1000);
 
 void BM_SearchByName(benchmark::State& state) {
     auto& venue = Venue::instance();

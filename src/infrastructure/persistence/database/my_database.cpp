@@ -180,14 +180,16 @@ namespace {
 
 // Lets one transaction commit without waiting for the disk, then puts the full sync back for every other
 // write: a stamp's commit still reaches the disk before it returns, and with it every commit before it.
+// Such a transaction checkpoints the log in larger batches too: the index pages that the pages of a download
+// touch again and again are copied into the file and synced once per batch instead of once every few pages.
 class DeferredSync {
 public:
     explicit DeferredSync(SQLite::Database& connection) : _connection(connection) {
-        _connection.exec("PRAGMA synchronous = NORMAL");
+        _connection.exec("PRAGMA synchronous = NORMAL; PRAGMA wal_autocheckpoint = 4096");
     }
     ~DeferredSync() {
         try {
-            _connection.exec("PRAGMA synchronous = FULL");
+            _connection.exec("PRAGMA synchronous = FULL; PRAGMA wal_autocheckpoint = 1000");
         } catch (const std::exception& error) {
             log::e("The full sync of the local database could not be restored", error.what());
         }

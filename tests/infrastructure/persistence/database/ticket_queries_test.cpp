@@ -253,15 +253,19 @@ TEST_F(TicketQueriesTest, PagesReachTheFileWhenMadeDurableWhileEveryOtherCommitS
     database.makeWritesDurable();
     EXPECT_EQ(ticketsInTheFileAlone(tempPath(), copies.path()), 1);
 
-    // A page, written or refused by SQLite, leaves the full sync on for the writes that follow it, the
-    // stamps'.
-    EXPECT_EQ(database.connection().execAndGet("PRAGMA synchronous").getInt(), 2);
+    // A page, written or refused by SQLite, leaves the full sync and the usual checkpoints on for the writes
+    // that follow it, the stamps'.
+    auto expectUsualSettings = [this] {
+        EXPECT_EQ(database.connection().execAndGet("PRAGMA synchronous").getInt(), 2);
+        EXPECT_EQ(database.connection().execAndGet("PRAGMA wal_autocheckpoint").getInt(), 1000);
+    };
+    expectUsualSettings();
     database.connection().exec(
         "CREATE TRIGGER refuse_seat BEFORE INSERT ON seats BEGIN SELECT RAISE(ABORT, 'no'); END");
     auto refused = plainTicket("T9", "Z");
     refused["seats"] = {Json{{"id", "s9"}, {"priceIri", "P1"}}};
     EXPECT_THROW(database.insertOrUpdateAllTicketsJson({refused}), std::exception);
-    EXPECT_EQ(database.connection().execAndGet("PRAGMA synchronous").getInt(), 2);
+    expectUsualSettings();
 }
 
 // Records every statement run on the connection.
