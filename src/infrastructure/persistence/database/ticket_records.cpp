@@ -141,7 +141,19 @@ void MyDatabase::insertOrUpdateAllTickets(const std::vector<Ticket>& list) {
     // JSON on its way in, and every row is verified before anything is written.
     db::RowBatch ticketRows(tickets()), showRows(shows()), barcodeRows(barcodes()),
         changeEventRows(changeEvents()), seatRows(seats()), personRows(users());
+    // Each batch's places in one allocation: growing them row by row was a tenth of a page's write.
+    std::size_t barcodeCount = 0, changeEventCount = 0, seatCount = 0, personCount = 0;
+    for (const auto& ticket : list) {
+        barcodeCount += listOrEmpty(ticket.barcodes).size();
+        changeEventCount += listOrEmpty(ticket.changeEvents).size();
+        seatCount += listOrEmpty(ticket.seats).size();
+        personCount += std::size_t(bool(ticket.owner)) + std::size_t(bool(ticket.holder));
+    }
     ticketRows.reserve(list.size());
+    barcodeRows.reserve(barcodeCount);
+    changeEventRows.reserve(changeEventCount);
+    seatRows.reserve(seatCount);
+    personRows.reserve(personCount);
     std::set<std::string_view> showIds;
     for (const auto& ticket : list) {
         appendTicket(ticketRows, ticket);
