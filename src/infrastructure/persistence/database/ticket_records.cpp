@@ -141,7 +141,7 @@ void MyDatabase::insertOrUpdateAllTickets(const std::vector<Ticket>& list) {
     // JSON on its way in, and every row is verified before anything is written.
     db::RowBatch ticketRows(tickets()), showRows(shows()), barcodeRows(barcodes()),
         changeEventRows(changeEvents()), seatRows(seats()), personRows(users());
-    // Each batch's places in one allocation: growing them row by row was a tenth of a page's write.
+    // Each batch's places in one allocation, instead of regrowing (and moving) them row after row.
     std::size_t barcodeCount = 0, changeEventCount = 0, seatCount = 0, personCount = 0;
     for (const auto& ticket : list) {
         barcodeCount += listOrEmpty(ticket.barcodes).size();
