@@ -77,6 +77,12 @@ protected:
         return made;
     }
 
+    // The same stamp without a barcode: SQLite never finds it again by its key.
+    static BarcodeAudit withoutBarcode(BarcodeAudit made) {
+        made.barcode.reset();
+        return made;
+    }
+
     // What makes two copies one stamp, whatever the form of their time.
     static std::string keyOf(BarcodeAudit made) {
         if (made.compostedAt) {

@@ -166,8 +166,7 @@ QCoro::Task<> BarcodeAuditDownloader::onNotAccepted(BarcodeAudit stamp, std::exc
 QCoro::Task<bool> BarcodeAuditDownloader::saveState(BarcodeAudit stamp) {
     const std::string id = stamp.id;
     try {
-        std::vector<BarcodeAudit> rows{std::move(stamp)};
-        co_await _localStamps->insertOrUpdateAll(std::move(rows));
+        co_await _localStamps->saveUploadState(std::move(stamp));
         co_return true;
     } catch (const std::exception& error) {
         log::e("BarcodeAuditDownload - Error on save upload state of BarcodeAudit " + id + " : " +

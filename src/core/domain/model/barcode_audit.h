@@ -67,6 +67,9 @@ struct BarcodeAudit {
     SurveyOptionPtr surveyOption;
     ZonePtr zone;
     std::optional<std::int64_t> source;
+    // The local row the stamp was read from for upload, which its write-back updates: the key columns cannot
+    // find a row whose barcode is NULL. Never in the JSON.
+    std::optional<std::int64_t> localRowId;
 
     static BarcodeAudit fromJson(Json map);
     static BarcodeAudit read(Json map);

@@ -70,6 +70,12 @@ public:
     virtual QCoro::Task<std::vector<BarcodeAudit>> findNotSynchronized() {
         throw NotImplementedError("findNotSynchronized");
     }
+    // Stores what an upload learnt of a stamp read by findNotSynchronized (its id, status, attempt count,
+    // last answer code and message) in the row it was read from, and nothing else of it; never adds a row.
+    virtual QCoro::Task<void> saveUploadState(BarcodeAudit stamp) {
+        (void)stamp;
+        throw NotImplementedError("saveUploadState");
+    }
     // The last survey answers.
     virtual QCoro::Task<std::vector<BarcodeAudit>> findWithSurveys(std::optional<std::int64_t> limit = 50) {
         (void)limit;

@@ -242,9 +242,14 @@ public:
     std::vector<BarcodeAudit> findBarcodeAudits(const std::optional<Json>& criteria,
                                                 std::optional<std::int64_t> limit = {},
                                                 std::optional<std::int64_t> offset = {});
-    // The stamps to upload (status 0 or 3), their times in UTC and their devices as bare ids. A stamp that
-    // cannot be built is logged at error level with its key and left out.
+    // The stamps to upload (status 0 or 3), their times in UTC and their devices as bare ids, each with the
+    // row it was read from. A stamp that cannot be built is logged at error level with its key and left out.
     std::vector<BarcodeAudit> findNotSynchronizedBarcodeAudits();
+    // The write-back of an upload: the id, status, attempt count, last answer code and message of a stamp
+    // read by findNotSynchronizedBarcodeAudits, into the row it was read from. Whatever else changed in that
+    // row since (a cancellation link) stays. A row that is gone is not written again; a stamp without its
+    // row fails.
+    void updateBarcodeAuditUploadState(const BarcodeAudit& stamp);
     // The last 50 survey answers, newest first, their tickets carrying the holder's and owner's names. A
     // stamp that cannot be built is logged at error level with its key and left out.
     std::vector<BarcodeAudit> findBarcodeAuditsWithSurveys();

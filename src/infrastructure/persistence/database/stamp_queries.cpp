@@ -14,6 +14,7 @@
 #include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <stdexcept>
 #include <unordered_map>
 
 namespace quorvel {
@@ -36,8 +37,7 @@ template <class Record> Json idOr(const std::shared_ptr<Record>& record, Json no
 
 // The row JSON of a stamp: links as their ids, the empty text for a missing one, so that the key columns
 // of two copies of one stamp compare equal. The upload state is always written, its absent values as the
-// columns' defaults: a write-back replaces the last rejection's code and message rather than keeping
-// older ones.
+// columns' defaults, as the upload's write-back does: a later code and message replace older ones.
 Json stampRow(const BarcodeAudit& stamp) {
     return Json{
         {"id", stamp.id},
@@ -71,7 +71,10 @@ struct StampShape {
     bool storedDevice = true;       // else the id with an empty serial number
     bool storedZoneRule = true;
     bool ticketPeople = false; // the ticket's holder and owner names
+    bool rowId = false;        // the query gives the row's rowid as `storedRowIdColumn`
 };
+
+constexpr const char* storedRowIdColumn = "quorvel_row_id";
 
 class StampReader {
 public:
@@ -85,6 +88,9 @@ public:
         while (query.executeStep()) {
             try {
                 stamps.push_back(stamp(_database.barcodeAudits().readRow(query)));
+                if (_shape.rowId) {
+                    stamps.back().localRowId = query.getColumn(storedRowIdColumn).getInt64();
+                }
             } catch (const std::exception& error) {
                 if (onBad == OnBadStamp::fail) {
                     query.reset();
@@ -281,10 +287,32 @@ std::vector<BarcodeAudit> MyDatabase::findBarcodeAudits(const std::optional<Json
 }
 
 std::vector<BarcodeAudit> MyDatabase::findNotSynchronizedBarcodeAudits() {
-    StampReader reader(*this,
-                       StampShape{.utcTime = true, .storedSurveyOption = false, .storedDevice = false});
-    auto& query = prepare("SELECT * FROM barcode_audits WHERE status IN (0, 3)");
+    StampReader reader(
+        *this,
+        StampShape{.utcTime = true, .storedSurveyOption = false, .storedDevice = false, .rowId = true});
+    auto& query = prepare(std::string("SELECT *, rowid AS ") + storedRowIdColumn +
+                          " FROM barcode_audits WHERE status IN (0, 3)");
     return reader.readAll(query, StampReader::OnBadStamp::logAndSkip);
+}
+
+void MyDatabase::updateBarcodeAuditUploadState(const BarcodeAudit& stamp) {
+    if (!stamp.localRowId) {
+        throw std::invalid_argument("The stamp " + stamp.id + " was not read from the local database");
+    }
+    // By rowid, never by key: a NULL barcode finds no row by key, and an upsert would add a second one. Only
+    // what the upload learnt is written, so a cancellation made meanwhile keeps its link.
+    auto& update =
+        prepare("UPDATE barcode_audits SET id = ?, status = ?, nb_post_http = ?, last_code_http = ?, "
+                "last_error_http = ? WHERE rowid = ?");
+    update.bind(1, stamp.id);
+    update.bind(2, stamp.status.value_or(barcode_audit_status::received));
+    update.bind(3, stamp.nbPostHttp.value_or(0));
+    update.bind(4, stamp.lastCodeHttp.value_or(0));
+    update.bind(5, stamp.lastErrorHttp.value_or(""));
+    update.bind(6, *stamp.localRowId);
+    if (update.exec() == 0) {
+        log::w("The stamp " + stamp.id + " is no longer stored: its upload state is not kept");
+    }
 }
 
 std::vector<BarcodeAudit> MyDatabase::findBarcodeAuditsWithSurveys() {

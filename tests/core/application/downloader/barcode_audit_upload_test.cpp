@@ -30,6 +30,12 @@ public:
         }
         return _rows->insertOrUpdateAll(std::move(stamps));
     }
+    QCoro::Task<void> saveUploadState(BarcodeAudit stamp) override {
+        if (beforeWrite) {
+            beforeWrite();
+        }
+        return _rows->saveUploadState(std::move(stamp));
+    }
 
 private:
     std::shared_ptr<BarcodeAuditRepositoryInterface> _rows;
@@ -194,6 +200,71 @@ TEST_F(UploadTest, AStampWhoseStateCannotBeSavedIsLoggedLeftWaitingAndCompletedB
     EXPECT_EQ(rowOf(*watched, stamp(1)).value().status, upload_status::sent);
     EXPECT_EQ(endpoints.recordsOf(keyOf(stamp(1))), 1);
     EXPECT_EQ(endpoints.conflicts(), 1);
+}
+
+TEST_F(UploadTest, AStampWithoutBarcodeIsWrittenBackInItsOwnRowAndNotPostedAgain) {
+    const Json refused{{"status", 422}, {"detail", "Ticket not valid for this zone"}};
+    struct Case {
+        const char* name;
+        std::int64_t status;
+        std::optional<std::int64_t> posts;
+        std::optional<Fault> fault;
+        std::int64_t newStatus;
+        std::int64_t newPosts;
+        std::int64_t left;
+    };
+    const Case cases[] = {
+        {"accepted", upload_status::waiting, 0, std::nullopt, upload_status::sent, 1, 0},
+        {"refused", upload_status::waiting, 0, Fault::json(422, refused).always(), upload_status::waiting, 1,
+         1},
+        {"blocked, accepted raw", upload_status::blocked, 6, std::nullopt, upload_status::sentRaw, 6, 0},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BarcodeAudit made = withoutBarcode(stamp(++number, c.status, c.posts));
+        auto local = makeLocalStamps();
+        seed(*local, {made});
+        auto downloader = makeDownloader(local);
+        if (c.fault) {
+            server.addFault("POST", FakeStampEndpoints::anyPath, *c.fault);
+        }
+        EXPECT_EQ(run(downloader->upload()), c.left);
+
+        const auto rows = rowsOf(*local);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].barcode, std::nullopt);
+        EXPECT_EQ(rows[0].status, c.newStatus);
+        EXPECT_EQ(rows[0].nbPostHttp, c.newPosts);
+        // The next upload finds only what is still waiting, and posts it once more at most.
+        server.clearRequests();
+        EXPECT_EQ(run(downloader->upload()), c.left);
+        EXPECT_EQ(server.requests().size(), std::size_t(c.left));
+        EXPECT_EQ(rowsOf(*local).size(), 1u);
+        EXPECT_EQ(endpoints.recordsOf(keyOf(made)), c.left == 0 ? 1 : 0);
+        server.clearFaults();
+    }
+}
+
+TEST_F(UploadTest, ACancellationWrittenWhileThePostIsUnderWayKeepsItsLink) {
+    auto database = makeLocalDatabase();
+    auto watched = std::make_shared<WatchedStamps>(makeLocalStamps(database));
+    const BarcodeAudit entry = stamp(1);
+    seed(*watched, {entry});
+    // The agent marks the entry down between the read for upload and its write-back.
+    watched->beforeWrite = [&] {
+        BarcodeAudit cancelled = entry;
+        cancelled.cancelBarcodeAudit = "local-2";
+        database->insertOrUpdateAllBarcodeAudits({cancelled});
+    };
+    EXPECT_EQ(run(makeDownloader(watched)->upload()), 0);
+
+    const auto after = rowOf(*watched, entry);
+    ASSERT_TRUE(after.has_value());
+    EXPECT_EQ(after->cancelBarcodeAudit, "local-2");
+    EXPECT_EQ(after->status, upload_status::sent);
+    EXPECT_EQ(after->nbPostHttp, 1);
+    EXPECT_THAT(after->id, HasSubstr(std::string(FakeStampEndpoints::stampPath) + "/"));
 }
 
 TEST_F(UploadTest, AFailingReadOfTheWaitingStampsFailsTheUploadWithoutAPost) {

@@ -141,13 +141,13 @@ TEST_F(StampQueriesTest, ARedownloadAfterTheWipeKeepsEveryStampWaitingForUpload)
     EXPECT_EQ(database.countBarcodeAuditsWaitingForUpload(), 2);
 }
 
-TEST_F(StampQueriesTest, UploadWriteBacksReplaceTheStampsOwnRowWithItsNewIdAndUploadState) {
+TEST_F(StampQueriesTest, UpsertsOfAStampReadForUploadReplaceItsOwnRowWithItsNewIdAndUploadState) {
     const std::string iri = "/api/barcode_audits/7";
     BarcodeAudit made = stamp("1700000000000", 0);
     made.device->type = "PC-GATE";
     made.device->serialNumber = "windows-10";
     database.insertOrUpdateAllBarcodeAudits({made, stamp("1700000000001", 0, "QV-2")});
-    // Each pass writes back the stamp as the upload read it, as the upload does.
+    // Each pass upserts the stamp as the upload read it.
     const auto writeBack = [&](const std::function<void(BarcodeAudit&)>& change) {
         for (auto& waiting : database.findNotSynchronizedBarcodeAudits()) {
             if (waiting.barcode == "QV-1") {
@@ -194,6 +194,50 @@ TEST_F(StampQueriesTest, UploadWriteBacksReplaceTheStampsOwnRowWithItsNewIdAndUp
     ASSERT_EQ(devices.size(), 1U);
     EXPECT_EQ(devices[0].text("type"), "PC-GATE");
     EXPECT_EQ(devices[0].text("serialNumber"), "windows-10");
+}
+
+TEST_F(StampQueriesTest, AnUploadWriteBackChangesOnlyTheUploadStateOfTheRowItWasReadFrom) {
+    const std::string iri = "/api/barcode_audits/7";
+    // Without barcode the two never meet on their key: two rows, alike but for their ids.
+    database.insertOrUpdateAllBarcodeAudits({withAgent(stamp("1", 0), "north"), stamp("2", 0, "QV-2")});
+    database.connection().exec("UPDATE barcode_audits SET barcode = NULL");
+    auto waiting = database.findNotSynchronizedBarcodeAudits();
+    ASSERT_EQ(ids(waiting), (std::vector<std::string>{"1", "2"}));
+    // Meanwhile the first is marked down and its agent changes.
+    database.connection().exec(
+        "UPDATE barcode_audits SET cancel_barcode_audit = '3', agent = 'south' WHERE id = '1'");
+
+    BarcodeAudit accepted = waiting[0];
+    accepted.id = iri;
+    accepted.status = barcode_audit_status::sent;
+    accepted.nbPostHttp = 1;
+    accepted.agent = "stale";
+    database.updateBarcodeAuditUploadState(accepted);
+    BarcodeAudit refused = waiting[1];
+    refused.nbPostHttp = 1;
+    refused.lastCodeHttp = 422;
+    refused.lastErrorHttp = "Ticket not valid for this zone";
+    database.updateBarcodeAuditUploadState(refused);
+
+    EXPECT_EQ(storedStamps(), (std::vector<std::string>{"/api/barcode_audits/7 1 - south", "2 0 - -"}));
+    for (const auto& row : database.selectAll(database.barcodeAudits())) {
+        if (row.text("id") == iri) {
+            EXPECT_EQ(row.text("cancelBarcodeAudit"), "3");
+            EXPECT_EQ(row.integer("nbPostHttp"), 1);
+        } else {
+            EXPECT_EQ(row.text("cancelBarcodeAudit"), "");
+            EXPECT_EQ(row.integer("lastCodeHttp"), 422);
+            EXPECT_EQ(row.text("lastErrorHttp"), "Ticket not valid for this zone");
+        }
+    }
+    EXPECT_EQ(database.countBarcodeAuditsWaitingForUpload(), 1);
+
+    // A stamp that was not read for upload, or whose row is gone, adds no row.
+    BarcodeAudit unread = stamp("4", 0, "QV-4");
+    EXPECT_THROW(database.updateBarcodeAuditUploadState(unread), std::invalid_argument);
+    database.connection().exec("DELETE FROM barcode_audits WHERE id = '2'");
+    database.updateBarcodeAuditUploadState(refused);
+    EXPECT_EQ(storedStamps(), (std::vector<std::string>{"/api/barcode_audits/7 1 - south"}));
 }
 
 TEST_F(StampQueriesTest, AFailedWriteLeavesTheStoredCopiesOfServerStampsInPlace) {

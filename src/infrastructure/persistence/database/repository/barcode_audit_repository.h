@@ -26,6 +26,10 @@ public:
     QCoro::Task<std::vector<BarcodeAudit>> findNotSynchronized() override {
         co_return myDatabase().findNotSynchronizedBarcodeAudits();
     }
+    QCoro::Task<void> saveUploadState(BarcodeAudit stamp) override {
+        myDatabase().updateBarcodeAuditUploadState(stamp);
+        co_return;
+    }
     // Always the last 50 answers: the limit is not used.
     QCoro::Task<std::vector<BarcodeAudit>> findWithSurveys(std::optional<std::int64_t> limit = 50) override {
         (void)limit;
