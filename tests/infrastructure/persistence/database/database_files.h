@@ -16,8 +16,15 @@
 // Database files as earlier versions of the program left them, and ways to look into a file.
 namespace quorvel::test {
 
+// How the columns that now refuse NULL and have a default are declared in an older file.
+enum class OldColumns {
+    asToday,
+    nullable, // nullable and without default, as earlier programs declared some of them
+};
+
 // A file of schema version `version`: the current tables with the upgrade steps undone, newest first.
-inline void writeDatabaseFileOfVersion(const QString& path, int version) {
+inline void writeDatabaseFileOfVersion(const QString& path, int version,
+                                       OldColumns oldColumns = OldColumns::asToday) {
     using Kind = db::SchemaMigration::Operation::Kind;
     std::map<std::string, std::set<std::string>> laterColumns;
     std::set<std::string> laterTables;
@@ -40,8 +47,13 @@ inline void writeDatabaseFileOfVersion(const QString& path, int version) {
         }
         std::vector<db::ColumnDef> columns;
         for (const auto& column : table->columns) {
-            if (!laterColumns[table->sqlName].contains(column.sqlName)) {
-                columns.push_back(column);
+            if (laterColumns[table->sqlName].contains(column.sqlName)) {
+                continue;
+            }
+            columns.push_back(column);
+            if (oldColumns == OldColumns::nullable && !column.isNullable && column.defaultValue) {
+                columns.back().isNullable = true;
+                columns.back().defaultValue.reset();
             }
         }
         file.exec(db::TableSchema(table->sqlName, table->rowClass, columns, table->primaryKey).createSql());

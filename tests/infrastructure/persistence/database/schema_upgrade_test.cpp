@@ -1,5 +1,7 @@
 #include "infrastructure/persistence/database/my_database.h"
 
+#include "core/domain/model/barcode_audit.h"
+
 #include "database_files.h"
 #include "expected_schema.h"
 #include "tests/support/temp_dir.h"
@@ -137,6 +139,35 @@ TEST_F(SchemaUpgradeTest, StampsWaitingForUploadKeepEveryFieldThroughTheRebuild)
         R"({"id":"local-1","ticket":"t1","zoneRule":"r1","barcode":"B1","type":2,"agent":"Ann",)"
         R"("compostedAt":1700000000000,"device":"d1","status":3,"cancelBarcodeAudit":"c9","gate":"g1",)"
         R"("nbPostHttp":6,"lastCodeHttp":422,"lastErrorHttp":"bad","surveyOption":"","zone":"","source":null})");
+}
+
+TEST_F(SchemaUpgradeTest, NullsOfAnOldFormTakeTheirColumnsDefaultsAndTheStampStaysWaiting) {
+    // Version 12 holds every column that refuses NULL now; version 1 lacks the cancellation link.
+    for (const int version : {1, 12}) {
+        SCOPED_TRACE("version " + std::to_string(version));
+        QFile::remove(dbPath());
+        test::writeDatabaseFileOfVersion(dbPath(), version, test::OldColumns::nullable);
+        {
+            // Only the columns that had to be given: every other one is NULL.
+            SQLite::Database file(dbPath().toStdString(), SQLite::OPEN_READWRITE);
+            file.exec("INSERT INTO barcode_audits (id, zone_rule_id, type, composted_at, device_id, status) "
+                      "VALUES ('local-1', 'r1', 1, 1700000000, 'd1', 0)");
+        }
+
+        MyDatabase database(tempPath());
+        const auto waiting = database.findNotSynchronizedBarcodeAudits();
+        ASSERT_EQ(waiting.size(), 1U);
+        EXPECT_EQ(waiting[0].id, "local-1");
+        EXPECT_EQ(waiting[0].status, barcode_audit_status::waiting);
+        EXPECT_EQ(waiting[0].barcode, std::nullopt);
+        const auto rows = database.selectAll(database.barcodeAudits());
+        ASSERT_EQ(rows.size(), 1U);
+        EXPECT_EQ(rows[0].text("ticket"), "");
+        EXPECT_EQ(rows[0].text("cancelBarcodeAudit"), "");
+        EXPECT_EQ(rows[0].text("surveyOption"), "");
+        EXPECT_EQ(database.countBarcodeAuditsWaitingForUpload(), 1);
+        EXPECT_EQ(test::userVersion(dbPath()), 17);
+    }
 }
 
 TEST_F(SchemaUpgradeTest, AFailedUpgradeLeavesTheFileByteForByteAndFailsEveryStatement) {
