@@ -14,7 +14,8 @@
 namespace quorvel {
 
 // The TLS trust of the server client. Verification always runs; trust is only ever widened by explicit
-// root certificates or, when bad certificates are allowed, by pinning the first certificate seen for a host.
+// root certificates or, when bad certificates are allowed, by pinning for each host the first certificate
+// that failed verification only for want of a trusted issuer; pins outlive a restart.
 class TlsTrust {
 public:
     // pinStorage keeps the pins across restarts.
