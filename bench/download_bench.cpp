@@ -6,6 +6,8 @@
 #include "infrastructure/http_client/access_control_api_client.h"
 #include "infrastructure/http_client/repository/list_repositories.h"
 #include "infrastructure/persistence/database/repository/ticket_repository.h"
+#include "infrastructure/persistence/key_value/key_value_storage.h"
+#include "infrastructure/persistence/key_value/key_value_store.h"
 #include "tests/support/download_stand_ins.h"
 #include "tests/support/fake_server/fake_access_control_server.h"
 #include "tests/support/fake_server/fake_api_client_settings.h"
@@ -14,6 +16,7 @@
 #include "tests/support/run_task.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QThread>
@@ -99,7 +102,9 @@ private:
         _client = std::make_shared<AccessControlApiClient>(
             "unused.invalid", AccessControlApiClient::Dependencies{
                                   _apiSettings, std::make_shared<TokenStore>(), std::make_shared<UserStore>(),
-                                  std::make_shared<SystemTimerSource>(), _clock});
+                                  std::make_shared<SystemTimerSource>(), _clock,
+                                  std::make_shared<KeyValueStorage>(std::make_shared<KeyValueStore>(
+                                      QDir(_keyValueFolder.path()).filePath("prefs.json")))});
         _client->addTrustedRootCertificates(FakeAccessControlServer::caCertificate());
         _serverThread = std::make_unique<ServerThread>(_server);
         runTask(_client->connect("agent@venue.test", "bench pass"));
@@ -111,6 +116,7 @@ private:
     static inline std::unique_ptr<Loopback> _instance;
 
     std::int64_t _tickets = 0;
+    QTemporaryDir _keyValueFolder;
     FakeAccessControlServer _server;
     std::shared_ptr<FakeApiClientSettings> _apiSettings = std::make_shared<FakeApiClientSettings>();
     std::shared_ptr<SystemClock> _clock = std::make_shared<SystemClock>();

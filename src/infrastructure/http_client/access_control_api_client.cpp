@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslConfiguration>
 #include <QUrl>
 
 #include <qcoro/qcoronetworkreply.h>
@@ -106,7 +107,8 @@ AccessControlApiClient::AccessControlApiClient(std::string host, Dependencies de
                                                std::chrono::milliseconds timeout)
     : _host(std::move(host)), _deps(std::move(dependencies)),
       _timeout(timeout), _defaultHeaders{{"Content-Type", "application/ld+json"},
-                                         {"Accept", "application/ld+json"}} {
+                                         {"Accept", "application/ld+json"}},
+      _tls(_deps.keyValues) {
     // Connection settings other than trust stay Qt's; cookies are read by hand, never kept or replayed.
     _manager.setCookieJar(nullptr);
     _manager.setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
@@ -211,7 +213,10 @@ QCoro::Task<HttpAnswer> AccessControlApiClient::send(Method method, std::string 
 
 void AccessControlApiClient::onSslErrors(QNetworkReply* reply, const QList<QSslError>& errors) {
     const QString host = reply->url().host();
-    switch (_tls.judge(host, errors, _deps.settings->allowBadCertificates())) {
+    // The peer's own certificate is judged, never one that an error names: that may be any certificate of
+    // the chain the peer sent.
+    const QSslCertificate leaf = reply->sslConfiguration().peerCertificate();
+    switch (_tls.judge(host, leaf, errors, _deps.settings->allowBadCertificates())) {
     case TlsTrust::Verdict::accept:
         reply->ignoreSslErrors(errors);
         break;

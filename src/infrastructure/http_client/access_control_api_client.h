@@ -2,6 +2,7 @@
 
 #include "core/application/http_client/access_control_api_client_interface.h"
 #include "core/application/http_client/api_client_settings.h"
+#include "core/application/persistence/key_value_storage_interface.h"
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/clock.h"
 #include "core/platform/timer_source.h"
@@ -31,6 +32,7 @@ public:
         std::shared_ptr<UserRepositoryInterface> users;   // key-value layer
         std::shared_ptr<TimerSource> timers;
         std::shared_ptr<Clock> clock;
+        std::shared_ptr<KeyValueStorageInterface> keyValues; // keeps the pinned server certificates
     };
 
     // host: the default server host, used while the host setting is empty.

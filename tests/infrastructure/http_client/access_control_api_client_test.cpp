@@ -159,6 +159,55 @@ TEST_F(ApiClientTest, AllowedBadCertificatesArePinnedOnFirstUseAndAChangeIsRefus
     EXPECT_EQ(run(client->get("/_health")).status, 200);
 }
 
+TEST_F(ApiClientTest, ALeafImpersonatingThePinnedCertificateIsRefused) {
+    settings->allowBad = true;
+    FakeAccessControlServer pinned(TlsIdentity::selfSigned());
+    settings->host = pinned.host();
+    EXPECT_EQ(run(client->get("/_health")).status, 200);
+
+    // The attacker sends his own leaf, named as issued by the pinned certificate, followed by the pinned
+    // certificate itself, which anyone can fetch.
+    FakeAccessControlServer impersonating(TlsIdentity::impersonatingSelfSigned());
+    settings->host = impersonating.host();
+    EXPECT_THROW(run(client->get("/_health")), TransportError);
+    EXPECT_TRUE(impersonating.requests().empty()); // no request, so no bearer token, reached it
+}
+
+TEST_F(ApiClientTest, APinSurvivesARestart) {
+    settings->allowBad = true;
+    FakeAccessControlServer pinned(TlsIdentity::selfSigned());
+    settings->host = pinned.host();
+    EXPECT_EQ(run(client->get("/_health")).status, 200);
+    ASSERT_TRUE(run(store->written()));
+
+    // A new process: the key-value document read again, a new client.
+    auto dependencies = this->dependencies();
+    dependencies.keyValues =
+        std::make_shared<KeyValueStorage>(std::make_shared<KeyValueStore>(store->documentPath()));
+    AccessControlApiClient restarted("unused.invalid", dependencies);
+    FakeAccessControlServer other(TlsIdentity::untrusted()); // same host 127.0.0.1, other certificate
+    settings->host = other.host();
+    EXPECT_THAT(errorText([&] { run(restarted.get("/_health")); }), HasSubstr("not the one trusted before"));
+    EXPECT_TRUE(other.requests().empty());
+    settings->host = pinned.host();
+    EXPECT_EQ(run(restarted.get("/_health")).status, 200);
+}
+
+TEST_F(ApiClientTest, NothingIsPinnedWhileBadCertificatesAreNotAllowed) {
+    FakeAccessControlServer selfSigned(TlsIdentity::selfSigned());
+    settings->host = selfSigned.host();
+    EXPECT_THROW(run(client->get("/_health")), TransportError);
+    EXPECT_TRUE(selfSigned.requests().empty());
+
+    // Allowed later, the first certificate then seen is the one pinned.
+    settings->allowBad = true;
+    FakeAccessControlServer other(TlsIdentity::untrusted());
+    settings->host = other.host();
+    EXPECT_EQ(run(client->get("/_health")).status, 200);
+    settings->host = selfSigned.host();
+    EXPECT_THAT(errorText([&] { run(client->get("/_health")); }), HasSubstr("not the one trusted before"));
+}
+
 TEST(ApiExceptionTest, QuotesALongServerBodyCutButKeepsItWhole) {
     const std::string body(5000, 'x');
     const auto error = ApiException::fromAnswer(500, body);

@@ -1,11 +1,16 @@
 #pragma once
 
 #include "infrastructure/http_client/access_control_api_client.h"
+#include "infrastructure/persistence/key_value/key_value_storage.h"
+#include "infrastructure/persistence/key_value/key_value_store.h"
 #include "tests/support/fake_server/fake_access_control_server.h"
 #include "tests/support/fake_server/fake_api_client_settings.h"
 #include "tests/support/in_memory_record_repository.h"
 #include "tests/support/run_task.h"
 #include "tests/support/virtual_time.h"
+
+#include <QDir>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -27,7 +32,9 @@ protected:
             Json{{"@id", "/api/users/7"}, {"email", "agent@venue.test"}, {"roles", {"ROLE_SCAN_BASIC"}}});
     }
 
-    AccessControlApiClient::Dependencies dependencies() { return {settings, tokens, users, time, time}; }
+    AccessControlApiClient::Dependencies dependencies() {
+        return {settings, tokens, users, time, time, keyValues};
+    }
 
     template <class T> static T run(QCoro::Task<T>&& task) { return runTask(std::move(task)); }
 
@@ -45,6 +52,10 @@ protected:
     std::shared_ptr<FakeApiClientSettings> settings = std::make_shared<FakeApiClientSettings>();
     std::shared_ptr<TokenStore> tokens = std::make_shared<TokenStore>();
     std::shared_ptr<UserStore> users = std::make_shared<UserStore>();
+    QTemporaryDir folder; // holds the key-value document
+    std::shared_ptr<KeyValueStore> store =
+        std::make_shared<KeyValueStore>(QDir(folder.path()).filePath("prefs.json"));
+    std::shared_ptr<KeyValueStorage> keyValues = std::make_shared<KeyValueStorage>(store);
     FakeAccessControlServer server;
     std::shared_ptr<AccessControlApiClient> client =
         std::make_shared<AccessControlApiClient>("unused.invalid", dependencies());

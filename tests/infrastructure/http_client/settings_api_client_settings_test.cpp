@@ -18,17 +18,20 @@ class SettingsDrivenClientTest : public TempDirTest {
 protected:
     void SetUp() override {
         TempDirTest::SetUp();
-        settings = std::make_shared<SettingsManager>(
-            std::make_shared<KeyValueStorage>(std::make_shared<KeyValueStore>(tempFile("prefs.json"))));
+        keyValues =
+            std::make_shared<KeyValueStorage>(std::make_shared<KeyValueStore>(tempFile("prefs.json")));
+        settings = std::make_shared<SettingsManager>(keyValues);
         client = std::make_shared<AccessControlApiClient>(
             "unused.invalid",
             AccessControlApiClient::Dependencies{
                 std::make_shared<SettingsApiClientSettings>(settings),
                 std::make_shared<InMemoryRecordRepository<Token, TokenRepositoryInterface>>(),
-                std::make_shared<InMemoryRecordRepository<User, UserRepositoryInterface>>(), time, time});
+                std::make_shared<InMemoryRecordRepository<User, UserRepositoryInterface>>(), time, time,
+                keyValues});
     }
 
     std::shared_ptr<VirtualTime> time = std::make_shared<VirtualTime>();
+    std::shared_ptr<KeyValueStorage> keyValues;
     std::shared_ptr<SettingsManager> settings;
     std::shared_ptr<AccessControlApiClient> client;
 };

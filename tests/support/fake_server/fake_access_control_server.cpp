@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QSslKey>
 #include <QTcpSocket>
 #include <QTest>
@@ -178,13 +179,24 @@ TlsIdentity TlsIdentity::wrongHost() {
     return {tlsFile("wrong_host.pem"), tlsFile("wrong_host.key")};
 }
 
+TlsIdentity TlsIdentity::selfSigned() {
+    return {tlsFile("self_signed.pem"), tlsFile("self_signed.key")};
+}
+
+TlsIdentity TlsIdentity::impersonatingSelfSigned() {
+    return {tlsFile("attacker_chain.pem"), tlsFile("attacker.key")};
+}
+
 FakeAccessControlServer::FakeAccessControlServer(const TlsIdentity& identity) {
-    const QSslCertificate certificate(readFile(identity.certificateFile), QSsl::Pem);
+    const auto chain = QSslCertificate::fromData(readFile(identity.certificateFile), QSsl::Pem);
     const QSslKey key(readFile(identity.keyFile), QSsl::Rsa, QSsl::Pem);
-    if (certificate.isNull() || key.isNull()) {
+    if (chain.isEmpty() || chain.first().isNull() || key.isNull()) {
         throw std::runtime_error("Cannot load the fake server's certificate or key");
     }
-    sslSetup(certificate, key);
+    QSslConfiguration configuration;
+    configuration.setLocalCertificateChain(chain); // the leaf first, then what the server sends with it
+    configuration.setPrivateKey(key);
+    sslSetup(configuration);
     _port = listen(QHostAddress::LocalHost, 0);
     if (_port == 0) {
         throw std::runtime_error("The fake server cannot listen on 127.0.0.1");

@@ -74,12 +74,16 @@ struct Fault {
 
 // The certificate and key the fake server presents.
 struct TlsIdentity {
-    QString certificateFile;
+    QString certificateFile; // the leaf, then any chain certificates sent with it
     QString keyFile;
 
-    static TlsIdentity trusted();   // 127.0.0.1, signed by the test CA
-    static TlsIdentity untrusted(); // 127.0.0.1, signed by a CA the tests never trust
-    static TlsIdentity wrongHost(); // another host name, signed by the test CA
+    static TlsIdentity trusted();    // 127.0.0.1, signed by the test CA
+    static TlsIdentity untrusted();  // 127.0.0.1, signed by a CA the tests never trust
+    static TlsIdentity wrongHost();  // another host name, signed by the test CA
+    static TlsIdentity selfSigned(); // 127.0.0.1, self-signed
+    // A leaf for 127.0.0.1 that names selfSigned() as its issuer but is signed by another key, sent
+    // followed by the genuine selfSigned() certificate.
+    static TlsIdentity impersonatingSelfSigned();
 };
 
 // The access-control server over HTTPS on 127.0.0.1 (random port), from in-memory data. It records every
