@@ -6,7 +6,6 @@
 #include "infrastructure/persistence/private_file.h"
 
 #include <QDateTime>
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -92,14 +91,14 @@ QString BackupManager::backupFileNameFor(const QString& file) {
 bool BackupManager::checkCorrupted() const {
     const QString document = documentPath();
     if (!QFile::exists(document)) {
-        qDebug() << "Key-value document does not exist:" << document;
+        log::d("Key-value document does not exist: " + document.toStdString());
         return false;
     }
     if (const auto error = validationError(document)) {
-        qDebug() << "Key-value document is corrupted:" << QString::fromStdString(*error);
+        log::w("Key-value document is corrupted: " + *error);
         return true;
     }
-    qDebug() << "Key-value document is valid";
+    log::d("Key-value document is valid");
     return false;
 }
 
@@ -122,10 +121,10 @@ QCoro::Task<bool> BackupManager::deleteCorruptedFile() {
     }
     QFile file(document);
     if (!file.remove()) {
-        qDebug() << "ERROR: Unable to delete corrupted file: " + file.errorString();
+        log::e("ERROR: Unable to delete corrupted file: " + file.errorString().toStdString());
         co_return false;
     }
-    qDebug() << "Corrupted key-value document deleted:" << document;
+    log::i("Corrupted key-value document deleted: " + document.toStdString());
     co_return true;
 }
 

@@ -6,6 +6,7 @@
 #include "infrastructure/persistence/key_value/key_value_store.h"
 #include "ui/config/settings_manager.h"
 
+#include "tests/support/capturing_log_printer.h"
 #include "tests/support/file_mode.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/time_zone.h"
@@ -192,8 +193,18 @@ TEST_F(BackupTest, ACorruptDocumentIsDeletedAndItsLastAutomaticBackupSurvivesThe
     const QString goodBackup = "quorvel_prefs_backup_auto_2026-03-06_18-00-00.json";
     write(goodBackup, R"({"quorvel.IS_TICKETS_DOWNLOADED":true})");
     write(documentName, "{torn");
-    ASSERT_TRUE(QCoro::waitFor(manager->isPrefsFileCorrupted()));
-    EXPECT_TRUE(QCoro::waitFor(manager->deleteCorruptedFile()));
+    {
+        // Both reach the log file, not only the console.
+        test::CapturedLog captured;
+        ASSERT_TRUE(QCoro::waitFor(manager->isPrefsFileCorrupted()));
+        EXPECT_TRUE(QCoro::waitFor(manager->deleteCorruptedFile()));
+        std::vector<std::pair<LogLevel, std::string>> lines;
+        for (const LogRecord& record : captured.records())
+            lines.emplace_back(record.level, record.message.substr(0, record.message.find(':')));
+        EXPECT_EQ(lines, (std::vector<std::pair<LogLevel, std::string>>{
+                             {LogLevel::warning, "Key-value document is corrupted"},
+                             {LogLevel::info, "Corrupted key-value document deleted"}}));
+    }
     EXPECT_FALSE(QFile::exists(tempFile(documentName)));
 
     // The agent declines the restore: the empty store is written and backed up, the good backup stays.
