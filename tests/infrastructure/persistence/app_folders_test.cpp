@@ -114,8 +114,13 @@ private:
 };
 
 TEST_F(AppFoldersTest, ADownloadAStampABackupAndADayOfLogsWriteOnlyInTheAppFolders) {
-    auto printer = std::make_shared<CustomPrinter>(InMemoryLogStorage::instance());
-    Logger::instance().addPrinter(printer);
+    // The program's own printer and log buffer, for this test only.
+    struct InstalledPrinter {
+        std::shared_ptr<CustomPrinter> printer =
+            std::make_shared<CustomPrinter>(InMemoryLogStorage::instance());
+        InstalledPrinter() { Logger::instance().addPrinter(printer); }
+        ~InstalledPrinter() { Logger::instance().removePrinter(printer); }
+    } installed;
 
     // The stores as the program builds them: every path from its default.
     auto keyValue = std::make_shared<KeyValueStore>();
@@ -167,7 +172,6 @@ TEST_F(AppFoldersTest, ADownloadAStampABackupAndADayOfLogsWriteOnlyInTheAppFolde
     log::w("End of the day");
     EXPECT_TRUE(InMemoryLogStorage::instance().flushToFile());
     const std::optional<QString> exported = run(LogStorageManager().exportLogs());
-    Logger::instance().removePrinter(printer);
     ASSERT_TRUE(exported);
 
     EXPECT_EQ(filesWritten().join(", ").toStdString(), "") << "written outside the AppFolders";
