@@ -26,8 +26,12 @@ public:
     // The number of writes made durable, at each request.
     std::vector<std::size_t> durablePoints;
     bool durabilityFails = false;
+    std::function<void()> beforeDurable;
 
     QCoro::Task<void> makeWritesDurable() override {
+        if (beforeDurable) {
+            beforeDurable();
+        }
         if (durabilityFails) {
             throw std::runtime_error("checkpoint blocked");
         }

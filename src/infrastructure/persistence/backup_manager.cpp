@@ -6,7 +6,6 @@
 #include "infrastructure/persistence/private_file.h"
 
 #include <QDateTime>
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,10 +13,6 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
-#include <map>
-#include <mutex>
-
-#include <nlohmann/json.hpp>
 
 namespace quorvel {
 
@@ -29,15 +24,8 @@ const char* kindWord(BackupType type) {
     return type == BackupType::automatic ? "auto" : "manual";
 }
 
-// A start that deleted a corrupt document keeps, per folder, the last automatic backup made before it:
-// declining the restore offer must not let the next automatic backup (of an empty store) replace it.
-std::mutex protectedMutex;
-std::map<QString, QString>& protectedAutomaticBackups() {
-    static std::map<QString, QString> names;
-    return names;
-}
-
-// Validates a file: XML when its path ends with ".xml", JSON otherwise. Empty when valid, else the error.
+// Validates a file: XML when its path ends with ".xml", else a key-value document (a JSON object). Empty when
+// valid, else the error.
 std::optional<std::string> validationError(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -51,12 +39,10 @@ std::optional<std::string> validationError(const QString& path) {
             return reader.errorString().toStdString();
         return std::nullopt;
     }
-    try {
-        const auto parsed = nlohmann::json::parse(content.constData(), content.constData() + content.size());
-        Q_UNUSED(parsed);
-    } catch (const std::exception& error) {
-        return std::string(error.what());
-    }
+    // A backup is restored as the document, so it has to be one the store can open.
+    std::string error;
+    if (!KeyValueStore::parseDocument(content, &error))
+        return error;
     return std::nullopt;
 }
 
@@ -89,17 +75,41 @@ QString BackupManager::backupFileNameFor(const QString& file) {
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
+QString BackupManager::keptBackupMarkerPath() const {
+    QString base = QString::fromLatin1(KeyValueStore::documentFileName);
+    base.chop(int(qstrlen(".json")));
+    return _folder + QStringLiteral("/") + base + QStringLiteral("_kept_backup");
+}
+
+std::optional<QString> BackupManager::keptAutomaticBackup() const {
+    QFile marker(keptBackupMarkerPath());
+    if (!marker.exists())
+        return std::nullopt;
+    if (!marker.open(QIODevice::ReadOnly)) {
+        log::e("ERROR: Unable to read the kept automatic backup: " + marker.errorString().toStdString());
+        return std::nullopt;
+    }
+    return QString::fromUtf8(marker.readAll()).trimmed();
+}
+
+void BackupManager::keepAutomaticBackup(const QString& fileName) const {
+    QString error;
+    if (!PrivateFile::writeAtomically(keptBackupMarkerPath(), fileName.toUtf8(), &error))
+        log::e("ERROR: Unable to keep the last automatic backup " + fileName.toStdString() + ": " +
+               error.toStdString());
+}
+
 bool BackupManager::checkCorrupted() const {
     const QString document = documentPath();
     if (!QFile::exists(document)) {
-        qDebug() << "Key-value document does not exist:" << document;
+        log::d("Key-value document does not exist: " + document.toStdString());
         return false;
     }
     if (const auto error = validationError(document)) {
-        qDebug() << "Key-value document is corrupted:" << QString::fromStdString(*error);
+        log::w("Key-value document is corrupted: " + *error);
         return true;
     }
-    qDebug() << "Key-value document is valid";
+    log::d("Key-value document is valid");
     return false;
 }
 
@@ -111,21 +121,20 @@ QCoro::Task<bool> BackupManager::deleteCorruptedFile() {
     const QString document = documentPath();
     if (!QFile::exists(document))
         co_return false;
-    {
-        const auto all = backups();
-        const auto newest = std::find_if(all.begin(), all.end(), [](const BackupInfo& backup) {
-            return backup.type == BackupType::automatic;
-        });
-        std::lock_guard lock(protectedMutex);
-        if (newest != all.end())
-            protectedAutomaticBackups()[_folder] = newest->fileName;
-    }
+    // The newest automatic backup was made of the document before it broke. Named in a file beside it, it
+    // outlives this process, so no later automatic backup of the emptied store rotates it out.
+    const auto all = backups();
+    const auto newest = std::find_if(all.begin(), all.end(), [](const BackupInfo& backup) {
+        return backup.type == BackupType::automatic;
+    });
+    if (newest != all.end())
+        keepAutomaticBackup(newest->fileName);
     QFile file(document);
     if (!file.remove()) {
-        qDebug() << "ERROR: Unable to delete corrupted file: " + file.errorString();
+        log::e("ERROR: Unable to delete corrupted file: " + file.errorString().toStdString());
         co_return false;
     }
-    qDebug() << "Corrupted key-value document deleted:" << document;
+    log::i("Corrupted key-value document deleted: " + document.toStdString());
     co_return true;
 }
 
@@ -171,13 +180,8 @@ QCoro::Task<bool> BackupManager::createBackup(BackupType type) {
 }
 
 void BackupManager::deleteOldBackup(BackupType type, const QString& newFileName) const {
-    std::optional<QString> keep;
-    {
-        std::lock_guard lock(protectedMutex);
-        const auto it = protectedAutomaticBackups().find(_folder);
-        if (type == BackupType::automatic && it != protectedAutomaticBackups().end())
-            keep = it->second;
-    }
+    const std::optional<QString> keep =
+        type == BackupType::automatic ? keptAutomaticBackup() : std::optional<QString>();
     for (const BackupInfo& backup : backups()) {
         if (backup.type != type || backup.fileName == newFileName || backup.fileName == keep)
             continue;

@@ -29,7 +29,8 @@ struct BackupInfo {
 };
 
 // Guards the key-value document: checks it for corruption, deletes a corrupt one, copies it into backups (one
-// kept per kind), lists them and restores one. Holds no state; no operation lets an error escape.
+// kept per kind), lists them and restores one. Holds no state but its files; no operation lets an error
+// escape.
 class BackupManager {
 public:
     // `folder` is the application-support folder that holds the document and its backups.
@@ -43,7 +44,10 @@ public:
     QCoro::Task<bool> restoreBackup(BackupInfo backup);
     QCoro::Task<std::vector<BackupInfo>> listBackups();
     QCoro::Task<std::optional<BackupInfo>> getBackupByType(BackupType type);
+    // True when the document exists and the key-value store cannot open it (not a JSON object).
     QCoro::Task<bool> isPrefsFileCorrupted();
+    // Deletes the document. The newest automatic backup, made before it broke, is kept through later
+    // rotations, after a restart too: its name is kept in a file beside the backups.
     QCoro::Task<bool> deleteCorruptedFile();
     QCoro::Task<bool> consumeAndroidRestoreMarker();
 
@@ -58,7 +62,12 @@ private:
     std::vector<BackupInfo> backups() const;
     std::optional<BackupInfo> parseBackupFileName(const QString& file) const;
     QString generateBackupFileName(BackupType type) const;
+    // Rotation never deletes the kept automatic backup: the last one made before a corrupt document was
+    // deleted.
     void deleteOldBackup(BackupType type, const QString& newFileName) const;
+    QString keptBackupMarkerPath() const;
+    std::optional<QString> keptAutomaticBackup() const;
+    void keepAutomaticBackup(const QString& fileName) const;
 
     QString _folder;
     const Clock& _clock;

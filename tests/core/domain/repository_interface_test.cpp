@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace quorvel::test {
 namespace {
 
@@ -18,16 +22,37 @@ public:
     }
 };
 
+// The text of the NotImplementedError the call throws at once, or what it did instead.
+std::string errorAtTheCall(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const NotImplementedError& error) {
+        return error.what();
+    } catch (...) {
+        return "another error";
+    }
+    return "no error";
+}
+
 TEST(RepositoryInterface, OperationsALayerDoesNotOfferFailAtTheCall) {
     OneUserRepository repository;
     UserRepositoryInterface& anyLayer = repository;
-    EXPECT_THROW(anyLayer.insert(User{}), NotImplementedError);
-    EXPECT_THROW(anyLayer.find(), NotImplementedError);
-    EXPECT_THROW(anyLayer.deleteAll(), NotImplementedError);
-    try {
-        anyLayer.remove(User{});
-    } catch (const NotImplementedError& error) {
-        EXPECT_STREQ(error.what(), "Not implemented: delete");
+    struct Case {
+        const char* error;
+        std::function<void()> call;
+    };
+    const std::vector<Case> cases = {
+        {"Not implemented: find", [&] { (void)anyLayer.find(); }},
+        {"Not implemented: insert", [&] { (void)anyLayer.insert(User{}); }},
+        {"Not implemented: insertRaw", [&] { (void)anyLayer.insertRaw(User{}); }},
+        {"Not implemented: insertOrUpdateAll", [&] { (void)anyLayer.insertOrUpdateAll({}); }},
+        {"Not implemented: delete", [&] { (void)anyLayer.remove(User{}); }},
+        {"Not implemented: deleteAll", [&] { (void)anyLayer.deleteAll(); }},
+        {"Not implemented: totalItems", [&] { (void)anyLayer.totalItems(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        EXPECT_EQ(errorAtTheCall(c.call), c.error);
     }
     const auto user = QCoro::waitFor(anyLayer.findOne(""));
     ASSERT_TRUE(user);

@@ -6,6 +6,7 @@
 #include "infrastructure/persistence/key_value/key_value_store.h"
 #include "ui/config/settings_manager.h"
 
+#include "tests/support/capturing_log_printer.h"
 #include "tests/support/file_mode.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/time_zone.h"
@@ -14,6 +15,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <qcoro/qcorotask.h>
 
@@ -67,7 +69,12 @@ TEST_F(BackupTest, ABackupIsMadeOnlyOfAnExistingValidDocument) {
     const std::vector<Case> cases = {
         {"no document", std::nullopt, false, false},
         {"an object", QByteArray(R"({"quorvel.AUTOMATIC_STAMP":false})"), false, true},
-        {"any JSON value", QByteArray("[]"), false, true},
+        {"an empty object", QByteArray("{}"), false, true},
+        // JSON, but no store can open it: a backup of it would rotate out the last good one.
+        {"a list", QByteArray("[]"), true, false},
+        {"null", QByteArray("null"), true, false},
+        {"a text", QByteArray(R"("x")"), true, false},
+        {"a number", QByteArray("7"), true, false},
         {"not JSON", QByteArray(R"({"quorvel.AUTOMATIC_STAMP":)"), true, false},
         {"empty file", QByteArray(""), true, false},
     };
@@ -78,6 +85,14 @@ TEST_F(BackupTest, ABackupIsMadeOnlyOfAnExistingValidDocument) {
         if (c.document)
             write(documentName, *c.document);
         EXPECT_EQ(QCoro::waitFor(manager->isPrefsFileCorrupted()), c.corrupted);
+        // The check and the store follow one rule: what is not corrupt opens.
+        bool opens = true;
+        try {
+            KeyValueStore store(tempFile(documentName));
+        } catch (const KeyValueStoreError&) {
+            opens = false;
+        }
+        EXPECT_EQ(opens, !c.corrupted);
         EXPECT_EQ(QCoro::waitFor(manager->createBackup(BackupType::manual)), c.created);
         const QString backupName = "quorvel_prefs_backup_manual_2026-03-07_08-05-09.json";
         if (c.created) {
@@ -144,6 +159,8 @@ TEST_F(BackupTest, ARestoreReplacesTheDocumentOnlyWithAValidJsonCopy) {
         {"missing file", "quorvel_prefs_backup_manual_2026-03-01_10-00-00.json", std::nullopt, false, false},
         {"corrupted", "quorvel_prefs_backup_manual_2026-03-01_10-00-00.json", QByteArray("{oops"), false,
          false},
+        {"not an object", "quorvel_prefs_backup_manual_2026-03-01_10-00-00.json", QByteArray("[]"), false,
+         false},
         // Passes the XML check, then fails as JSON once copied: the document stays as it was.
         {"XML", "quorvel_prefs_backup_manual_2026-03-01_10-00-00.xml",
          QByteArray("<map><int v=\"1\"/></map>"), false, true},
@@ -185,15 +202,25 @@ TEST_F(BackupTest, ARestoreFollowedBySettingsWritesLeavesTheRestoredDocumentOnDi
     EXPECT_EQ(read(documentName), restored);
 }
 
-TEST_F(BackupTest, ACorruptDocumentIsDeletedAndItsLastAutomaticBackupSurvivesTheNextOne) {
+TEST_F(BackupTest, ACorruptDocumentIsDeletedAndItsLastAutomaticBackupSurvivesLaterOnesAndARestart) {
     EXPECT_FALSE(QCoro::waitFor(manager->deleteCorruptedFile())) << "no document";
     EXPECT_FALSE(QCoro::waitFor(manager->consumeAndroidRestoreMarker()));
 
     const QString goodBackup = "quorvel_prefs_backup_auto_2026-03-06_18-00-00.json";
     write(goodBackup, R"({"quorvel.IS_TICKETS_DOWNLOADED":true})");
     write(documentName, "{torn");
-    ASSERT_TRUE(QCoro::waitFor(manager->isPrefsFileCorrupted()));
-    EXPECT_TRUE(QCoro::waitFor(manager->deleteCorruptedFile()));
+    {
+        // Both reach the log file, not only the console.
+        test::CapturedLog captured;
+        ASSERT_TRUE(QCoro::waitFor(manager->isPrefsFileCorrupted()));
+        EXPECT_TRUE(QCoro::waitFor(manager->deleteCorruptedFile()));
+        std::vector<std::pair<LogLevel, std::string>> lines;
+        for (const LogRecord& record : captured.records())
+            lines.emplace_back(record.level, record.message.substr(0, record.message.find(':')));
+        EXPECT_EQ(lines, (std::vector<std::pair<LogLevel, std::string>>{
+                             {LogLevel::warning, "Key-value document is corrupted"},
+                             {LogLevel::info, "Corrupted key-value document deleted"}}));
+    }
     EXPECT_FALSE(QFile::exists(tempFile(documentName)));
 
     // The agent declines the restore: the empty store is written and backed up, the good backup stays.
@@ -203,6 +230,23 @@ TEST_F(BackupTest, ACorruptDocumentIsDeletedAndItsLastAutomaticBackupSurvivesThe
     EXPECT_TRUE(QCoro::waitFor(manager->createBackup(BackupType::automatic)));
     EXPECT_EQ(listedNames(),
               (std::vector<QString>{"quorvel_prefs_backup_auto_2026-03-07_08-05-09.json", goodBackup}));
+    store.reset();
+
+    // A restart keeps only what is on disk: the same files in another folder, with new objects over them.
+    QTemporaryDir restarted;
+    const QDir restartedFolder(restarted.path());
+    for (const QString& name : files())
+        ASSERT_TRUE(QFile::copy(tempFile(name), restartedFolder.filePath(name))) << name.toStdString();
+    manager = std::make_unique<BackupManager>(restarted.path(), &time);
+    store = std::make_shared<KeyValueStore>(restartedFolder.filePath(documentName));
+    for (const char* later : {"2026-03-08_09-00-00", "2026-03-09_09-00-00"}) {
+        time.setNow(QDateTime::fromString(later, "yyyy-MM-dd_HH-mm-ss").toMSecsSinceEpoch() * 1000);
+        KeyValueStorage(store).setString("AGENT", later);
+        ASSERT_TRUE(QCoro::waitFor(store->written()));
+        EXPECT_TRUE(QCoro::waitFor(manager->createBackup(BackupType::automatic)));
+    }
+    EXPECT_EQ(listedNames(),
+              (std::vector<QString>{"quorvel_prefs_backup_auto_2026-03-09_09-00-00.json", goodBackup}));
 }
 
 TEST_F(BackupTest, TriggersWithinTwoSecondsLeadToOneAutomaticBackup) {

@@ -1,6 +1,7 @@
 #include "ui/l10n/date_format.h"
 #include "ui/l10n/localization.h"
 
+#include "tests/support/time_zone.h"
 #include "tests/ui/l10n/fresh_messages.h"
 
 #include <gtest/gtest.h>
@@ -40,8 +41,16 @@ TEST_F(DateFormatTest, FixedPatterns) {
 
 TEST_F(DateFormatTest, UtcValuesAreShownInLocalTime) {
     const QDateTime utc(QDate(2026, 3, 5), QTime(23, 30), Qt::UTC);
-    EXPECT_EQ(DateFormat(date_patterns::kDayAndTime).format(utc),
-              utc.toLocalTime().toString("dd/MM/yyyy HH:mm"));
+    struct Case {
+        const char* zone;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"Europe/Paris", "06/03/2026 00:30"},
+                          Case{"America/New_York", "05/03/2026 18:30"}, Case{"UTC0", "05/03/2026 23:30"}}) {
+        SCOPED_TRACE(c.zone);
+        test::ScopedTimeZone zone(c.zone);
+        EXPECT_EQ(DateFormat(date_patterns::kDayAndTime).format(utc).toStdString(), c.shown);
+    }
 }
 
 } // namespace

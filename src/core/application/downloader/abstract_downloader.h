@@ -67,7 +67,8 @@ public:
         if (!criteria) {
             throw std::invalid_argument("A download needs criteria");
         }
-        _cancelled = false;
+        // A cancel made before this call stops only the runs it found under way.
+        const std::uint64_t cancelsAtStart = _cancels;
         if (!retry) {
             _total = 1;
             _current = 0;
@@ -125,9 +126,19 @@ public:
         }
         query = download_query::sortedByKey(query);
 
+        if (_cancels != cancelsAtStart) {
+            logCancelledBeforeFirstPage();
+            co_return;
+        }
         // The count goes out now; the run goes on without the caller.
         auto self = this->shared_from_this();
-        Run plan{*criteria, std::move(query), progress, cursor, windowEnd, withSecurisedSynchro};
+        Run plan{.criteria = *criteria,
+                 .query = std::move(query),
+                 .progress = progress,
+                 .cursor = cursor,
+                 .windowEnd = windowEnd,
+                 .withSecurisedSynchro = withSecurisedSynchro,
+                 .cancelsAtStart = cancelsAtStart};
         auto task = self->runAfterCount(self, std::move(plan));
         (void)task;
     }
@@ -138,10 +149,11 @@ public:
         co_return co_await _cursorStore->findOne(anyId);
     }
 
-    // Stops the running download before its next page or batch; nothing more is emitted.
+    // Stops the running download: a request under way is let go, and nothing more is written, emitted or
+    // stored for it, even when a new download starts before that request returns.
     void cancelDownload() {
         log::w("Download cancel requested");
-        _cancelled = true;
+        ++_cancels;
     }
 
     // The common failure step: log, report on the stream, stop.
@@ -167,9 +179,17 @@ private:
         Synchronization cursor;
         DateTime windowEnd;
         bool withSecurisedSynchro;
+        std::uint64_t cancelsAtStart;
     };
 
+    // Read after every wait: a cancel can arrive while a request or write is under way.
+    bool cancelled(const Run& run) const { return _cancels != run.cancelsAtStart; }
+
     static std::string flag(bool value) { return value ? "true" : "false"; }
+
+    void logCancelledBeforeFirstPage() const {
+        log::w("Download cancelled by user before its first page - Type: " + _kind.entityType);
+    }
 
     QCoro::Task<DateTime> fetchServerDate() {
         try {
@@ -189,6 +209,10 @@ private:
         try {
             std::optional<Json> countQuery = run.query;
             const std::int64_t count = co_await _server->totalItems(std::move(countQuery));
+            if (cancelled(run)) {
+                logCancelledBeforeFirstPage();
+                co_return;
+            }
             const std::int64_t pageSize =
                 std::max<std::int64_t>(1, _services.settings->accessControlApiPageSize());
             _total = count;
@@ -201,14 +225,27 @@ private:
                 co_await pageMode(run, pageSize);
             }
         } catch (...) {
-            onFailure(std::current_exception(), {});
+            if (cancelled(run)) {
+                log::w("Download failed after its cancel - Type: " + _kind.entityType +
+                       ", Error: " + DownloadFailure{std::current_exception(), {}}.message());
+            } else {
+                onFailure(std::current_exception(), {});
+            }
         }
     }
 
     // Writes one page; the rows are committed before the next request, so a cursor never runs ahead of them.
+    // A page that arrives after a cancel is dropped; one whose write was under way is not counted, so a retry
+    // fetches it again.
     QCoro::Task<> writePage(Run& run, std::vector<T> items) {
+        if (cancelled(run)) {
+            co_return;
+        }
         const auto received = static_cast<std::int64_t>(items.size());
         co_await _database->insertOrUpdateAll(std::move(items));
+        if (cancelled(run)) {
+            co_return;
+        }
         _current += received;
         run.progress.current = _current;
         _stream.add(run.progress);
@@ -224,7 +261,7 @@ private:
         const Json query = download_query::sortedByKey(run.query);
         DateTime newest = run.cursor.synchronizedAt;
         for (; _page <= pages; ++_page) {
-            if (_cancelled) {
+            if (cancelled(run)) {
                 log::w("Download cancelled by user at page " + std::to_string(_page) + "/" +
                        std::to_string(pages));
                 break;
@@ -242,6 +279,9 @@ private:
                 }
             }
             co_await writePage(run, std::move(items));
+            if (cancelled(run)) {
+                break;
+            }
             log::d("Page " + std::to_string(_page) + "/" + std::to_string(pages) +
                    " completed - Downloaded " + std::to_string(received) +
                    " items (Total: " + std::to_string(_current) + "/" + std::to_string(_total) + ")");
@@ -249,7 +289,7 @@ private:
                 break;
             }
         }
-        if (_cancelled) {
+        if (cancelled(run)) {
             co_return;
         }
         if (newest.isAtSameMomentAs(run.cursor.synchronizedAt) && _total > 0) {
@@ -274,7 +314,7 @@ private:
         int batch = 0;
         bool consumed = false;
         bool aborted = false;
-        while (!_cancelled) {
+        while (!cancelled(run)) {
             Json query = run.query;
             if (cursor && !cursor->empty()) {
                 query["id[gt]"] = *cursor;
@@ -287,6 +327,9 @@ private:
                    " (" + std::to_string(_current) + "/" + std::to_string(_total) + " items)");
             FindArgs args{query, pageSize, std::nullopt};
             std::vector<T> items = co_await _server->find(std::move(args));
+            if (cancelled(run)) {
+                break;
+            }
             if (items.empty()) {
                 log::d("Empty batch received, download complete");
                 consumed = true;
@@ -295,6 +338,9 @@ private:
             const auto received = static_cast<std::int64_t>(items.size());
             const std::optional<std::string> lastId = Synchronization::toBareId(items.back().id);
             co_await writePage(run, std::move(items));
+            if (cancelled(run)) {
+                break;
+            }
             if (!lastId || lastId->empty()) {
                 log::w("Last item has no id, stopping cursor pagination early");
                 aborted = true;
@@ -320,7 +366,7 @@ private:
             }
             cursor = lastId;
         }
-        if (_cancelled) {
+        if (cancelled(run)) {
             co_return;
         }
         if (!consumed || aborted) {
@@ -345,7 +391,13 @@ private:
     // before the cursor, kept in another file, moves past them. Then the run reports done.
     QCoro::Task<> finish(Run& run, Synchronization next, std::string message) {
         co_await _database->makeWritesDurable();
+        if (cancelled(run)) {
+            co_return;
+        }
         co_await _cursorStore->update(std::move(next));
+        if (cancelled(run)) {
+            co_return;
+        }
         log::i(message);
         run.progress.done = 1;
         _stream.add(run.progress);
@@ -362,7 +414,8 @@ private:
     std::int64_t _current = 0;
     std::optional<std::string> _lastCursorId;
     std::int64_t _page = 1;
-    bool _cancelled = false;
+    // Counts the cancels (and failures); a run is cancelled once it differs from the count at its start.
+    std::uint64_t _cancels = 0;
 };
 
 } // namespace quorvel

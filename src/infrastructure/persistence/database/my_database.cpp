@@ -1,11 +1,11 @@
 #include "infrastructure/persistence/database/my_database.h"
 
 #include "core/platform/log.h"
+#include "infrastructure/persistence/app_folders.h"
 #include "infrastructure/persistence/database/schema_migration.h"
 #include "infrastructure/persistence/database/tables.h"
 
 #include <QDir>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <bit>
@@ -48,7 +48,7 @@ MyDatabase::MyDatabase(FolderSource folderSource)
 MyDatabase::~MyDatabase() = default;
 
 QString MyDatabase::documentsFolder() {
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return AppFolders::documents();
 }
 
 const char* MyDatabase::barcodesValueIndex() {

@@ -42,7 +42,7 @@ public:
     // Gives the folder of the file at opening; an empty text means the folder cannot be found.
     using FolderSource = std::function<QString()>;
 
-    // The file in the user's documents folder.
+    // The file in the documents folder of AppFolders, read when the file is first opened.
     MyDatabase();
     // The file in another folder (tests, tools).
     explicit MyDatabase(QString folder);

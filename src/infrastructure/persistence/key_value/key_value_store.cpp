@@ -33,18 +33,32 @@ QString KeyValueStore::defaultDocumentPath() {
     return AppFolders::appSupport() + QStringLiteral("/") + QString::fromLatin1(documentFileName);
 }
 
+std::optional<nlohmann::ordered_json> KeyValueStore::parseDocument(const QByteArray& content,
+                                                                   std::string* error) {
+    try {
+        auto document =
+            nlohmann::ordered_json::parse(content.constData(), content.constData() + content.size());
+        if (document.is_object())
+            return document;
+        if (error)
+            *error = std::string("a JSON ") + document.type_name() + ", not an object";
+    } catch (const nlohmann::json::exception& parseError) {
+        if (error)
+            *error = parseError.what();
+    }
+    return std::nullopt;
+}
+
 KeyValueStore::KeyValueStore(QString documentPath) : _documentPath(std::move(documentPath)) {
     QFile file(_documentPath);
     if (file.exists()) {
         if (!file.open(QIODevice::ReadOnly))
             throw KeyValueStoreError("cannot open the key-value document: " +
                                      file.errorString().toStdString());
-        const QByteArray content = file.readAll();
-        auto document = nlohmann::ordered_json::parse(content.constData(),
-                                                      content.constData() + content.size(), nullptr, false);
-        if (document.is_discarded() || !document.is_object())
+        auto document = parseDocument(file.readAll());
+        if (!document)
             throw KeyValueStoreError("the key-value document is not a JSON object");
-        _document = std::move(document);
+        _document = std::move(*document);
     }
     std::lock_guard lock(openStoresMutex);
     openStores().push_back(this);

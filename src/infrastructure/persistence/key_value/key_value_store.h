@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
@@ -30,6 +31,11 @@ public:
 
     // The document's path in the application-support folder.
     static QString defaultDocumentPath();
+
+    // The one rule for a document the store can open, which the corruption check of the backups applies
+    // too: a JSON object. The document, or none with the reason in `error`.
+    static std::optional<nlohmann::ordered_json> parseDocument(const QByteArray& content,
+                                                               std::string* error = nullptr);
 
     // Reads the document (an absent one is an empty store). Throws KeyValueStoreError when the file cannot be
     // read or is not a JSON object.

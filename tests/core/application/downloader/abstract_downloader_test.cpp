@@ -29,11 +29,20 @@ public:
     std::vector<FindArgs> finds;
     std::vector<Json> counts;
     std::function<void(std::size_t)> beforeFind; // told the index of each find; may throw
+    std::function<void()> beforeCount;
+    // The find of this index answers one second of `clock` later.
+    std::optional<std::size_t> slowFind;
+    std::shared_ptr<test::VirtualTime> clock;
 
     QCoro::Task<std::vector<T>> find(FindArgs args) override {
         finds.push_back(args);
+        const std::size_t index = finds.size() - 1;
         if (beforeFind) {
-            beforeFind(finds.size() - 1);
+            beforeFind(index);
+        }
+        if (slowFind == index) {
+            auto answer = clock->sleep(std::chrono::seconds(1));
+            co_await answer;
         }
         const Json& criteria = *args.criteria;
         const auto limit = static_cast<std::size_t>(*args.limit);
@@ -55,6 +64,9 @@ public:
     }
     QCoro::Task<std::int64_t> totalItems(std::optional<Json> criteria) override {
         counts.push_back(*criteria);
+        if (beforeCount) {
+            beforeCount();
+        }
         co_return announced.value_or(static_cast<std::int64_t>(items.size()));
     }
 };
@@ -335,20 +347,103 @@ TEST(TicketDownload, TheValidTicketsSettingAddsOrRemovesItsFilter) {
     }
 }
 
-TEST(DownloadStop, CancelFetchesNothingMoreEmitsNothingAndKeepsTheCursor) {
+// What a run has done so far; after a cancel it must not change.
+struct RunTrace {
+    std::size_t finds = 0;
+    std::size_t writes = 0;
+    std::size_t progress = 0;
+    std::size_t errors = 0;
+    std::optional<std::string> cursor;
+
+    template <class R> static RunTrace of(const R& rig) {
+        const auto& stored = rig.cursor->stored;
+        return {rig.server->finds.size(), rig.table->writes.size(), rig.events.progress.size(),
+                rig.events.errors.size(),
+                stored ? std::optional(stored->toJson().dump()) : std::optional<std::string>()};
+    }
+    bool operator==(const RunTrace&) const = default;
+};
+
+void PrintTo(const RunTrace& trace, std::ostream* out) {
+    *out << "finds " << trace.finds << ", writes " << trace.writes << ", progress " << trace.progress
+         << ", errors " << trace.errors << ", cursor " << trace.cursor.value_or("none");
+}
+
+// A cancel arriving while the count, a page or the last step is under way: no write, event or cursor
+// follows it, in either mode, even when the request under way then fails.
+TEST(DownloadStop, NothingIsWrittenEmittedOrStoredAfterTheCancel) {
+    enum class At { count, secondFetch, secondFetchThenFailure, durableStep };
+    auto check = [](auto& rig, At at) {
+        std::optional<RunTrace> atCancel;
+        auto cancel = [&] {
+            rig.downloader->cancelDownload();
+            atCancel = RunTrace::of(rig);
+        };
+        switch (at) {
+        case At::count:
+            rig.server->beforeCount = cancel;
+            break;
+        case At::secondFetch:
+        case At::secondFetchThenFailure:
+            rig.server->beforeFind = [&, at](std::size_t index) {
+                if (index == 1) {
+                    cancel();
+                    if (at == At::secondFetchThenFailure) {
+                        throw std::runtime_error("connection reset");
+                    }
+                }
+            };
+            break;
+        case At::durableStep:
+            rig.table->beforeDurable = cancel;
+            break;
+        }
+        runTask(rig.downloader->download(Json::object(), false, false));
+        ASSERT_TRUE(atCancel) << "the cancel was never made";
+        EXPECT_EQ(RunTrace::of(rig), *atCancel);
+        EXPECT_FALSE(rig.events.done());
+        EXPECT_TRUE(rig.events.errors.empty());
+        EXPECT_EQ(rig.cursor->stored->synchronizedAt.microsecondsSinceEpoch(), 0);
+    };
+    for (const auto& [at, name] : {std::pair{At::count, "while counting"},
+                                   std::pair{At::secondFetch, "while fetching the second page"},
+                                   std::pair{At::secondFetchThenFailure, "before the second page fails"},
+                                   std::pair{At::durableStep, "while the pages are made durable"}}) {
+        SCOPED_TRACE(name);
+        {
+            SCOPED_TRACE("by page");
+            GateRig rig;
+            rig.server->items = gates(450);
+            check(rig, at);
+        }
+        {
+            SCOPED_TRACE("by id cursor");
+            TicketRig rig;
+            rig.settings->pageSize = 2;
+            rig.server->items = tickets(5);
+            check(rig, at);
+        }
+    }
+}
+
+// Cancel, then retry at once: the page the cancelled run was waiting for arrives during the new run and is
+// dropped; only the new run writes and reports.
+TEST(DownloadStop, ACancelledRunStaysStoppedWhenTheNextRunStartsBeforeItsPageArrives) {
     GateRig rig;
     rig.server->items = gates(450);
-    rig.server->beforeFind = [&rig](std::size_t index) {
-        if (index == 1) {
-            rig.downloader->cancelDownload();
-        }
-    };
+    rig.server->clock = rig.time;
+    rig.server->slowFind = 1;
     runTask(rig.downloader->download(Json::object(), false, false));
-    EXPECT_EQ(rig.server->finds.size(), 2u) << "the request under way completes";
-    EXPECT_EQ(rig.rowsWritten(), 400u);
-    EXPECT_FALSE(rig.events.done());
-    EXPECT_TRUE(rig.events.errors.empty());
-    EXPECT_EQ(rig.cursor->stored->synchronizedAt.microsecondsSinceEpoch(), 0);
+    ASSERT_EQ(rig.server->finds.size(), 2u) << "page 2 under way";
+    rig.downloader->cancelDownload();
+
+    runTask(rig.downloader->download(Json::object(), true, false));
+    ASSERT_TRUE(rig.events.done());
+    const RunTrace afterRetry = RunTrace::of(rig);
+    rig.time->advance(std::chrono::seconds(2)); // the cancelled run's page 2 arrives
+    EXPECT_EQ(RunTrace::of(rig), afterRetry);
+    EXPECT_EQ(rig.rowsWritten(), 450u);
+    EXPECT_EQ(rig.events.progress.back().current, 450);
 }
 
 TEST(DownloadStop, AFailedWriteStopsWithAnErrorAndKeepsTheCursor) {

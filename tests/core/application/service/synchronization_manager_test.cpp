@@ -101,7 +101,9 @@ TEST_F(SynchronizationManagerTest, AfterStopTheDownloadsStayLockedUntil300Second
     EXPECT_EQ(run(manager->synchronize()), 0);
     manager->stop();
     // Both runs get their counts, then stop before their first batch, reporting nothing.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loggedStartingWith("Total items to download: ") == 2; }));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return loggedStartingWith("Download cancelled by user before its first page") == 2; }));
+    EXPECT_EQ(loggedStartingWith("Total items to download: "), 0);
     QCoreApplication::processEvents();
     const auto ticketRequests = server.requestsTo(ticketPath).size();
 
