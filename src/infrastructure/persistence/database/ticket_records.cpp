@@ -13,6 +13,7 @@
 #include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <algorithm>
 #include <set>
 
 namespace quorvel {
@@ -139,11 +140,13 @@ std::optional<Ticket> MyDatabase::findTicketById(const std::string& id) {
     // Left on its row, the statement would hold its read open past the snapshot.
     found.reset();
 
-    // Barcodes, newest id first; none when there is no row.
-    static const std::string barcodeSql = "SELECT " + readers::barcodeColumns().selectList() +
-                                          " FROM barcodes WHERE ticket_id = ? ORDER BY id DESC";
+    // Barcodes, newest id first; none when there is no row. Their ids are distinct: ordered here as SQLite
+    // orders texts, byte after byte, a statement without sorter reads them.
+    static const std::string barcodeSql =
+        "SELECT " + readers::barcodeColumns().selectList() + " FROM barcodes WHERE ticket_id = ?";
     auto barcodes = readAll(byTicket(barcodeSql), readers::barcodeColumns(),
                             [](db::ColumnReader& in) { return shared(readers::barcode(in)); });
+    std::sort(barcodes.begin(), barcodes.end(), [](const auto& a, const auto& b) { return a->id > b->id; });
     if (!barcodes.empty()) {
         ticket.barcodes = std::move(barcodes);
     }
@@ -152,8 +155,8 @@ std::optional<Ticket> MyDatabase::findTicketById(const std::string& id) {
     // left out, though its row still gives the ticket a list of seats.
     static const std::string seatSql =
         "SELECT " + readers::seatColumns().selectList() + ", " + readers::priceColumns().selectList() +
-        ", EXISTS (SELECT 1 FROM scan_zone_price WHERE scan_zone_price.price = prices.id)"
-        " FROM seats LEFT JOIN prices ON prices.id = seats.price_id WHERE seats.ticket_id = ?";
+        ", scan_zone_price.price IS NOT NULL FROM seats LEFT JOIN prices ON prices.id = seats.price_id"
+        " LEFT JOIN scan_zone_price ON scan_zone_price.price = prices.id WHERE seats.ticket_id = ?";
     auto& seatQuery = byTicket(seatSql);
     ticket.isPriceProofRequired = false;
     ticket.priceProofDescriptions = "";
