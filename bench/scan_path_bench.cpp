@@ -112,6 +112,10 @@ private:
         _next = _tickets;
         // The venue's gigabyte is on disk before any measurement: its writeback must not slow the first ones.
         ::sync();
+        // And every page of it is mapped, as in a process that has read the file before: the first read of a
+        // page through the mapping costs a page fault, whose price follows the machine's load, not the
+        // statements measured, and the bare select, measured second, would find the scan's pages mapped.
+        _database->connection().execAndGet("PRAGMA quick_check");
         std::cerr << "venue of " << _tickets << " tickets in " << _folder.path().toStdString()
                   << (reused ? ", copied from " + cached.toStdString() : std::string()) << "\n";
     }
