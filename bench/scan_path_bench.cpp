@@ -1,9 +1,13 @@
 // The scan's read path and the ticket download's page write on a generated venue in the real file format.
-// QUORVEL_BENCH_TICKETS sets the number of tickets (default 1,000,000).
+// QUORVEL_BENCH_TICKETS sets the number of tickets (default 1,000,000). QUORVEL_BENCH_VENUE_CACHE names a
+// folder that keeps each generated venue: a later run of the same size starts from a copy of it instead of
+// generating it again (empty the folder when the generated tickets change).
 #include "core/domain/model/ticket.h"
 #include "infrastructure/persistence/database/my_database.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -95,7 +99,38 @@ private:
     Venue() {
         const char* given = std::getenv("QUORVEL_BENCH_TICKETS");
         _tickets = given ? std::atoll(given) : 1'000'000;
+        const QString file = QDir(_folder.path()).filePath(MyDatabase::fileName);
+        const QString cached = cachedVenue();
+        const bool reused = !cached.isEmpty() && QFile::copy(cached, file);
         _database = std::make_unique<MyDatabase>(_folder.path());
+        if (!reused) {
+            generate();
+            if (!cached.isEmpty()) {
+                QFile::copy(file, cached);
+            }
+        }
+        _next = _tickets;
+        // The venue's gigabyte is on disk before any measurement: its writeback must not slow the first ones.
+        ::sync();
+        // And every page of it is mapped, as in a process that has read the file before: the first read of a
+        // page through the mapping costs a page fault, whose price follows the machine's load, not the
+        // statements measured, and the bare select, measured second, would find the scan's pages mapped.
+        _database->connection().execAndGet("PRAGMA quick_check");
+        std::cerr << "venue of " << _tickets << " tickets in " << _folder.path().toStdString()
+                  << (reused ? ", copied from " + cached.toStdString() : std::string()) << "\n";
+    }
+
+    // Where the cache keeps a venue of this size; empty without a cache.
+    QString cachedVenue() const {
+        const char* folder = std::getenv("QUORVEL_BENCH_VENUE_CACHE");
+        if (!folder || !*folder || !QDir().mkpath(folder)) {
+            return {};
+        }
+        return QDir(folder).filePath(
+            QString("venue-%1-v%2.sqlite").arg(_tickets).arg(MyDatabase::schemaVersion));
+    }
+
+    void generate() {
         auto& db = *_database;
         std::vector<quorvel::db::Row> prices, zonePrices, gatePrices, stamps;
         for (int p = 0; p < priceCount; ++p) {
@@ -141,11 +176,8 @@ private:
                                                   {"surveyOption", ""}}));
         }
         db.upsertAll(db.barcodeAudits(), stamps);
-        _next = _tickets;
-        // The venue's gigabyte is on disk before any measurement: its writeback must not slow the first ones.
+        // The file alone holds the whole venue: the cache copies it.
         db.connection().exec("PRAGMA wal_checkpoint(TRUNCATE)");
-        ::sync();
-        std::cerr << "venue of " << _tickets << " tickets in " << _folder.path().toStdString() << "\n";
     }
 
     QTemporaryDir _folder;

@@ -280,20 +280,12 @@ private:
     std::vector<std::string> zonePriceIdsOfPrice(const std::string& priceId);
     std::vector<std::string> gatesExcludingPrice(const std::string& priceId);
 
-    // The rows that the ticket and barcode readers convert, chosen as their public forms describe.
-    std::vector<db::Row> ticketRows(const std::optional<Json>& criteria, std::optional<std::int64_t> limit,
-                                    std::optional<std::int64_t> offset);
-    std::vector<db::Row> barcodeRows(const std::optional<Json>& criteria, std::optional<std::int64_t> limit);
-    std::vector<db::Row> searchedTicketRows(const std::optional<Json>& criteria, const std::string& text);
-    // A whole ticket's record JSON, with the rows whose instants its record takes when they are carried.
-    struct TicketReading {
-        Json map;
-        db::Row ticket;
-        std::optional<db::Row> show;
-        std::vector<db::Row> barcodes;
-        std::vector<db::Row> changeEvents;
-    };
-    std::optional<TicketReading> readTicket(const std::string& id, db::Instants instants);
+    // The statements, bound and ready to step, whose rows the ticket and barcode readers of both levels read,
+    // chosen as their public forms describe. The search gives none when its criteria ask for nothing.
+    SQLite::Statement& ticketQuery(const std::optional<Json>& criteria, std::optional<std::int64_t> limit,
+                                   std::optional<std::int64_t> offset);
+    SQLite::Statement& barcodeQuery(const std::optional<Json>& criteria, std::optional<std::int64_t> limit);
+    SQLite::Statement* searchedTicketQuery(const std::optional<Json>& criteria, const std::string& text);
 
     FolderSource _folderSource;
     std::vector<db::TableMapping> _mappings;

@@ -35,13 +35,9 @@ void millisToLocalText(Json& map, std::string_view key, DateForm form) {
     *it = text;
 }
 
-// The row's instants as local text in `form`, or null when the record takes them from the row.
+// The row's instants as local text in `form`.
 template <class Record, std::size_t N>
-void handOverInstants(Json& map, const InstantField<Record> (&fields)[N], DateForm form, Instants instants) {
-    if (instants == Instants::carried) {
-        withoutInstants(map, fields);
-        return;
-    }
+void instantsAsLocalText(Json& map, const InstantField<Record> (&fields)[N], DateForm form) {
     for (const auto& instant : fields) {
         millisToLocalText(map, instant.field, form);
     }
@@ -56,7 +52,7 @@ void relationToObject(Json& map, std::string_view key) {
     }
 }
 
-Json ticketRecord(const Row& row, Instants instants) {
+Json ticketRecord(const Row& row) {
     Json map = row.toJson();
     relationToObject(map, "show");
     relationToObject(map, "partner");
@@ -65,21 +61,21 @@ Json ticketRecord(const Row& row, Instants instants) {
             map[std::string(key) + "Object"] = Json{{"id", map[key]}};
         }
     }
-    handOverInstants(map, ticketInstants, DateForm::iso, instants);
+    instantsAsLocalText(map, ticketInstants, DateForm::iso);
     return map;
 }
 
-Json barcodeRecord(const Row& row, Instants instants) {
+Json barcodeRecord(const Row& row) {
     Json map = row.toJson();
     relationToObject(map, "ticket");
-    handOverInstants(map, barcodeInstants, DateForm::blank, instants);
+    instantsAsLocalText(map, barcodeInstants, DateForm::blank);
     return map;
 }
 
-Json changeEventRecord(const Row& row, Instants instants) {
+Json changeEventRecord(const Row& row) {
     Json map = row.toJson();
     relationToObject(map, "ticket");
-    handOverInstants(map, changeEventInstants, DateForm::blank, instants);
+    instantsAsLocalText(map, changeEventInstants, DateForm::blank);
     return map;
 }
 
@@ -99,7 +95,11 @@ Json personRecord(const Row& row) {
 
 Json showRecordForTicket(const Row& row, Instants instants) {
     Json map = row.toJson();
-    handOverInstants(map, showInstants, DateForm::blank, instants);
+    if (instants == Instants::carried) {
+        withoutInstants(map, showInstants);
+    } else {
+        instantsAsLocalText(map, showInstants, DateForm::blank);
+    }
     // A show stored without event gets the empty text as its event id, so its tickets still load.
     map["event"] = Json{{"id", textOr(map, "eventId", "")}, {"name", map["eventName"]}};
     map["name"] = map["showName"];

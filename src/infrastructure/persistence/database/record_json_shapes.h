@@ -31,10 +31,11 @@ inline constexpr InstantField<ZoneRule> zoneRuleInstants[] = {{"startDate", &Zon
                                                               {"endDate", &ZoneRule::endDate}};
 inline constexpr InstantField<BarcodeAudit> stampInstants[] = {{"compostedAt", &BarcodeAudit::compostedAt}};
 
-// Reading: row -> record JSON, its instants as local text unless they are carried.
-Json ticketRecord(const Row& row, Instants instants = Instants::localText);
-Json barcodeRecord(const Row& row, Instants instants = Instants::localText);
-Json changeEventRecord(const Row& row, Instants instants = Instants::localText);
+// Reading: row -> record JSON, its instants as local text (a show's unless they are carried). The ticket's
+// records are read straight from their rows (ticket_row_readers.h): these give the record JSON itself.
+Json ticketRecord(const Row& row);
+Json barcodeRecord(const Row& row);
+Json changeEventRecord(const Row& row);
 Json seatRecord(const Row& row);   // its price a placeholder
 Json personRecord(const Row& row); // owner or holder, without "type"
 Json showRecordForTicket(const Row& row, Instants instants = Instants::localText);

@@ -1,15 +1,15 @@
-// The scan's read path (ticket lookup and hydration, barcodes) and the ticket search, at the level of record
-// JSON: rows are reshaped into the maps that the records read.
+// The ticket lookups and search at the level of record JSON, rows reshaped into the maps that the records
+// read, and the statements that they share with the readers of records (ticket_records.cpp).
 #include "infrastructure/persistence/database/my_database.h"
 
-#include "core/platform/log.h"
 #include "infrastructure/persistence/database/criteria.h"
+#include "infrastructure/persistence/database/read_snapshot.h"
 #include "infrastructure/persistence/database/record_json_shapes.h"
 #include "infrastructure/persistence/database/tables.h"
+#include "infrastructure/persistence/database/ticket_row_readers.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
-#include <sqlite3.h>
 
 #include <set>
 
@@ -32,33 +32,6 @@ std::string textMember(const Json& map, std::string_view key) {
     return value && value->is_string() ? value->get<std::string>() : std::string();
 }
 
-// Holds one read transaction over several statements, unless one is already open: a ticket is read from one
-// snapshot, and the file's locks are taken once instead of once per statement.
-class ReadSnapshot {
-public:
-    explicit ReadSnapshot(SQLite::Database& connection)
-        : _connection(connection), _owned(sqlite3_get_autocommit(connection.getHandle()) != 0) {
-        if (_owned) {
-            _connection.exec("BEGIN");
-        }
-    }
-    ~ReadSnapshot() {
-        if (_owned && sqlite3_get_autocommit(_connection.getHandle()) == 0) {
-            try {
-                _connection.exec("COMMIT");
-            } catch (const std::exception& error) {
-                log::e("A read transaction could not be closed", error.what());
-            }
-        }
-    }
-    ReadSnapshot(const ReadSnapshot&) = delete;
-    ReadSnapshot& operator=(const ReadSnapshot&) = delete;
-
-private:
-    SQLite::Database& _connection;
-    bool _owned;
-};
-
 } // namespace
 
 std::vector<db::Row> MyDatabase::readRows(const db::TableMapping& table, SQLite::Statement& statement) {
@@ -69,70 +42,76 @@ std::vector<db::Row> MyDatabase::readRows(const db::TableMapping& table, SQLite:
     return rows;
 }
 
-std::vector<db::Row> MyDatabase::ticketRows(const std::optional<Json>& criteria,
-                                            std::optional<std::int64_t> limit,
-                                            std::optional<std::int64_t> offset) {
+SQLite::Statement& MyDatabase::ticketQuery(const std::optional<Json>& criteria,
+                                           std::optional<std::int64_t> limit,
+                                           std::optional<std::int64_t> offset) {
     if (!criteria) {
         throw std::invalid_argument("findTickets needs criteria");
     }
-    std::vector<db::Row> rows;
+    static const std::string columns = db::readers::ticketColumns().selectList();
     if (const auto barcode = db::criterionText(criteria, "barcode")) {
-        auto& query =
-            prepare("SELECT tickets.* FROM tickets INNER JOIN barcodes ON barcodes.ticket_id = tickets.id "
-                    "WHERE barcodes.value = ?");
+        static const std::string sql = "SELECT " + columns +
+                                       " FROM tickets INNER JOIN barcodes ON barcodes.ticket_id = tickets.id "
+                                       "WHERE barcodes.value = ?";
+        auto& query = prepareLasting(sql);
         query.bind(1, *barcode);
-        rows = readRows(tickets(), query);
-    } else if (const auto subNumber = db::criterionText(criteria, "subNumber")) {
-        auto& query = prepare("SELECT * FROM tickets WHERE sub_number = ? LIMIT ? OFFSET ?");
+        return query;
+    }
+    if (const auto subNumber = db::criterionText(criteria, "subNumber")) {
+        static const std::string sql =
+            "SELECT " + columns + " FROM tickets WHERE sub_number = ? LIMIT ? OFFSET ?";
+        auto& query = prepareLasting(sql);
         query.bind(1, *subNumber);
         query.bind(2, limit.value_or(defaultTicketLimit));
         query.bind(3, offset.value_or(0));
-        rows = readRows(tickets(), query);
-    } else {
-        auto& query = prepare("SELECT * FROM tickets LIMIT ? OFFSET ?");
-        query.bind(1, limit.value_or(defaultTicketLimit));
-        query.bind(2, offset.value_or(0));
-        rows = readRows(tickets(), query);
+        return query;
     }
-    return rows;
+    static const std::string sql = "SELECT " + columns + " FROM tickets LIMIT ? OFFSET ?";
+    auto& query = prepareLasting(sql);
+    query.bind(1, limit.value_or(defaultTicketLimit));
+    query.bind(2, offset.value_or(0));
+    return query;
 }
 
 std::vector<Json> MyDatabase::findTicketsJson(const std::optional<Json>& criteria,
                                               std::optional<std::int64_t> limit,
                                               std::optional<std::int64_t> offset) {
     std::vector<Json> list;
-    for (const auto& row : ticketRows(criteria, limit, offset)) {
+    for (const auto& row : readRows(tickets(), ticketQuery(criteria, limit, offset))) {
         list.push_back(shapes::ticketRecord(row));
     }
     return list;
 }
 
-std::vector<db::Row> MyDatabase::barcodeRows(const std::optional<Json>& criteria,
-                                             std::optional<std::int64_t> limit) {
-    std::vector<db::Row> rows;
+SQLite::Statement& MyDatabase::barcodeQuery(const std::optional<Json>& criteria,
+                                            std::optional<std::int64_t> limit) {
+    static const std::string columns = db::readers::barcodeColumns().selectList();
     if (const auto value = db::criterionText(criteria, "barcode")) {
-        auto& query = prepare("SELECT * FROM barcodes WHERE value = ? LIMIT ?");
+        static const std::string sql = "SELECT " + columns + " FROM barcodes WHERE value = ? LIMIT ?";
+        auto& query = prepareLasting(sql);
         query.bind(1, *value);
         query.bind(2, limit.value_or(defaultBarcodeLimit));
-        rows = readRows(barcodes(), query);
-    } else if (const auto part = db::criterionText(criteria, "barcodeLike")) {
+        return query;
+    }
+    if (const auto part = db::criterionText(criteria, "barcodeLike")) {
         // "%" and "_" typed by the agent keep their wildcard meaning; the text itself is bound.
-        auto& query = prepare("SELECT * FROM barcodes WHERE value LIKE '%' || ? || '%' LIMIT ?");
+        static const std::string sql =
+            "SELECT " + columns + " FROM barcodes WHERE value LIKE '%' || ? || '%' LIMIT ?";
+        auto& query = prepareLasting(sql);
         query.bind(1, *part);
         query.bind(2, limit.value_or(defaultBarcodeLimit));
-        rows = readRows(barcodes(), query);
-    } else {
-        auto& query = prepare("SELECT * FROM barcodes LIMIT ?");
-        query.bind(1, limit.value_or(defaultBarcodeLimit));
-        rows = readRows(barcodes(), query);
+        return query;
     }
-    return rows;
+    static const std::string sql = "SELECT " + columns + " FROM barcodes LIMIT ?";
+    auto& query = prepareLasting(sql);
+    query.bind(1, limit.value_or(defaultBarcodeLimit));
+    return query;
 }
 
 std::vector<Json> MyDatabase::findBarcodesJson(const std::optional<Json>& criteria,
                                                std::optional<std::int64_t> limit) {
     std::vector<Json> list;
-    for (const auto& row : barcodeRows(criteria, limit)) {
+    for (const auto& row : readRows(barcodes(), barcodeQuery(criteria, limit))) {
         list.push_back(shapes::barcodeRecord(row));
     }
     return list;
@@ -183,13 +162,7 @@ std::vector<std::string> MyDatabase::gatesExcludingPrice(const std::string& pric
 }
 
 std::optional<Json> MyDatabase::findTicketJsonById(const std::string& id) {
-    auto reading = readTicket(id, db::Instants::localText);
-    return reading ? std::optional(std::move(reading->map)) : std::nullopt;
-}
-
-std::optional<MyDatabase::TicketReading> MyDatabase::readTicket(const std::string& id,
-                                                                db::Instants instants) {
-    const ReadSnapshot snapshot(connection());
+    const db::ReadSnapshot snapshot(*this);
     auto byTicket = [&](const std::string& sql) -> SQLite::Statement& {
         auto& query = prepare(sql);
         query.bind(1, id);
@@ -197,13 +170,11 @@ std::optional<MyDatabase::TicketReading> MyDatabase::readTicket(const std::strin
     };
 
     // 1. The ticket itself.
-    auto found = readRows(tickets(), byTicket("SELECT * FROM tickets WHERE id = ?"));
+    const auto found = readRows(tickets(), byTicket("SELECT * FROM tickets WHERE id = ?"));
     if (found.empty()) {
         return std::nullopt;
     }
-    TicketReading reading{
-        shapes::ticketRecord(found.front(), instants), std::move(found.front()), {}, {}, {}};
-    Json& ticket = reading.map;
+    Json ticket = shapes::ticketRecord(found.front());
 
     // 2. and 3. Its partner and show replace the stubs when they are stored.
     if (const Json* partner = member(ticket, "partner")) {
@@ -217,18 +188,17 @@ std::optional<MyDatabase::TicketReading> MyDatabase::readTicket(const std::strin
         auto& query = prepare("SELECT * FROM shows WHERE id = ?");
         query.bind(1, textMember(ticket["show"], "id"));
         if (auto rows = readRows(shows(), query); !rows.empty()) {
-            ticket["show"] = shapes::showRecordForTicket(rows.front(), instants);
-            reading.show = std::move(rows.front());
+            ticket["show"] = shapes::showRecordForTicket(rows.front());
         }
     }
 
     // 4. Barcodes, newest id first; none when there is no row.
-    reading.barcodes =
+    const auto barcodeRows =
         readRows(barcodes(), byTicket("SELECT * FROM barcodes WHERE ticket_id = ? ORDER BY id DESC"));
-    if (!reading.barcodes.empty()) {
+    if (!barcodeRows.empty()) {
         Json list = Json::array();
-        for (const auto& row : reading.barcodes) {
-            list.push_back(shapes::barcodeRecord(row, instants));
+        for (const auto& row : barcodeRows) {
+            list.push_back(shapes::barcodeRecord(row));
         }
         ticket["barcodes"] = std::move(list);
     }
@@ -281,12 +251,12 @@ std::optional<MyDatabase::TicketReading> MyDatabase::readTicket(const std::strin
     }
 
     // 8. Change events, newest first; none when there is no row.
-    reading.changeEvents = readRows(changeEvents(), byTicket("SELECT * FROM ticket_change_events WHERE "
-                                                             "ticket_id = ? ORDER BY created_at DESC"));
-    if (!reading.changeEvents.empty()) {
+    const auto changeEventRows = readRows(changeEvents(), byTicket("SELECT * FROM ticket_change_events WHERE "
+                                                                   "ticket_id = ? ORDER BY created_at DESC"));
+    if (!changeEventRows.empty()) {
         Json list = Json::array();
-        for (const auto& row : reading.changeEvents) {
-            list.push_back(shapes::changeEventRecord(row, instants));
+        for (const auto& row : changeEventRows) {
+            list.push_back(shapes::changeEventRecord(row));
         }
         ticket["changeEvents"] = std::move(list);
     }
@@ -310,17 +280,17 @@ std::optional<MyDatabase::TicketReading> MyDatabase::readTicket(const std::strin
             ticket["gatesIdExcluded"] = gatesExcludingPrice(priceId);
         }
     }
-    return reading;
+    return ticket;
 }
 
 } // namespace quorvel
 
 namespace quorvel {
 
-std::vector<db::Row> MyDatabase::searchedTicketRows(const std::optional<Json>& criteria,
-                                                    const std::string& text) {
+SQLite::Statement* MyDatabase::searchedTicketQuery(const std::optional<Json>& criteria,
+                                                   const std::string& text) {
     if (!criteria || !criteria->is_object() || !criteria->contains("fields")) {
-        return {};
+        return nullptr;
     }
     const Json& fieldList = (*criteria)["fields"];
     if (!fieldList.is_array()) {
@@ -330,9 +300,10 @@ std::vector<db::Row> MyDatabase::searchedTicketRows(const std::optional<Json>& c
     for (const auto& field : fieldList) {
         fields.insert(field.is_string() ? field.get<std::string>() : field.dump());
     }
+    const auto columns = db::readers::ticketColumns().selectList();
     std::string sql;
     if (fields.size() == 1 && fields.contains("subNumber")) {
-        sql = "SELECT * FROM tickets WHERE sub_number LIKE ?1 LIMIT 100 OFFSET 0";
+        sql = "SELECT " + columns + " FROM tickets WHERE sub_number LIKE ?1 LIMIT 100 OFFSET 0";
     } else {
         std::string condition;
         const bool names = fields.contains("firstname") && fields.contains("lastname");
@@ -343,22 +314,24 @@ std::vector<db::Row> MyDatabase::searchedTicketRows(const std::optional<Json>& c
         } else if (fields.contains("email")) {
             condition = "users.email LIKE ?1";
         } else {
-            return {};
+            return nullptr;
         }
-        sql = "SELECT tickets.* FROM tickets INNER JOIN users ON users.ticket_id = tickets.id WHERE " +
+        sql = "SELECT " + columns + " FROM tickets INNER JOIN users ON users.ticket_id = tickets.id WHERE " +
               condition + " GROUP BY tickets.id";
     }
     auto& query = prepare(sql);
     // "%" and "_" typed by the agent keep their wildcard meaning; the text itself is bound.
     query.bind(1, "%" + text + "%");
-    return readRows(tickets(), query);
+    return &query;
 }
 
 std::vector<Json> MyDatabase::searchTicketsJson(const std::optional<Json>& criteria,
                                                 const std::string& text) {
     std::vector<Json> list;
-    for (const auto& row : searchedTicketRows(criteria, text)) {
-        list.push_back(shapes::ticketRecord(row));
+    if (auto* query = searchedTicketQuery(criteria, text)) {
+        for (const auto& row : readRows(tickets(), *query)) {
+            list.push_back(shapes::ticketRecord(row));
+        }
     }
     return list;
 }

@@ -1,13 +1,19 @@
-// The ticket operations over the domain records. Reads go through the record JSON of ticket_queries.cpp and
-// the records' own readers, the instants taken straight from the rows; the page write builds its rows
-// straight from the records.
+// The ticket operations over the domain records. Reads fill the records straight from their rows, as the
+// page write builds its rows straight from the records: neither goes through record JSON.
 #include "infrastructure/persistence/database/my_database.h"
 
 #include "core/domain/model/catalogue.h"
+#include "core/domain/model/survey.h"
 #include "core/domain/model/ticket.h"
+#include "infrastructure/persistence/database/read_snapshot.h"
 #include "infrastructure/persistence/database/record_json_shapes.h"
 #include "infrastructure/persistence/database/tables.h"
+#include "infrastructure/persistence/database/ticket_row_readers.h"
 
+#include <SQLiteCpp/Column.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <algorithm>
 #include <set>
 
 namespace quorvel {
@@ -74,21 +80,24 @@ void appendPerson(db::RowBatch& batch, const PersonFields& person, const std::st
     layout.append(batch, person.id, type, ticketId, person.firstname, person.lastname, person.email);
 }
 
-Ticket ticketOfRow(const db::Row& row) {
-    return db::readWithInstants(db::shapes::ticketRecord(row, db::Instants::carried), row,
-                                db::shapes::ticketInstants, &Ticket::fromJson);
+// Every record of a statement's rows, each read by `read` from the columns `columns` lists.
+template <class Read> auto readAll(SQLite::Statement& query, const db::ColumnList& columns, Read read) {
+    std::vector<decltype(read(std::declval<db::ColumnReader&>()))> records;
+    while (query.executeStep()) {
+        db::ColumnReader in(query, columns);
+        records.push_back(read(in));
+    }
+    return records;
 }
 
-// The parts read from `rows`, in their order, take the rows' instants.
-template <class Part, std::size_t N>
-void carryPartInstants(const std::optional<std::vector<std::shared_ptr<Part>>>& parts,
-                       const std::vector<db::Row>& rows, const db::InstantField<Part> (&fields)[N]) {
-    if (!parts) {
-        return;
-    }
-    for (std::size_t i = 0; i < parts->size() && i < rows.size(); ++i) {
-        db::carryInstants(*(*parts)[i], rows[i], fields);
-    }
+template <class Record> std::shared_ptr<Record> shared(Record&& record) {
+    return std::make_shared<std::remove_cvref_t<Record>>(std::forward<Record>(record));
+}
+
+template <class Person> std::shared_ptr<Person> personOf(const PersonFields& fields) {
+    auto person = std::make_shared<Person>();
+    static_cast<PersonFields&>(*person) = fields;
+    return person;
 }
 
 } // namespace
@@ -96,44 +105,133 @@ void carryPartInstants(const std::optional<std::vector<std::shared_ptr<Part>>>& 
 std::vector<Ticket> MyDatabase::findTickets(const std::optional<Json>& criteria,
                                             std::optional<std::int64_t> limit,
                                             std::optional<std::int64_t> offset) {
-    std::vector<Ticket> list;
-    for (const auto& row : ticketRows(criteria, limit, offset)) {
-        list.push_back(ticketOfRow(row));
-    }
-    return list;
+    return readAll(ticketQuery(criteria, limit, offset), db::readers::ticketColumns(), db::readers::ticket);
 }
 
 std::optional<Ticket> MyDatabase::findTicketById(const std::string& id) {
-    auto reading = readTicket(id, db::Instants::carried);
-    if (!reading) {
+    namespace readers = db::readers;
+    const db::ReadSnapshot snapshot(*this);
+    auto byTicket = [&](const std::string& sql) -> SQLite::Statement& {
+        auto& query = prepareLasting(sql);
+        query.bind(1, id);
+        return query;
+    };
+
+    // The ticket, with its partner and show in place of their ids when they are stored.
+    static const std::string ticketSql =
+        "SELECT " + readers::ticketColumns().selectList() + ", " + readers::partnerColumns().selectList() +
+        ", " + readers::showColumns().selectList() +
+        " FROM tickets LEFT JOIN partners ON partners.id = tickets.partner_id"
+        " LEFT JOIN shows ON shows.id = tickets.show_id WHERE tickets.id = ?";
+    auto& found = byTicket(ticketSql);
+    if (!found.executeStep()) {
         return std::nullopt;
     }
-    Ticket ticket = Ticket::fromJson(std::move(reading->map));
-    db::carryInstants(ticket, reading->ticket, db::shapes::ticketInstants);
-    if (ticket.show && reading->show) {
-        db::carryInstants(*ticket.show, *reading->show, db::shapes::showInstants);
+    db::ColumnReader ticketIn(found, readers::ticketColumns());
+    Ticket ticket = readers::ticket(ticketIn);
+    db::ColumnReader partnerIn(found, readers::partnerColumns(), ticketIn.end());
+    if (!partnerIn.nextIsNull()) {
+        ticket.partner = shared(readers::partner(partnerIn));
     }
-    carryPartInstants(ticket.barcodes, reading->barcodes, db::shapes::barcodeInstants);
-    carryPartInstants(ticket.changeEvents, reading->changeEvents, db::shapes::changeEventInstants);
+    db::ColumnReader showIn(found, readers::showColumns(), partnerIn.end());
+    if (!showIn.nextIsNull()) {
+        ticket.show = shared(readers::show(showIn));
+    }
+    // Left on its row, the statement would hold its read open past the snapshot.
+    found.reset();
+
+    // Barcodes, newest id first; none when there is no row. Their ids are distinct: ordered here as SQLite
+    // orders texts, byte after byte, a statement without sorter reads them.
+    static const std::string barcodeSql =
+        "SELECT " + readers::barcodeColumns().selectList() + " FROM barcodes WHERE ticket_id = ?";
+    auto barcodes = readAll(byTicket(barcodeSql), readers::barcodeColumns(),
+                            [](db::ColumnReader& in) { return shared(readers::barcode(in)); });
+    std::sort(barcodes.begin(), barcodes.end(), [](const auto& a, const auto& b) { return a->id > b->id; });
+    if (!barcodes.empty()) {
+        ticket.barcodes = std::move(barcodes);
+    }
+
+    // Seats with their prices and whether the zone excludes each price; a seat whose price is not stored is
+    // left out, though its row still gives the ticket a list of seats.
+    static const std::string seatSql =
+        "SELECT " + readers::seatColumns().selectList() + ", " + readers::priceColumns().selectList() +
+        ", scan_zone_price.price IS NOT NULL FROM seats LEFT JOIN prices ON prices.id = seats.price_id"
+        " LEFT JOIN scan_zone_price ON scan_zone_price.price = prices.id WHERE seats.ticket_id = ?";
+    auto& seatQuery = byTicket(seatSql);
+    ticket.isPriceProofRequired = false;
+    ticket.priceProofDescriptions = "";
+    std::optional<std::string> lastPriceId;
+    while (seatQuery.executeStep()) {
+        if (!ticket.seats) {
+            ticket.seats.emplace();
+            ticket.surveyZones.emplace();
+        }
+        db::ColumnReader seatIn(seatQuery, readers::seatColumns());
+        auto seat = readers::seat(seatIn);
+        db::ColumnReader priceIn(seatQuery, readers::priceColumns(), seatIn.end());
+        if (priceIn.nextIsNull()) {
+            continue;
+        }
+        auto [price, surveyId] = readers::price(priceIn);
+        if (seatQuery.getColumn(priceIn.end()).getInt() != 0) {
+            ticket.isPriceExcluded = true;
+        }
+        if (surveyId) {
+            if (auto survey = findSurveyById(*surveyId)) {
+                price.survey = shared(Survey(*survey));
+                ticket.surveyZones->push_back(
+                    shared(SurveyZone{shared(std::move(*survey)), price.surveyMode.value_or(""),
+                                      std::int64_t(ticket.surveyZones->size())}));
+            }
+        }
+        if (price.isProofRequired == true) {
+            ticket.isPriceProofRequired = true;
+            const auto description = price.proofDescription.value_or("");
+            ticket.priceProofDescriptions = ticket.priceProofDescriptions->empty()
+                                                ? description
+                                                : *ticket.priceProofDescriptions + "\n" + description;
+        }
+        lastPriceId = price.id;
+        seat.price = shared(std::move(price));
+        ticket.seats->push_back(shared(std::move(seat)));
+    }
+    // Each seat's gates replace the earlier seat's: the last priced seat's are the ticket's.
+    if (lastPriceId) {
+        ticket.gatesIdExcluded = gatesExcludingPrice(*lastPriceId);
+    }
+
+    // Change events, newest first; none when there is no row.
+    static const std::string changeEventSql = "SELECT " + readers::changeEventColumns().selectList() +
+                                              " FROM ticket_change_events WHERE ticket_id = ? "
+                                              "ORDER BY created_at DESC";
+    auto changeEvents = readAll(byTicket(changeEventSql), readers::changeEventColumns(),
+                                [](db::ColumnReader& in) { return shared(readers::changeEvent(in)); });
+    if (!changeEvents.empty()) {
+        ticket.changeEvents = std::move(changeEvents);
+    }
+
+    // Owner (type 0) and holder (type 1); a later row of a type replaces an earlier one.
+    static const std::string personSql =
+        "SELECT " + readers::personColumns().selectList() + " FROM users WHERE ticket_id = ?";
+    for (const auto& [type, fields] :
+         readAll(byTicket(personSql), readers::personColumns(), readers::person)) {
+        if (type == 0) {
+            ticket.owner = personOf<Owner>(fields);
+        } else if (type == 1) {
+            ticket.holder = personOf<Holder>(fields);
+        }
+    }
     return ticket;
 }
 
 std::vector<Barcode> MyDatabase::findBarcodes(const std::optional<Json>& criteria,
                                               std::optional<std::int64_t> limit) {
-    std::vector<Barcode> list;
-    for (const auto& row : barcodeRows(criteria, limit)) {
-        list.push_back(db::readWithInstants(db::shapes::barcodeRecord(row, db::Instants::carried), row,
-                                            db::shapes::barcodeInstants, &Barcode::read));
-    }
-    return list;
+    return readAll(barcodeQuery(criteria, limit), db::readers::barcodeColumns(), db::readers::barcode);
 }
 
 std::vector<Ticket> MyDatabase::searchTickets(const std::optional<Json>& criteria, const std::string& text) {
-    std::vector<Ticket> list;
-    for (const auto& row : searchedTicketRows(criteria, text)) {
-        list.push_back(ticketOfRow(row));
-    }
-    return list;
+    auto* query = searchedTicketQuery(criteria, text);
+    return query ? readAll(*query, db::readers::ticketColumns(), db::readers::ticket) : std::vector<Ticket>{};
 }
 
 void MyDatabase::insertOrUpdateAllTickets(const std::vector<Ticket>& list) {

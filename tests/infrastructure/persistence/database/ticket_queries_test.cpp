@@ -1,5 +1,7 @@
 #include "database_test_fixture.h"
 
+#include "core/domain/model/ticket.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -282,6 +284,9 @@ TEST_F(TicketQueriesTest, NoStatementOfTheScanPathScansATableThatGrowsWithTheTic
     database.findTicketJsonById(found.at(0)["id"]);
     database.findTicketsJson(Json{{"subNumber", "A12"}}, 10);
     database.findBarcodesJson(Json{{"barcode", "QV-100"}});
+    const auto records = database.findTickets(Json{{"barcode", "QV-100"}});
+    database.findTicketById(records.at(0).id);
+    database.findBarcodes(Json{{"barcode", "QV-100"}});
     database.countBarcodeAuditsWaitingForUpload();
     sqlite3_trace_v2(database.connection().getHandle(), 0, nullptr, nullptr);
     ASSERT_GE(statements.size(), 14U);
@@ -471,6 +476,57 @@ TEST_F(TicketQueriesTest, RecordsReadAsTheirRecordJsonDoes) {
     ASSERT_EQ(barcodes.size(), 2U);
     for (std::size_t i = 0; i < barcodes.size(); ++i) {
         EXPECT_EQ(barcodes[i].toJson(), Barcode::read(barcodeMaps[i]).toJson());
+    }
+}
+
+// Every shape that a stored ticket and its parts can take, read back whole by both readers.
+TEST_F(TicketQueriesTest, RecordsOfEveryShapeReadAsTheirRecordJsonDoes) {
+    test::ScopedTimeZone paris("Europe/Paris");
+    put(database.prices(), {{{"id", "PN"}, {"name", "Plain"}}});
+    const auto with = [](const std::string& id, const Json& fields) {
+        Json ticket = plainTicket(id, id);
+        ticket.update(fields);
+        return ticket;
+    };
+    const Json at = "2026-05-01T09:00:00.000Z";
+    const std::vector<Json> tickets = {
+        with("R1", {{"showIri", "S404"}, {"partnerIri", "P404"}}), // neither is stored
+        with("R2", {{"show", Json{{"id", "S5"}, {"startAt", at}, {"endAt", at}, {"status", 1}}},
+                    {"showIri", "S5"}}), // a show without event, venue or names
+        with("R3", {{"maxValidityStartAt", at},
+                    {"validityStartAt", at},
+                    {"validityEndAt", at},
+                    {"isInsuranceRefund", true},
+                    {"insuranceRefundAt", at},
+                    {"sellTicket", "T0"},
+                    {"newTicket", "T1"},
+                    {"subImage", "card.png"}}),
+        with("R4", {{"seats", {Json{{"id", "R4-1"}, {"priceIri", "missing"}}}}}), // a list of no seats
+        with("R5", {{"seats",
+                     {Json{{"id", "R5-1"}, {"priceIri", "PN"}, {"row", "A"}, {"number", "1"}, {"door", "3"}},
+                      Json{{"id", "R5-2"}, {"priceIri", "P2"}, {"block", "B"}},
+                      Json{{"id", "R5-3"}, {"priceIri", "P1"}}}}}),
+        with("R6", {{"owner", person("U6", "Ann", "First", "a@example.org")},
+                    {"changeEvents",
+                     {Json{{"id", "c61"}, {"type", 1}, {"createdAt", at}},
+                      Json{{"id", "c62"}, {"type", 2}, {"oldValue", "x"}, {"createdAt", at}}}}}),
+    };
+    database.insertOrUpdateAllTicketsJson(tickets);
+    // A later owner row replaces the earlier one; a row of another type is no owner or holder.
+    put(database.users(), {{{"id", "U7"}, {"type", 0}, {"ticket", "R6"}, {"firstname", "Later"}},
+                           {{"id", "U8"}, {"type", 2}, {"ticket", "R6"}, {"firstname", "Other"}}});
+
+    for (const auto& ticket : tickets) {
+        const std::string id = ticket["id"];
+        SCOPED_TRACE(id);
+        const auto record = database.findTicketById(id);
+        const auto map = database.findTicketJsonById(id);
+        ASSERT_TRUE(record && map);
+        EXPECT_EQ(record->toJson(), Ticket::fromJson(*map).toJson());
+        const Json bySubNumber{{"subNumber", id}};
+        ASSERT_EQ(database.findTickets(bySubNumber).size(), 1U);
+        EXPECT_EQ(database.findTickets(bySubNumber).at(0).toJson(),
+                  Ticket::fromJson(database.findTicketsJson(bySubNumber).at(0)).toJson());
     }
 }
 
