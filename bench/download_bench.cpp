@@ -47,7 +47,7 @@ public:
     Clock::duration spent{};
 
 private:
-    database::TicketRepository _table;
+    db::TicketRepository _table;
 };
 
 // Runs the server's event loop on a thread of its own, as a real server answers from its own machine.

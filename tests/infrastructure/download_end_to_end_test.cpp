@@ -41,8 +41,7 @@ protected:
 
     std::shared_ptr<TicketDownloader> ticketDownloader() {
         return std::make_shared<TicketDownloader>(
-            std::make_shared<api::TicketRepository>(client),
-            std::make_shared<database::TicketRepository>(database),
+            std::make_shared<api::TicketRepository>(client), std::make_shared<db::TicketRepository>(database),
             std::make_shared<key_value::SynchronizationTicketRepository>(keyValue), services());
     }
 
@@ -84,7 +83,7 @@ TEST_F(DownloadEndToEndTest, EveryDownloadedTicketIsFoundByEachOfItsBarcodes) {
     EXPECT_EQ(events.progress.back().current, static_cast<std::int64_t>(expected.size()));
     EXPECT_EQ(ticketRows(), static_cast<std::int64_t>(expected.size()));
 
-    database::TicketRepository local(database);
+    db::TicketRepository local(database);
     std::size_t barcodes = 0;
     for (const Json& ticket : expected) {
         for (const std::string& value : barcodeValues(ticket)) {
@@ -140,7 +139,7 @@ TEST_F(DownloadEndToEndTest, AFaultOnTheFifthPageKeepsTheCursorAndTheNextRunComp
     const DownloadEvents completed = download(*retried, ticketCriteria, true, false, true);
     ASSERT_TRUE(completed.done()) << testing::PrintToString(completed.errors);
     EXPECT_EQ(ticketRows(), static_cast<std::int64_t>(expected.size()));
-    database::TicketRepository local(database);
+    db::TicketRepository local(database);
     for (const Json& ticket : expected) {
         for (const std::string& value : barcodeValues(ticket)) {
             EXPECT_EQ(run(local.find(FindArgs{Json{{"barcode", value}}, std::nullopt, std::nullopt})).size(),
@@ -157,11 +156,10 @@ TEST_F(DownloadEndToEndTest, StampsAndPartnersComeDownInTheSameRun) {
     auto tickets = ticketDownloader();
     auto stamps = std::make_shared<BarcodeAuditDownloader>(
         std::make_shared<api::BarcodeAuditRepository>(client),
-        std::make_shared<database::BarcodeAuditRepository>(database),
+        std::make_shared<db::BarcodeAuditRepository>(database),
         std::make_shared<key_value::SynchronizationBarcodeAuditRepository>(keyValue), services());
     auto partners = std::make_shared<PartnerDownloader>(
-        std::make_shared<api::PartnerRepository>(client),
-        std::make_shared<database::PartnerRepository>(database),
+        std::make_shared<api::PartnerRepository>(client), std::make_shared<db::PartnerRepository>(database),
         std::make_shared<key_value::SynchronizationPartnerRepository>(keyValue), services());
 
     EXPECT_TRUE(download(*tickets, ticketCriteria, false, false, true).done());
@@ -173,7 +171,7 @@ TEST_F(DownloadEndToEndTest, StampsAndPartnersComeDownInTheSameRun) {
     EXPECT_EQ(stampEvents.progress.back().current,
               static_cast<std::int64_t>(venue.records(venue_endpoint::stamps).size()));
     for (const Json& stamp : venue.records(venue_endpoint::stamps)) {
-        const auto held = run(database::BarcodeAuditRepository(database).find(
+        const auto held = run(db::BarcodeAuditRepository(database).find(
             FindArgs{Json{{"ticket_id", stamp["ticket"]}}, std::nullopt, std::nullopt}));
         ASSERT_EQ(held.size(), 1u) << stamp.dump();
         EXPECT_EQ(held[0].id, stamp["@id"]);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <typeindex>
@@ -10,7 +10,7 @@
 
 namespace quorvel {
 
-class ServiceNotFound : public std::runtime_error {
+class ServiceNotFoundError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
@@ -22,8 +22,7 @@ class ServiceLocator {
 public:
     static ServiceLocator& instance();
 
-    template <class T>
-    void registerSingleton(std::shared_ptr<T> object, const std::string& name = {}) {
+    template <class T> void registerSingleton(std::shared_ptr<T> object, const std::string& name = {}) {
         _entries[key<T>(name)] = Entry{std::static_pointer_cast<void>(std::move(object)), {}};
     }
 
@@ -33,24 +32,19 @@ public:
             Entry{nullptr, [factory = std::move(factory)]() -> std::shared_ptr<void> { return factory(); }};
     }
 
-    template <class T>
-    std::shared_ptr<T> get(const std::string& name = {}) const {
+    template <class T> std::shared_ptr<T> get(const std::string& name = {}) const {
         const auto it = _entries.find(key<T>(name));
         if (it == _entries.end())
-            throw ServiceNotFound(notFoundMessage(typeName(typeid(T)), name));
+            throw ServiceNotFoundError(notFoundMessage(typeName(typeid(T)), name));
         const Entry& entry = it->second;
         return std::static_pointer_cast<T>(entry.singleton ? entry.singleton : entry.factory());
     }
 
-    template <class T>
-    bool isRegistered(const std::string& name = {}) const {
+    template <class T> bool isRegistered(const std::string& name = {}) const {
         return _entries.contains(key<T>(name));
     }
 
-    template <class T>
-    void unregister(const std::string& name = {}) {
-        _entries.erase(key<T>(name));
-    }
+    template <class T> void unregister(const std::string& name = {}) { _entries.erase(key<T>(name)); }
 
     void reset() { _entries.clear(); }
 
@@ -61,10 +55,7 @@ private:
     };
     using Key = std::pair<std::type_index, std::string>;
 
-    template <class T>
-    static Key key(const std::string& name) {
-        return {std::type_index(typeid(T)), name};
-    }
+    template <class T> static Key key(const std::string& name) { return {std::type_index(typeid(T)), name}; }
     static std::string typeName(const std::type_info& type);
     static std::string notFoundMessage(const std::string& type, const std::string& name);
 

@@ -6,7 +6,7 @@
 
 namespace quorvel {
 
-// The readable name of a type, as the compiler spells it in source ("quorvel::ApiException").
+// The readable name of a type, as the compiler spells it in source ("quorvel::ApiError").
 std::string typeName(const std::type_info& type);
 
 // The readable name of the error's type, for log lines; "unknown" for what is not a std::exception.

@@ -199,7 +199,7 @@ QCoro::Task<HttpAnswer> AccessControlApiClient::send(Method method, std::string 
     timer->stop();
 
     if (timedOut) {
-        throw ApiException::timeout();
+        throw ApiError::timeout();
     }
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
@@ -272,7 +272,7 @@ Token AccessControlApiClient::getToken(const HttpAnswer& answer) {
 void AccessControlApiClient::takeTokens(const HttpAnswer& answer, const char* what) {
     const Token pair = getToken(answer);
     if (pair.token.empty() || pair.refreshToken.empty()) {
-        throw ApiException(std::string(what) + " answered without its token cookies", answer.status);
+        throw ApiError(std::string(what) + " answered without its token cookies", answer.status);
     }
     auto storing = _deps.tokens->insert(pair); // not waited for
     setDefaultHeader(authorizationHeader, "Bearer " + pair.token);

@@ -24,16 +24,16 @@ icu::UnicodeString toIcu(QStringView text) {
 
 DateFormat::DateFormat(QStringView pattern) : DateFormat(pattern, messages::currentLocale()) {}
 
-DateFormat::DateFormat(QStringView pattern, const QString& localeName) : formatter_(new Formatter) {
+DateFormat::DateFormat(QStringView pattern, const QString& localeName) : _formatter(new Formatter) {
     UErrorCode status = U_ZERO_ERROR;
-    formatter_->icu = std::make_unique<icu::SimpleDateFormat>(
+    _formatter->icu = std::make_unique<icu::SimpleDateFormat>(
         toIcu(pattern), icu::Locale(localeName.toUtf8().constData()), status);
     if (U_FAILURE(status)) {
         throw std::invalid_argument("Bad date pattern: " + pattern.toString().toStdString());
     }
     // Fed with the local wall-clock fields as if they were UTC, so ICU's idea of the time zone never
     // disagrees with Qt's.
-    formatter_->icu->adoptTimeZone(icu::TimeZone::getGMT()->clone());
+    _formatter->icu->adoptTimeZone(icu::TimeZone::getGMT()->clone());
 }
 
 DateFormat::~DateFormat() = default;
@@ -44,7 +44,7 @@ QString DateFormat::format(const QDateTime& dateTime) const {
     const QDateTime local = dateTime.toLocalTime();
     const QDateTime wallClock(local.date(), local.time(), Qt::UTC);
     icu::UnicodeString text;
-    formatter_->icu->format(static_cast<UDate>(wallClock.toMSecsSinceEpoch()), text);
+    _formatter->icu->format(static_cast<UDate>(wallClock.toMSecsSinceEpoch()), text);
     return QString::fromUtf16(reinterpret_cast<const char16_t*>(text.getBuffer()), text.length());
 }
 

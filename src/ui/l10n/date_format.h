@@ -32,7 +32,7 @@ public:
 
 private:
     struct Formatter;
-    std::unique_ptr<Formatter> formatter_;
+    std::unique_ptr<Formatter> _formatter;
 };
 
 } // namespace quorvel

@@ -135,36 +135,36 @@ bool AppLocalizationDelegate::isSupported(const Locale& locale) const {
 }
 
 LocalizationScope::LocalizationScope(QObject* root, PreferredLocales preferred)
-    : root_(root), preferred_(std::move(preferred)) {
-    resolved_ = resolveLocale(preferred_());
+    : _root(root), _preferred(std::move(preferred)) {
+    _resolved = resolveLocale(_preferred());
     load();
-    root_->setProperty(kScopeProperty, true);
+    _root->setProperty(kScopeProperty, true);
     if (QCoreApplication* app = QCoreApplication::instance()) {
         app->installEventFilter(this);
     }
 }
 
 LocalizationScope::~LocalizationScope() {
-    if (root_) {
-        root_->setProperty(kScopeProperty, QVariant());
+    if (_root) {
+        _root->setProperty(kScopeProperty, QVariant());
     }
 }
 
 void LocalizationScope::refresh() {
-    const Locale resolved = resolveLocale(preferred_());
-    if (resolved == resolved_) {
+    const Locale resolved = resolveLocale(_preferred());
+    if (resolved == _resolved) {
         return;
     }
-    resolved_ = resolved;
+    _resolved = resolved;
     load();
 }
 
 void LocalizationScope::load() {
-    if (delegate_.isSupported(resolved_)) {
-        delegate_.load(resolved_);
+    if (_delegate.isSupported(_resolved)) {
+        _delegate.load(_resolved);
     }
     // Qt's own widgets (calendars, number fields) follow the same language.
-    QLocale::setDefault(QLocale(resolved_.languageCode));
+    QLocale::setDefault(QLocale(_resolved.languageCode));
 }
 
 bool LocalizationScope::holdsScope(const QObject* object) {

@@ -55,7 +55,7 @@ public:
     explicit LocalizationScope(QObject* root, PreferredLocales preferred = systemPreferredLocales);
     ~LocalizationScope() override;
 
-    Locale resolvedLocale() const { return resolved_; }
+    Locale resolvedLocale() const { return _resolved; }
     // Resolves the preferred languages again and loads when the result changed.
     void refresh();
 
@@ -67,10 +67,10 @@ protected:
 private:
     void load();
 
-    QPointer<QObject> root_;
-    PreferredLocales preferred_;
-    Locale resolved_;
-    AppLocalizationDelegate delegate_;
+    QPointer<QObject> _root;
+    PreferredLocales _preferred;
+    Locale _resolved;
+    AppLocalizationDelegate _delegate;
 };
 
 } // namespace quorvel

@@ -14,14 +14,14 @@ namespace quorvel {
 class MessageLookup {
 public:
     MessageLookup(const char* localeName, const std::array<const MessageData*, kMessageKeyCount>& table)
-        : localeName_(localeName), table_(table) {}
+        : _localeName(localeName), _table(table) {}
 
-    QString localeName() const { return QString::fromLatin1(localeName_); }
-    const MessageData* find(MessageKey key) const { return table_[static_cast<std::size_t>(key)]; }
+    QString localeName() const { return QString::fromLatin1(_localeName); }
+    const MessageData* find(MessageKey key) const { return _table[static_cast<std::size_t>(key)]; }
 
 private:
-    const char* localeName_;
-    const std::array<const MessageData*, kMessageKeyCount>& table_;
+    const char* _localeName;
+    const std::array<const MessageData*, kMessageKeyCount>& _table;
 };
 
 // Every catalogue of the program (generated), the fallback one (English) first.

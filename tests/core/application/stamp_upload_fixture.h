@@ -39,8 +39,8 @@ protected:
     // The local side of every stamp test: the database layer's stamp repository.
     std::shared_ptr<BarcodeAuditRepositoryInterface>
     makeLocalStamps(std::shared_ptr<MyDatabase> database = nullptr) {
-        return std::make_shared<database::BarcodeAuditRepository>(database ? std::move(database)
-                                                                           : makeLocalDatabase());
+        return std::make_shared<db::BarcodeAuditRepository>(database ? std::move(database)
+                                                                     : makeLocalDatabase());
     }
 
     DownloaderServices downloaderServices() {

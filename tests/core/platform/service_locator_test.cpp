@@ -52,13 +52,13 @@ TEST(ServiceLocator, UnknownTypeOrNameFailsClearly) {
     try {
         locator.get<Counter>();
         FAIL() << "an unknown type was found";
-    } catch (const ServiceNotFound& error) {
+    } catch (const ServiceNotFoundError& error) {
         EXPECT_NE(std::string(error.what()).find("Counter"), std::string::npos) << error.what();
     }
     try {
         locator.get<Repository>("keyValue");
         FAIL() << "an unknown name was found";
-    } catch (const ServiceNotFound& error) {
+    } catch (const ServiceNotFoundError& error) {
         EXPECT_NE(std::string(error.what()).find("\"keyValue\""), std::string::npos) << error.what();
         EXPECT_NE(std::string(error.what()).find("Repository"), std::string::npos) << error.what();
     }

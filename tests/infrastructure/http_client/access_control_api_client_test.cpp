@@ -96,7 +96,7 @@ TEST_F(ApiClientTest, APostThatNeverAnswersFailsWithTimeoutAfterItsLimit) {
     try {
         run(std::move(task));
         FAIL() << "no time-out";
-    } catch (const ApiException& error) {
+    } catch (const ApiError& error) {
         EXPECT_TRUE(error.isTimeout());
         EXPECT_EQ(error.message(), "Timeout");
         EXPECT_STREQ(error.what(), "Exception: Timeout");
@@ -208,15 +208,13 @@ TEST_F(ApiClientTest, NothingIsPinnedWhileBadCertificatesAreNotAllowed) {
     EXPECT_THAT(errorText([&] { run(client->get("/_health")); }), HasSubstr("not the one trusted before"));
 }
 
-TEST(ApiExceptionTest, QuotesALongServerBodyCutButKeepsItWhole) {
+TEST(ApiErrorTest, QuotesALongServerBodyCutButKeepsItWhole) {
     const std::string body(5000, 'x');
-    const auto error = ApiException::fromAnswer(500, body);
+    const auto error = ApiError::fromAnswer(500, body);
     EXPECT_EQ(error.body(), body);
     EXPECT_EQ(error.status(), 500);
-    EXPECT_EQ(std::string(error.what()),
-              "Exception: " + std::string(ApiException::maxQuotedBody, 'x') + " ...");
-    EXPECT_STREQ(ApiException::fromAnswer(422, R"({"detail":"bad"})").what(),
-                 R"(Exception: {"detail":"bad"})");
+    EXPECT_EQ(std::string(error.what()), "Exception: " + std::string(ApiError::maxQuotedBody, 'x') + " ...");
+    EXPECT_STREQ(ApiError::fromAnswer(422, R"({"detail":"bad"})").what(), R"(Exception: {"detail":"bad"})");
 }
 
 } // namespace

@@ -46,7 +46,7 @@ TEST_F(ServerStampRepositoryTest, A599OrARefusalFailsWithTheAnswer) {
     try {
         run(stamps.insert(stampOf("B2")));
         FAIL() << "a 599 was taken for an acceptance";
-    } catch (const ApiException& error) {
+    } catch (const ApiError& error) {
         EXPECT_EQ(error.status(), 599);
     }
     server.addFault("POST", FakeStampEndpoints::anyPath,
@@ -54,7 +54,7 @@ TEST_F(ServerStampRepositoryTest, A599OrARefusalFailsWithTheAnswer) {
     try {
         run(stamps.insertRaw(stampOf("B2")));
         FAIL() << "a refusal was taken for an acceptance";
-    } catch (const ApiException& error) {
+    } catch (const ApiError& error) {
         EXPECT_STREQ(error.what(), R"(Exception: {"status":422,"detail":"unknown ticket"})");
     }
     EXPECT_TRUE(endpoints.records().empty());

@@ -158,7 +158,7 @@ TEST_F(CurrentDeviceTest, ARefusedRegistrationReachesTheCallerOnAResetOrWithNoth
     for (const auto& storedBefore : before) {
         stored->stored = storedBefore;
         server.addFault("POST", "/api/scan/devices", Fault::json(500, {{"detail", "down"}}));
-        EXPECT_THROW(run(manager.getCurrentDevice({true, true})), ApiException);
+        EXPECT_THROW(run(manager.getCurrentDevice({true, true})), ApiError);
         EXPECT_EQ(stored->stored, storedBefore);
     }
     EXPECT_TRUE(errors.records().empty());

@@ -94,7 +94,7 @@ TEST_F(LoginTest, ARefusedLoginStoresNothingAndDropsTheBearer) {
 
 TEST_F(LoginTest, ALoginAnswered200WithoutBothCookiesFails) {
     server.addFault("POST", "/api/authentication_token", Fault::json(200, {{"token", "in-body"}}));
-    EXPECT_THROW(run(client->connect("agent@venue.test", "s3cret pass")), ApiException);
+    EXPECT_THROW(run(client->connect("agent@venue.test", "s3cret pass")), ApiError);
     EXPECT_FALSE(tokens->stored.has_value());
     run(client->get("/_health"));
     EXPECT_FALSE(server.requests().back().hasHeader("Authorization"));

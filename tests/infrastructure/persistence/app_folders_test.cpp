@@ -137,7 +137,7 @@ TEST_F(AppFoldersTest, ADownloadAStampABackupAndADayOfLogsWriteOnlyInTheAppFolde
     auto downloadSettings = std::make_shared<FakeDownloadSettings>();
     const DownloaderServices services{downloadSettings, [api]() { return api->fetchServerDateUtc(); }, time};
     auto tickets = std::make_shared<TicketDownloader>(
-        std::make_shared<api::TicketRepository>(api), std::make_shared<database::TicketRepository>(database),
+        std::make_shared<api::TicketRepository>(api), std::make_shared<db::TicketRepository>(database),
         std::make_shared<key_value::SynchronizationTicketRepository>(keyValue), services);
     DownloadEvents downloaded;
     downloaded.listenTo(tickets->stream());
@@ -146,7 +146,7 @@ TEST_F(AppFoldersTest, ADownloadAStampABackupAndADayOfLogsWriteOnlyInTheAppFolde
     ASSERT_TRUE(downloaded.done()) << testing::PrintToString(downloaded.errors);
 
     FakeStampEndpoints endpoints(server);
-    auto localStamps = std::make_shared<database::BarcodeAuditRepository>(database);
+    auto localStamps = std::make_shared<db::BarcodeAuditRepository>(database);
     const Json ticket = venue.records(venue_endpoint::tickets).front();
     run(localStamps->insertOrUpdateAll({BarcodeAudit::fromJson(Json{
         {"id", "local-1"},

@@ -20,7 +20,7 @@ std::string textOf(const std::optional<std::int64_t>& value) {
 std::optional<std::string> refusalBody(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
-    } catch (const ApiException& error) {
+    } catch (const ApiError& error) {
         if (error.status() != 0 && error.status() != 599 && error.body().starts_with('{')) {
             return error.body();
         }

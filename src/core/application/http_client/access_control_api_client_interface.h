@@ -20,7 +20,7 @@ public:
     // Authority and path prefix from the host setting, at the moment of the call.
     virtual ApiAddress address() const = 0;
 
-    // GET or POST of the path prefix + path (percent-encoded where needed). Throws ApiException "Timeout"
+    // GET or POST of the path prefix + path (percent-encoded where needed). Throws ApiError "Timeout"
     // when no answer comes in time, TransportError when there is no answer at all.
     virtual QCoro::Task<HttpAnswer> get(std::string path, QueryParameters query = {}) = 0;
     virtual QCoro::Task<HttpAnswer> post(std::string path, std::string jsonBody,

@@ -7,10 +7,10 @@ namespace {
 constexpr const char* timeoutMessage = "Timeout";
 
 std::string quoted(const std::string& body) {
-    if (body.size() <= ApiException::maxQuotedBody) {
+    if (body.size() <= ApiError::maxQuotedBody) {
         return body;
     }
-    auto cut = body.substr(0, ApiException::maxQuotedBody);
+    auto cut = body.substr(0, ApiError::maxQuotedBody);
     // Never leave half a UTF-8 sequence at the end.
     while (!cut.empty() && (static_cast<unsigned char>(cut.back()) & 0xC0) == 0x80) {
         cut.pop_back();
@@ -23,19 +23,19 @@ std::string quoted(const std::string& body) {
 
 } // namespace
 
-ApiException::ApiException(std::string message, int status, std::string body)
+ApiError::ApiError(std::string message, int status, std::string body)
     : std::runtime_error("Exception: " + quoted(message)), _message(std::move(message)), _status(status),
       _body(std::move(body)) {}
 
-ApiException ApiException::fromAnswer(int status, const std::string& body) {
-    return ApiException(body, status, body);
+ApiError ApiError::fromAnswer(int status, const std::string& body) {
+    return ApiError(body, status, body);
 }
 
-ApiException ApiException::timeout() {
-    return ApiException(timeoutMessage);
+ApiError ApiError::timeout() {
+    return ApiError(timeoutMessage);
 }
 
-bool ApiException::isTimeout() const {
+bool ApiError::isTimeout() const {
     return _status == 0 && _message == timeoutMessage;
 }
 

@@ -7,14 +7,14 @@ namespace quorvel {
 
 // A request the server refused or did not answer in time. Its text is "Exception: " + message, the
 // message being the server's answer body (cut for display) or "Timeout".
-class ApiException : public std::runtime_error {
+class ApiError : public std::runtime_error {
 public:
     // The longest part of a server body quoted in the text; the whole body stays in body().
     static constexpr std::size_t maxQuotedBody = 1000;
 
-    explicit ApiException(std::string message, int status = 0, std::string body = {});
-    static ApiException fromAnswer(int status, const std::string& body);
-    static ApiException timeout();
+    explicit ApiError(std::string message, int status = 0, std::string body = {});
+    static ApiError fromAnswer(int status, const std::string& body);
+    static ApiError timeout();
 
     const std::string& message() const { return _message; }
     int status() const { return _status; } // 0 when there was no answer

@@ -66,7 +66,7 @@ protected:
             if (!parameters.contains("response")) {
                 parameters["response"] = answer.body;
             }
-            throw ApiException(parameters.dump(), answer.status, answer.body);
+            throw ApiError(parameters.dump(), answer.status, answer.body);
         }
     }
 
@@ -78,7 +78,7 @@ protected:
         try {
             co_return json::parse(answer.body).at("hydra:totalItems").template get<std::int64_t>();
         } catch (const std::exception&) {
-            throw ApiException::fromAnswer(answer.status, answer.body);
+            throw ApiError::fromAnswer(answer.status, answer.body);
         }
     }
 
@@ -103,11 +103,11 @@ protected:
         if (answer.status == 401 && co_await _client->reconnect()) {
             HttpAnswer repeated = co_await _client->get(std::move(path), std::move(parameters));
             if (repeated.status != 200) {
-                throw ApiException::fromAnswer(repeated.status, repeated.body);
+                throw ApiError::fromAnswer(repeated.status, repeated.body);
             }
             co_return repeated;
         }
-        throw ApiException::fromAnswer(answer.status, answer.body);
+        throw ApiError::fromAnswer(answer.status, answer.body);
     }
 
     // The entities of a JSON-LD list, in the server's order; throws when the body is not one.
@@ -134,7 +134,7 @@ protected:
         try {
             co_return _reader(json::parse(answer.body));
         } catch (const std::exception&) {
-            throw ApiException::fromAnswer(answer.status, answer.body);
+            throw ApiError::fromAnswer(answer.status, answer.body);
         }
     }
 
@@ -146,7 +146,7 @@ protected:
         const HttpAnswer answer = co_await _client->post(path, sent, query);
         if (answer.status == 401) {
             if (!co_await _client->reconnect()) {
-                throw ApiException::fromAnswer(answer.status, answer.body);
+                throw ApiError::fromAnswer(answer.status, answer.body);
             }
             const HttpAnswer repeated = co_await _client->post(path, sent, query);
             co_return readPosted(repeated, std::move(fallback));
@@ -163,12 +163,12 @@ private:
             return fallback;
         }
         if (answer.status != 201) {
-            throw ApiException::fromAnswer(answer.status, answer.body);
+            throw ApiError::fromAnswer(answer.status, answer.body);
         }
         try {
             return _reader(json::parse(answer.body));
         } catch (const std::exception&) {
-            throw ApiException::fromAnswer(answer.status, answer.body);
+            throw ApiError::fromAnswer(answer.status, answer.body);
         }
     }
 
@@ -179,7 +179,7 @@ private:
 };
 
 // A resource the downloaders page: find and totalItems.
-template <class T, class Interface> class ListRepository : public AbstractRepository<T, Interface> {
+template <class T, class Interface> class ListRepository : public api::AbstractRepository<T, Interface> {
 public:
     using AbstractRepository<T, Interface>::AbstractRepository;
 

@@ -6,7 +6,7 @@
 namespace quorvel::api {
 
 // The devices registered on the server: read by bare identifier, registered by a post.
-class DeviceRepository final : public AbstractRepository<Device, DeviceRepositoryInterface> {
+class DeviceRepository final : public api::AbstractRepository<Device, DeviceRepositoryInterface> {
 public:
     explicit DeviceRepository(std::shared_ptr<AccessControlApiClientInterface> client)
         : AbstractRepository(std::move(client), "/api/scan/devices", &Device::fromJson) {}

@@ -9,7 +9,7 @@ namespace quorvel::api {
 
 // The tickets of a barcode in a zone, looked up online.
 class TicketByBarcodeRepository final
-    : public AbstractRepository<Ticket, TicketByBarcodeRepositoryInterface> {
+    : public api::AbstractRepository<Ticket, TicketByBarcodeRepositoryInterface> {
 public:
     explicit TicketByBarcodeRepository(std::shared_ptr<AccessControlApiClientInterface> client);
 
@@ -25,7 +25,7 @@ private:
 };
 
 // The server's own verification of a barcode.
-class ExternalScanRepository final : public AbstractRepository<Ticket, ExternalScanRepositoryInterface> {
+class ExternalScanRepository final : public api::AbstractRepository<Ticket, ExternalScanRepositoryInterface> {
 public:
     explicit ExternalScanRepository(std::shared_ptr<AccessControlApiClientInterface> client);
 

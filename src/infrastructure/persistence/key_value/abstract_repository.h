@@ -90,7 +90,8 @@ protected:
 
 // A repository of one record: findOne reads it whatever identifier is given; insert replaces it without
 // waiting for the document write.
-template <class T, class Interface> class SingleRecordRepository : public AbstractRepository<T, Interface> {
+template <class T, class Interface>
+class SingleRecordRepository : public key_value::AbstractRepository<T, Interface> {
 public:
     using AbstractRepository<T, Interface>::AbstractRepository;
 

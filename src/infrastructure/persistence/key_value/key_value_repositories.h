@@ -23,7 +23,7 @@ public:
 // The token pair under "current_token", never stored in clear text. A clear value of an earlier version is
 // still read and is protected at the next insert; a value that cannot be unprotected (a backup restored under
 // another account, a lost key) reads as no token, so the agent logs in again.
-class TokenRepository final : public AbstractRepository<Token, TokenRepositoryInterface> {
+class TokenRepository final : public key_value::AbstractRepository<Token, TokenRepositoryInterface> {
 public:
     explicit TokenRepository(std::shared_ptr<KeyValueStore> store, std::string key = "current_token",
                              TokenProtection protection = TokenProtection())
@@ -55,7 +55,8 @@ public:
 
 // A list an earlier version kept under one key: read in stored order (criteria, limit and offset ignored)
 // and removed; nothing writes it any more.
-template <class T, class Interface> class StoredListRepository : public AbstractRepository<T, Interface> {
+template <class T, class Interface>
+class StoredListRepository : public key_value::AbstractRepository<T, Interface> {
 public:
     using AbstractRepository<T, Interface>::AbstractRepository;
 
@@ -80,7 +81,8 @@ public:
 };
 
 // The zone events an earlier version kept under "selected_zone_events": read, filtered and removed only.
-class ZoneEventRepository final : public AbstractRepository<ZoneEvent, ZoneEventRepositoryInterface> {
+class ZoneEventRepository final
+    : public key_value::AbstractRepository<ZoneEvent, ZoneEventRepositoryInterface> {
 public:
     explicit ZoneEventRepository(std::shared_ptr<KeyValueStore> store,
                                  std::string key = "selected_zone_events")
@@ -91,7 +93,7 @@ public:
 };
 
 // The zone rules an earlier version kept under "selected_zone_rules": read, filtered and removed only.
-class ZoneRuleRepository final : public AbstractRepository<ZoneRule, ZoneRuleRepositoryInterface> {
+class ZoneRuleRepository final : public key_value::AbstractRepository<ZoneRule, ZoneRuleRepositoryInterface> {
 public:
     explicit ZoneRuleRepository(std::shared_ptr<KeyValueStore> store, std::string key = "selected_zone_rules")
         : AbstractRepository(std::move(store), std::move(key)) {}

@@ -15,7 +15,7 @@ enum class CursorRule {
 
 // The download cursor of one kind of resource under its key.
 template <class Interface, CursorRule rule>
-class SynchronizationStore : public AbstractRepository<Synchronization, Interface> {
+class SynchronizationStore : public key_value::AbstractRepository<Synchronization, Interface> {
 public:
     using AbstractRepository<Synchronization, Interface>::AbstractRepository;
 

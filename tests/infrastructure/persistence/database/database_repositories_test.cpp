@@ -28,7 +28,7 @@ class DatabaseRepositoriesTest : public test::TempDirTest {
 protected:
     void SetUp() override {
         TempDirTest::SetUp();
-        database::registerDatabaseRepositories(locator, databaseObject);
+        db::registerDatabaseRepositories(locator, databaseObject);
     }
 
     template <class Interface> std::shared_ptr<Interface> repository() {
@@ -122,7 +122,7 @@ void expectUnsupportedWritesFail(const std::shared_ptr<Interface>& repository, c
 }
 
 TEST_F(DatabaseRepositoriesTest, EachLookupUnderDatabaseBuildsANewRepositoryOnTheOneDatabase) {
-    EXPECT_THROW(locator.get<TicketRepositoryInterface>(), ServiceNotFound);
+    EXPECT_THROW(locator.get<TicketRepositoryInterface>(), ServiceNotFoundError);
     const auto writer = repository<BarcodeAuditRepositoryInterface>();
     const auto reader = repository<BarcodeAuditRepositoryInterface>();
     EXPECT_NE(writer, reader);
@@ -149,7 +149,7 @@ template <class Interface, class Repository> Registration registration(const cha
 }
 
 TEST_F(DatabaseRepositoriesTest, EveryInterfaceResolvesUnderDatabaseToItsOwnClass) {
-    using namespace database;
+    using namespace db;
     const std::vector<Registration> registrations = {
         registration<TicketRepositoryInterface, TicketRepository>("ticket"),
         registration<BarcodeRepositoryInterface, BarcodeRepository>("barcode"),

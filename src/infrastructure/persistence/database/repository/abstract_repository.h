@@ -6,7 +6,7 @@
 #include <memory>
 #include <utility>
 
-namespace quorvel::database {
+namespace quorvel::db {
 
 // Base of the database repositories: each supported operation forwards to one query of the process's
 // MyDatabase, which holds all the state. insert and insertRaw fail at the call (RepositoryInterface); delete
@@ -28,4 +28,4 @@ private:
     std::shared_ptr<MyDatabase> _database;
 };
 
-} // namespace quorvel::database
+} // namespace quorvel::db

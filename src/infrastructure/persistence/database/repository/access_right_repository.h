@@ -4,10 +4,11 @@
 #include "core/domain/repository/repository_interfaces.h"
 #include "infrastructure/persistence/database/repository/abstract_repository.h"
 
-namespace quorvel::database {
+namespace quorvel::db {
 
 // Looked up when the scan service is built, and not used: access rights are not kept locally.
-class AccessRightRepository final : public AbstractRepository<AccessRight, AccessRightRepositoryInterface> {
+class AccessRightRepository final
+    : public db::AbstractRepository<AccessRight, AccessRightRepositoryInterface> {
 public:
     using AbstractRepository::AbstractRepository;
 
@@ -18,4 +19,4 @@ public:
     }
 };
 
-} // namespace quorvel::database
+} // namespace quorvel::db

@@ -4,10 +4,10 @@
 #include "core/domain/repository/repository_interfaces.h"
 #include "infrastructure/persistence/database/repository/abstract_repository.h"
 
-namespace quorvel::database {
+namespace quorvel::db {
 
 class BarcodeAuditRepository final
-    : public AbstractRepository<BarcodeAudit, BarcodeAuditRepositoryInterface> {
+    : public db::AbstractRepository<BarcodeAudit, BarcodeAuditRepositoryInterface> {
 public:
     using AbstractRepository::AbstractRepository;
 
@@ -37,4 +37,4 @@ public:
     }
 };
 
-} // namespace quorvel::database
+} // namespace quorvel::db

@@ -4,9 +4,9 @@
 #include "core/domain/repository/repository_interfaces.h"
 #include "infrastructure/persistence/database/repository/abstract_repository.h"
 
-namespace quorvel::database {
+namespace quorvel::db {
 
-class BarcodeRepository final : public AbstractRepository<Barcode, BarcodeRepositoryInterface> {
+class BarcodeRepository final : public db::AbstractRepository<Barcode, BarcodeRepositoryInterface> {
 public:
     using AbstractRepository::AbstractRepository;
 
@@ -16,4 +16,4 @@ public:
     }
 };
 
-} // namespace quorvel::database
+} // namespace quorvel::db

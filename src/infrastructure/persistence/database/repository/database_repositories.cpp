@@ -15,7 +15,7 @@
 #include "infrastructure/persistence/database/repository/zone_price_repository.h"
 #include "infrastructure/persistence/database/repository/zone_rule_repository.h"
 
-namespace quorvel::database {
+namespace quorvel::db {
 
 namespace {
 template <class Interface, class Repository>
@@ -42,4 +42,4 @@ void registerDatabaseRepositories(ServiceLocator& locator, std::shared_ptr<MyDat
     registerRepository<AccessRightRepositoryInterface, AccessRightRepository>(locator, database);
 }
 
-} // namespace quorvel::database
+} // namespace quorvel::db

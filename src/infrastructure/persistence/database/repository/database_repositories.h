@@ -8,7 +8,7 @@ namespace quorvel {
 
 class MyDatabase;
 
-namespace database {
+namespace db {
 
 // The instance name of the database layer in the service locator.
 inline constexpr const char* instanceName = "database";
@@ -17,5 +17,5 @@ inline constexpr const char* instanceName = "database";
 // each lookup builds a new repository on the one database of the process.
 void registerDatabaseRepositories(ServiceLocator& locator, std::shared_ptr<MyDatabase> database);
 
-} // namespace database
+} // namespace db
 } // namespace quorvel

@@ -4,9 +4,9 @@
 #include "core/domain/repository/repository_interfaces.h"
 #include "infrastructure/persistence/database/repository/abstract_repository.h"
 
-namespace quorvel::database {
+namespace quorvel::db {
 
-class EventRepository final : public AbstractRepository<Event, EventRepositoryInterface> {
+class EventRepository final : public db::AbstractRepository<Event, EventRepositoryInterface> {
 public:
     using AbstractRepository::AbstractRepository;
 
@@ -24,4 +24,4 @@ public:
     }
 };
 
-} // namespace quorvel::database
+} // namespace quorvel::db

@@ -4,9 +4,9 @@
 #include "core/domain/repository/repository_interfaces.h"
 #include "infrastructure/persistence/database/repository/abstract_repository.h"
 
-namespace quorvel::database {
+namespace quorvel::db {
 
-class GatePriceRepository final : public AbstractRepository<GatePrice, GatePriceRepositoryInterface> {
+class GatePriceRepository final : public db::AbstractRepository<GatePrice, GatePriceRepositoryInterface> {
 public:
     using AbstractRepository::AbstractRepository;
 
@@ -26,4 +26,4 @@ public:
     }
 };
 
-} // namespace quorvel::database
+} // namespace quorvel::db

@@ -4,9 +4,9 @@
 #include "core/domain/repository/repository_interfaces.h"
 #include "infrastructure/persistence/database/repository/abstract_repository.h"
 
-namespace quorvel::database {
+namespace quorvel::db {
 
-class GateRepository final : public AbstractRepository<Gate, GateRepositoryInterface> {
+class GateRepository final : public db::AbstractRepository<Gate, GateRepositoryInterface> {
 public:
     using AbstractRepository::AbstractRepository;
 
@@ -29,4 +29,4 @@ public:
     }
 };
 
-} // namespace quorvel::database
+} // namespace quorvel::db

@@ -4,9 +4,9 @@
 #include "core/domain/repository/repository_interfaces.h"
 #include "infrastructure/persistence/database/repository/abstract_repository.h"
 
-namespace quorvel::database {
+namespace quorvel::db {
 
-class PartnerRepository final : public AbstractRepository<Partner, PartnerRepositoryInterface> {
+class PartnerRepository final : public db::AbstractRepository<Partner, PartnerRepositoryInterface> {
 public:
     using AbstractRepository::AbstractRepository;
 
@@ -19,4 +19,4 @@ public:
     QCoro::Task<void> deleteAll() override { co_return; }
 };
 
-} // namespace quorvel::database
+} // namespace quorvel::db

@@ -4,9 +4,9 @@
 #include "core/domain/repository/repository_interfaces.h"
 #include "infrastructure/persistence/database/repository/abstract_repository.h"
 
-namespace quorvel::database {
+namespace quorvel::db {
 
-class PriceRepository final : public AbstractRepository<Price, PriceRepositoryInterface> {
+class PriceRepository final : public db::AbstractRepository<Price, PriceRepositoryInterface> {
 public:
     using AbstractRepository::AbstractRepository;
 
@@ -25,4 +25,4 @@ public:
     }
 };
 
-} // namespace quorvel::database
+} // namespace quorvel::db

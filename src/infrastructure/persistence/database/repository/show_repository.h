@@ -4,9 +4,9 @@
 #include "core/domain/repository/repository_interfaces.h"
 #include "infrastructure/persistence/database/repository/abstract_repository.h"
 
-namespace quorvel::database {
+namespace quorvel::db {
 
-class ShowRepository final : public AbstractRepository<Show, ShowRepositoryInterface> {
+class ShowRepository final : public db::AbstractRepository<Show, ShowRepositoryInterface> {
 public:
     using AbstractRepository::AbstractRepository;
 
@@ -27,4 +27,4 @@ public:
     }
 };
 
-} // namespace quorvel::database
+} // namespace quorvel::db

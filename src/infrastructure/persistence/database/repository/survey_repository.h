@@ -4,9 +4,9 @@
 #include "core/domain/repository/repository_interfaces.h"
 #include "infrastructure/persistence/database/repository/abstract_repository.h"
 
-namespace quorvel::database {
+namespace quorvel::db {
 
-class SurveyRepository final : public AbstractRepository<Survey, SurveyRepositoryInterface> {
+class SurveyRepository final : public db::AbstractRepository<Survey, SurveyRepositoryInterface> {
 public:
     using AbstractRepository::AbstractRepository;
 
@@ -23,4 +23,4 @@ public:
     }
 };
 
-} // namespace quorvel::database
+} // namespace quorvel::db

@@ -4,9 +4,9 @@
 #include "core/domain/repository/repository_interfaces.h"
 #include "infrastructure/persistence/database/repository/abstract_repository.h"
 
-namespace quorvel::database {
+namespace quorvel::db {
 
-class TicketRepository final : public AbstractRepository<Ticket, TicketRepositoryInterface> {
+class TicketRepository final : public db::AbstractRepository<Ticket, TicketRepositoryInterface> {
 public:
     using AbstractRepository::AbstractRepository;
 
@@ -39,4 +39,4 @@ public:
     }
 };
 
-} // namespace quorvel::database
+} // namespace quorvel::db

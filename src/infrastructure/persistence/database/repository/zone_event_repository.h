@@ -4,9 +4,9 @@
 #include "core/domain/repository/repository_interfaces.h"
 #include "infrastructure/persistence/database/repository/abstract_repository.h"
 
-namespace quorvel::database {
+namespace quorvel::db {
 
-class ZoneEventRepository final : public AbstractRepository<ZoneEvent, ZoneEventRepositoryInterface> {
+class ZoneEventRepository final : public db::AbstractRepository<ZoneEvent, ZoneEventRepositoryInterface> {
 public:
     using AbstractRepository::AbstractRepository;
 
@@ -26,4 +26,4 @@ public:
     }
 };
 
-} // namespace quorvel::database
+} // namespace quorvel::db

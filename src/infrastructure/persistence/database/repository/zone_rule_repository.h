@@ -4,9 +4,9 @@
 #include "core/domain/repository/repository_interfaces.h"
 #include "infrastructure/persistence/database/repository/abstract_repository.h"
 
-namespace quorvel::database {
+namespace quorvel::db {
 
-class ZoneRuleRepository final : public AbstractRepository<ZoneRule, ZoneRuleRepositoryInterface> {
+class ZoneRuleRepository final : public db::AbstractRepository<ZoneRule, ZoneRuleRepositoryInterface> {
 public:
     using AbstractRepository::AbstractRepository;
 
@@ -23,4 +23,4 @@ public:
     }
 };
 
-} // namespace quorvel::database
+} // namespace quorvel::db
