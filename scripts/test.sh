@@ -1,27 +1,55 @@
 #!/usr/bin/env bash
 # The one test command: installs what is needed, builds with g++ and runs every test, then builds the tests
-# again with clang under AddressSanitizer and UndefinedBehaviorSanitizer and runs them there too.
+# again with clang under AddressSanitizer and UndefinedBehaviorSanitizer and runs them there too, then fuzzes.
+# Ends with the time each phase took. QUORVEL_JOBS sets the parallel jobs (default: all cores).
 set -euo pipefail
+shopt -s inherit_errexit
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
-jobs=$(nproc)
+jobs=${QUORVEL_JOBS:-$(nproc)}
 export QT_QPA_PLATFORM=offscreen
 
-echo "== g++ build"
-cmake -G Ninja -S . -B build/gcc -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++
-cmake --build build/gcc -j "$jobs"
-(cd build/gcc && ctest -j "$jobs" --output-on-failure)
+# phase NAME COMMAND...: runs the command and keeps its wall, user and system seconds for the closing table.
+exec 3>&1 4>&2
+timings=()
+phase() {
+    local name="$1" took
+    shift
+    echo "== $name"
+    took=$( { TIMEFORMAT="%R %U %S"; time "$@" 1>&3 2>&4; } 2>&1 )
+    timings+=("$name $took")
+}
+print_timings() {
+    printf '\n%-18s %9s %9s %9s\n' phase "wall s" "user s" "sys s"
+    printf '%s\n' "${timings[@]}" | awk '{ printf "%-18s %9.1f %9.1f %9.1f\n", $1, $2, $3, $4; w += $2; u += $3; s += $4 }
+        END { printf "%-18s %9.1f %9.1f %9.1f\n", "total", w, u, s }'
+}
 
-echo "== clang build with AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -G Ninja -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++-14 \
-      -DQUORVEL_SANITIZE=ON -DQUORVEL_BENCH=OFF -DQUORVEL_FUZZ=ON
-cmake --build build/asan -j "$jobs"
-(cd build/asan && ctest -j "$jobs" --output-on-failure)
+# The g++ build compiles in batches of files (unity build) with line-level debug information: it is the fast
+# one. The sanitizer build below compiles file by file, so every file is also checked on its own.
+gcc_build() {
+    cmake -G Ninja -S . -B build/gcc -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++ \
+          -DCMAKE_UNITY_BUILD=ON "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+    cmake --build build/gcc -j "$jobs"
+}
+# Line tables are all that sanitizer reports need.
+asan_build() {
+    cmake -G Ninja -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++-14 \
+          -DQUORVEL_SANITIZE=ON -DQUORVEL_BENCH=OFF -DQUORVEL_FUZZ=ON -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only
+    cmake --build build/asan -j "$jobs"
+}
+run_tests() {
+    (cd "$1" && ctest -j "$jobs" --output-on-failure)
+}
 
+phase gcc-build gcc_build
+phase gcc-tests run_tests build/gcc
+phase asan-build asan_build
+phase asan-tests run_tests build/asan
 if [ -x scripts/fuzz.sh ]; then
-    echo "== fuzzing"
-    bash scripts/fuzz.sh build/asan
+    phase fuzz bash scripts/fuzz.sh build/asan
 fi
 echo "== all tests passed"
+print_timings

@@ -6,7 +6,8 @@ namespace {
 
 constexpr const char* timeoutMessage = "Timeout";
 
-std::string quoted(const std::string& body) {
+// Not named quoted: std::quoted, found through the std::string argument, would be chosen instead.
+std::string shortened(const std::string& body) {
     if (body.size() <= ApiError::maxQuotedBody) {
         return body;
     }
@@ -24,7 +25,7 @@ std::string quoted(const std::string& body) {
 } // namespace
 
 ApiError::ApiError(std::string message, int status, std::string body)
-    : std::runtime_error("Exception: " + quoted(message)), _message(std::move(message)), _status(status),
+    : std::runtime_error("Exception: " + shortened(message)), _message(std::move(message)), _status(status),
       _body(std::move(body)) {}
 
 ApiError ApiError::fromAnswer(int status, const std::string& body) {
