@@ -10,7 +10,6 @@
 #include <set>
 #include <stdexcept>
 #include <string>
-#include <variant>
 
 namespace quorvel::db {
 
@@ -57,43 +56,21 @@ void setWaitingStampsAside(SQLite::Database& db) {
             " AS SELECT * FROM barcode_audits WHERE status IN (0, 3)");
 }
 
-void bindDefault(SQLite::Statement& statement, int index, const DefaultValue& value) {
-    if (const auto* flag = std::get_if<bool>(&value)) {
-        statement.bind(index, *flag ? 1 : 0);
-    } else if (const auto* number = std::get_if<std::int64_t>(&value)) {
-        statement.bind(index, *number);
-    } else {
-        statement.bind(index, std::get<std::string>(value));
-    }
-}
-
-// An older form let NULL into columns that refuse it now: such a NULL takes the column's default, as a
-// missing column does, instead of failing the whole upgrade.
-void fillNullsWithDefaults(SQLite::Database& db, const std::vector<std::string>& kept) {
-    for (const auto& column : tables::barcodeAudits().columns) {
-        if (column.isNullable || !column.defaultValue || !contains(kept, column.sqlName)) {
-            continue;
-        }
-        SQLite::Statement fill(db, std::string("UPDATE ") + waitingStampsTable + " SET " +
-                                       quoteName(column.sqlName) + " = ? WHERE " + quoteName(column.sqlName) +
-                                       " IS NULL");
-        bindDefault(fill, 1, *column.defaultValue);
-        fill.exec();
-    }
-}
-
 void bringBackWaitingStamps(SQLite::Database& db) {
     const auto kept = storedColumns(db, "quorvel_waiting_stamps");
     if (kept.empty()) {
         return;
     }
-    fillNullsWithDefaults(db, kept);
     std::string names;
     std::string values;
     for (const auto& column : tables::barcodeAudits().columns) {
         std::string value;
         if (contains(kept, column.sqlName)) {
             value = quoteName(column.sqlName);
+            if (!column.isNullable && column.defaultValue) {
+                // An older form let NULL in here: it takes the default, as a missing column does.
+                value = "COALESCE(" + value + ", " + defaultLiteral(*column.defaultValue) + ")";
+            }
         } else if (column.required()) {
             value = column.kind == ColumnKind::text ? "''" : "0"; // the old form had no such column
         } else {

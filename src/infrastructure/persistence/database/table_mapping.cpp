@@ -14,16 +14,6 @@ namespace {
 constexpr std::int64_t microsPerSecond = 1'000'000;
 constexpr std::int64_t microsPerMilli = 1'000;
 
-std::string defaultLiteral(const DefaultValue& value) {
-    if (const auto* flag = std::get_if<bool>(&value)) {
-        return *flag ? "1" : "0";
-    }
-    if (const auto* number = std::get_if<std::int64_t>(&value)) {
-        return std::to_string(*number);
-    }
-    return sqlTextLiteral(std::get<std::string>(value));
-}
-
 std::string joinQuoted(const std::vector<std::string>& names, std::string_view prefix = {}) {
     std::string out;
     for (const auto& name : names) {
@@ -78,6 +68,16 @@ std::uint64_t bit(std::size_t index) {
 }
 
 } // namespace
+
+std::string defaultLiteral(const DefaultValue& value) {
+    if (const auto* flag = std::get_if<bool>(&value)) {
+        return *flag ? "1" : "0";
+    }
+    if (const auto* number = std::get_if<std::int64_t>(&value)) {
+        return std::to_string(*number);
+    }
+    return sqlTextLiteral(std::get<std::string>(value));
+}
 
 std::string quoteName(std::string_view name) {
     std::string out = "\"";

@@ -188,6 +188,8 @@ std::string integrityFailureText(const Row& row,
 std::size_t utf16Length(std::string_view text);
 // A text as an SQL literal: quoted, every quote doubled.
 std::string sqlTextLiteral(std::string_view text);
+// A column's default as it stands in SQL.
+std::string defaultLiteral(const DefaultValue& value);
 // A name in double quotes, every double quote doubled.
 std::string quoteName(std::string_view name);
 
