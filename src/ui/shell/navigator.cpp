@@ -1,0 +1,183 @@
+#include "ui/shell/navigator.h"
+
+#include "core/platform/log.h"
+#include "ui/shell/dialog_overlay.h"
+
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+Navigator::Navigator(QWidget* window) : QObject(window), _window(window), _stack(new QStackedWidget(window)) {
+    setObjectName(QStringLiteral("navigator"));
+    _stack->setObjectName(QStringLiteral("screenStack"));
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(_stack);
+}
+
+Navigator::~Navigator() = default;
+
+Navigator* Navigator::of(const QWidget* widget) {
+    for (const QWidget* at = widget; at; at = at->parentWidget()) {
+        if (auto* navigator = at->findChild<Navigator*>(QString(), Qt::FindDirectChildrenOnly))
+            return navigator;
+    }
+    return nullptr;
+}
+
+void Navigator::setRoutes(QList<Route> routes, QString fallbackName) {
+    _routes = std::move(routes);
+    _fallbackName = std::move(fallbackName);
+}
+
+bool Navigator::hasRoute(const QString& name) const {
+    for (const Route& route : _routes) {
+        if (route.name == name)
+            return true;
+    }
+    return false;
+}
+
+QWidget* Navigator::buildScreen(const QString& name, const QVariantMap& arguments) const {
+    for (const Route& route : _routes) {
+        if (route.name == name)
+            return route.builder(arguments);
+    }
+    if (!_fallbackName.isEmpty() && _fallbackName != name && hasRoute(_fallbackName))
+        return buildScreen(_fallbackName, arguments);
+    return nullptr;
+}
+
+void Navigator::replaceWith(const QString& name, const QVariantMap& arguments) {
+    QWidget* screen = buildScreen(name, arguments);
+    if (!screen) {
+        log::e("Navigator - no route named " + name.toStdString());
+        return;
+    }
+    show(screen, name, true);
+}
+
+void Navigator::replaceWithScreen(QWidget* screen, const QString& name) {
+    show(screen, name, true);
+}
+
+void Navigator::push(const QString& name, const QVariantMap& arguments) {
+    QWidget* screen = buildScreen(name, arguments);
+    if (!screen) {
+        log::e("Navigator - no route named " + name.toStdString());
+        return;
+    }
+    show(screen, name, false);
+}
+
+void Navigator::resetTo(QWidget* screen, const QString& name) {
+    closeAllDialogs();
+    for (Entry& entry : _entries) {
+        if (entry.screen) {
+            _stack->removeWidget(entry.screen);
+            entry.screen->deleteLater();
+        }
+    }
+    _entries.clear();
+    show(screen, name, false);
+}
+
+bool Navigator::pop() {
+    if (_entries.size() < 2)
+        return false;
+    Entry top = _entries.takeLast();
+    if (top.screen) {
+        _stack->removeWidget(top.screen);
+        top.screen->deleteLater();
+    }
+    const Entry& below = _entries.last();
+    if (below.screen)
+        _stack->setCurrentWidget(below.screen);
+    log::i("Navigator - back to " + below.name.toStdString());
+    emit routeShown(below.name);
+    return true;
+}
+
+void Navigator::show(QWidget* screen, const QString& name, bool replace) {
+    // A new screen is never shown under a dialog of the screen it replaces.
+    if (replace)
+        closeAllDialogs();
+    _stack->addWidget(screen);
+    _stack->setCurrentWidget(screen);
+    if (replace && !_entries.isEmpty()) {
+        Entry old = _entries.takeLast();
+        if (old.screen && old.screen != screen) {
+            _stack->removeWidget(old.screen);
+            old.screen->deleteLater();
+        }
+    }
+    _entries.append({screen, name});
+    log::i("Navigator - show " + name.toStdString());
+    emit routeShown(name);
+}
+
+QWidget* Navigator::currentScreen() const {
+    return _entries.isEmpty() ? nullptr : _entries.last().screen.data();
+}
+
+QString Navigator::currentRouteName() const {
+    return _entries.isEmpty() ? QString() : _entries.last().name;
+}
+
+DialogOverlay* Navigator::openDialog(QWidget* dialog, bool closeOnOutsideTap,
+                                     std::function<void()> onClosed) {
+    auto* overlay = new DialogOverlay(_window, dialog, closeOnOutsideTap, std::move(onClosed));
+    _dialogs.append(overlay);
+    connect(overlay, &DialogOverlay::closed, this, [this](DialogOverlay* closed) { forget(closed); });
+    emit dialogOpened(dialog);
+    return overlay;
+}
+
+bool Navigator::closeDialog(const QWidget* widgetInDialog) {
+    for (const QPointer<DialogOverlay>& overlay : _dialogs) {
+        if (overlay && !overlay->isClosed() && overlay->dialog() &&
+            (overlay->dialog() == widgetInDialog || overlay->dialog()->isAncestorOf(widgetInDialog))) {
+            overlay->close();
+            return true;
+        }
+    }
+    return false;
+}
+
+void Navigator::closeAllDialogs() {
+    const auto dialogs = _dialogs;
+    for (const QPointer<DialogOverlay>& overlay : dialogs) {
+        if (overlay)
+            overlay->close();
+    }
+}
+
+int Navigator::openDialogCount() const {
+    int count = 0;
+    for (const QPointer<DialogOverlay>& overlay : _dialogs)
+        count += overlay && !overlay->isClosed() ? 1 : 0;
+    return count;
+}
+
+QWidget* Navigator::topDialog() const {
+    for (auto it = _dialogs.crbegin(); it != _dialogs.crend(); ++it) {
+        if (*it && !(*it)->isClosed())
+            return (*it)->dialog();
+    }
+    return nullptr;
+}
+
+bool Navigator::isOnTop(const QWidget* widget) const {
+    QWidget* current = currentScreen();
+    if (!current || openDialogCount() > 0)
+        return false;
+    return widget == current || current->isAncestorOf(widget);
+}
+
+void Navigator::forget(DialogOverlay* overlay) {
+    _dialogs.removeIf([overlay](const QPointer<DialogOverlay>& open) { return !open || open == overlay; });
+    emit dialogClosed();
+}
+
+} // namespace quorvel

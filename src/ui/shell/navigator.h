@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+#include <map>
+
+class QStackedWidget;
+class QWidget;
+
+namespace quorvel {
+
+class DialogOverlay;
+
+// Builds the screen of a route; `arguments` are what the caller passed with the route.
+using ScreenBuilder = std::function<QWidget*(const QVariantMap& arguments)>;
+
+// One route of the table: its name and how its screen is built.
+struct Route {
+    QString name;
+    ScreenBuilder builder;
+};
+
+// Owns the screens of the window (a stack of routes shown in a QStackedWidget), the route table and the
+// open dialogs. A dialog is an overlay over the whole window, opened without blocking; it closes when a
+// caller's action closes it, or on a tap outside it when its caller asked for that.
+class Navigator : public QObject {
+    Q_OBJECT
+public:
+    // Fills `window` with the screen stack. The navigator is a child of `window`.
+    explicit Navigator(QWidget* window);
+    ~Navigator() override;
+
+    // The navigator of the window that holds `widget`, or null.
+    static Navigator* of(const QWidget* widget);
+
+    // The route table in its order; a name outside it is built by the fallback route when one is named.
+    void setRoutes(QList<Route> routes, QString fallbackName = {});
+    bool hasRoute(const QString& name) const;
+    // The screen of `name`, built anew (the fallback's screen for a name outside the table); null when
+    // neither exists.
+    QWidget* buildScreen(const QString& name, const QVariantMap& arguments = {}) const;
+
+    // Replaces the current screen by the route's screen (the stack keeps its depth).
+    void replaceWith(const QString& name, const QVariantMap& arguments = {});
+    // Replaces the current screen by one already built, shown under `name`.
+    void replaceWithScreen(QWidget* screen, const QString& name);
+    // Puts the route's screen over the current one.
+    void push(const QString& name, const QVariantMap& arguments = {});
+    // Removes every screen and shows this one alone.
+    void resetTo(QWidget* screen, const QString& name);
+    // Back to the screen under the current one; false when there is none.
+    bool pop();
+
+    QWidget* currentScreen() const;
+    QString currentRouteName() const;
+    QWidget* window() const { return _window; }
+    QStackedWidget* stack() const { return _stack; }
+
+    // Opens `dialog` over the window, centred on a dimmed backdrop, and gives it the focus. The navigator
+    // owns it until it closes. `onClosed` runs once when it closes, however it closes.
+    DialogOverlay* openDialog(QWidget* dialog, bool closeOnOutsideTap, std::function<void()> onClosed = {});
+    // Closes the open dialog that holds `widgetInDialog` (the dialog itself or any widget inside it).
+    // False when it is not in an open dialog.
+    bool closeDialog(const QWidget* widgetInDialog);
+    void closeAllDialogs();
+    int openDialogCount() const;
+    QWidget* topDialog() const;
+
+    // Whether the screen holding `widget` is the current screen with no dialog over it.
+    bool isOnTop(const QWidget* widget) const;
+
+signals:
+    void routeShown(const QString& name);
+    void dialogOpened(QWidget* dialog);
+    void dialogClosed();
+
+private:
+    struct Entry {
+        QPointer<QWidget> screen;
+        QString name;
+    };
+    void show(QWidget* screen, const QString& name, bool replace);
+    void forget(DialogOverlay* overlay);
+
+    QWidget* _window;
+    QStackedWidget* _stack;
+    QList<Route> _routes;
+    QString _fallbackName;
+    QList<Entry> _entries;
+    QList<QPointer<DialogOverlay>> _dialogs;
+};
+
+} // namespace quorvel
