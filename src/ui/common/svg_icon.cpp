@@ -1,0 +1,35 @@
+#include "ui/common/svg_icon.h"
+
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include <cmath>
+
+namespace quorvel::svg_icon {
+
+QString resourcePath(const QString& assetPath) {
+    return assetPath.startsWith(QLatin1Char(':')) ? assetPath : QStringLiteral(":/") + assetPath;
+}
+
+QPixmap pixmap(const QString& assetPath, int height, const QColor& color, qreal devicePixelRatio) {
+    QSvgRenderer renderer(resourcePath(assetPath));
+    if (!renderer.isValid() || height <= 0)
+        return {};
+    const QSizeF natural = renderer.defaultSize();
+    const qreal aspect = natural.height() > 0 ? natural.width() / natural.height() : 1.0;
+    const QSize size(static_cast<int>(std::ceil(height * aspect * devicePixelRatio)),
+                     static_cast<int>(std::ceil(height * devicePixelRatio)));
+    QPixmap image(size);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter);
+    // One colour for every painted pixel, whatever colours the file names.
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(image.rect(), color);
+    painter.end();
+    image.setDevicePixelRatio(devicePixelRatio);
+    return image;
+}
+
+} // namespace quorvel::svg_icon
