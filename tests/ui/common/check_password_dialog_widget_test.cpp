@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QToolButton>
 
 #include <string>
@@ -62,6 +64,13 @@ public:
     SnackBar* snackBar() const { return window->findChild<SnackBar*>("snackBar"); }
 
     void type(const std::string& text) { QTest::keyClicks(field(), QString::fromStdString(text)); }
+
+    // Lets every check that was started end and its result reach the dialog.
+    static void settleChecks() {
+        QThreadPool::globalInstance()->waitForDone(5000);
+        for (int round = 0; round < 3; ++round)
+            QCoreApplication::processEvents();
+    }
 
     bool waitClosed() {
         return waitUntil([this] { return navigator->openDialogCount() == 0; });
@@ -184,23 +193,42 @@ TEST_F(CheckPasswordDialogTest, CancelOrATapOutsideClosesWithoutCallBackOrSnackB
         EXPECT_EQ(navigator->openDialogCount(), 0);
         // A text read after closing goes nowhere.
         reader->emitBarcode(QString::fromStdString(kClassicPassword));
-        QTest::qWait(50);
+        settleChecks();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         reader->emitBarcode(QString::fromStdString(kClassicPassword));
-        QTest::qWait(50);
+        settleChecks();
         EXPECT_TRUE(events.empty());
         EXPECT_EQ(snackBar(), nullptr);
         EXPECT_TRUE(dialog.isNull());
     }
 }
 
+// Holds each check until the test lets it go, so that the test decides what happens meanwhile.
+class HeldPasswordHashVerifier final : public PasswordHashVerifier {
+public:
+    bool verify(const std::string& text, const std::string& hash) const override {
+        started.release();
+        go.acquire();
+        return BcryptPasswordHashVerifier().verify(text, hash);
+    }
+    mutable QSemaphore started;
+    mutable QSemaphore go;
+};
+
 TEST_F(CheckPasswordDialogTest, CancelDuringTheCheckWins) {
+    auto verifier = std::make_shared<HeldPasswordHashVerifier>();
+    ServiceLocator::instance().registerSingleton<PasswordHashVerifier>(verifier);
     open(PasswordLevel::classic);
     type(kClassicPassword);
     QTest::mouseClick(button("mainActionButton"), Qt::LeftButton);
+    ASSERT_TRUE(verifier->started.tryAcquire(1, 5000));
+    // A second confirmation while the check runs starts no second check.
+    QTest::keyClick(field(), Qt::Key_Return);
     QTest::mouseClick(button("secondaryActionButton"), Qt::LeftButton);
     ASSERT_EQ(navigator->openDialogCount(), 0);
-    QTest::qWait(200);
+    verifier->go.release(2);
+    settleChecks();
+    EXPECT_EQ(verifier->started.available(), 0);
     EXPECT_TRUE(events.empty());
     EXPECT_EQ(snackBar(), nullptr);
 }
