@@ -79,7 +79,8 @@ void registerDownloader(ServiceLocator& locator, std::function<DownloaderService
     });
 }
 
-// Rows 3 to 77 of the registrations, once the store and the device information are resolved.
+// Every registration that follows the key-value store and the device information, in the order of the
+// start: a singleton is built at once from what was registered before it.
 void registerServices(ServiceLocator& locator, const DependencyOptions& options,
                       const DeploymentConfig& deployment, const std::shared_ptr<TimerSource>& timers,
                       const std::shared_ptr<Clock>& clock, const std::shared_ptr<KeyValueStore>& store,
