@@ -19,10 +19,19 @@ DialogOverlay::DialogOverlay(QWidget* window, QWidget* dialog, bool closeOnOutsi
     show();
     raise();
     dialog->show();
-    // The first control that asks for it (a main button, a field) takes the focus; else the dialog.
+    // A control that took the focus as it was shown (a main button) keeps it; else the first control of the
+    // dialog that accepts the focus takes it; else the dialog.
+    if (QWidget* focused = window->focusWidget(); focused && dialog->isAncestorOf(focused))
+        return;
     dialog->setFocus();
-    if (QWidget* first = dialog->nextInFocusChain(); first && dialog->isAncestorOf(first))
-        first->setFocus();
+    for (QWidget* next = dialog->nextInFocusChain(); next && next != dialog;
+         next = next->nextInFocusChain()) {
+        if (dialog->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) && next->isEnabled() &&
+            next->isVisibleTo(dialog)) {
+            next->setFocus();
+            break;
+        }
+    }
 }
 
 DialogOverlay::~DialogOverlay() {

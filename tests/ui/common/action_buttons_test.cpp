@@ -1,0 +1,126 @@
+#include "ui/common/action_button_widget.h"
+#include "ui/common/info_dialog_widget.h"
+
+#include "tests/ui/common/common_widget_fixture.h"
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace quorvel {
+namespace {
+
+class ActionButtonsTest : public test::CommonWidgetTest {
+protected:
+    // Shows the buttons in a row on a new screen and gives them their first frame.
+    void place(const QList<StyledActionButton*>& buttons) {
+        auto* screen = new QWidget;
+        auto* row = new QHBoxLayout(screen);
+        for (StyledActionButton* button : buttons)
+            row->addWidget(button, 0, Qt::AlignLeft);
+        row->addStretch(1);
+        navigator->resetTo(screen, QStringLiteral("/screen"));
+        QCoreApplication::processEvents();
+    }
+
+    static QColor fillOf(QWidget* button) {
+        return button->grab().toImage().pixelColor(button->width() / 2, 4);
+    }
+};
+
+TEST_F(ActionButtonsTest, EachButtonWearsItsStyleAtTheFixedSize) {
+    auto* main = new MainActionButtonWidget("Ok", [] {});
+    auto* inactive = new MainActionButtonWidget(
+        "Ok", [] {}, false, false);
+    auto* secondary = new SecondaryActionButtonWidget(
+        "No", [] {}, true, false);
+    auto* warning = new WarningActionButtonWidget(
+        "Del", [] {}, true, false);
+    place({main, inactive, secondary, warning});
+
+    const struct {
+        StyledActionButton* button;
+        const char* objectName;
+        QColor fill;
+        QColor text;
+        QFont::Weight weight;
+    } cases[] = {
+        {main, "mainActionButton", CustomTheme::teal, CustomTheme::white, QFont::Bold},
+        {inactive, "mainActionButton", CustomTheme::paleTeal, CustomTheme::white, QFont::Normal},
+        {secondary, "secondaryActionButton", CustomTheme::white, CustomTheme::textDark, QFont::Bold},
+        {warning, "warningActionButton", CustomTheme::red, CustomTheme::white, QFont::Bold},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button->text().toStdString() + (c.button->isActionEnabled() ? "" : " inactive"));
+        EXPECT_EQ(c.button->objectName(), c.objectName);
+        EXPECT_EQ(c.button->size(), QSize(115, 60));
+        EXPECT_EQ(c.button->font().pixelSize(), 25);
+        EXPECT_EQ(c.button->font().weight(), c.weight);
+        EXPECT_EQ(fillOf(c.button), c.fill);
+        EXPECT_EQ(c.button->palette().color(QPalette::ButtonText), c.text);
+    }
+}
+
+TEST_F(ActionButtonsTest, ADisabledMainButtonDoesNothingByPointerOrKeyboard) {
+    for (const bool enabled : {true, false}) {
+        SCOPED_TRACE(enabled ? "enabled" : "disabled");
+        int calls = 0;
+        auto* button = new MainActionButtonWidget(
+            "Ok", [&calls] { ++calls; }, enabled);
+        place({button});
+        ASSERT_EQ(QApplication::focusWidget(), button);
+        // Still a working button to the toolkit: only its action is off.
+        EXPECT_TRUE(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::keyClick(button, Qt::Key_Space);
+        QTest::keyClick(button, Qt::Key_Return);
+        QTest::keyClick(button, Qt::Key_Enter);
+        EXPECT_EQ(calls, enabled ? 4 : 0);
+    }
+}
+
+TEST_F(ActionButtonsTest, ALongLabelShrinksToFitInsteadOfBeingCut) {
+    const QString longLabel = QStringLiteral("Download tickets");
+    auto* tight = new MainActionButtonWidget(longLabel, [] {});
+    auto* roomy = new SecondaryActionButtonWidget(
+        longLabel, [] {}, true, false);
+    auto* shortLabel = new WarningActionButtonWidget(
+        "OK", [] {}, true, false);
+    place({tight, roomy, shortLabel});
+    roomy->setFixedSize(400, 70); // a caller's box of its own size
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(tight->size(), QSize(115, 60));
+    EXPECT_LT(tight->labelPixelSize(), 25);
+    EXPECT_LE(QFontMetricsF(tight->font()).horizontalAdvance(longLabel), 115 - 2 * 11);
+    EXPECT_EQ(roomy->labelPixelSize(), 25);
+    EXPECT_EQ(shortLabel->labelPixelSize(), 25);
+    EXPECT_EQ(tight->text(), longLabel);
+
+    // Back in a small box, the label shrinks again.
+    roomy->setFixedSize(115, 60);
+    QCoreApplication::processEvents();
+    EXPECT_LT(roomy->labelPixelSize(), 25);
+}
+
+TEST_F(ActionButtonsTest, TheFirstButtonThatAsksTakesTheFocusWhenShown) {
+    // On a screen: a button that does not ask never takes it.
+    auto* secondary = new SecondaryActionButtonWidget(
+        "Cancel", [] {}, true, false);
+    auto* main = new MainActionButtonWidget("Ok", [] {});
+    place({secondary, main});
+    EXPECT_EQ(QApplication::focusWidget(), main);
+
+    // In a dialog the first of its buttons wins, though the screen's button held the focus.
+    auto* dialog = new InfoDialogWidget(
+        {new SecondaryActionButtonWidget("Cancel", [] {}), new WarningActionButtonWidget("Delete", [] {})},
+        "Title", new QLabel("Text"));
+    navigator->openDialog(dialog, false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), dialog->findChild<QWidget*>("secondaryActionButton"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), dialog->findChild<QWidget*>("warningActionButton"));
+}
+
+} // namespace
+} // namespace quorvel
