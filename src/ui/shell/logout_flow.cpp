@@ -85,6 +85,9 @@ QLabel* logoutDialogText(const QString& text) {
     auto* label = new QLabel(text);
     label->setObjectName(QStringLiteral("logoutDialogText"));
     label->setWordWrap(true);
+    QFont font = label->font();
+    font.setPixelSize(16);
+    label->setFont(font);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, CustomTheme::textDark);
     label->setPalette(palette);

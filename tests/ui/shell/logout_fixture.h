@@ -65,7 +65,7 @@ protected:
         window->resize(420, 760);
         navigator = new Navigator(window.get());
         navigator->setRoutes(
-            {{menuRoute, [this](const QVariantMap&) { return menuScreen(); }},
+            {{menuRoute, [](const QVariantMap&) { return menuScreen(); }},
              {loginRoute, [](const QVariantMap&) { return routeLabel(loginRoute); }},
              {unsentStampsRoute, [](const QVariantMap&) { return routeLabel(unsentStampsRoute); }}},
             menuRoute);
@@ -121,7 +121,7 @@ protected:
 
     // The dialog over the screen once one opens, else null.
     DialogFrameWidget* waitForDialog() {
-        QTest::qWaitFor([this] { return navigator->topDialog() != nullptr; }, 5000);
+        (void)QTest::qWaitFor([this] { return navigator->topDialog() != nullptr; }, 5000);
         return qobject_cast<DialogFrameWidget*>(navigator->topDialog());
     }
     static QString textOf(const QWidget* dialog) {
