@@ -6,8 +6,11 @@
 #include "core/platform/log.h"
 #include "core/platform/service_locator.h"
 #include "core/platform/type_name.h"
-#include "ui/common/action_button_widget.h"
+#include "ui/common/check_password_dialog_widget.h"
 #include "ui/common/info_dialog_widget.h"
+#include "ui/common/main_action_button_widget.h"
+#include "ui/common/password_level.h"
+#include "ui/common/secondary_action_button_widget.h"
 #include "ui/common/ui_pause.h"
 #include "ui/config/settings_manager.h"
 #include "ui/l10n/localization.h"
@@ -213,8 +216,20 @@ void LogoutFlow::_onConfirmed() {
 }
 
 void LogoutFlow::_showCheckPasswordDialog() {
-    // The classic password dialog is not available yet: never log out without the password.
-    log::e("LogoutFlow - the password dialog is missing; log-out refused");
+    Navigator* nav = navigator();
+    if (nav == nullptr) {
+        return;
+    }
+    QPointer<LogoutFlow> self(this);
+    // It calls back only after a matching password; a tap outside closes it and ends the flow.
+    auto* dialog = new CheckPasswordDialogWidget(
+        [self] {
+            if (self) {
+                self->_onValidPassword();
+            }
+        },
+        PasswordLevel::classic);
+    nav->openDialog(dialog, true);
 }
 
 void LogoutFlow::_onValidPassword() {

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "core/application/service/operation_lock.h"
+#include "core/application/service/scan_reader_manager.h"
+#include "core/config/deployment_config.h"
 #include "core/platform/service_locator.h"
 #include "infrastructure/persistence/key_value/key_value_repositories.h"
 #include "infrastructure/persistence/key_value/key_value_storage.h"
+#include "infrastructure/security/bcrypt_password_hash_verifier.h"
 #include "ui/common/dialog_frame_widget.h"
 #include "ui/common/ui_pause.h"
 #include "ui/config/settings_manager.h"
@@ -13,6 +16,7 @@
 #include "ui/theme/custom_theme.h"
 
 #include "tests/core/application/service/synchronization_manager_fixture.h"
+#include "tests/support/bcrypt_test_hash.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -35,6 +39,8 @@ protected:
     static constexpr const char* menuRoute = "/menu";
     static constexpr const char* loginRoute = "/login";
     static constexpr const char* unsentStampsRoute = "/barcode_audit_error_list";
+    static constexpr const char* classicPassword = "0412-classic";
+    static constexpr const char* advancedPassword = "9731-advanced";
 
     void SetUp() override {
         messages::resetForTesting();
@@ -54,6 +60,13 @@ protected:
             [this] { return std::make_shared<key_value::GateRepository>(keyValues); }, "keyValue");
         locator.registerFactory<ZoneRepositoryInterface>(
             [this] { return std::make_shared<key_value::ZoneRepository>(keyValues); }, "keyValue");
+        // What the password dialog checks against.
+        auto config = std::make_shared<DeploymentConfig>();
+        config->classicPasswordHash = bcryptTestHash(classicPassword);
+        config->advancedPasswordHash = bcryptTestHash(advancedPassword);
+        locator.registerSingleton<DeploymentConfig>(config);
+        locator.registerSingleton<PasswordHashVerifier>(std::make_shared<BcryptPasswordHashVerifier>());
+        locator.registerSingleton<ScanReaderManager>(std::make_shared<ScanReaderManager>());
 
         setPauseWithoutEventsForTesting([this](std::chrono::milliseconds pause) {
             pauses.push_back(pause);

@@ -1,6 +1,10 @@
 #include "ui/shell/logout_flow.h"
 
 #include "tests/ui/shell/logout_fixture.h"
+#include "ui/common/check_password_dialog_widget.h"
+#include "ui/shell/dialog_overlay.h"
+
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +89,58 @@ TEST_F(LogoutTest, AConfirmedLogOutForgetsTheAgentAndOpensTheLoginAfterThePause)
         ASSERT_FALSE(server.requests().empty());
         EXPECT_FALSE(hasAuthorization(server.requests().front()));
         run(client->connect("agent@venue.test", "s3cret pass"));
+    }
+}
+
+TEST_F(LogoutTest, WithTheSecurityPopUpOnOnlyTheClassicPasswordLogsOut) {
+    enum class Answer { advancedPassword, tapOutside, classicPassword };
+    struct Case {
+        const char* name;
+        Answer answer;
+        bool loggedOut;
+    };
+    const Case cases[] = {
+        {"the advanced password", Answer::advancedPassword, false},
+        {"a tap outside", Answer::tapOutside, false},
+        {"the classic password", Answer::classicPassword, true},
+    };
+    settings->setSecurityPopUpEnable(true);
+    storeLoggedInAgent();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pauses.clear();
+        showMenu();
+        QTest::mouseClick(card(), Qt::LeftButton);
+        DialogFrameWidget* confirmation = waitForDialog();
+        ASSERT_NE(confirmation, nullptr);
+        press(confirmation, "mainActionButton");
+        auto* password = qobject_cast<CheckPasswordDialogWidget*>(waitForDialog());
+        ASSERT_NE(password, nullptr);
+        EXPECT_EQ(password->level(), PasswordLevel::classic);
+        auto* overlay = qobject_cast<DialogOverlay*>(password->parentWidget());
+        ASSERT_NE(overlay, nullptr);
+        EXPECT_TRUE(overlay->closesOnOutsideTap());
+        EXPECT_EQ(pauses, std::vector<std::chrono::milliseconds>{100ms});
+
+        if (c.answer == Answer::tapOutside) {
+            QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(2, 2));
+        } else {
+            QTest::keyClicks(password->findChild<QLineEdit*>(QStringLiteral("passwordField")),
+                             c.answer == Answer::classicPassword ? classicPassword : advancedPassword);
+            press(password, "mainActionButton");
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return navigator->openDialogCount() == 0; }, 5000));
+        if (c.loggedOut) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return navigator->currentRouteName() == loginRoute; }, 5000));
+        } else {
+            QTest::qWait(1);
+            EXPECT_EQ(navigator->currentRouteName(), menuRoute);
+        }
+        for (const char* key : {"current_user", "current_token", "selected_gate"}) {
+            EXPECT_EQ(stored(key), !c.loggedOut) << key;
+        }
+        EXPECT_EQ(settings->getIsTutorialAlreadySeen(), !c.loggedOut);
+        EXPECT_TRUE(stored("selected_zone"));
     }
 }
 
