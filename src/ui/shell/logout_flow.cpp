@@ -1,0 +1,277 @@
+#include "ui/shell/logout_flow.h"
+
+#include "core/application/http_client/access_control_api_client_interface.h"
+#include "core/application/service/synchronization_manager.h"
+#include "core/domain/repository/repository_interfaces.h"
+#include "core/platform/log.h"
+#include "core/platform/service_locator.h"
+#include "core/platform/type_name.h"
+#include "ui/common/check_password_dialog_widget.h"
+#include "ui/common/info_dialog_widget.h"
+#include "ui/common/main_action_button_widget.h"
+#include "ui/common/password_level.h"
+#include "ui/common/secondary_action_button_widget.h"
+#include "ui/common/ui_pause.h"
+#include "ui/config/settings_manager.h"
+#include "ui/l10n/localization.h"
+#include "ui/shell/navigator.h"
+#include "ui/theme/custom_theme.h"
+
+#include <QLabel>
+#include <QWidget>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <exception>
+#include <string>
+#include <utility>
+
+namespace quorvel {
+
+namespace {
+
+const QString loginRoute = QStringLiteral("/login");
+const QString unsentStampsRoute = QStringLiteral("/barcode_audit_error_list");
+
+// Deletes a stored record; nobody waits for it, so its failure is logged here. Holds the repository
+// until the write ends.
+template <class Repository, class Record>
+QCoro::Task<> removeLoggedOutRecord(std::shared_ptr<Repository> repository, Record record, std::string what) {
+    try {
+        co_await repository->remove(std::move(record));
+    } catch (...) {
+        log::e("LogoutFlow - deleting the stored " + what + " failed", errorText(std::current_exception()));
+    }
+}
+
+// Reads the stored record of the key-value layer and, when there is one, starts its deletion without
+// waiting for the write. A record that cannot be read is left as it is.
+template <class Repository> QCoro::Task<> forgetLoggedOutRecord(std::string what) {
+    try {
+        auto repository = ServiceLocator::instance().get<Repository>("keyValue");
+        auto record = co_await repository->findOne(std::string());
+        if (record) {
+            auto removal = removeLoggedOutRecord(repository, std::move(*record), what);
+        }
+    } catch (...) {
+        log::e("LogoutFlow - reading the stored " + what + " failed", errorText(std::current_exception()));
+    }
+}
+
+// The server client of the process, through its interface (the UI never sees the class); null when it is
+// not registered so.
+std::shared_ptr<AccessControlApiClientInterface> loggedOutApiClient() {
+    auto& locator = ServiceLocator::instance();
+    if (!locator.isRegistered<AccessControlApiClientInterface>()) {
+        return nullptr;
+    }
+    return locator.get<AccessControlApiClientInterface>();
+}
+
+// What a log-out changes in the stored data and the server client; it goes to its end even when the
+// screen that started it goes away meanwhile, so a confirmed log-out is never left half done.
+QCoro::Task<> deleteLoggedOutData(std::shared_ptr<SettingsManager> settings) {
+    co_await forgetLoggedOutRecord<UserRepositoryInterface>("user");
+    co_await forgetLoggedOutRecord<TokenRepositoryInterface>("token");
+    co_await forgetLoggedOutRecord<GateRepositoryInterface>("gate");
+    settings->setIsTutorialAlreadySeen(false);
+    // Later requests must not go out under the former user's token.
+    if (auto client = loggedOutApiClient()) {
+        client->forgetToken();
+    } else {
+        log::e("LogoutFlow - no AccessControlApiClientInterface registered: the token stays in use");
+    }
+}
+
+QLabel* logoutDialogText(const QString& text) {
+    auto* label = new QLabel(text);
+    label->setObjectName(QStringLiteral("logoutDialogText"));
+    label->setWordWrap(true);
+    QFont font = label->font();
+    font.setPixelSize(16);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, CustomTheme::textDark);
+    label->setPalette(palette);
+    return label;
+}
+
+} // namespace
+
+LogoutFlow::LogoutFlow(QWidget* host, Moves moves)
+    : QObject(host), _host(host), _moves(moves),
+      _synchronizationManager(ServiceLocator::instance().get<SynchronizationManager>()),
+      _settingsManager(ServiceLocator::instance().get<SettingsManager>()) {
+    setObjectName(QStringLiteral("logoutFlow"));
+}
+
+LogoutFlow::~LogoutFlow() = default;
+
+QCoro::Task<> LogoutFlow::isSynchronized() {
+    QPointer<LogoutFlow> self(this);
+    // The manager outlives the flow while its upload runs.
+    std::shared_ptr<SynchronizationManager> manager = _synchronizationManager;
+    const std::int64_t left = co_await manager->uploadBarcodeAudit();
+    if (!self || !_host) {
+        co_return;
+    }
+    _stampsLeft = left;
+    _isSynchronized = left == 0;
+    emit synchronizationChanged(_isSynchronized);
+}
+
+void LogoutFlow::onTapWithSynchronizing() {
+    auto flow = _synchronizeBeforeTap();
+}
+
+QCoro::Task<> LogoutFlow::_synchronizeBeforeTap() {
+    QPointer<LogoutFlow> self(this);
+    co_await isSynchronized();
+    if (!self || !_host) {
+        co_return;
+    }
+    _onTapAfterSynchronized();
+}
+
+void LogoutFlow::_onTapAfterSynchronized() {
+    if (_stampsLeft != 0) {
+        _showErrorDialog();
+    } else {
+        _showConfirmationDialog();
+    }
+}
+
+QString LogoutFlow::refusalText() const {
+    const S s = S::of(_host);
+    // -1 is no count: an upload of this process was under way, or the upload failed.
+    const QString details = _stampsLeft < 0 ? s.synchronizationUnderWayOrFailed()
+                                            : s.synchronizationImpossibleDetails(static_cast<int>(
+                                                  std::min<std::int64_t>(_stampsLeft, INT_MAX)));
+    return s.disconnectWarningImpossible() + QStringLiteral("\n") + details;
+}
+
+void LogoutFlow::_showErrorDialog() {
+    Navigator* nav = navigator();
+    if (nav == nullptr) {
+        return;
+    }
+    const S s = S::of(_host);
+    QPointer<LogoutFlow> self(this);
+    QPointer<Navigator> navRef(nav);
+    auto dialogRef = std::make_shared<QPointer<QWidget>>();
+    auto* visualize = new SecondaryActionButtonWidget(s.visualize(), [self, navRef, dialogRef] {
+        if (navRef) {
+            navRef->closeDialog(*dialogRef);
+        }
+        if (self) {
+            self->moveTo(unsentStampsRoute);
+        }
+    });
+    auto* ok = new MainActionButtonWidget(s.ok(), [navRef, dialogRef] {
+        if (navRef) {
+            navRef->closeDialog(*dialogRef);
+        }
+    });
+    auto* dialog = new InfoDialogWidget({visualize, ok}, s.warningTitle(), logoutDialogText(refusalText()));
+    *dialogRef = dialog;
+    nav->openDialog(dialog, false);
+}
+
+void LogoutFlow::_showConfirmationDialog() {
+    Navigator* nav = navigator();
+    if (nav == nullptr) {
+        return;
+    }
+    const S s = S::of(_host);
+    QPointer<LogoutFlow> self(this);
+    QPointer<Navigator> navRef(nav);
+    auto dialogRef = std::make_shared<QPointer<QWidget>>();
+    auto* cancel = new SecondaryActionButtonWidget(s.cancel(), [navRef, dialogRef] {
+        if (navRef) {
+            navRef->closeDialog(*dialogRef);
+        }
+    });
+    auto* confirm = new MainActionButtonWidget(s.confirm(), [self, navRef, dialogRef] {
+        if (navRef) {
+            navRef->closeDialog(*dialogRef);
+        }
+        pauseWithoutEvents(std::chrono::milliseconds(100));
+        if (self) {
+            self->_onConfirmed();
+        }
+    });
+    auto* dialog = new InfoDialogWidget({cancel, confirm}, s.warningTitle(),
+                                        logoutDialogText(s.disconnectWarningMessage()));
+    *dialogRef = dialog;
+    nav->openDialog(dialog, false);
+}
+
+void LogoutFlow::_onConfirmed() {
+    if (securityPopUpEnable()) {
+        _showCheckPasswordDialog();
+    } else {
+        _onValidPassword();
+    }
+}
+
+void LogoutFlow::_showCheckPasswordDialog() {
+    Navigator* nav = navigator();
+    if (nav == nullptr) {
+        return;
+    }
+    QPointer<LogoutFlow> self(this);
+    // It calls back only after a matching password; a tap outside closes it and ends the flow.
+    auto* dialog = new CheckPasswordDialogWidget(
+        [self] {
+            if (self) {
+                self->_onValidPassword();
+            }
+        },
+        PasswordLevel::classic);
+    nav->openDialog(dialog, true);
+}
+
+void LogoutFlow::_onValidPassword() {
+    auto logout = _deleteSavedDatas();
+}
+
+QCoro::Task<> LogoutFlow::_deleteSavedDatas() {
+    QPointer<LogoutFlow> self(this);
+    co_await deleteLoggedOutData(_settingsManager);
+    if (!self || !_host) {
+        co_return;
+    }
+    moveTo(loginRoute);
+}
+
+bool LogoutFlow::securityPopUpEnable() {
+    if (!_securityPopUpEnable) {
+        _securityPopUpEnable = _settingsManager->getSecurityPopUpEnable();
+    }
+    return *_securityPopUpEnable;
+}
+
+Navigator* LogoutFlow::navigator() const {
+    return _host ? Navigator::of(_host) : nullptr;
+}
+
+void LogoutFlow::moveTo(const QString& routeName) {
+    Navigator* nav = navigator();
+    if (nav == nullptr) {
+        log::e("LogoutFlow - no navigator to show " + routeName.toStdString());
+        return;
+    }
+    if (_moves == Moves::byRouteName) {
+        nav->replaceWith(routeName);
+        return;
+    }
+    QWidget* screen = nav->buildScreen(routeName);
+    if (screen == nullptr) {
+        log::e("LogoutFlow - no route named " + routeName.toStdString());
+        return;
+    }
+    nav->replaceWithScreen(screen, routeName);
+}
+
+} // namespace quorvel
