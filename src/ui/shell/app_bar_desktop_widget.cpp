@@ -50,7 +50,10 @@ AppBarDesktopWidget::AppBarDesktopWidget(QWidget* parent)
     title->setText(s.pageLoginTitle());
     leadingLayout->addWidget(title);
     leadingLayout->addSpacing(20);
-    leadingLayout->addWidget(new AppVersionWidget(leading));
+    auto* version = new AppVersionWidget(leading);
+    // High enough for its rounded outline to close into a pill.
+    version->setMinimumHeight(30);
+    leadingLayout->addWidget(version, 0, Qt::AlignVCenter);
     leadingLayout->addStretch(1);
 
     _logo = new QLabel(this);

@@ -10,6 +10,18 @@ class OfflineTagWidget : public QLabel {
 public:
     static constexpr int kHeight = 12;
     explicit OfflineTagWidget(QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    static constexpr int kPadding = 2;
+    static constexpr int kTightestSpacing = 70;
+    QFont naturalFont() const;
+    void fitText();
 };
 
 } // namespace quorvel

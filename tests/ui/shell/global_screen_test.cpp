@@ -176,6 +176,11 @@ TEST(GlobalScreenTest, Screenshots) {
                                      .arg(size.height())
                                      .arg(online ? "online" : "offline");
             EXPECT_TRUE(screen->grab().save(name));
+            if (online) {
+                // The lost-connection alert over the screen.
+                shell.setOnline(false);
+                EXPECT_TRUE(shell.window.grab().save(QString(name).replace("online", "alert")));
+            }
         }
     }
 }
