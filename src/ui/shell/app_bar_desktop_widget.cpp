@@ -17,11 +17,11 @@ namespace quorvel {
 
 namespace {
 
-QDateTime localTimeOf(const Clock& clock) {
+QDateTime appBarLocalTime(const Clock& clock) {
     return QDateTime::fromMSecsSinceEpoch(clock.nowMicros() / 1000, Qt::LocalTime);
 }
 
-QLabel* makeWhiteLabel(QWidget* parent, const char* objectName, int pixelSize, bool bold) {
+QLabel* makeAppBarLabel(QWidget* parent, const char* objectName, int pixelSize, bool bold) {
     auto* label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(objectName));
     // Line height 1.0: no leading above or below the text.
@@ -34,7 +34,7 @@ QLabel* makeWhiteLabel(QWidget* parent, const char* objectName, int pixelSize, b
 } // namespace
 
 AppBarDesktopWidget::AppBarDesktopWidget(QWidget* parent)
-    : QWidget(parent), _clock(ServiceLocator::instance().get<Clock>()), _time(localTimeOf(*_clock)) {
+    : QWidget(parent), _clock(ServiceLocator::instance().get<Clock>()), _time(appBarLocalTime(*_clock)) {
     setObjectName(QStringLiteral("appBarDesktop"));
     setFixedHeight(kHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -46,7 +46,7 @@ AppBarDesktopWidget::AppBarDesktopWidget(QWidget* parent)
     auto* leadingLayout = new QHBoxLayout(leading);
     leadingLayout->setContentsMargins(10, 0, 0, 0);
     leadingLayout->setSpacing(0);
-    QLabel* title = makeWhiteLabel(leading, "appBarTitle", 30, false);
+    QLabel* title = makeAppBarLabel(leading, "appBarTitle", 30, false);
     title->setText(s.pageLoginTitle());
     leadingLayout->addWidget(title);
     leadingLayout->addSpacing(20);
@@ -62,8 +62,8 @@ AppBarDesktopWidget::AppBarDesktopWidget(QWidget* parent)
                                       CustomTheme::white, devicePixelRatioF()));
     _logo->adjustSize();
 
-    _date = makeWhiteLabel(this, "clockDate", 26, false);
-    _clockTime = makeWhiteLabel(this, "clockTime", 26, true);
+    _date = makeAppBarLabel(this, "clockDate", 26, false);
+    _clockTime = makeAppBarLabel(this, "clockTime", 26, true);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, kClockRightMargin, 0);
@@ -96,7 +96,7 @@ void AppBarDesktopWidget::initClockTimer() {
 }
 
 void AppBarDesktopWidget::tick() {
-    _time = localTimeOf(*_clock);
+    _time = appBarLocalTime(*_clock);
     showTime();
 }
 

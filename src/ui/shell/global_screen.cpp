@@ -20,7 +20,7 @@ namespace quorvel {
 namespace {
 
 // Centred as a widget of its own size; stretched in the directions where it asks for more room.
-Qt::Alignment centringOf(const QWidget* content) {
+Qt::Alignment frameContentCentring(const QWidget* content) {
     const QSizePolicy policy = content->sizePolicy();
     Qt::Alignment alignment;
     if (!(policy.horizontalPolicy() & QSizePolicy::ExpandFlag))
@@ -86,7 +86,7 @@ QWidget* GlobalScreen::buildMobile(QWidget* parent) {
     layout->setSpacing(0);
     if (_content) {
         _content->setParent(page);
-        layout->addWidget(_content, 1, centringOf(_content));
+        layout->addWidget(_content, 1, frameContentCentring(_content));
         _content->show();
     }
     if (_showBottomBar) {
@@ -110,7 +110,7 @@ QWidget* GlobalScreen::buildWide(QWidget* parent) {
     row->addWidget(_sideBar);
     if (_content) {
         _content->setParent(page);
-        row->addWidget(_content, 1, centringOf(_content));
+        row->addWidget(_content, 1, frameContentCentring(_content));
         _content->show();
     } else {
         row->addStretch(1);

@@ -33,7 +33,7 @@ std::shared_ptr<Vibration> lookUpVibration() {
     return std::make_shared<DesktopVibration>();
 }
 
-std::string failureTextOf(const std::exception_ptr& error) {
+std::string alertFailureText(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& known) {
@@ -123,7 +123,7 @@ QCoro::Task<> LostConnectionAlert::animateAlertPopup(std::shared_ptr<SettingsMan
         if (hasVibrator)
             customVibrations = co_await vibration->hasCustomVibrationsSupport();
     } catch (...) {
-        log::w("Alert vibration unavailable", failureTextOf(std::current_exception()));
+        log::w("Alert vibration unavailable", alertFailureText(std::current_exception()));
         hasVibrator = false;
     }
 
@@ -134,7 +134,7 @@ QCoro::Task<> LostConnectionAlert::animateAlertPopup(std::shared_ptr<SettingsMan
         if (!asset.isEmpty())
             player->setSource(asset);
     } catch (...) {
-        log::w("Alert sound could not be loaded", failureTextOf(std::current_exception()));
+        log::w("Alert sound could not be loaded", alertFailureText(std::current_exception()));
     }
 
     if (hasVibrator) {
@@ -149,7 +149,7 @@ QCoro::Task<> LostConnectionAlert::animateAlertPopup(std::shared_ptr<SettingsMan
                 }
             }
         } catch (...) {
-            log::w("Alert vibration failed", failureTextOf(std::current_exception()));
+            log::w("Alert vibration failed", alertFailureText(std::current_exception()));
         }
     }
 
@@ -157,7 +157,7 @@ QCoro::Task<> LostConnectionAlert::animateAlertPopup(std::shared_ptr<SettingsMan
         try {
             player->play();
         } catch (...) {
-            log::w("Alert sound failed", failureTextOf(std::current_exception()));
+            log::w("Alert sound failed", alertFailureText(std::current_exception()));
         }
     }
 }

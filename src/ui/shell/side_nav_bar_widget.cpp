@@ -17,8 +17,8 @@
 namespace quorvel {
 
 namespace {
-const QString kLogoutIcon = QStringLiteral("assets/icones/exit.svg");
-const QString kLoginIcon = QStringLiteral("assets/icones/connect.svg");
+const QString kSideBarLogoutIcon = QStringLiteral("assets/icones/exit.svg");
+const QString kSideBarLoginIcon = QStringLiteral("assets/icones/connect.svg");
 } // namespace
 
 SideNavBarWidget::SideNavBarWidget(NavItem navItem, bool actionsEnabled, bool gaugeAsDialog, QWidget* parent)
@@ -47,7 +47,7 @@ SideNavBarWidget::SideNavBarWidget(NavItem navItem, bool actionsEnabled, bool ga
             showRoute(QStringLiteral("/downloaded_tickets_resume"));
     });
     _gauge->setVisible(actionsEnabled);
-    _foot = makeItem("navLogin", kLoginIcon, [this] { onFootTap(); });
+    _foot = makeItem("navLogin", kSideBarLoginIcon, [this] { onFootTap(); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 10, 0, 10);
@@ -110,7 +110,7 @@ void SideNavBarWidget::redraw() {
     nav_bar_colors::applyTo(*_home, _navItem == NavItem::home, online);
     nav_bar_colors::applyTo(*_gauge, _navItem == NavItem::gauge, online);
 
-    _foot->setIconAsset(_userStored ? kLogoutIcon : kLoginIcon);
+    _foot->setIconAsset(_userStored ? kSideBarLogoutIcon : kSideBarLoginIcon);
     _foot->setObjectName(_userStored ? QStringLiteral("navLogout") : QStringLiteral("navLogin"));
     const bool footCurrent = _navItem == NavItem::connect;
     nav_bar_colors::applyTo(*_foot, footCurrent, online);

@@ -4,6 +4,7 @@
 #include "ui/shell/bottom_nav_bar_widget.h"
 #include "ui/shell/lost_connection_alert.h"
 #include "ui/shell/offline_tag_widget.h"
+#include "ui/shell/qt_alert_sound_player.h"
 #include "ui/shell/side_nav_bar_widget.h"
 #include "ui/theme/custom_theme.h"
 
@@ -17,7 +18,7 @@
 namespace quorvel::test {
 namespace {
 
-constexpr std::int64_t kMinute = 60'000;
+constexpr std::int64_t kAlertMinuteMs = 60'000;
 
 QColor alertBarBackground(ShellHarness& shell) {
     if (auto* bottom = shell.find<BottomNavBarWidget>())
@@ -25,7 +26,7 @@ QColor alertBarBackground(ShellHarness& shell) {
     return shell.find<SideNavBarWidget>()->backgroundColor();
 }
 
-bool alertShown(ShellHarness& shell) {
+bool lostConnectionAlertShown(ShellHarness& shell) {
     auto* dialog = qobject_cast<WarningDialogWidget*>(shell.navigator->topDialog());
     return dialog && dialog->title() == "WARNING" &&
            dialog->findChild<QLabel*>("alertMessage")->text() ==
@@ -33,25 +34,25 @@ bool alertShown(ShellHarness& shell) {
 }
 
 // One fall of the connection, some minutes after the start, with or without a dialog over the screen.
-struct Fall {
+struct ConnectionFall {
     int atMinute;
     bool dialogOver;
     bool alert;
 };
 
-struct AlertCase {
+struct ConnectionAlertCase {
     const char* name;
     std::function<void(ShellHarness&, std::int64_t startMs)> arrange;
-    std::vector<Fall> falls;
+    std::vector<ConnectionFall> falls;
     std::vector<std::string> sounds; // what the player was asked, in order
 };
 
-void runFalls(ShellHarness& shell, const AlertCase& c, std::int64_t start) {
-    for (const Fall& fall : c.falls) {
+void runConnectionFalls(ShellHarness& shell, const ConnectionAlertCase& c, std::int64_t start) {
+    for (const ConnectionFall& fall : c.falls) {
         SCOPED_TRACE("fall at minute " + std::to_string(fall.atMinute));
         shell.setOnline(true);
         EXPECT_EQ(alertBarBackground(shell), CustomTheme::white);
-        shell.time->setNow((start + fall.atMinute * kMinute) * 1000);
+        shell.time->setNow((start + fall.atMinute * kAlertMinuteMs) * 1000);
         const std::int64_t storedBefore =
             shell.settings->getDisconnectAlertPopupLastAlert().millisecondsSinceEpoch();
         if (fall.dialogOver)
@@ -60,10 +61,10 @@ void runFalls(ShellHarness& shell, const AlertCase& c, std::int64_t start) {
 
         EXPECT_EQ(alertBarBackground(shell), CustomTheme::orange);
         EXPECT_TRUE(shell.find<OfflineTagWidget>("offlineTag")->isVisible());
-        EXPECT_EQ(alertShown(shell), fall.alert);
+        EXPECT_EQ(lostConnectionAlertShown(shell), fall.alert);
         EXPECT_EQ(shell.settings->getDisconnectAlertPopupLastAlert().millisecondsSinceEpoch(),
-                  fall.alert ? start + fall.atMinute * kMinute : storedBefore);
-        if (alertShown(shell)) {
+                  fall.alert ? start + fall.atMinute * kAlertMinuteMs : storedBefore);
+        if (lostConnectionAlertShown(shell)) {
             // Ok closes the alert.
             QTest::mouseClick(shell.navigator->topDialog()->findChild<QPushButton*>("warningActionButton"),
                               Qt::LeftButton);
@@ -79,7 +80,7 @@ void runFalls(ShellHarness& shell, const AlertCase& c, std::int64_t start) {
 
 TEST(LostConnectionAlertTest, FallsOfTheConnection) {
     const std::string warning = "assets/sounds/warning.ogg";
-    const AlertCase cases[] = {
+    const ConnectionAlertCase cases[] = {
         {"defaults: one alert per 30 minutes",
          [](ShellHarness&, std::int64_t) {},
          {{0, false, true}, {10, false, false}, {30, false, true}},
@@ -87,7 +88,8 @@ TEST(LostConnectionAlertTest, FallsOfTheConnection) {
         {"a dialog over the screen", [](ShellHarness&, std::int64_t) {}, {{0, true, false}}, {}},
         {"last alert in the future",
          [](ShellHarness& shell, std::int64_t start) {
-             shell.settings->setDisconnectAlertPopupLastAlert(DateTime::fromMillis(start + 60 * kMinute));
+             shell.settings->setDisconnectAlertPopupLastAlert(
+                 DateTime::fromMillis(start + 60 * kAlertMinuteMs));
          },
          {{0, false, false}, {89, false, false}, {90, false, true}},
          {"source:" + warning, "play:" + warning}},
@@ -117,13 +119,13 @@ TEST(LostConnectionAlertTest, FallsOfTheConnection) {
          {}},
     };
     for (const QSize size : {ShellHarness::mobile, ShellHarness::desktop}) {
-        for (const AlertCase& c : cases) {
+        for (const ConnectionAlertCase& c : cases) {
             SCOPED_TRACE(std::string(c.name) + " at width " + std::to_string(size.width()));
             ShellHarness shell;
             const std::int64_t start = shell.time->nowMicros() / 1000;
             c.arrange(shell, start);
             shell.open("/settings", size);
-            runFalls(shell, c, start);
+            runConnectionFalls(shell, c, start);
             EXPECT_EQ(*shell.sounds, c.sounds);
             EXPECT_TRUE(shell.vibration->calls.empty());
         }
@@ -152,7 +154,7 @@ TEST(LostConnectionAlertTest, OutsideTapClosesTheAlert) {
     ShellHarness shell;
     shell.open("/settings", ShellHarness::mobile);
     shell.setOnline(false);
-    ASSERT_TRUE(alertShown(shell));
+    ASSERT_TRUE(lostConnectionAlertShown(shell));
     QTest::mouseClick(shell.navigator->topDialog()->parentWidget(), Qt::LeftButton, {}, QPoint(2, 2));
     ShellHarness::settle();
     EXPECT_EQ(shell.navigator->openDialogCount(), 0);
@@ -165,7 +167,7 @@ TEST(LostConnectionAlertTest, VibrationOfADeviceThatHasOne) {
         shell.vibration->custom = true;
         shell.open("/settings", ShellHarness::mobile);
         shell.setOnline(false);
-        EXPECT_TRUE(alertShown(shell));
+        EXPECT_TRUE(lostConnectionAlertShown(shell));
         EXPECT_EQ(shell.vibration->calls,
                   (std::vector<std::string>{"pattern 0 500 100 500 100 500 100 500 100 500 @255"}));
         EXPECT_EQ(shell.sounds->back(), "play:assets/sounds/warning.ogg");
@@ -177,7 +179,7 @@ TEST(LostConnectionAlertTest, VibrationOfADeviceThatHasOne) {
         shell.open("/settings", ShellHarness::mobile);
         const std::int64_t start = shell.time->nowMicros() / 1000;
         shell.setOnline(false);
-        EXPECT_TRUE(alertShown(shell));
+        EXPECT_TRUE(lostConnectionAlertShown(shell));
         EXPECT_EQ(shell.vibration->calls.size(), 1u);
         EXPECT_TRUE(shell.sounds->empty() || shell.sounds->back().starts_with("source:"));
         shell.time->advance(std::chrono::milliseconds(400));
@@ -195,7 +197,7 @@ TEST(LostConnectionAlertTest, AFailingSoundIsSwallowed) {
     shell.soundFails = true;
     shell.open("/settings", ShellHarness::desktop);
     shell.setOnline(false);
-    EXPECT_TRUE(alertShown(shell));
+    EXPECT_TRUE(lostConnectionAlertShown(shell));
     EXPECT_EQ(shell.settings->getDisconnectAlertPopupLastAlert().millisecondsSinceEpoch(),
               shell.time->nowMicros() / 1000);
 }

@@ -15,39 +15,39 @@
 namespace quorvel::test {
 namespace {
 
-const QColor transparent(Qt::transparent);
+const QColor navTransparent(Qt::transparent);
 
-QColor barBackgroundOf(ShellHarness& shell) {
+QColor navBarBackgroundOf(ShellHarness& shell) {
     if (auto* bottom = shell.find<BottomNavBarWidget>())
         return bottom->backgroundColor();
     return shell.find<SideNavBarWidget>()->backgroundColor();
 }
 
-QWidget* barOf(ShellHarness& shell) {
+QWidget* navBarOf(ShellHarness& shell) {
     if (auto* bottom = shell.find<BottomNavBarWidget>())
         return bottom;
     return shell.find<SideNavBarWidget>();
 }
 
-void tap(QWidget* item) {
+void tapNavItem(QWidget* item) {
     ASSERT_NE(item, nullptr);
     QTest::mouseClick(item, Qt::LeftButton);
     ShellHarness::settle();
 }
 
-struct ItemColors {
+struct NavItemColors {
     QColor background;
     QColor icon;
     QColor border;
 };
 
-ItemColors colorsOf(const NavBarActionButtonWidget* item) {
+NavItemColors navColorsOf(const NavBarActionButtonWidget* item) {
     return {item->backgroundColor(), item->iconColor(), item->borderColor()};
 }
 
-void expectColors(const NavBarActionButtonWidget* item, const ItemColors& expected) {
+void expectNavColors(const NavBarActionButtonWidget* item, const NavItemColors& expected) {
     ASSERT_NE(item, nullptr);
-    const ItemColors shown = colorsOf(item);
+    const NavItemColors shown = navColorsOf(item);
     EXPECT_EQ(shown.background, expected.background) << item->objectName().toStdString() << " background";
     EXPECT_EQ(shown.icon, expected.icon) << item->objectName().toStdString() << " icon";
     EXPECT_EQ(shown.border, expected.border) << item->objectName().toStdString() << " border";
@@ -66,9 +66,9 @@ TEST(NavBarsTest, ColoursFollowTheOnlineState) {
         auto* home = shell.find<NavBarActionButtonWidget>("navHome");
         ASSERT_TRUE(gauge && home && gauge->isVisible());
 
-        expectColors(gauge, {CustomTheme::teal, CustomTheme::white, CustomTheme::teal});
-        expectColors(home, {transparent, CustomTheme::textDark, CustomTheme::border});
-        EXPECT_EQ(barBackgroundOf(shell), CustomTheme::white);
+        expectNavColors(gauge, {CustomTheme::teal, CustomTheme::white, CustomTheme::teal});
+        expectNavColors(home, {navTransparent, CustomTheme::textDark, CustomTheme::border});
+        EXPECT_EQ(navBarBackgroundOf(shell), CustomTheme::white);
         EXPECT_FALSE(shell.find<OfflineTagWidget>("offlineTag")->isVisible());
         if (auto* bottom = shell.find<BottomNavBarWidget>()) {
             EXPECT_EQ(bottom->height(), BottomNavBarWidget::kOnlineHeight);
@@ -76,9 +76,9 @@ TEST(NavBarsTest, ColoursFollowTheOnlineState) {
         EXPECT_EQ(gauge->grab().toImage().pixelColor(3, gauge->height() / 2), CustomTheme::teal);
 
         shell.setOnline(false);
-        expectColors(gauge, {CustomTheme::red, CustomTheme::amber, CustomTheme::red});
-        expectColors(home, {transparent, CustomTheme::red, CustomTheme::red});
-        EXPECT_EQ(barBackgroundOf(shell), CustomTheme::orange);
+        expectNavColors(gauge, {CustomTheme::red, CustomTheme::amber, CustomTheme::red});
+        expectNavColors(home, {navTransparent, CustomTheme::red, CustomTheme::red});
+        EXPECT_EQ(navBarBackgroundOf(shell), CustomTheme::orange);
         QWidget* tag = shell.find<OfflineTagWidget>("offlineTag");
         EXPECT_TRUE(tag->isVisible());
         EXPECT_EQ(qobject_cast<QLabel*>(tag)->text(), "UNCONNECTED");
@@ -91,13 +91,13 @@ TEST(NavBarsTest, ColoursFollowTheOnlineState) {
         } else {
             EXPECT_LT(tagY, homeY);
         }
-        const QImage bar = barOf(shell)->grab().toImage();
+        const QImage bar = navBarOf(shell)->grab().toImage();
         EXPECT_EQ(bar.pixelColor(bar.width() - 2, bar.height() - 2), CustomTheme::orange);
         EXPECT_EQ(gauge->grab().toImage().pixelColor(3, gauge->height() / 2), CustomTheme::red);
 
         shell.setOnline(true);
-        expectColors(gauge, {CustomTheme::teal, CustomTheme::white, CustomTheme::teal});
-        EXPECT_EQ(barBackgroundOf(shell), CustomTheme::white);
+        expectNavColors(gauge, {CustomTheme::teal, CustomTheme::white, CustomTheme::teal});
+        EXPECT_EQ(navBarBackgroundOf(shell), CustomTheme::white);
         EXPECT_FALSE(tag->isVisible());
     }
 }
@@ -111,9 +111,9 @@ TEST(NavBarsTest, ItemBorderRule) {
     };
     const Case cases[] = {
         {CustomTheme::teal, CustomTheme::white, QColor(Qt::blue), QColor(Qt::blue)},
-        {transparent, CustomTheme::red, std::nullopt, CustomTheme::red},
+        {navTransparent, CustomTheme::red, std::nullopt, CustomTheme::red},
         {CustomTheme::orange, CustomTheme::red, std::nullopt, CustomTheme::red},
-        {transparent, CustomTheme::textDark, std::nullopt, CustomTheme::border},
+        {navTransparent, CustomTheme::textDark, std::nullopt, CustomTheme::border},
         {CustomTheme::orange, CustomTheme::white, std::nullopt, CustomTheme::orange},
     };
     for (const Case& c : cases) {
@@ -143,7 +143,7 @@ TEST(NavBarsTest, ItemsMoveToTheirScreens) {
         if (std::string(c.item) == "navLogin")
             shell.run(shell.users->remove(storedAgent()));
         shell.open(c.from, c.size);
-        tap(shell.find<NavBarActionButtonWidget>(c.item));
+        tapNavItem(shell.find<NavBarActionButtonWidget>(c.item));
         EXPECT_EQ(shell.navigator->currentRouteName(), c.to);
         EXPECT_NE(shell.screen(), nullptr);
     }
@@ -166,10 +166,10 @@ TEST(NavBarsTest, BottomBarOffersTheScanScreensItems) {
         EXPECT_GT(x, lastX) << name;
         lastX = x;
     }
-    expectColors(bar.findChild<NavBarActionButtonWidget*>("navSearch"),
-                 {CustomTheme::teal, CustomTheme::white, CustomTheme::teal});
+    expectNavColors(bar.findChild<NavBarActionButtonWidget*>("navSearch"),
+                    {CustomTheme::teal, CustomTheme::white, CustomTheme::teal});
     for (const char* name : {"navSurvey", "navSearch", "navSurveyLog"})
-        tap(bar.findChild<NavBarActionButtonWidget*>(name));
+        tapNavItem(bar.findChild<NavBarActionButtonWidget*>(name));
     EXPECT_EQ(taps, (std::vector<std::string>{"survey", "search", "surveyLog"}));
 
     // Without them, and without actions: home alone; a missing action does nothing.
@@ -190,17 +190,17 @@ TEST(NavBarsTest, SideBarFootItem) {
     EXPECT_EQ(shell.find<NavBarActionButtonWidget>("navLogout"), nullptr);
     EXPECT_FALSE(shell.find<NavBarActionButtonWidget>("navGauge")->isVisible());
     EXPECT_EQ(login->iconAsset(), "assets/icones/connect.svg");
-    expectColors(login, {CustomTheme::orange, CustomTheme::white, CustomTheme::orange});
+    expectNavColors(login, {CustomTheme::orange, CustomTheme::white, CustomTheme::orange});
 
     auto* flow = shell.find<SideNavBarWidget>()->findChild<LogoutFlow*>();
     ASSERT_NE(flow, nullptr);
     emit flow->synchronizationChanged(true);
-    expectColors(login, {CustomTheme::teal, CustomTheme::white, CustomTheme::teal});
+    expectNavColors(login, {CustomTheme::teal, CustomTheme::white, CustomTheme::teal});
     emit flow->synchronizationChanged(false);
-    expectColors(login, {CustomTheme::orange, CustomTheme::white, CustomTheme::orange});
+    expectNavColors(login, {CustomTheme::orange, CustomTheme::white, CustomTheme::orange});
     // Offline the orange gives way to the offline colours.
     shell.setOnline(false);
-    expectColors(login, {CustomTheme::red, CustomTheme::amber, CustomTheme::red});
+    expectNavColors(login, {CustomTheme::red, CustomTheme::amber, CustomTheme::red});
 }
 
 TEST(NavBarsTest, SideBarShowsLogOutWhileAUserIsStored) {
@@ -210,9 +210,9 @@ TEST(NavBarsTest, SideBarShowsLogOutWhileAUserIsStored) {
     auto* logout = shell.find<NavBarActionButtonWidget>("navLogout");
     ASSERT_NE(logout, nullptr);
     EXPECT_EQ(logout->iconAsset(), "assets/icones/exit.svg");
-    expectColors(logout, {CustomTheme::orange, CustomTheme::textDark, CustomTheme::orange});
+    expectNavColors(logout, {CustomTheme::orange, CustomTheme::textDark, CustomTheme::orange});
     emit shell.find<SideNavBarWidget>()->findChild<LogoutFlow*>()->synchronizationChanged(true);
-    expectColors(logout, {transparent, CustomTheme::textDark, CustomTheme::border});
+    expectNavColors(logout, {navTransparent, CustomTheme::textDark, CustomTheme::border});
 }
 
 // Before the stored user is known the foot item is the log-in item, but a tap on it must not open the
@@ -222,7 +222,7 @@ TEST(NavBarsTest, FootTapBeforeTheStoredUserAnswersDoesNothing) {
     auto held = std::make_shared<HeldUserRepository>(storedAgent());
     ServiceLocator::instance().registerSingleton<UserRepositoryInterface>(held, "keyValue");
     shell.open("/settings", ShellHarness::desktop);
-    tap(shell.find<NavBarActionButtonWidget>("navLogin"));
+    tapNavItem(shell.find<NavBarActionButtonWidget>("navLogin"));
     EXPECT_EQ(shell.navigator->currentRouteName(), "/settings");
 
     held->release();
@@ -235,7 +235,7 @@ TEST(NavBarsTest, FootTapAfterAFailedReadOpensTheLogin) {
     ShellHarness shell;
     shell.store->setValue("current_user", "{\"login\":");
     shell.open("/settings", ShellHarness::desktop);
-    tap(shell.find<NavBarActionButtonWidget>("navLogin"));
+    tapNavItem(shell.find<NavBarActionButtonWidget>("navLogin"));
     EXPECT_EQ(shell.navigator->currentRouteName(), "/login");
 }
 
