@@ -1,0 +1,153 @@
+#include "ui/shell/global_screen.h"
+
+#include "core/domain/repository/repository_interfaces.h"
+#include "core/platform/log.h"
+#include "core/platform/service_locator.h"
+#include "ui/common/responsive_layout.h"
+#include "ui/config/settings_manager.h"
+#include "ui/shell/app_bar_desktop_widget.h"
+#include "ui/shell/bottom_nav_bar_widget.h"
+#include "ui/shell/side_nav_bar_widget.h"
+#include "ui/theme/custom_theme.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+namespace {
+
+// Centred as a widget of its own size; stretched in the directions where it asks for more room.
+Qt::Alignment frameContentCentring(const QWidget* content) {
+    const QSizePolicy policy = content->sizePolicy();
+    Qt::Alignment alignment;
+    if (!(policy.horizontalPolicy() & QSizePolicy::ExpandFlag))
+        alignment |= Qt::AlignHCenter;
+    if (!(policy.verticalPolicy() & QSizePolicy::ExpandFlag))
+        alignment |= Qt::AlignVCenter;
+    return alignment;
+}
+
+} // namespace
+
+GlobalScreen::GlobalScreen(QWidget* content, bool showBottomBar, bool actionsEnabled, NavItem navItem,
+                           QWidget* parent)
+    : QWidget(parent), _content(content), _showBottomBar(showBottomBar), _actionsEnabled(actionsEnabled),
+      _navItem(navItem), _settings(ServiceLocator::instance().get<SettingsManager>()),
+      _users(ServiceLocator::instance().get<UserRepositoryInterface>("keyValue")) {
+    setObjectName(QStringLiteral("globalScreen"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    // Kept by the frame until the layout places it.
+    if (_content) {
+        _content->setParent(this);
+        _content->hide();
+    }
+}
+
+GlobalScreen::~GlobalScreen() = default;
+
+bool GlobalScreen::event(QEvent* event) {
+    // Built once the frame stands in its window, so the first build already has the right layout: a
+    // side bar built for nothing would start an upload of its own.
+    if (event->type() == QEvent::Show && !_layout) {
+        build();
+        if (!_userAsked) {
+            _userAsked = true;
+            QMetaObject::invokeMethod(
+                this, [this] { auto read = checkUserConnection(); }, Qt::QueuedConnection);
+        }
+    }
+    return QWidget::event(event);
+}
+
+void GlobalScreen::build() {
+    _layout = new ResponsiveLayout([this](QWidget* parent) { return buildMobile(parent); },
+                                   [this](QWidget* parent) { return buildWide(parent); },
+                                   [this](QWidget* parent) { return buildWide(parent); }, this);
+    _layout->setObjectName(QStringLiteral("globalScreenLayout"));
+    static_cast<QVBoxLayout*>(layout())->addWidget(_layout);
+}
+
+bool GlobalScreen::barActions() const {
+    // The settings are read in this order, and only while what comes before holds.
+    return _actionsEnabled && _userStored && !_settings->getIsUserNewConnection() &&
+           _settings->getIsTicketsDownloaded();
+}
+
+QWidget* GlobalScreen::buildMobile(QWidget* parent) {
+    auto* page = new QWidget(parent);
+    page->setObjectName(QStringLiteral("mobileFrame"));
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (_content) {
+        _content->setParent(page);
+        layout->addWidget(_content, 1, frameContentCentring(_content));
+        _content->show();
+    }
+    if (_showBottomBar) {
+        _bottomBar = new BottomNavBarWidget(_navItem, barActions(), false, false, {}, false, {}, {}, page);
+        layout->addWidget(_bottomBar);
+    }
+    return page;
+}
+
+QWidget* GlobalScreen::buildWide(QWidget* parent) {
+    auto* page = new QWidget(parent);
+    page->setObjectName(QStringLiteral("wideFrame"));
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new AppBarDesktopWidget(page));
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    _sideBar = new SideNavBarWidget(_navItem, barActions(), false, page);
+    row->addWidget(_sideBar);
+    if (_content) {
+        _content->setParent(page);
+        row->addWidget(_content, 1, frameContentCentring(_content));
+        _content->show();
+    } else {
+        row->addStretch(1);
+    }
+    layout->addLayout(row, 1);
+    return page;
+}
+
+QCoro::Task<> GlobalScreen::checkUserConnection() {
+    QPointer<GlobalScreen> self(this);
+    std::shared_ptr<UserRepositoryInterface> users = _users;
+    bool found = false;
+    try {
+        auto read = users->findOne(std::string());
+        const std::optional<User> user = co_await read;
+        found = user.has_value();
+    } catch (const std::exception& error) {
+        // Not handled further: the gauge item stays hidden on this screen.
+        log::w("GlobalScreen - the stored user could not be read", error.what());
+        co_return;
+    }
+    if (!self)
+        co_return;
+    _userStored = found;
+    redraw();
+}
+
+void GlobalScreen::redraw() {
+    const bool actions = barActions();
+    if (_bottomBar)
+        _bottomBar->setActionsEnabled(actions);
+    if (_sideBar)
+        _sideBar->setActionsEnabled(actions);
+}
+
+void GlobalScreen::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(rect(), CustomTheme::background);
+}
+
+} // namespace quorvel

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/domain/enum/nav_item.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+namespace quorvel {
+
+class BottomNavBarWidget;
+class ResponsiveLayout;
+class SettingsManager;
+class SideNavBarWidget;
+class UserRepositoryInterface;
+
+// The frame of every screen but the waiting and the scan screens, by the layout in force: on mobile the
+// content above the bottom bar (when asked for); on tablet and desktop the top bar across, the side bar at
+// the left and the content beside it. The content outlives a change of layout.
+class GlobalScreen : public QWidget {
+    Q_OBJECT
+public:
+    GlobalScreen(QWidget* content, bool showBottomBar, bool actionsEnabled, NavItem navItem,
+                 QWidget* parent = nullptr);
+    ~GlobalScreen() override;
+
+    QWidget* content() const { return _content; }
+    bool isUserStored() const { return _userStored; }
+    // Whether the bars offer their gauge item now.
+    bool barActions() const;
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void build();
+    QWidget* buildMobile(QWidget* parent);
+    QWidget* buildWide(QWidget* parent);
+    QCoro::Task<> checkUserConnection();
+    void redraw();
+
+    QPointer<QWidget> _content;
+    bool _showBottomBar;
+    bool _actionsEnabled;
+    NavItem _navItem;
+    std::shared_ptr<SettingsManager> _settings;
+    std::shared_ptr<UserRepositoryInterface> _users;
+    ResponsiveLayout* _layout = nullptr;
+    QPointer<BottomNavBarWidget> _bottomBar;
+    QPointer<SideNavBarWidget> _sideBar;
+    bool _userStored = false;
+    bool _userAsked = false;
+};
+
+} // namespace quorvel

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "ui/shell/lost_connection_alert.h"
+
+#include <QColor>
+#include <QObject>
+
+#include <memory>
+
+class QWidget;
+
+namespace quorvel {
+
+class NetworkConnectionManager;
+
+// What the bottom and the side bar share: their copy of the online flag, their background from it, and the
+// lost-connection alert raised when the flag falls while the bar's screen is on top. Each bar starts from
+// the flag's value when it is set up, so a fall before its screen was shown raises nothing.
+class NavBarConnectionState : public QObject {
+    Q_OBJECT
+public:
+    // Looks up the connection monitor and what the alert needs; `bar` is the parent and the alert's host.
+    explicit NavBarConnectionState(QWidget* bar);
+    ~NavBarConnectionState() override;
+
+    // Starts the monitor (once for the process), copies the flag and follows it.
+    void setUp();
+
+    bool isConnected() const { return _connected; }
+    QColor barBackground() const;
+
+signals:
+    // The flag's copy changed: the bar redraws.
+    void changed();
+
+private:
+    void updateConnectionStatus(bool connected);
+
+    QWidget* _bar;
+    std::shared_ptr<NetworkConnectionManager> _network;
+    LostConnectionAlert _alert;
+    bool _connected = true;
+};
+
+} // namespace quorvel
