@@ -1,25 +1,15 @@
 #include "app/app_start.h"
+#include "app/data_folder.h"
 #include "app/injection.h"
 #include "engine/app_entry.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QMetaObject>
 #include <QWidget>
 
 #include <cstdio>
 
-#include <dlfcn.h>
-
 namespace {
-
-// The folder this library was loaded from: the data folder beside the program.
-QString libraryFolder() {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<const void*>(&libraryFolder), &info) == 0 || !info.dli_fname)
-        return {};
-    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
-}
 
 bool entryReturned = false;
 
@@ -44,7 +34,7 @@ extern "C" __attribute__((visibility("default"))) int quorvel_app_main(QWidget* 
     if (!view)
         return 1;
     const bool started = quorvel::startApplication(
-        view, libraryFolder(), [] { return quorvel::configureDependencies(); }, failStart);
+        view, quorvel::applicationDataFolder(), [] { return quorvel::configureDependencies(); }, failStart);
     entryReturned = true;
     return started ? 0 : 1;
 }

@@ -9,11 +9,14 @@ namespace quorvel {
 QString appVersionText();
 void setAppVersionText(const QString& text);
 
-// The program's version in a rounded white outline (desktop top bar).
+// The program's version, white, inside a white outline with rounded ends (desktop top bar, on a dark bar).
 class AppVersionWidget : public QLabel {
     Q_OBJECT
 public:
     explicit AppVersionWidget(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 } // namespace quorvel

@@ -14,38 +14,41 @@ namespace quorvel {
 namespace {
 constexpr int kDialogRadius = 10;
 constexpr qreal kContentShareOfWindow = 0.7;
+constexpr int kTitleInset = 20;
+constexpr int kContentInset = 30;
+constexpr int kActionInset = 10;
 } // namespace
 
 DialogFrameWidget::DialogFrameWidget(QList<QWidget*> actions, const QString& title, QWidget* content,
                                      Tone tone, QWidget* parent)
-    : QWidget(parent), _tone(tone), _title(new QLabel(title)), _content(content) {
+    : QWidget(parent), _tone(tone), _band(new QWidget(this)), _title(new QLabel(title)), _content(content) {
     setObjectName(QStringLiteral("dialogFrame"));
-    setAttribute(Qt::WA_StyledBackground, false);
 
-    auto* band = new QWidget(this);
-    band->setObjectName(QStringLiteral("dialogTitleBand"));
-    auto* bandLayout = new QHBoxLayout(band);
-    bandLayout->setContentsMargins(20, 20, 20, 20);
+    _band->setObjectName(QStringLiteral("dialogTitleBand"));
+    auto* bandLayout = new QHBoxLayout(_band);
+    bandLayout->setContentsMargins(kTitleInset, kTitleInset, kTitleInset, kTitleInset);
     _title->setObjectName(QStringLiteral("dialogTitle"));
     _title->setAlignment(Qt::AlignCenter);
     _title->setWordWrap(true);
     const QColor titleColor = tone == Tone::warning ? CustomTheme::white : CustomTheme::textDark;
     _title->setStyleSheet(
-        QStringLiteral("font-size: 25px; font-weight: bold; color: %1;").arg(titleColor.name()));
+        QStringLiteral("font-size: 25px; font-weight: bold; color: %1; background: transparent;")
+            .arg(titleColor.name()));
     bandLayout->addWidget(_title);
 
     auto* contentBox = new QWidget(this);
+    contentBox->setObjectName(QStringLiteral("dialogContent"));
     auto* contentLayout = new QVBoxLayout(contentBox);
-    contentLayout->setContentsMargins(30, 30, 30, 30);
+    contentLayout->setContentsMargins(kContentInset, kContentInset, kContentInset, kContentInset);
     if (content) {
         content->setParent(contentBox);
-        contentLayout->addWidget(content);
+        contentLayout->addWidget(content, 0, Qt::AlignHCenter);
     }
 
     auto* actionRow = new QWidget(this);
     actionRow->setObjectName(QStringLiteral("dialogActions"));
     auto* actionLayout = new QHBoxLayout(actionRow);
-    actionLayout->setContentsMargins(10, 10, 10, 10);
+    actionLayout->setContentsMargins(kActionInset, kActionInset, kActionInset, kActionInset);
     actionLayout->addStretch(1);
     for (QWidget* action : actions) {
         action->setParent(actionRow);
@@ -55,7 +58,7 @@ DialogFrameWidget::DialogFrameWidget(QList<QWidget*> actions, const QString& tit
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(band);
+    layout->addWidget(_band);
     layout->addWidget(contentBox, 1);
     layout->addWidget(actionRow);
 }
@@ -65,9 +68,28 @@ QString DialogFrameWidget::title() const {
 }
 
 bool DialogFrameWidget::event(QEvent* event) {
-    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) {
+        followWindow();
         fitContentToWindow();
+    }
     return QWidget::event(event);
+}
+
+bool DialogFrameWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _watchedWindow && event->type() == QEvent::Resize)
+        fitContentToWindow();
+    return QWidget::eventFilter(watched, event);
+}
+
+void DialogFrameWidget::followWindow() {
+    QWidget* top = window();
+    if (top == _watchedWindow)
+        return;
+    if (_watchedWindow)
+        _watchedWindow->removeEventFilter(this);
+    _watchedWindow = top != this ? top : nullptr;
+    if (_watchedWindow)
+        _watchedWindow->installEventFilter(this);
 }
 
 void DialogFrameWidget::fitContentToWindow() {
@@ -81,14 +103,11 @@ void DialogFrameWidget::paintEvent(QPaintEvent*) {
     QPainterPath whole;
     whole.addRoundedRect(QRectF(rect()), kDialogRadius, kDialogRadius);
     painter.fillPath(whole, _tone == Tone::warning ? CustomTheme::orange : CustomTheme::white);
-    // The title band: light grey, red in a warning, its upper corners rounded with the dialog's.
-    const QWidget* band = findChild<QWidget*>(QStringLiteral("dialogTitleBand"));
-    if (band) {
-        QPainterPath bandPath;
-        bandPath.addRect(QRectF(band->geometry()));
-        painter.fillPath(bandPath.intersected(whole),
-                         _tone == Tone::warning ? CustomTheme::red : CustomTheme::background);
-    }
+    // The title band: light grey, red in a warning; its upper corners are the dialog's rounded ones.
+    QPainterPath bandPath;
+    bandPath.addRect(QRectF(_band->geometry()));
+    painter.fillPath(bandPath.intersected(whole),
+                     _tone == Tone::warning ? CustomTheme::red : CustomTheme::background);
 }
 
 } // namespace quorvel

@@ -12,6 +12,22 @@ QString cssColor(const QColor& color) {
     return color.name(QColor::HexArgb);
 }
 
+QString buttonStyleSheetOf(const CustomTheme::ButtonStyle& style, bool withFont) {
+    const QString font = withFont ? QStringLiteral(" font-size: %1px; font-weight: %2;")
+                                        .arg(style.fontPixelSize)
+                                        .arg(style.fontWeight)
+                                  : QString();
+    // A hairline border; pressed and hovered states only darken the fill, as a ripple would.
+    return QStringLiteral("QAbstractButton { color: %1; background-color: %2; border: 1px solid %3;"
+                          " border-radius: 10px;%4 padding: %5px %6px; }"
+                          "QAbstractButton:hover { background-color: %7; }"
+                          "QAbstractButton:pressed { background-color: %8; }")
+        .arg(cssColor(style.text), cssColor(style.fill), cssColor(style.border), font)
+        .arg(style.verticalPadding)
+        .arg(style.horizontalPadding)
+        .arg(cssColor(style.fill.darker(106)), cssColor(style.fill.darker(115)));
+}
+
 } // namespace
 
 CustomTheme::ButtonStyle CustomTheme::outlinedButton() {
@@ -46,21 +62,19 @@ CustomTheme::ButtonStyle CustomTheme::outlinedButtonMenu() {
 }
 
 QString CustomTheme::styleSheetOf(const ButtonStyle& style) {
-    // A hairline border; pressed and hovered states only darken the fill, as a ripple would.
-    return QStringLiteral("QAbstractButton { color: %1; background-color: %2; border: 1px solid %3;"
-                          " border-radius: 10px; font-size: %4px; font-weight: %5; padding: %6px %7px; }"
-                          "QAbstractButton:hover { background-color: %8; }"
-                          "QAbstractButton:pressed { background-color: %9; }")
-        .arg(cssColor(style.text), cssColor(style.fill), cssColor(style.border))
-        .arg(style.fontPixelSize)
-        .arg(style.fontWeight)
-        .arg(style.verticalPadding)
-        .arg(style.horizontalPadding)
-        .arg(cssColor(style.fill.darker(106)), cssColor(style.fill.darker(115)));
+    return buttonStyleSheetOf(style, true);
+}
+
+QFont CustomTheme::fontOf(const ButtonStyle& style) {
+    QFont font = QApplication::font();
+    font.setPixelSize(style.fontPixelSize);
+    font.setWeight(static_cast<QFont::Weight>(style.fontWeight));
+    return font;
 }
 
 void CustomTheme::apply(QAbstractButton& button, const ButtonStyle& style) {
-    button.setStyleSheet(styleSheetOf(style));
+    button.setStyleSheet(buttonStyleSheetOf(style, false));
+    button.setFont(fontOf(style));
     button.setMinimumSize(100, 60);
     if (style.fixedSize.isValid())
         button.resize(style.fixedSize);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QSize>
 #include <QString>
 
@@ -47,8 +48,11 @@ public:
 
     // Gives the button the style's colours, font, padding, corner radius 10 and minimum size 100 x 60.
     // The fixed size is the button's preferred size; a caller's box of its own size stretches it.
+    // The font is the button's own (not in its style sheet), so that a button may shrink it to fit its label.
     static void apply(QAbstractButton& button, const ButtonStyle& style);
+    // The whole style as a style sheet, font included.
     static QString styleSheetOf(const ButtonStyle& style);
+    static QFont fontOf(const ButtonStyle& style);
 
     // Installs the application-wide font, palette and style sheet.
     static void installMainTheme(QApplication& application);

@@ -1,0 +1,291 @@
+#include "ui/common/check_password_dialog_widget.h"
+
+#include "core/application/service/scan_reader_manager.h"
+#include "core/config/deployment_config.h"
+#include "infrastructure/security/bcrypt_password_hash_verifier.h"
+#include "tests/support/bcrypt_test_hash.h"
+#include "tests/support/capturing_log_printer.h"
+#include "tests/ui/common/common_widget_fixture.h"
+#include "ui/common/snack_bar.h"
+#include "ui/shell/dialog_overlay.h"
+#include "ui/theme/custom_theme.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QThreadPool>
+#include <QToolButton>
+
+#include <string>
+#include <vector>
+
+namespace quorvel {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kClassicPassword = "0412-classic";
+const std::string kAdvancedPassword = "9731-advanced";
+
+class CheckPasswordDialogTest : public test::CommonWidgetTest {
+public:
+    void SetUp() override {
+        CommonWidgetTest::SetUp();
+        auto config = std::make_shared<DeploymentConfig>();
+        config->classicPasswordHash = test::bcryptTestHash(kClassicPassword, "$2a$");
+        config->advancedPasswordHash = test::bcryptTestHash(kAdvancedPassword, "$2b$");
+        ServiceLocator::instance().registerSingleton<DeploymentConfig>(config);
+        ServiceLocator::instance().registerSingleton<PasswordHashVerifier>(
+            std::make_shared<BcryptPasswordHashVerifier>());
+        reader = std::make_shared<ScanReaderManager>();
+        ServiceLocator::instance().registerSingleton<ScanReaderManager>(reader);
+        setPauseWithoutEventsForTesting([this](std::chrono::milliseconds duration) {
+            events.push_back("pause " + std::to_string(duration.count()));
+            time->advance(duration);
+        });
+    }
+
+    // Opens the dialog as its callers do: built without a parent, closable by a tap outside.
+    CheckPasswordDialogWidget* open(PasswordLevel level) {
+        dialog = new CheckPasswordDialogWidget(
+            [this] {
+                events.push_back(navigator->openDialogCount() == 0 ? "success after close"
+                                                                   : "success while open");
+            },
+            level);
+        navigator->openDialog(dialog, true);
+        QCoreApplication::processEvents();
+        return dialog;
+    }
+
+    QLineEdit* field() const { return dialog->findChild<QLineEdit*>("passwordField"); }
+    QPushButton* button(const char* name) const { return dialog->findChild<QPushButton*>(name); }
+    SnackBar* snackBar() const { return window->findChild<SnackBar*>("snackBar"); }
+
+    void type(const std::string& text) { QTest::keyClicks(field(), QString::fromStdString(text)); }
+
+    // Lets every check that was started end and its result reach the dialog.
+    static void settleChecks() {
+        QThreadPool::globalInstance()->waitForDone(5000);
+        for (int round = 0; round < 3; ++round)
+            QCoreApplication::processEvents();
+    }
+
+    bool waitClosed() {
+        return waitUntil([this] { return navigator->openDialogCount() == 0; });
+    }
+
+    std::shared_ptr<ScanReaderManager> reader;
+    QPointer<CheckPasswordDialogWidget> dialog;
+    std::vector<std::string> events;
+};
+
+struct PasswordCase {
+    const char* name;
+    PasswordLevel level;
+    std::function<void(CheckPasswordDialogTest&)> act;
+    bool matches;
+};
+
+TEST_F(CheckPasswordDialogTest, ConfirmsByOkEnterOrReaderAndCallsBackOnlyOnAMatch) {
+    const auto tapOk = [](CheckPasswordDialogTest& t) {
+        QTest::mouseClick(t.button("mainActionButton"), Qt::LeftButton);
+    };
+    const PasswordCase cases[] = {
+        {"classic password, Ok", PasswordLevel::classic,
+         [&](CheckPasswordDialogTest& t) {
+             t.type(kClassicPassword);
+             tapOk(t);
+         },
+         true},
+        {"advanced password at the advanced level", PasswordLevel::advanced,
+         [&](CheckPasswordDialogTest& t) {
+             t.type(kAdvancedPassword);
+             tapOk(t);
+         },
+         true},
+        {"advanced password at the classic level", PasswordLevel::classic,
+         [&](CheckPasswordDialogTest& t) {
+             t.type(kAdvancedPassword);
+             tapOk(t);
+         },
+         false},
+        {"classic password at the advanced level", PasswordLevel::advanced,
+         [&](CheckPasswordDialogTest& t) {
+             t.type(kClassicPassword);
+             tapOk(t);
+         },
+         false},
+        {"empty field", PasswordLevel::classic, tapOk, false},
+        {"password with a letter more", PasswordLevel::classic,
+         [&](CheckPasswordDialogTest& t) {
+             t.type(kClassicPassword + "x");
+             tapOk(t);
+         },
+         false},
+        {"Enter in the field", PasswordLevel::classic,
+         [](CheckPasswordDialogTest& t) {
+             t.type(kClassicPassword);
+             QTest::keyClick(t.field(), Qt::Key_Return);
+         },
+         true},
+        {"reader text replaces a wrong typed text", PasswordLevel::classic,
+         [](CheckPasswordDialogTest& t) {
+             t.type("wrong");
+             t.reader->emitBarcode(QString::fromStdString(kClassicPassword));
+         },
+         true},
+        {"reader text replaces a right typed text", PasswordLevel::classic,
+         [](CheckPasswordDialogTest& t) {
+             t.type(kClassicPassword);
+             t.reader->emitBarcode(QStringLiteral("wrong"));
+         },
+         false},
+    };
+    for (const PasswordCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        events.clear();
+        test::CapturedLog log;
+        open(c.level);
+        c.act(*this);
+        ASSERT_TRUE(waitClosed());
+        if (c.matches) {
+            EXPECT_EQ(events, (std::vector<std::string>{"pause 100", "success after close"}));
+            EXPECT_EQ(snackBar(), nullptr);
+        } else {
+            EXPECT_TRUE(events.empty());
+            SnackBar* bar = snackBar();
+            ASSERT_NE(bar, nullptr);
+            EXPECT_TRUE(bar->isVisible());
+            EXPECT_EQ(bar->text(), "Incorrect password");
+            EXPECT_EQ(bar->background(), CustomTheme::orange);
+            time->advance(3999ms);
+            EXPECT_TRUE(bar->isVisible());
+            time->advance(1ms);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_EQ(snackBar(), nullptr);
+        }
+        // Nothing typed or configured reaches the log.
+        const auto config = ServiceLocator::instance().get<DeploymentConfig>();
+        for (const LogRecord& record : log.records()) {
+            for (const std::string& secret : {kClassicPassword, kAdvancedPassword,
+                                              config->classicPasswordHash, config->advancedPasswordHash}) {
+                EXPECT_EQ(record.message.find(secret), std::string::npos);
+                EXPECT_EQ(record.error.find(secret), std::string::npos);
+            }
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(dialog.isNull());
+    }
+}
+
+TEST_F(CheckPasswordDialogTest, CancelOrATapOutsideClosesWithoutCallBackOrSnackBar) {
+    for (const bool outside : {false, true}) {
+        SCOPED_TRACE(outside ? "tap outside" : "Cancel");
+        open(PasswordLevel::classic);
+        type(kClassicPassword);
+        if (outside)
+            QTest::mouseClick(window->findChild<DialogOverlay*>("dialogOverlay"), Qt::LeftButton, {},
+                              QPoint(3, 3));
+        else
+            QTest::mouseClick(button("secondaryActionButton"), Qt::LeftButton);
+        EXPECT_EQ(navigator->openDialogCount(), 0);
+        // A text read after closing goes nowhere.
+        reader->emitBarcode(QString::fromStdString(kClassicPassword));
+        settleChecks();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        reader->emitBarcode(QString::fromStdString(kClassicPassword));
+        settleChecks();
+        EXPECT_TRUE(events.empty());
+        EXPECT_EQ(snackBar(), nullptr);
+        EXPECT_TRUE(dialog.isNull());
+    }
+}
+
+// Holds each check until the test lets it go, so that the test decides what happens meanwhile.
+class HeldPasswordHashVerifier final : public PasswordHashVerifier {
+public:
+    bool verify(const std::string& text, const std::string& hash) const override {
+        started.release();
+        go.acquire();
+        return BcryptPasswordHashVerifier().verify(text, hash);
+    }
+    mutable QSemaphore started;
+    mutable QSemaphore go;
+};
+
+TEST_F(CheckPasswordDialogTest, CancelDuringTheCheckWins) {
+    auto verifier = std::make_shared<HeldPasswordHashVerifier>();
+    ServiceLocator::instance().registerSingleton<PasswordHashVerifier>(verifier);
+    open(PasswordLevel::classic);
+    type(kClassicPassword);
+    QTest::mouseClick(button("mainActionButton"), Qt::LeftButton);
+    ASSERT_TRUE(verifier->started.tryAcquire(1, 5000));
+    // A second confirmation while the check runs starts no second check.
+    QTest::keyClick(field(), Qt::Key_Return);
+    QTest::mouseClick(button("secondaryActionButton"), Qt::LeftButton);
+    ASSERT_EQ(navigator->openDialogCount(), 0);
+    verifier->go.release(2);
+    settleChecks();
+    EXPECT_EQ(verifier->started.available(), 0);
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(snackBar(), nullptr);
+}
+
+TEST_F(CheckPasswordDialogTest, OpensHiddenWithTheFieldFocusedAndTheEyeTogglesTheText) {
+    test::CapturedLog log;
+    open(PasswordLevel::classic);
+    EXPECT_EQ(dialog->title(), "Security");
+    EXPECT_EQ(dialog->findChild<QLabel*>("passwordLabel")->text(), "Password");
+    EXPECT_EQ(button("secondaryActionButton")->text(), "Cancel");
+    EXPECT_EQ(button("mainActionButton")->text(), "Ok");
+    EXPECT_EQ(field()->text(), "");
+    EXPECT_EQ(QApplication::focusWidget(), field());
+    EXPECT_EQ(field()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(field()->width(), 560); // 70 % of the window
+
+    auto* eye = dialog->findChild<QToolButton*>("visibilityButton");
+    QTest::mouseClick(eye, Qt::LeftButton);
+    EXPECT_TRUE(dialog->isTextVisible());
+    EXPECT_EQ(field()->echoMode(), QLineEdit::Normal);
+    QTest::mouseClick(eye, Qt::LeftButton);
+    EXPECT_EQ(field()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(QApplication::focusWidget(), field());
+
+    ASSERT_FALSE(log.records().empty());
+    EXPECT_EQ(log.records().front().level, LogLevel::info);
+    EXPECT_EQ(log.records().front().message, "CheckPasswordDialog Init Barcode Reader");
+}
+
+TEST_F(CheckPasswordDialogTest, ReaderStreamErrorsAndEndAreLoggedAndTheDialogStaysUsable) {
+    open(PasswordLevel::classic);
+    test::CapturedLog log;
+    emit reader->streamError(QStringLiteral("device lost"));
+    emit reader->streamDone();
+    ASSERT_EQ(log.records().size(), 2u);
+    EXPECT_EQ(log.records()[0].level, LogLevel::error);
+    EXPECT_EQ(log.records()[0].message, "CheckPasswordDialog - ScanReaderManager stream error");
+    EXPECT_EQ(log.records()[0].error, "device lost");
+    EXPECT_EQ(log.records()[1].level, LogLevel::info);
+    EXPECT_EQ(log.records()[1].message, "CheckPasswordDialog - ScanReaderManager stream done");
+
+    type(kClassicPassword);
+    QTest::keyClick(field(), Qt::Key_Enter);
+    ASSERT_TRUE(waitClosed());
+    EXPECT_EQ(events, (std::vector<std::string>{"pause 100", "success after close"}));
+}
+
+TEST_F(CheckPasswordDialogTest, AMissingOrMalformedConfiguredHashNeverMatches) {
+    for (const std::string& hash : {std::string(), std::string("not a hash"), std::string("$2a$10$short")}) {
+        ServiceLocator::instance().get<DeploymentConfig>()->classicPasswordHash = hash;
+        open(PasswordLevel::classic);
+        QTest::mouseClick(button("mainActionButton"), Qt::LeftButton);
+        ASSERT_TRUE(waitClosed());
+        EXPECT_TRUE(events.empty());
+        EXPECT_NE(snackBar(), nullptr);
+    }
+}
+
+} // namespace
+} // namespace quorvel
