@@ -7,6 +7,7 @@
 #include "core/application/downloader/downloaders.h"
 #include "core/application/service/current_device_manager.h"
 #include "core/application/service/network_connection_manager.h"
+#include "core/application/service/password_hash_verifier.h"
 #include "core/application/service/scan_reader_manager.h"
 #include "core/application/service/synchronization_manager.h"
 #include "core/config/deployment_config.h"
@@ -26,6 +27,7 @@
 #include "infrastructure/persistence/key_value/key_value_storage.h"
 #include "infrastructure/persistence/key_value/key_value_store.h"
 #include "infrastructure/persistence/key_value/synchronization_repositories.h"
+#include "infrastructure/security/bcrypt_password_hash_verifier.h"
 #include "ui/config/settings_manager.h"
 
 #include <QDir>
@@ -79,7 +81,8 @@ void registerDownloader(ServiceLocator& locator, std::function<DownloaderService
     });
 }
 
-// Rows 3 to 77 of the registrations, once the store and the device information are resolved.
+// Every registration that follows the key-value store and the device information, in the order of the
+// start: a singleton is built at once from what was registered before it.
 void registerServices(ServiceLocator& locator, const DependencyOptions& options,
                       const DeploymentConfig& deployment, const std::shared_ptr<TimerSource>& timers,
                       const std::shared_ptr<Clock>& clock, const std::shared_ptr<KeyValueStore>& store,
@@ -194,7 +197,7 @@ void registerServices(ServiceLocator& locator, const DependencyOptions& options,
         locator, services);
     registerDownloader<GatePriceDownloader, GatePriceRepositoryInterface, SynchronizationGatePriceInterface>(
         locator, services);
-    // TODO(lead): SurveyManager (database survey repository) comes here once it exists.
+    // The survey manager (database survey repository) takes its place here once the scan screens exist.
     registerDownloader<ZoneEventDownloader, ZoneEventRepositoryInterface, SynchronizationZoneEventInterface>(
         locator, services);
     registerDownloader<PartnerDownloader, PartnerRepositoryInterface, SynchronizationPartnerInterface>(
@@ -211,7 +214,7 @@ void registerServices(ServiceLocator& locator, const DependencyOptions& options,
                                                                                               services);
     registerDownloader<ShowDownloader, ShowRepositoryInterface, SynchronizationShowInterface>(locator,
                                                                                               services);
-    // TODO(lead): ScanTicketManager comes here once it exists.
+    // The scan ticket manager takes its place here once the scan screens exist.
     registerDownloader<TicketDownloader, TicketRepositoryInterface, SynchronizationTicketInterface>(locator,
                                                                                                     services);
     locator.registerFactory<SynchronizationManager>([&locator, clock] {
@@ -223,8 +226,8 @@ void registerServices(ServiceLocator& locator, const DependencyOptions& options,
         return manager;
     });
 
-    // TODO(lead): register PasswordHashVerifier (BcryptPasswordHashVerifier) once it is on main:
-    // locator.registerSingleton<PasswordHashVerifier>(std::make_shared<BcryptPasswordHashVerifier>());
+    // The access-lock dialogs check what was typed against the deployment's hashes through it.
+    locator.registerSingleton<PasswordHashVerifier>(std::make_shared<BcryptPasswordHashVerifier>());
 }
 
 } // namespace

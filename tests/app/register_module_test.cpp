@@ -7,6 +7,7 @@
 #include "tests/app/injection_fixture.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 #include <stdexcept>
 
@@ -48,7 +49,9 @@ TEST_F(InjectionTest, ABadDocumentIsDeletedAndTheStoreStartsEmptyWithARestorePen
                 << console;
             EXPECT_FALSE(QFileInfo::exists(documentPath()));
         } else {
-            EXPECT_EQ(console, "");
+            // Only the check's debug line, on the console: nothing of a sound start reaches the log first.
+            EXPECT_EQ(console.rfind("DEBUG: Key-value document ", 0), 0u) << console;
+            EXPECT_EQ(std::count(console.begin(), console.end(), '\n'), 1) << console;
         }
         // The recovered store writes its document again.
         service<KeyValueStorageInterface>()->setString("PROBE", "after start");

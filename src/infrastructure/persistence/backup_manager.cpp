@@ -13,12 +13,20 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace quorvel {
 
 namespace {
 
 const SystemClock systemClock;
+
+// The routine answers of the start-time check go to the console only: the day's log begins with what the
+// start-up itself reports. A corrupt document and its deletion are logged.
+void consoleDebugLine(const std::string& line) {
+    std::fprintf(stdout, "DEBUG: %s\n", line.c_str());
+    std::fflush(stdout);
+}
 
 const char* kindWord(BackupType type) {
     return type == BackupType::automatic ? "auto" : "manual";
@@ -102,14 +110,14 @@ void BackupManager::keepAutomaticBackup(const QString& fileName) const {
 bool BackupManager::checkCorrupted() const {
     const QString document = documentPath();
     if (!QFile::exists(document)) {
-        log::d("Key-value document does not exist: " + document.toStdString());
+        consoleDebugLine("Key-value document does not exist: " + document.toStdString());
         return false;
     }
     if (const auto error = validationError(document)) {
         log::w("Key-value document is corrupted: " + *error);
         return true;
     }
-    log::d("Key-value document is valid");
+    consoleDebugLine("Key-value document is valid");
     return false;
 }
 
