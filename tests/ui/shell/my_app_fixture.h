@@ -21,6 +21,7 @@
 
 #include <qcoro/qcorosignal.h>
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -50,13 +51,18 @@ public:
     int reads = 0;
     QCoro::Task<std::optional<User>> findOne(std::string) override {
         ++reads;
-        co_await qCoro(&_answer, &QTimer::timeout);
+        if (!_answered)
+            co_await qCoro(&_answer, &QAction::triggered);
         co_return std::nullopt;
     }
-    void answer() { _answer.start(0); }
+    void answer() {
+        _answered = true;
+        _answer.trigger();
+    }
 
 private:
-    QTimer _answer; // started only by answer()
+    QAction _answer; // a plain signal to wait on
+    bool _answered = false;
 };
 
 // The services the root screen looks up, over a key-value document in a temporary folder, virtual time and
@@ -65,30 +71,23 @@ class MyAppTest : public ::testing::Test {
 protected:
     MyAppTest() {
         QCoreApplication::setApplicationVersion(QStringLiteral(QUORVEL_VERSION));
-        server.setRequireAuthorization(false);
-        server.setCollection("/api/scan/devices", {});
+        server->setRequireAuthorization(false);
+        server->setCollection("/api/scan/devices", {});
         CrashReportContext::instance().clear();
     }
 
     ~MyAppTest() override {
         delete app;
+        // Closing the server ends every request still under way (the connection monitor's first check, a
+        // background registration); their coroutines finish before the client, monitor and time they use go.
+        server.reset();
+        QTest::qWait(100);
         ServiceLocator::instance().reset();
         MyApp::setTrustExtraRoot({});
-        keepForTheProcess();
-    }
-
-    // In the program the client, the connection monitor and the time source live as long as the process;
-    // checks and requests still under way when a test ends would find them gone. They are kept.
-    void keepForTheProcess() {
-        static std::vector<std::shared_ptr<void>> processLifetime;
-        processLifetime.push_back(time);
-        processLifetime.push_back(client);
-        processLifetime.push_back(network);
     }
 
     // Registers the services; `model` is the computer's name.
     void registerServices(const std::string& model = "GATE-PC", bool serverReachable = true) {
-        keepForTheProcess();
         auto& locator = ServiceLocator::instance();
         locator.registerSingleton<TimerSource>(time);
         locator.registerSingleton<Clock>(time);
@@ -96,7 +95,7 @@ protected:
         auto info = std::make_shared<DeviceInfo>(Json{{"computerName", model}}, "12");
         locator.registerFactory<DeviceInfoInterface>([info] { return info; });
         locator.registerSingleton<ScanReaderManager>(std::make_shared<ScanReaderManager>());
-        settings->setAccessControlApiHost(serverReachable ? server.host() : std::string("127.0.0.1:1"));
+        settings->setAccessControlApiHost(serverReachable ? server->host() : std::string("127.0.0.1:1"));
         AccessControlApiClient::Dependencies dependencies{
             std::make_shared<SettingsApiClientSettings>(settings),
             std::make_shared<key_value::TokenRepository>(store),
@@ -167,7 +166,7 @@ protected:
     std::shared_ptr<KeyValueStorage> keyValues = std::make_shared<KeyValueStorage>(store);
     std::shared_ptr<SettingsManager> settings = std::make_shared<SettingsManager>(keyValues);
     std::shared_ptr<EventListRepository> events = std::make_shared<EventListRepository>();
-    FakeAccessControlServer server;
+    std::unique_ptr<FakeAccessControlServer> server = std::make_unique<FakeAccessControlServer>();
     std::shared_ptr<AccessControlApiClient> client;
     std::shared_ptr<NetworkConnectionManager> network;
     MyApp* app = nullptr;

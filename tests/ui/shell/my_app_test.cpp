@@ -38,7 +38,7 @@ TEST_F(MyAppTest, FirstStartOnANewComputerOpensTheLoginWithTheDefaultHostAndAnUn
     EXPECT_TRUE(
         logged(log, LogLevel::info, "ScanReaderManager - Init Barcode Reader : Not supported platform"));
     // No user: no background refresh of the device.
-    EXPECT_TRUE(server.requestsTo("/api/scan/devices").empty());
+    EXPECT_TRUE(server->requestsTo("/api/scan/devices").empty());
     auto& crashReports = CrashReportContext::instance();
     EXPECT_EQ(crashReports.tag("device_model"), "GATE-PC");
     EXPECT_EQ(crashReports.tag("device_id"), "unknown");
@@ -79,6 +79,8 @@ TEST_F(MyAppTest, TheFirstScreenFollowsTheStoredUserZoneAndDownload) {
         EXPECT_EQ(currentRoute(), c.route);
         EXPECT_EQ(app->isUserLoggedIn(), c.user);
         EXPECT_EQ(app->isZoneChosen(), c.zone);
+        // The connection monitor's first check has ended before its client is replaced.
+        ASSERT_TRUE(waitUntil([&] { return !network->isConnected(); }));
     }
 }
 
@@ -86,7 +88,11 @@ TEST_F(MyAppTest, TheStoredUserAndZoneGoIntoTheCrashReportContext) {
     registerServices("GATE-PC", false);
     storeUser();
     storeZone();
-    events->events = {Event{"/api/events/1", "A"}, Event{"/api/events/2", "B"}};
+    Event first;
+    first.id = "/api/events/1";
+    Event second;
+    second.id = "/api/events/2";
+    events->events = {first, second};
     settings->setAllEventsSelected(true);
     startApp();
     ASSERT_TRUE(waitUntil([&] { return app->isInitializationDone() && !app->isInitializationRunning(); }));
@@ -129,8 +135,9 @@ TEST_F(MyAppTest, AStoredUserReadThatNeverAnswersEndsWithTheWatchdogAfterFourSec
     ASSERT_TRUE(waitUntil([&] { return app->isInitializationDone(); }));
     ASSERT_TRUE(logged(log, LogLevel::error, "App initialization watchdog"));
     for (const auto& record : log.records()) {
-        if (record.message == "App initialization watchdog")
+        if (record.message == "App initialization watchdog") {
             EXPECT_EQ(record.error, "TimeoutException: splash");
+        }
     }
     EXPECT_EQ(currentRoute(), "/login");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -141,6 +148,8 @@ TEST_F(MyAppTest, AStoredUserReadThatNeverAnswersEndsWithTheWatchdogAfterFourSec
     emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
     EXPECT_EQ(stalled->reads, 1);
     EXPECT_EQ(currentRoute(), "/login");
+    stalled->answer();
+    ASSERT_TRUE(waitUntil([&] { return !app->isInitializationRunning(); }));
 }
 
 TEST_F(MyAppTest, AStartUpDoneInTimeStopsTheWatchdog) {
@@ -162,7 +171,7 @@ TEST_F(MyAppTest, TheBackgroundRefreshRegistersTheDeviceWhenTheServerIsReachable
     const std::string registered = "Quorvel-Android#2.8.1+20801#GATE-PC#linux-12#";
     ASSERT_TRUE(waitUntil([&] { return settings->getHttpXAppInfo().starts_with(registered); }))
         << settings->getHttpXAppInfo();
-    EXPECT_EQ(server.requestsTo("/api/scan/devices").size(), 1u);
+    EXPECT_EQ(server->requestsTo("/api/scan/devices").size(), 1u);
     EXPECT_NE(settings->getHttpXAppInfo().find("#unknown#"), 0u);
     EXPECT_EQ(CrashReportContext::instance().tag("device_type"), "GATE-PC");
 }
@@ -177,17 +186,17 @@ TEST_F(MyAppTest, TheBackgroundRefreshLeavesTheUnknownDeviceWhenTheServerIsOutOf
     time->advance(6s);
     QTest::qWait(200);
     EXPECT_EQ(settings->getHttpXAppInfo(), unknownXAppInfo);
-    EXPECT_TRUE(server.requestsTo("/api/scan/devices").empty());
+    EXPECT_TRUE(server->requestsTo("/api/scan/devices").empty());
     EXPECT_FALSE(logged(log, LogLevel::error, "Background device sync failed"));
 }
 
 TEST_F(MyAppTest, ABackgroundRegistrationThatHangsIsGivenUpAfterFifteenSeconds) {
     registerServices("GATE-PC", true);
     storeUser();
-    server.addFault("POST", "/api/scan/devices", Fault::hang());
+    server->addFault("POST", "/api/scan/devices", Fault::hang());
     CapturedLog log(LogLevel::error);
     startApp();
-    ASSERT_TRUE(waitUntil([&] { return !server.requestsTo("/api/scan/devices").empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !server->requestsTo("/api/scan/devices").empty(); }));
     time->advance(14s);
     QCoreApplication::processEvents();
     EXPECT_FALSE(logged(log, LogLevel::error, "Background device sync failed"));
