@@ -9,6 +9,9 @@ class QWidget;
 
 extern "C" {
 // Builds the application's user interface inside `view`. `argv` holds the program's arguments without the
-// program path, as UTF-8. Returns 0 on success.
+// program path, as UTF-8. Returns 0 when the start goes on, non-zero when it failed at once.
+// Part of the start runs later on the program's event loop (the services are set up asynchronously), so the
+// view may stay empty for a moment. A start that cannot go on, at once or later, writes its reason as one
+// line on stderr; a later failure ends the event loop with QCoreApplication::exit(1), so the program exits 1.
 using QuorvelAppEntry = int (*)(QWidget* view, int argc, const char* const* argv);
 }

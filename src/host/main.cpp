@@ -6,6 +6,11 @@
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
+    // The application-support folder is named after the organisation and the application; the application
+    // takes its version and build number from the version.
+    QCoreApplication::setOrganizationName(QStringLiteral(QUORVEL_ORGANIZATION));
+    QCoreApplication::setApplicationName(QStringLiteral(QUORVEL_APPLICATION));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUORVEL_VERSION));
 
     // Every argument but the program path goes to the application, as UTF-8.
     std::vector<QByteArray> arguments;

@@ -79,15 +79,14 @@ TEST_F(HostProgramTest, FailsWithAClearMessageWithoutItsLibrary) {
     EXPECT_TRUE(result.err.contains("data/app.so"));
 }
 
-TEST(AppLibrary, FillsTheViewItIsGiven) {
+TEST(AppLibrary, ExportsItsEntryPointAndRefusesToStartWithoutAView) {
+    // The library's start itself is run by the program's own tests (program_start_test.cpp): in-process it
+    // would fill this test's folders.
     QLibrary library(QStringLiteral(QUORVEL_APP_LIBRARY));
     ASSERT_TRUE(library.load()) << library.errorString().toStdString();
     auto entry = reinterpret_cast<QuorvelAppEntry>(library.resolve(QUORVEL_APP_ENTRY_SYMBOL));
     ASSERT_NE(entry, nullptr);
-
-    QWidget view;
-    EXPECT_EQ(entry(&view, 0, nullptr), 0);
-    EXPECT_NE(view.findChild<QWidget*>(QStringLiteral("placeholder")), nullptr);
+    EXPECT_NE(entry(nullptr, 0, nullptr), 0);
 }
 
 } // namespace

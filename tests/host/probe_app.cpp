@@ -19,7 +19,8 @@ extern "C" __attribute__((visibility("default"))) int quorvel_app_main(QWidget* 
     QTimer::singleShot(0, view, [view] {
         QWidget* window = view->window();
         std::printf("title: %s\nvisible: %d\nprobe: %d\n", window->windowTitle().toUtf8().constData(),
-                    int(window->isVisible()), int(view->findChild<QLabel*>(QStringLiteral("probe")) != nullptr));
+                    int(window->isVisible()),
+                    int(view->findChild<QLabel*>(QStringLiteral("probe")) != nullptr));
         std::fflush(stdout);
         window->close();
     });

@@ -1,0 +1,129 @@
+#include "app/app_start.h"
+
+#include "app/routes.h"
+#include "core/platform/log.h"
+#include "infrastructure/device_info/device_info.h"
+#include "infrastructure/logging/custom_printer.h"
+#include "ui/common/app_version_widget.h"
+#include "ui/shell/my_app.h"
+#include "ui/theme/custom_theme.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPointer>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSysInfo>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace quorvel {
+
+namespace {
+
+QString startFailureText(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        return QString::fromStdString(error.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+// Every HTTPS connection made from now on also trusts the root certificate in these bytes.
+void trustInDefaultTlsConfiguration(const QByteArray& bytes) {
+    const QList<QSslCertificate> certificates = QSslCertificate::fromData(bytes, QSsl::Pem);
+    if (certificates.isEmpty())
+        throw std::runtime_error("No certificate in the extra root certificate asset");
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.addCaCertificates(certificates);
+    QSslConfiguration::setDefaultConfiguration(configuration);
+}
+
+QCoro::Task<> finishStartApplication(QPointer<QWidget> view, EnvironmentFile environment, PackageInfo package,
+                                     std::function<QCoro::Task<>()> configure,
+                                     std::function<void(const QString&)> onFailure) {
+    std::exception_ptr failure;
+    try {
+        auto configuring = configure();
+        co_await std::move(configuring);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        onFailure(startFailureText(failure));
+        co_return;
+    }
+    if (!view)
+        co_return;
+    try {
+        if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
+            CustomTheme::installMainTheme(*application);
+        MyApp::setTrustExtraRoot(trustInDefaultTlsConfiguration);
+        auto* layout = view->layout() ? view->layout() : new QVBoxLayout(view);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new MyApp(Routes::getRoutes(), QString::fromLatin1(Routes::fallbackRoute), view));
+    } catch (...) {
+        onFailure(startFailureText(std::current_exception()));
+        co_return;
+    }
+    auto crashReporting = _initSentry(std::move(environment), package);
+}
+
+} // namespace
+
+CrashReportOptions crashReportOptions(const std::string& dsn, const PackageInfo& package,
+                                      const std::string& platform, const std::string& osVersion) {
+    std::string version = osVersion;
+    for (char& c : version) {
+        const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                          c == '_' || c == '.' || c == '-';
+        if (!kept)
+            c = '_';
+    }
+    CrashReportOptions options;
+    options.dsn = dsn;
+    options.release = "ac-quorvel-app@" + package.version + "+" + package.buildNumber;
+    options.distribution = platform + "-" + version;
+    return options;
+}
+
+QCoro::Task<> _initSentry(EnvironmentFile environment, PackageInfo package) {
+    const std::optional<std::string> dsn = environment.value("SENTRY_DSN");
+    if (!dsn || dsn->empty())
+        co_return;
+    const CrashReportOptions options = crashReportOptions(*dsn, package, QSysInfo::kernelType().toStdString(),
+                                                          DeviceInfo::platformOsVersion());
+    // The collector's address is not logged.
+    log::e("Sentry initialization failed", "no crash-reporting client in this build: reports of release " +
+                                               options.release + " (" + options.distribution +
+                                               ") are not sent");
+}
+
+bool startApplication(QWidget* view, const QString& dataFolder, std::function<QCoro::Task<>()> configure,
+                      std::function<void(const QString& reason)> onFailure) {
+    CustomPrinter::install();
+    EnvironmentFile environment;
+    try {
+        environment =
+            EnvironmentFile::load(QDir(dataFolder).filePath(QString::fromLatin1(EnvironmentFile::kFileName)));
+    } catch (const std::exception& error) {
+        onFailure(QString::fromStdString(error.what()));
+        return false;
+    }
+    const PackageInfo package = PackageInfo::fromApplication();
+    setAppVersionText(QStringLiteral("v ") + QString::fromStdString(package.version));
+    // A failure before the registrations first wait is a failure of this call.
+    auto failed = std::make_shared<bool>(false);
+    auto report = [failed, onFailure = std::move(onFailure)](const QString& reason) {
+        *failed = true;
+        onFailure(reason);
+    };
+    auto starting =
+        finishStartApplication(view, std::move(environment), package, std::move(configure), report);
+    return !*failed;
+}
+
+} // namespace quorvel

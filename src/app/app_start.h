@@ -1,0 +1,40 @@
+#pragma once
+
+#include "app/environment_file.h"
+#include "core/platform/package_info.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <string>
+
+class QWidget;
+
+namespace quorvel {
+
+// What crash reporting would be started with; no crash-reporting client is built in, so none is started.
+struct CrashReportOptions {
+    std::string dsn;
+    std::string environment = "production";
+    std::string release;      // "ac-quorvel-app@" + version + "+" + build
+    std::string distribution; // platform + "-" + the system's version, outside [A-Za-z0-9_.-] as "_"
+};
+
+CrashReportOptions crashReportOptions(const std::string& dsn, const PackageInfo& package,
+                                      const std::string& platform, const std::string& osVersion);
+
+// Starts crash reporting when the environment file names a collector. This build has no crash-reporting
+// client: a collector named is logged as a failure to start, and the program goes on without reports.
+QCoro::Task<> _initSentry(EnvironmentFile environment, PackageInfo package);
+
+// The start-up of the application logic, in this order: the log-line printer; the environment file of
+// `dataFolder`; the version text; the service registrations (`configure`); the root screen in `view`;
+// crash reporting, not waited for. A start that cannot go on calls `onFailure` with the reason, once, and
+// shows nothing. The registrations run on the event loop: the root screen appears when they are done.
+// Returns false when the start failed before returning (`onFailure` was called then).
+bool startApplication(QWidget* view, const QString& dataFolder, std::function<QCoro::Task<>()> configure,
+                      std::function<void(const QString& reason)> onFailure);
+
+} // namespace quorvel

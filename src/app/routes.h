@@ -1,0 +1,24 @@
+#pragma once
+
+#include "ui/shell/navigator.h"
+
+#include <QList>
+#include <QString>
+
+class QWidget;
+
+namespace quorvel {
+
+// The one table of named routes through which every screen is reached.
+class Routes {
+public:
+    // The screen of a name outside the table.
+    static constexpr const char* fallbackRoute = "/menu";
+
+    // Every route in its order; each builds its screen anew, without parameters.
+    static QList<Route> getRoutes();
+    // The screen of that route name, compared exactly; a name outside the table gives the menu's screen.
+    static QWidget* getRouteByName(const QString& name);
+};
+
+} // namespace quorvel

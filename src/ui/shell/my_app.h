@@ -1,0 +1,100 @@
+#pragma once
+
+#include "core/application/service/current_device_manager.h"
+#include "core/domain/model/user.h"
+#include "core/platform/package_info.h"
+#include "ui/shell/navigator.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+
+namespace quorvel {
+
+class AccessControlApiClientInterface;
+class DeviceInfoInterface;
+class LocalizationScope;
+class NetworkConnectionManager;
+class ScanReaderManager;
+class SettingsManager;
+class Timer;
+class TimerSource;
+
+// The root of the user interface. It holds the navigator and prepares at start what the rest of the system
+// expects to find ready (server host, x-app-info text, crash-report context, connection monitor, scan-reader
+// type); until that is done it shows the waiting screen, then the first screen by the stored state. A
+// 4-second watchdog makes sure the waiting screen always ends.
+class MyApp : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds watchdogDelay{4'000};
+    static constexpr std::chrono::milliseconds connectionTestLimit{5'000};
+    static constexpr std::chrono::milliseconds deviceSyncLimit{15'000};
+    static constexpr const char* extraRootCertificateAsset = "assets/ca/isrgrootx1.pem";
+
+    // Adds the root certificate in these bytes to the trust of every later HTTPS connection. The app layer
+    // sets it; the interface layer cannot reach the network library.
+    using TrustExtraRoot = std::function<void(const QByteArray& certificate)>;
+    static void setTrustExtraRoot(TrustExtraRoot trust);
+
+    // Looks its services up in the service locator and starts the start-up at once. `routes` build the
+    // screens; a name outside them gives the screen of `fallbackRoute`.
+    MyApp(QList<Route> routes, QString fallbackRoute, QWidget* parent = nullptr);
+    ~MyApp() override;
+
+    Navigator* navigator() const { return _navigator; }
+
+    bool isZoneChosen() const { return _zoneChosen; }
+    bool isUserLoggedIn() const { return _userLoggedIn; }
+    bool isTicketsDownloaded() const { return _ticketsDownloaded; }
+    bool isInitializationDone() const { return _initializationDone; }
+    bool isInitializationRunning() const { return _initializationRunning; }
+
+    // The scan-reader type of a device model: the first match of a case-sensitive part of its name.
+    static QString scanReaderTypeFor(const QString& modelName);
+
+    // The route of the first screen once the start-up is done, by the flags.
+    QString firstRouteName() const;
+
+private:
+    void onApplicationStateChanged(Qt::ApplicationState state);
+    void onWatchdog();
+
+    QCoro::Task<> _initializeApp();
+    QCoro::Task<> _finishInitializationWithFallbackDevice();
+    void _finishInitializationWithDevice(const Device& device, const PackageInfo& package);
+    void _applyDeviceContext(const Device& device, const PackageInfo& package);
+    QCoro::Task<> _syncDeviceInBackground(std::shared_ptr<CurrentDeviceManager> deviceManager,
+                                          PackageInfo package);
+    QCoro::Task<> _configureSentryEventsContext();
+    void trustExtraRootCertificate();
+    // Shows the screen the flags ask for, while the current screen is still the one shown at start.
+    void rebuild();
+
+    std::shared_ptr<SettingsManager> _settings;
+    std::shared_ptr<DeviceInfoInterface> _deviceInfo;
+    std::shared_ptr<ScanReaderManager> _scanReader;
+    std::shared_ptr<NetworkConnectionManager> _network;
+    std::shared_ptr<AccessControlApiClientInterface> _apiClient;
+    bool _zoneChosen = false;
+    bool _userLoggedIn = false;
+    bool _ticketsDownloaded = false;
+    bool _initializationDone = false;
+    bool _initializationRunning = false;
+    std::shared_ptr<TimerSource> _timers;
+    std::unique_ptr<Timer> _watchdog;
+
+    Navigator* _navigator;
+    LocalizationScope* _localization = nullptr;
+    QPointer<QWidget> _homeScreen;
+    QString _homeRoute;
+};
+
+} // namespace quorvel

@@ -1,0 +1,28 @@
+#include "ui/shell/route_placeholder_screen.h"
+
+#include "ui/l10n/s.h"
+#include "ui/theme/custom_theme.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+RoutePlaceholderScreen::RoutePlaceholderScreen(QString routeName, QWidget* parent)
+    : QWidget(parent), _routeName(std::move(routeName)) {
+    setObjectName(QStringLiteral("routePlaceholderScreen"));
+    setProperty("routeName", _routeName);
+    auto* layout = new QVBoxLayout(this);
+    auto* message = new QLabel(this);
+    message->setObjectName(QStringLiteral("routePlaceholderMessage"));
+    message->setAlignment(Qt::AlignCenter);
+    message->setWordWrap(true);
+    QPalette text = message->palette();
+    text.setColor(QPalette::WindowText, CustomTheme::textDark);
+    message->setPalette(text);
+    // The message is set once the widget sits in its window, where the window's locale is known.
+    message->setText(S::of(this).routePlaceholderComesLater(_routeName));
+    layout->addWidget(message);
+}
+
+} // namespace quorvel

@@ -1,0 +1,101 @@
+#include "app/routes.h"
+
+#include "tests/support/capturing_log_printer.h"
+#include "ui/l10n/localization.h"
+#include "ui/shell/route_placeholder_screen.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace quorvel::test {
+namespace {
+
+// The route a built screen stands for (the placeholder's own or the one inside its frame).
+QString routeOf(QWidget* screen) {
+    if (auto* placeholder = qobject_cast<RoutePlaceholderScreen*>(screen))
+        return placeholder->routeName();
+    auto* inside = screen ? screen->findChild<RoutePlaceholderScreen*>() : nullptr;
+    return inside ? inside->routeName() : QString();
+}
+
+class RoutesTest : public ::testing::Test {
+protected:
+    RoutesTest() {
+        if (!LocalizationScope::holdsScope(QCoreApplication::instance()))
+            scope = std::make_unique<LocalizationScope>(QCoreApplication::instance(),
+                                                        [] { return QList<Locale>{Locale{"en"}}; });
+    }
+    std::unique_ptr<LocalizationScope> scope;
+};
+
+TEST_F(RoutesTest, TheTableHoldsTheFourteenRoutesInOrderEachBuildingItsOwnScreen) {
+    const QStringList expected = {"/login",
+                                  "/access_config_choice",
+                                  "/tutorial",
+                                  "/event_choice",
+                                  "/download_tickets",
+                                  "/downloaded_tickets_resume",
+                                  "/menu",
+                                  "/settings",
+                                  "/advanced_settings",
+                                  "/infos",
+                                  "/scan_tickets",
+                                  "/gate_choice",
+                                  "/barcode_audit_error_list",
+                                  "/logs_viewer"};
+    const QList<Route> routes = Routes::getRoutes();
+    QStringList names;
+    for (const Route& route : routes) {
+        names << route.name;
+        std::unique_ptr<QWidget> first(route.builder({}));
+        std::unique_ptr<QWidget> second(route.builder({}));
+        EXPECT_EQ(routeOf(first.get()), route.name);
+        EXPECT_NE(first.get(), second.get()) << "a new screen at each build";
+        auto* message = first->findChild<QLabel*>("routePlaceholderMessage");
+        ASSERT_NE(message, nullptr);
+        EXPECT_TRUE(message->text().contains(route.name)) << message->text().toStdString();
+    }
+    EXPECT_EQ(names, expected);
+}
+
+TEST_F(RoutesTest, ANameOutsideTheTableGivesTheMenuComparedExactly) {
+    struct Case {
+        const char* name;
+        const char* route;
+    };
+    const Case cases[] = {{"/menu", "/menu"},
+                          {"/Menu", "/menu"},
+                          {"/menu/", "/menu"},
+                          {"", "/menu"},
+                          {"/scan_tickets", "/scan_tickets"},
+                          {"/LOGIN", "/menu"},
+                          {"/login", "/login"},
+                          {" /login", "/menu"}};
+    for (const Case& c : cases) {
+        std::unique_ptr<QWidget> screen(Routes::getRouteByName(QString::fromLatin1(c.name)));
+        EXPECT_EQ(routeOf(screen.get()), QString::fromLatin1(c.route)) << c.name;
+    }
+}
+
+TEST_F(RoutesTest, TheNavigatorShowsAndLogsTheRouteItOpens) {
+    QWidget window;
+    Navigator navigator(&window);
+    navigator.setRoutes(Routes::getRoutes(), QString::fromLatin1(Routes::fallbackRoute));
+    CapturedLog log;
+    navigator.replaceWith("/gate_choice");
+    EXPECT_EQ(routeOf(navigator.currentScreen()), "/gate_choice");
+    navigator.replaceWith("/menu/");
+    EXPECT_EQ(routeOf(navigator.currentScreen()), "/menu");
+    bool shown = false;
+    for (const auto& record : log.records())
+        shown = shown || record.message == "Navigator - show /gate_choice";
+    EXPECT_TRUE(shown);
+}
+
+} // namespace
+} // namespace quorvel::test
