@@ -9,6 +9,8 @@ packages=(
   libsqlitecpp-dev libsqlite3-dev nlohmann-json3-dev libicu-dev libcrypt-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core openssl xvfb xauth
+  # the media back end of the alert sounds: Ogg Vorbis and WAV decoding
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good
 )
 
 missing=()

@@ -1,24 +1,18 @@
 #include "app/routes.h"
 
 #include "core/domain/enum/nav_item.h"
+#include "ui/shell/global_screen.h"
 #include "ui/shell/route_placeholder_screen.h"
 
 namespace quorvel {
 
 namespace {
 
-// The frame of a screen with its navigation bars; for now the screen's content alone.
-QWidget* frameScreen(QWidget* content, bool showBottomBar, bool actionsEnabled, NavItem navItem) {
-    (void)showBottomBar;
-    (void)actionsEnabled;
-    (void)navItem;
-    return content;
-}
-
 // A route whose screen comes in a later version: its placeholder page, framed as the screen will be.
 Route placeholderRoute(const QString& name, bool showBottomBar, bool actionsEnabled, NavItem navItem) {
     return {name, [name, showBottomBar, actionsEnabled, navItem](const QVariantMap&) {
-                return frameScreen(new RoutePlaceholderScreen(name), showBottomBar, actionsEnabled, navItem);
+                return new GlobalScreen(new RoutePlaceholderScreen(name), showBottomBar, actionsEnabled,
+                                        navItem);
             }};
 }
 
@@ -36,9 +30,8 @@ QList<Route> Routes::getRoutes() {
         placeholderRoute(QStringLiteral("/settings"), true, true, NavItem::none),
         placeholderRoute(QStringLiteral("/advanced_settings"), true, true, NavItem::none),
         placeholderRoute(QStringLiteral("/infos"), true, true, NavItem::none),
-        // The scan screen builds its frame itself.
-        {QStringLiteral("/scan_tickets"),
-         [](const QVariantMap&) { return new RoutePlaceholderScreen(QStringLiteral("/scan_tickets")); }},
+        // The scan screen will place its bars itself; its placeholder has the bars the scan screen will show.
+        placeholderRoute(QStringLiteral("/scan_tickets"), true, true, NavItem::none),
         placeholderRoute(QStringLiteral("/gate_choice"), true, true, NavItem::none),
         placeholderRoute(QStringLiteral("/barcode_audit_error_list"), true, true, NavItem::none),
         placeholderRoute(QStringLiteral("/logs_viewer"), true, true, NavItem::none),

@@ -1,5 +1,7 @@
 #include "app/routes.h"
 
+#include "tests/app/injection_fixture.h"
+
 #include "tests/support/capturing_log_printer.h"
 #include "ui/l10n/localization.h"
 #include "ui/shell/route_placeholder_screen.h"
@@ -23,12 +25,19 @@ QString routeOf(QWidget* screen) {
     return inside ? inside->routeName() : QString();
 }
 
-class RoutesTest : public ::testing::Test {
+// The screens look their services up as in the program: the whole start-up fill of the locator.
+class RoutesTest : public InjectionTest {
 protected:
-    RoutesTest() {
+    void SetUp() override {
+        InjectionTest::SetUp();
         if (!LocalizationScope::holdsScope(QCoreApplication::instance()))
             scope = std::make_unique<LocalizationScope>(QCoreApplication::instance(),
                                                         [] { return QList<Locale>{Locale{"en"}}; });
+        configure();
+    }
+    void TearDown() override {
+        scope.reset();
+        InjectionTest::TearDown();
     }
     std::unique_ptr<LocalizationScope> scope;
 };
@@ -95,6 +104,36 @@ TEST_F(RoutesTest, TheNavigatorShowsAndLogsTheRouteItOpens) {
     for (const auto& record : log.records())
         shown = shown || record.message == "Navigator - show /gate_choice";
     EXPECT_TRUE(shown);
+}
+
+TEST_F(RoutesTest, EachRouteIsFramedByTheBarsOfTheWindowsLayout) {
+    struct Size {
+        int width;
+        int height;
+        bool wide; // tablet or desktop: top bar and side bar
+    };
+    const Size sizes[] = {{1000, 700, false}, {1280, 720, true}, {1920, 1080, true}};
+    for (const Size& size : sizes) {
+        QWidget window;
+        window.resize(size.width, size.height);
+        Navigator navigator(&window);
+        navigator.setRoutes(Routes::getRoutes(), QString::fromLatin1(Routes::fallbackRoute));
+        window.show();
+        for (const Route& route : Routes::getRoutes()) {
+            SCOPED_TRACE(route.name.toStdString() + " at " + std::to_string(size.width));
+            navigator.replaceWith(route.name);
+            QWidget* screen = navigator.currentScreen();
+            ASSERT_NE(screen, nullptr);
+            QCoreApplication::processEvents();
+            const bool bottomBar = screen->findChild<QWidget*>("bottomNavBar") != nullptr;
+            const bool sideBar = screen->findChild<QWidget*>("sideNavBar") != nullptr;
+            const bool topBar = screen->findChild<QWidget*>("appBarDesktop") != nullptr;
+            EXPECT_EQ(sideBar, size.wide);
+            EXPECT_EQ(topBar, size.wide);
+            // The menu alone goes without the bottom bar on the mobile layout.
+            EXPECT_EQ(bottomBar, !size.wide && route.name != "/menu");
+        }
+    }
 }
 
 } // namespace

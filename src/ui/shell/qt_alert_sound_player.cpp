@@ -2,7 +2,9 @@
 
 #include "core/platform/log.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 
 namespace quorvel {
@@ -32,6 +34,12 @@ void QtAlertSoundPlayer::play() {
     if (_source.isEmpty())
         return;
     if (!_player) {
+        // Without a sound device there is nothing to play to, and the media back end of some systems fails
+        // hard when it builds a pipeline with no device and no decoders behind it.
+        if (QMediaDevices::defaultAudioOutput().isNull()) {
+            log::i("Alert sound skipped: no audio output device");
+            return;
+        }
         _output = std::make_unique<QAudioOutput>();
         _player = std::make_unique<QMediaPlayer>();
         _player->setAudioOutput(_output.get());

@@ -72,6 +72,20 @@ TEST_F(ConnectionMonitorTest, A503IsOfflineAndTheFirst200AfterwardsIsOnlineAgain
     EXPECT_EQ(changes[1][0].toBool(), true);
 }
 
+TEST_F(ConnectionMonitorTest, AMonitorAndItsTimeGoneBeforeTheHealthAnswerAreLeftAlone) {
+    // The answer comes a little later in real time; by then the monitor and its timer source are gone.
+    server.addFault("GET", "/_health", Fault::delayed(50ms));
+    auto ownTime = std::make_shared<VirtualTime>();
+    auto gone = std::make_unique<NetworkConnectionManager>(client, ownTime);
+    gone->startMonitoring();
+    ASSERT_TRUE(server.waitForRequests(1));
+    gone.reset();
+    ownTime.reset();
+    // The late answer resumes the check, which touches neither (a crash or a sanitizer report otherwise).
+    QTest::qWait(80);
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
 TEST_F(ConnectionMonitorTest, ChecksNeverOverlap) {
     server.addFault("GET", "/_health", Fault::hang());
     auto first = monitor.checkConnection();

@@ -81,7 +81,7 @@ protected:
         // Closing the server ends every request still under way (the connection monitor's first check, a
         // background registration); their coroutines finish before the client, monitor and time they use go.
         server.reset();
-        QTest::qWait(100);
+        QCoreApplication::processEvents();
         ServiceLocator::instance().reset();
         MyApp::setTrustExtraRoot({});
     }

@@ -2,6 +2,8 @@
 
 #include "core/platform/log.h"
 
+#include <QPointer>
+
 #include <qcoro/qcorosignal.h>
 
 #include <optional>
@@ -46,6 +48,7 @@ void NetworkConnectionManager::startMonitoring() {
 }
 
 QCoro::Task<> NetworkConnectionManager::checkInBackground() {
+    // Only the log line follows the await, and it needs nothing of the monitor.
     try {
         co_await checkConnection();
     } catch (const std::exception& error) {
@@ -58,13 +61,20 @@ QCoro::Task<> NetworkConnectionManager::checkConnection() {
         co_return;
     }
     _checking = true;
+    // The monitor may be gone when a late health answer resumes the check (the end of a test, the end of
+    // the process): then nothing of it is touched.
+    QPointer<NetworkConnectionManager> self(this);
     try {
         const bool connected = co_await testWithinLimit();
+        if (!self)
+            co_return;
         if (connected != _connected) {
             _connected = connected;
             emit isConnectedChanged(connected);
         }
     } catch (...) {
+        if (!self)
+            co_return;
         _checking = false;
         throw;
     }
@@ -72,12 +82,15 @@ QCoro::Task<> NetworkConnectionManager::checkConnection() {
 }
 
 QCoro::Task<bool> NetworkConnectionManager::testWithinLimit() {
+    // The limit's timer belongs to its source: the source stays while this check waits, even when the
+    // monitor is gone before the health answer comes.
+    const std::shared_ptr<TimerSource> timers = _timers;
     auto outcome = std::make_unique<CheckOutcome>();
     CheckOutcome* const waiting = outcome.get();
     // The health request is not cancelled at the limit; its late answer finds no one waiting.
     auto health = _client->testConnection();
     QCoro::connect(std::move(health), waiting, [waiting](bool connected) { waiting->settle(connected); });
-    auto limit = _timers->createTimer();
+    auto limit = timers->createTimer();
     connect(limit.get(), &Timer::timeout, waiting, [waiting] { waiting->settle(false); });
     limit->start(checkLimit, true);
     if (!waiting->result) {
