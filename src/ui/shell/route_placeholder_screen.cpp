@@ -16,7 +16,8 @@ RoutePlaceholderScreen::RoutePlaceholderScreen(QString routeName, QWidget* paren
     auto* message = new QLabel(this);
     message->setObjectName(QStringLiteral("routePlaceholderMessage"));
     message->setAlignment(Qt::AlignCenter);
-    message->setWordWrap(true);
+    // One line: the message is short, and a wrapped label would take the narrow width of its hint.
+    message->setStyleSheet(QStringLiteral("font-size: 18px;"));
     QPalette text = message->palette();
     text.setColor(QPalette::WindowText, CustomTheme::textDark);
     message->setPalette(text);
