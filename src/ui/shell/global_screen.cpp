@@ -8,6 +8,7 @@
 #include "ui/shell/app_bar_desktop_widget.h"
 #include "ui/shell/bottom_nav_bar_widget.h"
 #include "ui/shell/side_nav_bar_widget.h"
+#include "ui/shell/stored_user_check.h"
 #include "ui/theme/custom_theme.h"
 
 #include <QEvent>
@@ -121,20 +122,12 @@ QWidget* GlobalScreen::buildWide(QWidget* parent) {
 
 QCoro::Task<> GlobalScreen::checkUserConnection() {
     QPointer<GlobalScreen> self(this);
-    std::shared_ptr<UserRepositoryInterface> users = _users;
-    bool found = false;
-    try {
-        auto read = users->findOne(std::string());
-        const std::optional<User> user = co_await read;
-        found = user.has_value();
-    } catch (const std::exception& error) {
-        // Not handled further: the gauge item stays hidden on this screen.
-        log::w("GlobalScreen - the stored user could not be read", error.what());
+    auto read = readIsUserStored(_users, "GlobalScreen");
+    const std::optional<bool> stored = co_await read;
+    // An unreadable user is not handled further: the gauge item stays hidden on this screen.
+    if (!self || !stored)
         co_return;
-    }
-    if (!self)
-        co_return;
-    _userStored = found;
+    _userStored = *stored;
     redraw();
 }
 

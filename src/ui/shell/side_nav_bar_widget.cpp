@@ -9,6 +9,7 @@
 #include "ui/shell/nav_bar_connection_state.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/offline_tag_widget.h"
+#include "ui/shell/stored_user_check.h"
 
 #include <QPainter>
 #include <QPointer>
@@ -24,7 +25,8 @@ const QString kSideBarLoginIcon = QStringLiteral("assets/icones/connect.svg");
 SideNavBarWidget::SideNavBarWidget(NavItem navItem, bool actionsEnabled, bool gaugeAsDialog, QWidget* parent)
     : QWidget(parent), _navItem(navItem), _gaugeAsDialog(gaugeAsDialog),
       _users(ServiceLocator::instance().get<UserRepositoryInterface>("keyValue")),
-      _state(new NavBarConnectionState(this)), _logout(new LogoutFlow(this, LogoutFlow::Moves::builtOnTheSpot)) {
+      _state(new NavBarConnectionState(this)),
+      _logout(new LogoutFlow(this, LogoutFlow::Moves::builtOnTheSpot)) {
     setObjectName(QStringLiteral("sideNavBar"));
     setFixedWidth(kWidth);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
@@ -74,20 +76,13 @@ SideNavBarWidget::~SideNavBarWidget() = default;
 
 QCoro::Task<> SideNavBarWidget::checkStoredUser() {
     QPointer<SideNavBarWidget> self(this);
-    std::shared_ptr<UserRepositoryInterface> users = _users;
-    bool found = false;
-    try {
-        auto read = users->findOne(std::string());
-        const std::optional<User> user = co_await read;
-        found = user.has_value();
-    } catch (const std::exception& error) {
-        // The log-in item stays.
-        log::w("SideNavBarWidget - the stored user could not be read", error.what());
-    }
+    auto read = readIsUserStored(_users, "SideNavBarWidget");
+    const std::optional<bool> stored = co_await read;
     if (!self)
         co_return;
+    // An unreadable user is an answer too: the log-in item stays and works.
     _userAnswered = true;
-    _userStored = found;
+    _userStored = stored.value_or(false);
     redraw();
 }
 
