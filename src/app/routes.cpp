@@ -2,6 +2,7 @@
 
 #include "core/domain/enum/nav_item.h"
 #include "ui/shell/global_screen.h"
+#include "ui/shell/infos_screen.h"
 #include "ui/shell/route_placeholder_screen.h"
 
 namespace quorvel {
@@ -29,7 +30,7 @@ QList<Route> Routes::getRoutes() {
         placeholderRoute(QStringLiteral("/menu"), false, true, NavItem::home),
         placeholderRoute(QStringLiteral("/settings"), true, true, NavItem::none),
         placeholderRoute(QStringLiteral("/advanced_settings"), true, true, NavItem::none),
-        placeholderRoute(QStringLiteral("/infos"), true, true, NavItem::none),
+        {QStringLiteral("/infos"), [](const QVariantMap&) { return new InfosScreen; }},
         // The scan screen will place its bars itself; its placeholder has the bars the scan screen will show.
         placeholderRoute(QStringLiteral("/scan_tickets"), true, true, NavItem::none),
         placeholderRoute(QStringLiteral("/gate_choice"), true, true, NavItem::none),

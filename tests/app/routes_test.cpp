@@ -4,6 +4,7 @@
 
 #include "tests/support/capturing_log_printer.h"
 #include "ui/l10n/localization.h"
+#include "ui/shell/infos_screen.h"
 #include "ui/shell/route_placeholder_screen.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,8 @@ namespace {
 QString routeOf(QWidget* screen) {
     if (auto* placeholder = qobject_cast<RoutePlaceholderScreen*>(screen))
         return placeholder->routeName();
+    if (qobject_cast<InfosScreen*>(screen))
+        return QStringLiteral("/infos");
     auto* inside = screen ? screen->findChild<RoutePlaceholderScreen*>() : nullptr;
     return inside ? inside->routeName() : QString();
 }
@@ -65,9 +68,12 @@ TEST_F(RoutesTest, TheTableHoldsTheFourteenRoutesInOrderEachBuildingItsOwnScreen
         std::unique_ptr<QWidget> second(route.builder({}));
         EXPECT_EQ(routeOf(first.get()), route.name);
         EXPECT_NE(first.get(), second.get()) << "a new screen at each build";
-        auto* message = first->findChild<QLabel*>("routePlaceholderMessage");
-        ASSERT_NE(message, nullptr);
-        EXPECT_TRUE(message->text().contains(route.name)) << message->text().toStdString();
+        // A route whose screen is not built yet shows its name in its placeholder.
+        if (first->findChild<RoutePlaceholderScreen*>()) {
+            auto* message = first->findChild<QLabel*>("routePlaceholderMessage");
+            ASSERT_NE(message, nullptr);
+            EXPECT_TRUE(message->text().contains(route.name)) << message->text().toStdString();
+        }
     }
     EXPECT_EQ(names, expected);
 }

@@ -1,6 +1,7 @@
 #include "ui/common/breadcrumb_widget.h"
 
 #include "ui/common/flow_layout.h"
+#include "ui/common/responsive_layout.h"
 #include "ui/common/svg_icon.h"
 
 #include <QLabel>
@@ -16,7 +17,8 @@ constexpr int kBreadcrumbHomeSize = 24;
 constexpr int kBreadcrumbChevronSize = 20;
 constexpr int kBreadcrumbFontSize = 16;
 
-QLabel* breadcrumbIcon(const QString& asset, int size, const QString& name, QWidget* parent) {
+QLabel* breadcrumbIcon(const QString& asset, qreal baseSize, const QString& name, QWidget* parent) {
+    const int size = qRound(ResponsiveLayout::getResponsiveFontSize(parent, baseSize));
     auto* icon = new QLabel(parent);
     icon->setObjectName(name);
     icon->setPixmap(svg_icon::pixmap(asset, size, kBreadcrumbIconGrey, parent->devicePixelRatioF()));
@@ -34,7 +36,8 @@ BreadcrumbWidget::BreadcrumbWidget(const QStringList& labels, QWidget* parent)
     flow->addWidget(breadcrumbIcon(QStringLiteral("assets/icones/home_outline.svg"), kBreadcrumbHomeSize,
                                    QStringLiteral("breadcrumbHome"), this));
     QFont labelFont = font();
-    labelFont.setPixelSize(kBreadcrumbFontSize);
+    // Scaled with the layout, like the page titles around it.
+    labelFont.setPixelSize(qRound(ResponsiveLayout::getResponsiveFontSize(this, kBreadcrumbFontSize)));
     QPalette labelColours = palette();
     labelColours.setColor(QPalette::WindowText, kBreadcrumbTextGrey);
     for (const QString& text : labels) {

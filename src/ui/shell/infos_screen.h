@@ -1,0 +1,14 @@
+#pragma once
+
+#include "ui/shell/global_screen.h"
+
+namespace quorvel {
+
+// The screen of "/infos": the information page in the screen frame, with the bottom bar on mobile.
+class InfosScreen : public GlobalScreen {
+    Q_OBJECT
+public:
+    explicit InfosScreen(QWidget* parent = nullptr);
+};
+
+} // namespace quorvel
