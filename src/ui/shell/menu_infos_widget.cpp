@@ -137,7 +137,9 @@ QCoro::Task<> MenuInfosWidget::load() {
             co_return;
         std::optional<Device> device;
         if (user) {
-            auto findDevice = _deviceManager->getCurrentDevice();
+            // Kept by this read, should the page go while it waits.
+            const std::shared_ptr<CurrentDeviceManager> devices = _deviceManager;
+            auto findDevice = devices->getCurrentDevice();
             device = co_await findDevice;
             if (!self)
                 co_return;

@@ -20,9 +20,6 @@ class QVBoxLayout;
 namespace quorvel {
 
 class CurrentDeviceManager;
-class SettingsManager;
-class UserRepositoryInterface;
-struct DeploymentConfig;
 
 // The information page: the user and the rights of the user's roles, the program's version and the server
 // environment, the device as registered, and the legal tab. Everything is read once, after the first frame;
@@ -69,9 +66,6 @@ private:
     void styleTabButton(InfoTab tab);
 
     std::shared_ptr<CurrentDeviceManager> _deviceManager;
-    std::shared_ptr<UserRepositoryInterface> _users;
-    std::shared_ptr<SettingsManager> _settings;
-    std::shared_ptr<DeploymentConfig> _deployment;
 
     QString _version;
     QString _buildNumber;
