@@ -8,8 +8,8 @@
 namespace quorvel {
 namespace {
 
-const QColor kLightGrey(0xDD, 0xDD, 0xDD);
-const QColor kDarkGrey(0x33, 0x33, 0x33);
+const QColor kTabTestHoverFill(0xDD, 0xDD, 0xDD);
+const QColor kTabTestHoverText(0x33, 0x33, 0x33);
 
 class TabButtonWidgetTest : public test::CommonWidgetTest {
 protected:
@@ -57,10 +57,10 @@ TEST_F(TabButtonWidgetTest, SelectedAndHoveredIsDarkTextOnLightGreyUntilThePoint
     TabButtonWidget* button = place(1, 1);
 
     hover(button);
-    EXPECT_EQ(button->backgroundColor(), kLightGrey);
-    EXPECT_EQ(button->textColor(), kDarkGrey);
+    EXPECT_EQ(button->backgroundColor(), kTabTestHoverFill);
+    EXPECT_EQ(button->textColor(), kTabTestHoverText);
     EXPECT_EQ(button->outlineColor(), CustomTheme::teal);
-    EXPECT_EQ(button->grab().toImage().pixelColor(8, button->height() / 2), kLightGrey);
+    EXPECT_EQ(button->grab().toImage().pixelColor(8, button->height() / 2), kTabTestHoverFill);
 
     unhover(button);
     EXPECT_EQ(button->backgroundColor(), CustomTheme::teal);
@@ -74,7 +74,7 @@ TEST_F(TabButtonWidgetTest, KeyboardFocusGreysTheBackgroundAndTheFocusedFlagDark
         QColor text;
     };
     const Case cases[] = {
-        {true, true, kDarkGrey},
+        {true, true, kTabTestHoverText},
         {true, false, CustomTheme::white},
         {false, true, QColor(0x3C, 0x3C, 0x3C)},
     };
@@ -82,7 +82,7 @@ TEST_F(TabButtonWidgetTest, KeyboardFocusGreysTheBackgroundAndTheFocusedFlagDark
         TabButtonWidget* button = place(1, c.selected ? 1 : 2, c.focusedFlag);
         button->setFocus();
         ASSERT_TRUE(waitUntil([button] { return button->hasFocus(); }));
-        EXPECT_EQ(button->backgroundColor(), kLightGrey) << c.selected << c.focusedFlag;
+        EXPECT_EQ(button->backgroundColor(), kTabTestHoverFill) << c.selected << c.focusedFlag;
         EXPECT_EQ(button->textColor(), c.text) << c.selected << c.focusedFlag;
         delete button;
     }
