@@ -198,7 +198,7 @@ QString MenuInfosWidget::_getLabelForCurrentTab() const {
 void MenuInfosWidget::rebuild() {
     QWidget* header = buildHeader();
     if (_header) {
-        _column->replaceWidget(_header, header);
+        delete _column->replaceWidget(_header, header); // the old layout item is ours
         _header->hide();
         _header->deleteLater();
     } else {
