@@ -6,7 +6,7 @@
 namespace quorvel {
 
 namespace {
-constexpr int kMenuCardButtonSide = 44;
+constexpr int kMenuCardButtonSide = 40;
 constexpr int kMenuCardButtonIcon = 24;
 } // namespace
 

@@ -92,9 +92,10 @@ MenuEventsWidget::MenuEventsWidget(bool loadFlag, QWidget* parent)
 
     auto* header = new QHBoxLayout;
     header->setSpacing(12);
-    header->addWidget(icon);
-    header->addWidget(title);
-    header->addWidget(_count);
+    header->addWidget(icon, 0, Qt::AlignVCenter);
+    header->addWidget(title, 0, Qt::AlignVCenter);
+    // The badge keeps its own height rather than the button's.
+    header->addWidget(_count, 0, Qt::AlignVCenter);
     header->addStretch(1);
     header->addWidget(_button);
 

@@ -567,5 +567,35 @@ TEST_F(MenuEventsCardTest, AFailingLoadLeavesTheListEmpty) {
     EXPECT_EQ(navigator->openDialogCount(), 0);
 }
 
+TEST_F(MenuCardsTest, TheFourCardsOnOneScreenEachReadTheirOwnState) {
+    storeLoggedInAgent();
+    settings->setAgent("north_gate");
+    run(ServiceLocator::instance()
+            .get<EventRepositoryInterface>("database")
+            ->insertOrUpdateAll({Event::fromJson(Json{{"id", "E1"}, {"name", "Summer fair"}}),
+                                 Event::fromJson(Json{{"id", "E2"}, {"name", "Night concert"}})}));
+    std::vector<std::string> reports;
+    showMenuWith([&reports] {
+        auto* cards = new QWidget;
+        auto* column = new QVBoxLayout(cards);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(16);
+        column->addWidget(new MenuAgentWidget);
+        column->addWidget(
+            new MenuZoneWidget([&reports](bool found) { reports.push_back(found ? "zone" : "no zone"); }));
+        column->addWidget(new MenuGateWidget(
+            [&reports](bool available) { reports.push_back(available ? "gate" : "no gate"); }));
+        column->addWidget(new MenuEventsWidget(true));
+        return cards;
+    });
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return reports.size() == 2 && find<MenuEventsWidget>()->events().size() == 2; }, 5000));
+    std::sort(reports.begin(), reports.end());
+    EXPECT_EQ(reports, (std::vector<std::string>{"gate", "zone"}));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("menuAgentName"))->text(), "north_gate");
+    EXPECT_EQ(find<QLabel>(QStringLiteral("menuEventsCount"))->text(), "2");
+    grabWindow(QStringLiteral("/tmp/cards-all.png"));
+}
+
 } // namespace
 } // namespace quorvel::test
