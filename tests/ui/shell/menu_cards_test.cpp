@@ -15,9 +15,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QString addIcon = QStringLiteral("assets/icones/add.svg");
-const QString modifyIcon = QStringLiteral("assets/icones/modify.svg");
-const char* const underWayOrFailed =
+const QString menuCardsAddIcon = QStringLiteral("assets/icones/add.svg");
+const QString menuCardsModifyIcon = QStringLiteral("assets/icones/modify.svg");
+const char* const menuCardsUnderWayOrFailed =
     "The upload of the unsynchronized elements is under way or has failed. Please reconnect and try again.";
 
 // The stamps of a device whose reads fail: its uploads fail.
@@ -126,7 +126,7 @@ TEST_F(MenuZoneCardTest, TheStoredZoneShowsWithTheModifyIconAndNoneAsAnEmptyAddT
     showZoneCard();
     EXPECT_EQ(reports, std::vector<bool>{false});
     EXPECT_EQ(tile()->findChild<QLabel*>(QStringLiteral("choiceName"))->text(), "");
-    EXPECT_EQ(tile()->property("trailingIcon").toString(), addIcon);
+    EXPECT_EQ(tile()->property("trailingIcon").toString(), menuCardsAddIcon);
     EXPECT_EQ(find<QLabel>(QStringLiteral("menuZoneTitle"))->text(), "Zone");
     grabWindow(QStringLiteral("/tmp/cards-zone-none.png"));
 
@@ -136,7 +136,7 @@ TEST_F(MenuZoneCardTest, TheStoredZoneShowsWithTheModifyIconAndNoneAsAnEmptyAddT
     EXPECT_EQ(reports, std::vector<bool>{true});
     EXPECT_EQ(tile()->zone().id, "/api/zones/1");
     EXPECT_EQ(tile()->findChild<QLabel*>(QStringLiteral("choiceName"))->text(), "Hall A");
-    EXPECT_EQ(tile()->property("trailingIcon").toString(), modifyIcon);
+    EXPECT_EQ(tile()->property("trailingIcon").toString(), menuCardsModifyIcon);
     grabWindow(QStringLiteral("/tmp/cards-zone-stored.png"));
 }
 
@@ -220,7 +220,7 @@ TEST_F(MenuZoneCardTest, StampsLeftOrAFailedUploadRefuseTheChange) {
          "There is 3 Unsynchronized elements found while offline. Please reconnect and sync."},
         {"one left", 1, false, 1,
          "There is 1 unsynchronized element found while offline. Please reconnect and sync."},
-        {"the upload fails", 0, true, -1, underWayOrFailed},
+        {"the upload fails", 0, true, -1, menuCardsUnderWayOrFailed},
     };
     settings->setSecurityPopUpEnable(false);
     storeZone();
@@ -272,7 +272,7 @@ TEST_F(MenuZoneCardTest, ASecondTapWhileTheUploadRunsIsRefusedAsUnderWay) {
     DialogFrameWidget* refusal = waitForDialog();
     ASSERT_NE(refusal, nullptr);
     EXPECT_EQ(refusal->findChild<QLabel*>(QStringLiteral("menuZoneDialogText"))->text(),
-              QString("Impossible to change:\n") + underWayOrFailed);
+              QString("Impossible to change:\n") + menuCardsUnderWayOrFailed);
     press(refusal, "mainActionButton");
     time->advance(60s); // the held post gives up; the stamp stays waiting
     ASSERT_TRUE(waitForUploadsToEnd());
@@ -341,10 +341,10 @@ TEST_F(MenuGateCardTest, GatesAreAvailableWhenOneIsStoredOrTheLocalDatabaseHolds
         QString icon;
     };
     const Case cases[] = {
-        {"a gate stored", true, 0, false, true, "North", modifyIcon},
-        {"none stored, two local gates", false, 2, false, true, "", addIcon},
-        {"none at all", false, 0, false, false, "", addIcon},
-        {"none stored, the count fails", false, 0, true, false, "", addIcon},
+        {"a gate stored", true, 0, false, true, "North", menuCardsModifyIcon},
+        {"none stored, two local gates", false, 2, false, true, "", menuCardsAddIcon},
+        {"none at all", false, 0, false, false, "", menuCardsAddIcon},
+        {"none stored, the count fails", false, 0, true, false, "", menuCardsAddIcon},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -375,7 +375,7 @@ TEST_F(MenuGateCardTest, WithTheSecurityPopUpAndLocalGatesTheClassicPasswordCome
     settings->setPreviousScreen("/downloaded_tickets_resume");
     storeLocalGates(1);
     showGateCard();
-    EXPECT_EQ(tile()->property("trailingIcon").toString(), addIcon);
+    EXPECT_EQ(tile()->property("trailingIcon").toString(), menuCardsAddIcon);
 
     tapTile();
     CheckPasswordDialogWidget* password = waitForPasswordDialog();
@@ -495,7 +495,7 @@ TEST_F(MenuEventsCardTest, BeforeTheDownloadTheCardCountsNothingAndATapOpensTheE
     MenuEventsWidget* card = showEventsCard(false);
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(count(), "0");
-    EXPECT_EQ(buttonIcon(), addIcon);
+    EXPECT_EQ(buttonIcon(), menuCardsAddIcon);
     EXPECT_EQ(find<QLabel>(QStringLiteral("menuEventsTitle"))->text(), "Select. evts");
     EXPECT_TRUE(tileNames<EventChosenWidget>().isEmpty());
     grabWindow(QStringLiteral("/tmp/cards-events-empty.png"));
