@@ -46,7 +46,9 @@ protected:
         EXPECT_TRUE(closesOnOutsideTap(dialog));
         auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("textInputField"));
         ASSERT_NE(field, nullptr);
-        EXPECT_EQ(field->text(), expectedInitialText);
+        // The dialog puts the initial text in once its field has the focus.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return field->text() == expectedInitialText; }, 2000))
+            << field->text().toStdString();
         // QTest types ASCII only: the accented name goes in as a paste would.
         field->selectAll();
         field->insert(name);
@@ -80,7 +82,9 @@ TEST_F(MenuAgentCardTest, TheTypedNameIsCleanedStoredAndEndsTheAppInfoAndAnEmpty
     QTest::mouseClick(find<MenuCardIconButton>(QStringLiteral("menuAgentModify")), Qt::LeftButton);
     QWidget* dialog = waitForDialog();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("textInputField"))->text(), "north_gate");
+    auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("textInputField"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field->text() == "north_gate"; }, 2000))
+        << field->text().toStdString();
     grabWindow(QStringLiteral("/tmp/cards-agent-dialog.png"));
     // A tap outside closes it and changes nothing.
     QTest::mouseClick(dialog->parentWidget(), Qt::LeftButton, {}, QPoint(2, 2));
