@@ -1,22 +1,56 @@
 #include "ui/common/breadcrumb_widget.h"
 
-#include <QHBoxLayout>
+#include "ui/common/flow_layout.h"
+#include "ui/common/svg_icon.h"
+
 #include <QLabel>
 
 namespace quorvel {
 
-// A first version on one line; the wrapping trail replaces it.
+namespace {
+
+const QColor kBreadcrumbIconGrey(0x9E, 0x9E, 0x9E);
+const QColor kBreadcrumbTextGrey(0x33, 0x33, 0x33);
+constexpr int kBreadcrumbInset = 5;
+constexpr int kBreadcrumbHomeSize = 24;
+constexpr int kBreadcrumbChevronSize = 20;
+constexpr int kBreadcrumbFontSize = 16;
+
+QLabel* breadcrumbIcon(const QString& asset, int size, const QString& name, QWidget* parent) {
+    auto* icon = new QLabel(parent);
+    icon->setObjectName(name);
+    icon->setPixmap(svg_icon::pixmap(asset, size, kBreadcrumbIconGrey, parent->devicePixelRatioF()));
+    icon->setFixedSize(size, size);
+    return icon;
+}
+
+} // namespace
+
 BreadcrumbWidget::BreadcrumbWidget(const QStringList& labels, QWidget* parent)
     : QWidget(parent), _labels(labels) {
     setObjectName(QStringLiteral("breadcrumb"));
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(5, 0, 5, 0);
-    layout->addWidget(new QLabel(QStringLiteral("⌂"), this));
-    for (const QString& label : labels) {
-        layout->addWidget(new QLabel(QStringLiteral("›"), this));
-        layout->addWidget(new QLabel(label, this));
+    auto* flow = new FlowLayout(this);
+    flow->setContentsMargins(kBreadcrumbInset, 0, kBreadcrumbInset, 0);
+    flow->addWidget(breadcrumbIcon(QStringLiteral("assets/icones/home_outline.svg"), kBreadcrumbHomeSize,
+                                   QStringLiteral("breadcrumbHome"), this));
+    QFont labelFont = font();
+    labelFont.setPixelSize(kBreadcrumbFontSize);
+    QPalette labelColours = palette();
+    labelColours.setColor(QPalette::WindowText, kBreadcrumbTextGrey);
+    for (const QString& text : labels) {
+        flow->addWidget(breadcrumbIcon(QStringLiteral("assets/icones/chevron_right.svg"),
+                                       kBreadcrumbChevronSize, QStringLiteral("breadcrumbChevron"), this));
+        auto* label = new QLabel(text, this);
+        label->setObjectName(QStringLiteral("breadcrumbLabel"));
+        label->setTextFormat(Qt::PlainText);
+        label->setFont(labelFont);
+        label->setPalette(labelColours);
+        flow->addWidget(label);
     }
-    layout->addStretch(1);
+    // As wide as its place; as high as its lines need at that width.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
 }
 
 } // namespace quorvel

@@ -7,6 +7,7 @@ namespace quorvel {
 
 // Where the agent is: a home icon, then one plain label per level, chevrons between; wraps onto further lines
 // when wider than its place. Nothing in it can be pressed.
+// objectNames: breadcrumbHome, breadcrumbChevron, breadcrumbLabel.
 class BreadcrumbWidget : public QWidget {
     Q_OBJECT
 public:
