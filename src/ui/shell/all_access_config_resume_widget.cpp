@@ -155,8 +155,8 @@ QWidget* AllAccessConfigResumeWidget::_buildHeader() {
     arrow->setFixedSize(kResumeArrowBox, kResumeArrowBox);
     arrow->setAlignment(Qt::AlignCenter);
     arrow->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px;").arg(CustomTheme::teal.name()));
-    arrow->setPixmap(svg_icon::pixmap(_expanded ? QStringLiteral("assets/icones/chevron_up.svg")
-                                                : QStringLiteral("assets/icones/chevron_down.svg"),
+    arrow->setPixmap(svg_icon::pixmap(_expanded ? QStringLiteral("assets/icones/arrow_up.svg")
+                                                : QStringLiteral("assets/icones/arrow_down.svg"),
                                       24, CustomTheme::white, devicePixelRatioF()));
     row->addWidget(title, 1);
     row->addWidget(arrow);

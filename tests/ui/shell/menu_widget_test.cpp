@@ -185,7 +185,7 @@ TEST_F(MenuTest, TheScanButtonTakesTheFocusAndStandsByTheLayout) {
         ASSERT_NE(area, nullptr);
         auto* scan = area->scanButton();
         EXPECT_EQ(scan->size(), QSize(300, 75));
-        EXPECT_EQ(scan->text(), "Scan");
+        EXPECT_EQ(scan->label(), "Scan");
         EXPECT_TRUE(scan->hasFocus())
             << (window->focusWidget() ? window->focusWidget()->objectName().toStdString() + " " +
                                             window->focusWidget()->metaObject()->className()
@@ -330,6 +330,27 @@ TEST_F(MenuTest, BeforeTheUserIsReadThePageShowsOnlyTheSetupButtonAndNoEntry) {
     EXPECT_TRUE(entries().isEmpty());
     EXPECT_TRUE(QTest::qWaitFor([this] { return menu()->isOpened(); }, 5000));
     EXPECT_EQ(tabs(), (QStringList{"menuTabAccessConfiguration*", "menuTabSetup"}));
+}
+
+TEST_F(MenuTest, Screenshots) {
+    const QByteArray folder = qgetenv("QUORVEL_SCREENSHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set QUORVEL_SCREENSHOTS to a folder to write them";
+    makeReady();
+    storeUser({{"ROLE_ADMIN"}});
+    storeGate();
+    for (QSize size : {mobile, tablet, desktop}) {
+        openMenu(size);
+        QApplication::setActiveWindow(window.get());
+        settle();
+        const QString name = QStringLiteral("%1/menu-%2x%3")
+                                 .arg(QString::fromLocal8Bit(folder))
+                                 .arg(size.width())
+                                 .arg(size.height());
+        EXPECT_TRUE(window->grab().save(name + "-access.png"));
+        pressTab("menuTabSetup");
+        EXPECT_TRUE(window->grab().save(name + "-setup.png"));
+    }
 }
 
 } // namespace
