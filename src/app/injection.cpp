@@ -94,6 +94,7 @@ void registerServices(ServiceLocator& locator, const DependencyOptions& options,
         new BackupTrigger(*timers, [backups] { return backups->createBackup(BackupType::automatic); }),
         [timers, clock](BackupTrigger* trigger) { delete trigger; });
     locator.registerSingleton<BackupTrigger>(backupTrigger);
+    locator.registerSingleton<BackupTriggerInterface>(backupTrigger);
 
     const std::string defaultHost =
         options.defaultHost.empty() ? deployment.environmentConfig().defaultHost() : options.defaultHost;

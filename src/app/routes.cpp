@@ -3,6 +3,7 @@
 #include "core/domain/enum/nav_item.h"
 #include "ui/shell/global_screen.h"
 #include "ui/shell/infos_screen.h"
+#include "ui/shell/menu_screen.h"
 #include "ui/shell/route_placeholder_screen.h"
 
 namespace quorvel {
@@ -27,7 +28,7 @@ QList<Route> Routes::getRoutes() {
         placeholderRoute(QStringLiteral("/event_choice"), true, true, NavItem::none),
         placeholderRoute(QStringLiteral("/download_tickets"), true, true, NavItem::none),
         placeholderRoute(QStringLiteral("/downloaded_tickets_resume"), true, true, NavItem::gauge),
-        placeholderRoute(QStringLiteral("/menu"), false, true, NavItem::home),
+        {QStringLiteral("/menu"), [](const QVariantMap&) { return new MenuScreen; }},
         placeholderRoute(QStringLiteral("/settings"), true, true, NavItem::none),
         placeholderRoute(QStringLiteral("/advanced_settings"), true, true, NavItem::none),
         {QStringLiteral("/infos"), [](const QVariantMap&) { return new InfosScreen; }},

@@ -5,6 +5,7 @@
 #include "tests/support/capturing_log_printer.h"
 #include "ui/l10n/localization.h"
 #include "ui/shell/infos_screen.h"
+#include "ui/shell/menu_screen.h"
 #include "ui/shell/route_placeholder_screen.h"
 
 #include <QCoreApplication>
@@ -20,6 +21,8 @@ namespace {
 
 // The route a built screen stands for (the placeholder's own or the one inside its frame).
 QString routeOf(QWidget* screen) {
+    if (qobject_cast<MenuScreen*>(screen))
+        return QStringLiteral("/menu");
     if (auto* placeholder = qobject_cast<RoutePlaceholderScreen*>(screen))
         return placeholder->routeName();
     if (qobject_cast<InfosScreen*>(screen))
@@ -68,12 +71,9 @@ TEST_F(RoutesTest, TheTableHoldsTheFourteenRoutesInOrderEachBuildingItsOwnScreen
         std::unique_ptr<QWidget> second(route.builder({}));
         EXPECT_EQ(routeOf(first.get()), route.name);
         EXPECT_NE(first.get(), second.get()) << "a new screen at each build";
-        // A route whose screen is not built yet shows its name in its placeholder.
-        if (first->findChild<RoutePlaceholderScreen*>()) {
-            auto* message = first->findChild<QLabel*>("routePlaceholderMessage");
-            ASSERT_NE(message, nullptr);
+        // The screens built so far stand in their routes' places; the others say what they stand for.
+        if (auto* message = first->findChild<QLabel*>("routePlaceholderMessage"))
             EXPECT_TRUE(message->text().contains(route.name)) << message->text().toStdString();
-        }
     }
     EXPECT_EQ(names, expected);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/application/persistence/backup_trigger_interface.h"
 #include "core/platform/timer_source.h"
 #include "infrastructure/persistence/backup_manager.h"
 
@@ -12,14 +13,14 @@ namespace quorvel {
 
 // Turns the many change signals of the screens into at most one automatic backup, 2 seconds after the last
 // signal; holds automatic backups back while a restore is pending.
-class BackupTrigger {
+class BackupTrigger : public BackupTriggerInterface {
 public:
     using BackupJob = std::function<QCoro::Task<bool>()>;
 
     // Without a job, an automatic backup of `BackupManager` in the application-support folder.
     explicit BackupTrigger(TimerSource& timers, BackupJob job = {});
 
-    void triggerBackup();
+    void triggerBackup() override;
     bool isInProgress() const { return _inProgress; }
 
 private:

@@ -9,37 +9,63 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace quorvel {
 
 namespace {
 constexpr int kDialogRadius = 10;
-constexpr qreal kContentShareOfWindow = 0.7;
-constexpr int kTitleInset = 20;
-constexpr int kContentInset = 30;
 constexpr int kActionInset = 10;
+
+DialogFrameWidget::Look lookOfTone(DialogFrameWidget::Tone tone) {
+    DialogFrameWidget::Look look;
+    look.tone = tone;
+    return look;
+}
 } // namespace
 
 DialogFrameWidget::DialogFrameWidget(QList<QWidget*> actions, const QString& title, QWidget* content,
                                      Tone tone, QWidget* parent)
-    : QWidget(parent), _tone(tone), _band(new QWidget(this)), _title(new QLabel(title)), _content(content) {
+    : DialogFrameWidget(std::move(actions), title, content, lookOfTone(tone), parent) {}
+
+DialogFrameWidget::DialogFrameWidget(QList<QWidget*> actions, const QString& title, QWidget* content,
+                                     const Look& look, QWidget* parent)
+    : QWidget(parent), _tone(look.tone), _look(look), _band(new QWidget(this)), _title(new QLabel(title)),
+      _content(content) {
     setObjectName(QStringLiteral("dialogFrame"));
 
     _band->setObjectName(QStringLiteral("dialogTitleBand"));
-    auto* bandLayout = new QHBoxLayout(_band);
-    bandLayout->setContentsMargins(kTitleInset, kTitleInset, kTitleInset, kTitleInset);
+    auto* bandLayout = new QVBoxLayout(_band);
+    bandLayout->setContentsMargins(look.titleInset, look.titleInset, look.titleInset, look.titleInset);
+    bandLayout->setSpacing(6);
     _title->setObjectName(QStringLiteral("dialogTitle"));
     _title->setAlignment(Qt::AlignCenter);
     _title->setWordWrap(true);
-    const QColor titleColor = tone == Tone::warning ? CustomTheme::white : CustomTheme::textDark;
+    _title->setTextFormat(Qt::PlainText);
+    const QColor titleColor = look.titleColor.isValid()    ? look.titleColor
+                              : look.tone == Tone::warning ? CustomTheme::white
+                                                           : CustomTheme::textDark;
     _title->setStyleSheet(
         QStringLiteral("font-size: 25px; font-weight: bold; color: %1; background: transparent;")
             .arg(titleColor.name()));
     bandLayout->addWidget(_title);
+    _title->setVisible(!(look.hideEmptyTitle && title.isEmpty()));
+    if (!look.subtitle.isEmpty()) {
+        auto* subtitle = new QLabel(look.subtitle, _band);
+        subtitle->setObjectName(QStringLiteral("dialogSubtitle"));
+        subtitle->setAlignment(Qt::AlignCenter);
+        subtitle->setWordWrap(true);
+        subtitle->setTextFormat(Qt::PlainText);
+        subtitle->setStyleSheet(QStringLiteral("font-size: 16px; color: %1; background: transparent;")
+                                    .arg(CustomTheme::textDark.name()));
+        bandLayout->addWidget(subtitle);
+    }
 
     auto* contentBox = new QWidget(this);
     contentBox->setObjectName(QStringLiteral("dialogContent"));
     auto* contentLayout = new QVBoxLayout(contentBox);
-    contentLayout->setContentsMargins(kContentInset, kContentInset, kContentInset, kContentInset);
+    contentLayout->setContentsMargins(look.contentInset, look.contentInset, look.contentInset,
+                                      look.contentInset);
     if (content) {
         content->setParent(contentBox);
         contentLayout->addWidget(content, 0, Qt::AlignHCenter);
@@ -49,11 +75,16 @@ DialogFrameWidget::DialogFrameWidget(QList<QWidget*> actions, const QString& tit
     actionRow->setObjectName(QStringLiteral("dialogActions"));
     auto* actionLayout = new QHBoxLayout(actionRow);
     actionLayout->setContentsMargins(kActionInset, kActionInset, kActionInset, kActionInset);
-    actionLayout->addStretch(1);
-    for (QWidget* action : actions) {
-        action->setParent(actionRow);
-        actionLayout->addWidget(action);
+    if (look.actions != ActionsPlacement::spread)
+        actionLayout->addStretch(1);
+    for (qsizetype i = 0; i < actions.size(); ++i) {
+        actions[i]->setParent(actionRow);
+        if (look.actions == ActionsPlacement::spread && i > 0)
+            actionLayout->addStretch(1);
+        actionLayout->addWidget(actions[i]);
     }
+    if (look.actions == ActionsPlacement::centre)
+        actionLayout->addStretch(1);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -92,9 +123,18 @@ void DialogFrameWidget::followWindow() {
         _watchedWindow->installEventFilter(this);
 }
 
+int DialogFrameWidget::contentWidthIn(const QWidget* window) const {
+    if (_look.contentShareOfWindow > 0)
+        return static_cast<int>(window->width() * _look.contentShareOfWindow);
+    return std::max(0, window->width() - 2 * kWindowSideMargin - 2 * _look.contentInset);
+}
+
 void DialogFrameWidget::fitContentToWindow() {
-    if (_content && window() != this)
-        _content->setFixedWidth(static_cast<int>(window()->width() * kContentShareOfWindow));
+    if (window() == this)
+        return;
+    if (_content)
+        _content->setFixedWidth(contentWidthIn(window()));
+    windowSizeChanged(window()->size());
 }
 
 void DialogFrameWidget::paintEvent(QPaintEvent*) {

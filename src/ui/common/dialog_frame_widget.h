@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -15,10 +16,32 @@ class DialogFrameWidget : public QWidget {
     Q_OBJECT
 public:
     enum class Tone { info, warning };
+    // Where the action row puts its buttons.
+    enum class ActionsPlacement { end, centre, spread };
+
+    // What differs between the dialogs built on the frame.
+    struct Look {
+        Tone tone = Tone::info;
+        QColor titleColor;           // invalid: by tone (dark grey, white in a warning)
+        QString subtitle;            // under the title in the band; nothing when empty
+        bool hideEmptyTitle = false; // an empty title takes no space
+        int titleInset = 20;
+        int contentInset = 30;
+        // The content's width as a share of the window's; 0: as wide as the dialog may be in the window.
+        qreal contentShareOfWindow = 0.7;
+        ActionsPlacement actions = ActionsPlacement::end;
+    };
 
     // Takes ownership of the actions and the content.
     DialogFrameWidget(QList<QWidget*> actions, const QString& title, QWidget* content, Tone tone,
                       QWidget* parent = nullptr);
+    DialogFrameWidget(QList<QWidget*> actions, const QString& title, QWidget* content, const Look& look,
+                      QWidget* parent = nullptr);
+
+    // The width the content takes in `window` when it follows the window.
+    int contentWidthIn(const QWidget* window) const;
+    // How far a dialog keeps from the window's left and right edges at most.
+    static constexpr int kWindowSideMargin = 40;
 
     Tone tone() const { return _tone; }
     QWidget* content() const { return _content; }
@@ -26,6 +49,9 @@ public:
     QString title() const;
 
 protected:
+    // Runs when the dialog has found its window and whenever the window changes size.
+    virtual void windowSizeChanged(const QSize& windowSize) { Q_UNUSED(windowSize); }
+
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -35,6 +61,7 @@ private:
     void fitContentToWindow();
 
     Tone _tone;
+    Look _look;
     QWidget* _band;
     QLabel* _title;
     QPointer<QWidget> _content;

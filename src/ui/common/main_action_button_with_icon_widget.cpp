@@ -2,6 +2,8 @@
 
 #include "ui/common/svg_icon.h"
 
+#include <QLabel>
+
 namespace quorvel {
 
 MainActionButtonWithIconWidget::MainActionButtonWithIconWidget(const QString& label, const QString& iconAsset,
@@ -9,10 +11,48 @@ MainActionButtonWithIconWidget::MainActionButtonWithIconWidget(const QString& la
                                                                bool takesFocus, QWidget* parent)
     : StyledActionButton(label, std::move(action), enabled, takesFocus,
                          enabled ? CustomTheme::outlinedButton() : CustomTheme::outlinedButtonInactive(),
-                         parent) {
+                         parent),
+      _iconAsset(iconAsset), _icon(new QLabel(this)), _text(new QLabel(label, this)) {
     setObjectName(QStringLiteral("mainActionButtonWithIcon"));
-    setIcon(QIcon(svg_icon::pixmap(iconAsset, 40, CustomTheme::white)));
-    setIconSize(QSize(40, 40));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // The button paints only its frame; the two cells show the icon and the label.
+    setText(QString());
+    _icon->setObjectName(QStringLiteral("buttonIcon"));
+    _icon->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    _icon->setPixmap(svg_icon::pixmap(iconAsset, kIconSize, CustomTheme::white, devicePixelRatioF()));
+    _icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    _icon->setStyleSheet(QStringLiteral("background: transparent;"));
+    _text->setObjectName(QStringLiteral("buttonLabel"));
+    _text->setAlignment(Qt::AlignCenter);
+    _text->setTextFormat(Qt::PlainText);
+    _text->setAttribute(Qt::WA_TransparentForMouseEvents);
+    _text->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(buttonStyle().text.name()));
+}
+
+QRect MainActionButtonWithIconWidget::iconCellRect() const {
+    const QRect inner = innerRect();
+    return QRect(inner.left(), inner.top(), inner.width() / 10, inner.height());
+}
+
+QRect MainActionButtonWithIconWidget::labelCellRect() const {
+    const QRect inner = innerRect();
+    const int iconWidth = inner.width() / 10;
+    return QRect(inner.left() + iconWidth, inner.top(), inner.width() - iconWidth, inner.height());
+}
+
+QSizeF MainActionButtonWithIconWidget::labelRoom() const {
+    return labelCellRect().size();
+}
+
+void MainActionButtonWithIconWidget::labelFitted() {
+    _text->setFont(font());
+    _text->setGeometry(labelCellRect());
+    // The icon keeps its size; in a cell narrower than the icon it overflows to the left, never onto the
+    // label.
+    const QRect cell = iconCellRect();
+    const int width = std::max(cell.width(), kIconSize);
+    _icon->setGeometry(cell.right() + 1 - width, cell.top(), width, cell.height());
 }
 
 } // namespace quorvel

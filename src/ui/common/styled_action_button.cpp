@@ -90,10 +90,22 @@ void StyledActionButton::keyPressEvent(QKeyEvent* event) {
     QPushButton::keyPressEvent(event);
 }
 
+QRect StyledActionButton::innerRect() const {
+    const int dx = _style.horizontalPadding + kStyledButtonBorder;
+    const int dy = _style.verticalPadding + kStyledButtonBorder;
+    return rect().adjusted(dx, dy, -dx, -dy);
+}
+
+QSizeF StyledActionButton::labelRoom() const {
+    return {width() - 2.0 * (_style.horizontalPadding + kStyledButtonBorder),
+            height() - 2.0 * (_style.verticalPadding + kStyledButtonBorder)};
+}
+
 void StyledActionButton::fitLabel() {
     QFont fitted = CustomTheme::fontOf(_style);
-    const qreal availableWidth = width() - 2.0 * (_style.horizontalPadding + kStyledButtonBorder);
-    const qreal availableHeight = height() - 2.0 * (_style.verticalPadding + kStyledButtonBorder);
+    const QSizeF room = labelRoom();
+    const qreal availableWidth = room.width();
+    const qreal availableHeight = room.height();
     if (availableWidth > 0 && availableHeight > 0 && !_label.isEmpty()) {
         int pixelSize = _style.fontPixelSize;
         const auto fits = [&](int size) {
@@ -107,6 +119,7 @@ void StyledActionButton::fitLabel() {
     }
     if (fitted != font())
         setFont(fitted);
+    labelFitted();
 }
 
 } // namespace quorvel

@@ -28,6 +28,14 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    // The room the label's font is fitted to; by default all of the button inside its padding.
+    virtual QSizeF labelRoom() const;
+    // Runs after the label's font was fitted.
+    virtual void labelFitted() {}
+    const CustomTheme::ButtonStyle& buttonStyle() const { return _style; }
+    // The inside of the button's border and padding.
+    QRect innerRect() const;
+
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -12,6 +12,9 @@ QString resourcePath(const QString& assetPath) {
 }
 
 QPixmap pixmap(const QString& assetPath, int height, const QColor& color, qreal devicePixelRatio) {
+    // No asset yet (a button whose icon its owner sets later) is no image, not a missing file.
+    if (assetPath.isEmpty())
+        return {};
     QSvgRenderer renderer(resourcePath(assetPath));
     if (!renderer.isValid() || height <= 0)
         return {};

@@ -1,42 +1,95 @@
 #include "ui/common/text_input_dialog_widget.h"
 
-#include "ui/common/ui_pause.h"
-#include "ui/shell/navigator.h"
+#include "ui/theme/custom_theme.h"
 
+#include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
+#include <QVBoxLayout>
 
 namespace quorvel {
 
 namespace {
-QLineEdit* textInputField(const QString& label, const QString& hint, const QString& initialText) {
-    auto* field = new QLineEdit(initialText);
+
+constexpr int kTextInputBoxHeight = 85;
+
+// The box with the field and its label, then the hint line under it.
+QWidget* buildTextInputContent(const QString& label) {
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("textInputContent"));
+
+    auto* box = new QWidget(content);
+    box->setObjectName(QStringLiteral("textInputBox"));
+    box->setFixedHeight(kTextInputBoxHeight);
+    auto* labelLine = new QLabel(label, box);
+    labelLine->setObjectName(QStringLiteral("textInputLabel"));
+    labelLine->setTextFormat(Qt::PlainText);
+    labelLine->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(CustomTheme::hintGrey.name()));
+    auto* field = new QLineEdit(box);
     field->setObjectName(QStringLiteral("textInputField"));
-    field->setPlaceholderText(label);
-    field->setToolTip(hint);
-    return field;
+    field->setInputMethodHints(Qt::ImhNone);
+    field->setMinimumHeight(48);
+    auto* boxLayout = new QVBoxLayout(box);
+    boxLayout->setContentsMargins(0, 0, 0, 0);
+    boxLayout->setSpacing(4);
+    boxLayout->addWidget(labelLine);
+    boxLayout->addWidget(field);
+    boxLayout->addStretch(1);
+
+    auto* hint = new QLabel(content);
+    hint->setObjectName(QStringLiteral("textInputHint"));
+    hint->setAlignment(Qt::AlignCenter);
+    hint->setWordWrap(true);
+    hint->setTextFormat(Qt::PlainText);
+    hint->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(CustomTheme::hintGrey.name()));
+
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    layout->addWidget(box);
+    layout->addWidget(hint);
+    return content;
 }
+
+DialogFrameWidget::Look textInputLook() {
+    DialogFrameWidget::Look look;
+    look.contentInset = 20;
+    return look;
+}
+
 } // namespace
 
-// A first version: field, Cancel and OK. The reader, the hint line and the pause come with the full dialog.
 TextInputDialogWidget::TextInputDialogWidget(const QString& title, const QString& label, const QString& hint,
                                              const QString& initialText,
                                              std::function<void(const QString&)> onText, QWidget* parent)
-    : DialogFrameWidget({}, title, textInputField(label, hint, initialText), Tone::info, parent) {
+    : TextEntryDialogWidget(title, buildTextInputContent(label), QStringLiteral("TextInputDialog"),
+                            textInputLook(), parent),
+      _hint(hint), _initialText(initialText), _onText(std::move(onText)) {
     setObjectName(QStringLiteral("textInputDialog"));
-    auto* field = findChild<QLineEdit*>(QStringLiteral("textInputField"));
-    QPointer<TextInputDialogWidget> self(this);
-    auto confirm = [self, field, onText] {
-        if (!self)
-            return;
-        const QString text = field->text();
-        if (Navigator* navigator = Navigator::of(self))
-            navigator->closeDialog(self);
-        pauseWithoutEvents();
-        if (onText)
-            onText(text);
-    };
-    connect(field, &QLineEdit::returnPressed, this, confirm);
+    _hintLine = content()->findChild<QLabel*>(QStringLiteral("textInputHint"));
+    connect(field(), &QLineEdit::textChanged, this, [this](const QString& text) { _onChangeText(text); });
+    _onChangeText(field()->text());
+}
+
+QString TextInputDialogWidget::shownHint() const {
+    return _hintLine->text();
+}
+
+void TextInputDialogWidget::_onChangeText(const QString& text) {
+    _hintLine->setText(text.isEmpty() ? _hint : QString());
+}
+
+void TextInputDialogWidget::fieldFocused() {
+    field()->setText(_initialText);
+}
+
+QCoro::Task<bool> TextInputDialogWidget::accepts(QString) {
+    co_return true;
+}
+
+void TextInputDialogWidget::onAccepted(const QString& text) {
+    const auto onText = _onText;
+    if (onText)
+        onText(text);
 }
 
 } // namespace quorvel

@@ -17,6 +17,8 @@ void buildChoiceTile(QFrame& tile, const QString& stripIcon, const QString& name
                        " border-top-right-radius: 8px; border-bottom-right-radius: 8px; }"
                        "QLabel#choiceTrailing { background: %3; border-radius: 4px; }")
             .arg(CustomTheme::textDark.name(), CustomTheme::border.name(), CustomTheme::teal.name()));
+    // Which picture ends the tile, for whoever needs to tell an add tile from a modify tile.
+    tile.setProperty("trailingIcon", trailingIcon);
     auto* row = new QHBoxLayout(&tile);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);

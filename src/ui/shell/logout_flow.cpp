@@ -15,14 +15,13 @@
 #include "ui/config/settings_manager.h"
 #include "ui/l10n/localization.h"
 #include "ui/shell/navigator.h"
+#include "ui/shell/upload_refusal_dialog.h"
 #include "ui/theme/custom_theme.h"
 
 #include <QLabel>
 #include <QWidget>
 
-#include <algorithm>
 #include <chrono>
-#include <climits>
 #include <exception>
 #include <string>
 #include <utility>
@@ -144,11 +143,7 @@ void LogoutFlow::_onTapAfterSynchronized() {
 
 QString LogoutFlow::refusalText() const {
     const S s = S::of(_host);
-    // -1 is no count: an upload of this process was under way, or the upload failed.
-    const QString details = _stampsLeft < 0 ? s.synchronizationUnderWayOrFailed()
-                                            : s.synchronizationImpossibleDetails(static_cast<int>(
-                                                  std::min<std::int64_t>(_stampsLeft, INT_MAX)));
-    return s.disconnectWarningImpossible() + QStringLiteral("\n") + details;
+    return upload_refusal::text(s, s.disconnectWarningImpossible(), _stampsLeft);
 }
 
 void LogoutFlow::_showErrorDialog() {
@@ -156,26 +151,13 @@ void LogoutFlow::_showErrorDialog() {
     if (nav == nullptr) {
         return;
     }
-    const S s = S::of(_host);
     QPointer<LogoutFlow> self(this);
-    QPointer<Navigator> navRef(nav);
-    auto dialogRef = std::make_shared<QPointer<QWidget>>();
-    auto* visualize = new SecondaryActionButtonWidget(s.visualize(), [self, navRef, dialogRef] {
-        if (navRef) {
-            navRef->closeDialog(*dialogRef);
-        }
+    const S s = S::of(_host);
+    upload_refusal::open(*nav, s, s.warningTitle(), logoutDialogText(refusalText()), [self] {
         if (self) {
             self->moveTo(unsentStampsRoute);
         }
     });
-    auto* ok = new MainActionButtonWidget(s.ok(), [navRef, dialogRef] {
-        if (navRef) {
-            navRef->closeDialog(*dialogRef);
-        }
-    });
-    auto* dialog = new InfoDialogWidget({visualize, ok}, s.warningTitle(), logoutDialogText(refusalText()));
-    *dialogRef = dialog;
-    nav->openDialog(dialog, false);
 }
 
 void LogoutFlow::_showConfirmationDialog() {

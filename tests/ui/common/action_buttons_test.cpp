@@ -1,11 +1,15 @@
 #include "ui/common/action_button_widget.h"
+#include "ui/common/cancel_action_button_widget.h"
 #include "ui/common/info_dialog_widget.h"
+#include "ui/common/main_action_button_with_icon_widget.h"
+#include "ui/common/menu_action_button_with_icon_widget.h"
 
 #include "tests/ui/common/common_widget_fixture.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QVBoxLayout>
 
 namespace quorvel {
 namespace {
@@ -62,21 +66,27 @@ TEST_F(ActionButtonsTest, EachButtonWearsItsStyleAtTheFixedSize) {
 }
 
 TEST_F(ActionButtonsTest, ADisabledMainButtonDoesNothingByPointerOrKeyboard) {
-    for (const bool enabled : {true, false}) {
-        SCOPED_TRACE(enabled ? "enabled" : "disabled");
-        int calls = 0;
-        auto* button = new MainActionButtonWidget(
-            "Ok", [&calls] { ++calls; }, enabled);
-        place({button});
-        ASSERT_EQ(QApplication::focusWidget(), button);
-        // Still a working button to the toolkit: only its action is off.
-        EXPECT_TRUE(button->isEnabled());
-        QTest::mouseClick(button, Qt::LeftButton);
-        QTest::keyClick(button, Qt::Key_Space);
-        QTest::keyClick(button, Qt::Key_Return);
-        QTest::keyClick(button, Qt::Key_Enter);
-        EXPECT_EQ(calls, enabled ? 4 : 0);
-    }
+    for (const bool withIcon : {false, true})
+        for (const bool enabled : {true, false}) {
+            SCOPED_TRACE(std::string(withIcon ? "with icon, " : "") + (enabled ? "enabled" : "disabled"));
+            int calls = 0;
+            StyledActionButton* button = nullptr;
+            if (withIcon)
+                button = new MainActionButtonWithIconWidget(
+                    "Scan", "assets/icones/scanner.svg", [&calls] { ++calls; }, enabled);
+            else
+                button = new MainActionButtonWidget(
+                    "Ok", [&calls] { ++calls; }, enabled);
+            place({button});
+            ASSERT_EQ(QApplication::focusWidget(), button);
+            // Still a working button to the toolkit: only its action is off.
+            EXPECT_TRUE(button->isEnabled());
+            QTest::mouseClick(button, Qt::LeftButton);
+            QTest::keyClick(button, Qt::Key_Space);
+            QTest::keyClick(button, Qt::Key_Return);
+            QTest::keyClick(button, Qt::Key_Enter);
+            EXPECT_EQ(calls, enabled ? 4 : 0);
+        }
 }
 
 TEST_F(ActionButtonsTest, ALongLabelShrinksToFitInsteadOfBeingCut) {
@@ -120,6 +130,51 @@ TEST_F(ActionButtonsTest, TheFirstButtonThatAsksTakesTheFocusWhenShown) {
     EXPECT_EQ(QApplication::focusWidget(), dialog->findChild<QWidget*>("secondaryActionButton"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), dialog->findChild<QWidget*>("warningActionButton"));
+}
+
+TEST_F(ActionButtonsTest, TheMainButtonWithIconFillsItsWidthWithTheIconInTheFirstTenth) {
+    auto* button = new MainActionButtonWithIconWidget("Scan tickets", "assets/icones/scanner.svg", [] {});
+    auto* screen = new QWidget;
+    auto* column = new QVBoxLayout(screen);
+    column->setContentsMargins(20, 0, 20, 0);
+    column->addWidget(button); // a row of the screen's width
+    column->addStretch(1);
+    navigator->resetTo(screen, QStringLiteral("/screen"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(button->width(), 800 - 40);
+    EXPECT_EQ(button->text(), ""); // the cells show icon and label
+    EXPECT_EQ(button->labelCell()->text(), "Scan tickets");
+    const QRect icon = button->iconCell()->geometry();
+    const QRect label = button->labelCell()->geometry();
+    const int inner = button->width() - 2 * 11;
+    EXPECT_EQ(icon.right() + 1, 11 + inner / 10); // the icon at the right of its cell
+    EXPECT_EQ(label.left(), 11 + inner / 10);
+    EXPECT_EQ(label.width(), inner - inner / 10);
+    EXPECT_EQ(button->iconCell()->pixmap().height(), 40);
+    EXPECT_EQ(button->labelCell()->font().pixelSize(), 25);
+    // The icon is white on teal.
+    const QImage shown = button->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(5, 5), CustomTheme::teal);
+}
+
+TEST_F(ActionButtonsTest, CancelAndMenuButtonsWearTheirStylesAndCancelNeverTakesTheFocus) {
+    int calls = 0;
+    auto* cancel = new CancelActionButtonWidget("Cancel", [&calls] { ++calls; });
+    auto* menu =
+        new MenuActionButtonWithIconWidget("Reset", "assets/icones/restore.svg", [&calls] { calls += 10; });
+    place({cancel, menu});
+    EXPECT_NE(QApplication::focusWidget(), cancel);
+    EXPECT_EQ(fillOf(cancel), CustomTheme::textDark);
+    EXPECT_EQ(cancel->palette().color(QPalette::ButtonText), CustomTheme::white);
+    EXPECT_EQ(menu->size(), QSize(130, 30));
+    EXPECT_EQ(fillOf(menu), CustomTheme::teal);
+    EXPECT_EQ(menu->labelCell()->font().pixelSize(), 13);
+    EXPECT_EQ(menu->iconCell()->pixmap().height(), 20);
+    EXPECT_LT(menu->labelCell()->geometry().right(), menu->iconCell()->geometry().left());
+    EXPECT_EQ(menu->iconCell()->geometry().right(), menu->width() - 1 - 9);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    QTest::mouseClick(menu, Qt::LeftButton);
+    EXPECT_EQ(calls, 11);
 }
 
 } // namespace

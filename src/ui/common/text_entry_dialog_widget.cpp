@@ -1,0 +1,119 @@
+#include "ui/common/text_entry_dialog_widget.h"
+
+#include "core/application/service/scan_reader_manager.h"
+#include "core/platform/log.h"
+#include "core/platform/service_locator.h"
+#include "ui/common/main_action_button_widget.h"
+#include "ui/common/secondary_action_button_widget.h"
+#include "ui/common/ui_pause.h"
+#include "ui/shell/navigator.h"
+
+#include <QHideEvent>
+#include <QLineEdit>
+#include <QPointer>
+
+#include <chrono>
+
+namespace quorvel {
+
+S TextEntryDialogWidget::messagesAt(const QObject* position) {
+    return S::maybeOf(position).value_or(S{});
+}
+
+TextEntryDialogWidget::TextEntryDialogWidget(const QString& title, QWidget* content, const QString& logName,
+                                             const Look& look, QWidget* parent)
+    : DialogFrameWidget(
+          {new SecondaryActionButtonWidget(messagesAt(parent).cancel(), [this] { _closeSelf(); }),
+           new MainActionButtonWidget(messagesAt(parent).ok(), [this] { _onTapOk(); })},
+          title, content, look, parent),
+      _field(content->findChild<QLineEdit*>()), _logName(logName) {
+    connect(_field, &QLineEdit::returnPressed, this, [this] { _onTapOk(); });
+    _initBarcodeReader();
+}
+
+void TextEntryDialogWidget::_initBarcodeReader() {
+    if (_subscribed)
+        return;
+    log::i((_logName + QStringLiteral(" Init Barcode Reader")).toStdString());
+    const auto reader = ServiceLocator::instance().get<ScanReaderManager>();
+    _subscribed = true;
+    // The connections end with this dialog, or earlier when it closes.
+    const std::string errorLine =
+        (_logName + QStringLiteral(" - ScanReaderManager stream error")).toStdString();
+    const std::string doneLine =
+        (_logName + QStringLiteral(" - ScanReaderManager stream done")).toStdString();
+    _readerConnections = {
+        connect(reader.get(), &ScanReaderManager::barcodeRead, this,
+                [this](const QString& text) { _onBarcodeRead(text); }),
+        connect(reader.get(), &ScanReaderManager::streamError, this,
+                [errorLine](const QString& error) { log::e(errorLine, error.toStdString()); }),
+        connect(reader.get(), &ScanReaderManager::streamDone, this, [doneLine] { log::i(doneLine); }),
+    };
+}
+
+void TextEntryDialogWidget::showEvent(QShowEvent* event) {
+    DialogFrameWidget::showEvent(event);
+    if (_focusGiven)
+        return;
+    _focusGiven = true;
+    // After the first frame, so that the buttons and the overlay have placed their focus already.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!isVisible())
+                return;
+            _field->setFocus(Qt::OtherFocusReason);
+            fieldFocused();
+        },
+        Qt::QueuedConnection);
+}
+
+void TextEntryDialogWidget::hideEvent(QHideEvent* event) {
+    // Hidden by the program (not by a minimised window): the dialog has closed, however it closed.
+    if (!event->spontaneous()) {
+        for (const QMetaObject::Connection& connection : std::as_const(_readerConnections))
+            disconnect(connection);
+        _readerConnections.clear();
+        _field->clearFocus();
+    }
+    DialogFrameWidget::hideEvent(event);
+}
+
+void TextEntryDialogWidget::_closeSelf() {
+    if (Navigator* navigator = Navigator::of(this))
+        navigator->closeDialog(this);
+}
+
+void TextEntryDialogWidget::_onBarcodeRead(const QString& text) {
+    // While a confirmation runs the field keeps what is being checked.
+    if (_checking)
+        return;
+    _field->setText(text);
+    _onTapOk();
+}
+
+QCoro::Task<> TextEntryDialogWidget::_onTapOk() {
+    // Enter, OK and the reader may all confirm; one confirmation at a time.
+    if (_checking)
+        co_return;
+    _checking = true;
+    QPointer<TextEntryDialogWidget> self(this);
+    const QString text = _field->text();
+    auto check = accepts(text);
+    const bool accepted = co_await check;
+    if (!self)
+        co_return;
+    _checking = false;
+    Navigator* navigator = Navigator::of(this);
+    // Closed meanwhile (Cancel, a tap outside): the agent gave up, nothing follows.
+    if (!navigator || !navigator->closeDialog(this))
+        co_return;
+    if (accepted) {
+        pauseWithoutEvents(std::chrono::milliseconds(100));
+        onAccepted(text);
+    } else {
+        onRefused(navigator->window());
+    }
+}
+
+} // namespace quorvel

@@ -1,0 +1,204 @@
+#include "ui/shell/all_access_config_resume_widget.h"
+
+#include "core/domain/repository/repository_interfaces.h"
+#include "core/platform/log.h"
+#include "core/platform/service_locator.h"
+#include "ui/common/responsive_layout.h"
+#include "ui/common/svg_icon.h"
+#include "ui/l10n/s.h"
+#include "ui/setup/access_config_choice_widget.h"
+#include "ui/setup/gate_choice_widget.h"
+#include "ui/shell/circular_progress_indicator.h"
+#include "ui/shell/menu_events_widget.h"
+#include "ui/theme/custom_theme.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+namespace {
+
+constexpr int kResumeArrowBox = 40;
+
+} // namespace
+
+AllAccessConfigResumeWidget::AllAccessConfigResumeWidget(std::function<void(bool expanded)> onExpandedChanged,
+                                                         bool expanded, QWidget* parent)
+    : QFrame(parent), _onExpandedChanged(std::move(onExpandedChanged)),
+      _zones(ServiceLocator::instance().get<ZoneRepositoryInterface>("keyValue")),
+      _gates(ServiceLocator::instance().get<GateRepositoryInterface>("keyValue")), _expanded(expanded) {
+    setObjectName(QStringLiteral("allAccessConfigResume"));
+    // Until read: a zone with no name.
+    _zone.id = "0";
+    _zone.name = "";
+    _layout = new QVBoxLayout(this);
+    _layout->setContentsMargins(8, 0, 8, 0);
+    _layout->setSpacing(0);
+    _rebuild();
+}
+
+bool AllAccessConfigResumeWidget::event(QEvent* event) {
+    if (event->type() == QEvent::Show && !_asked) {
+        _asked = true;
+        QMetaObject::invokeMethod(
+            this, [this] { auto read = _getSelectedEvents(); }, Qt::QueuedConnection);
+    }
+    return QFrame::event(event);
+}
+
+QCoro::Task<> AllAccessConfigResumeWidget::_getSelectedEvents() {
+    QPointer<AllAccessConfigResumeWidget> self(this);
+    setIsLoading(true);
+    std::optional<Zone> zone;
+    std::optional<Gate> gate;
+    try {
+        auto readZone = _zones->findOne(std::string());
+        zone = co_await readZone;
+        if (!self)
+            co_return;
+        auto readGate = _gates->findOne(std::string());
+        gate = co_await readGate;
+    } catch (const std::exception& error) {
+        // Shown with what was read; the scan screen itself reports a configuration it cannot use.
+        log::w("AllAccessConfigResumeWidget - the stored configuration could not be read", error.what());
+    }
+    if (!self)
+        co_return;
+    if (zone) {
+        _zone = *zone;
+        _zoneStored = true;
+    }
+    _gate = std::move(gate);
+    setIsLoading(false);
+}
+
+void AllAccessConfigResumeWidget::setIsLoading(bool loading) {
+    _loading = loading;
+    _rebuild();
+}
+
+void AllAccessConfigResumeWidget::setExpanded(bool expanded) {
+    if (expanded == _expanded)
+        return;
+    _expanded = expanded;
+    _rebuild();
+}
+
+void AllAccessConfigResumeWidget::_onTap() {
+    _expanded = !_expanded;
+    _rebuild();
+    if (_onExpandedChanged)
+        _onExpandedChanged(_expanded);
+}
+
+void AllAccessConfigResumeWidget::_rebuild() {
+    setFixedHeight(_expanded ? expandedHeight : collapsedHeight);
+    if (_content) {
+        // The header's own press may be what rebuilds.
+        _content->hide();
+        _content->deleteLater();
+    }
+    _content = new QWidget(this);
+    _content->setObjectName(QStringLiteral("configResumeContent"));
+    auto* layout = new QVBoxLayout(_content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (_loading) {
+        auto* ring = new CircularProgressIndicator(CustomTheme::teal, CustomTheme::border, 4, _content);
+        ring->setObjectName(QStringLiteral("configResumeLoading"));
+        layout->addWidget(ring, 1, Qt::AlignCenter);
+    } else {
+        layout->addWidget(_buildHeader());
+        if (_expanded) {
+            auto* divider = new QFrame(_content);
+            divider->setObjectName(QStringLiteral("configResumeDivider"));
+            divider->setFixedHeight(1);
+            divider->setStyleSheet(QStringLiteral("background: %1;").arg(CustomTheme::border.name()));
+            layout->addWidget(divider);
+            layout->addWidget(_buildList(), 1);
+        } else {
+            layout->addStretch(1);
+        }
+    }
+    _layout->addWidget(_content);
+}
+
+QWidget* AllAccessConfigResumeWidget::_buildHeader() {
+    // A tap anywhere on the header flips the summary.
+    auto* header = new QPushButton(_content);
+    header->setObjectName(QStringLiteral("configResumeHeader"));
+    header->setFlat(true);
+    header->setFocusPolicy(Qt::TabFocus);
+    header->setCursor(Qt::PointingHandCursor);
+    header->setFixedHeight(collapsedHeight);
+    header->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(8, 0, 0, 0);
+    auto* title = new QLabel(S::of(this).myConfig(), header);
+    title->setObjectName(QStringLiteral("configResumeTitle"));
+    QFont font = title->font();
+    font.setPixelSize(qRound(ResponsiveLayout::getResponsiveFontSize(this, 18)));
+    font.setBold(true);
+    title->setFont(font);
+    title->setStyleSheet(QStringLiteral("color: %1;").arg(CustomTheme::textDark.name()));
+    auto* arrow = new QLabel(header);
+    arrow->setObjectName(_expanded ? QStringLiteral("configResumeArrowUp")
+                                   : QStringLiteral("configResumeArrowDown"));
+    arrow->setFixedSize(kResumeArrowBox, kResumeArrowBox);
+    arrow->setAlignment(Qt::AlignCenter);
+    arrow->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px;").arg(CustomTheme::teal.name()));
+    arrow->setPixmap(svg_icon::pixmap(_expanded ? QStringLiteral("assets/icones/arrow_up.svg")
+                                                : QStringLiteral("assets/icones/arrow_down.svg"),
+                                      24, CustomTheme::white, devicePixelRatioF()));
+    row->addWidget(title, 1);
+    row->addWidget(arrow);
+    connect(header, &QPushButton::clicked, this, [this] { _onTap(); });
+    return header;
+}
+
+QWidget* AllAccessConfigResumeWidget::_buildList() {
+    auto* scroll = new QScrollArea(_content);
+    scroll->setObjectName(QStringLiteral("configResumeList"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* list = new QWidget;
+    list->setStyleSheet(QStringLiteral("background: white;"));
+    auto* layout = new QVBoxLayout(list);
+    layout->setContentsMargins(0, 8, 0, 8);
+    layout->setSpacing(8);
+    // Only a look at the configuration: its tiles change nothing.
+    layout->addWidget(new AccessConfigChoiceWidget(
+        _zone, !_zoneStored, QString(), [](const Zone&) {}, list));
+    if (_gate)
+        layout->addWidget(new GateChoiceWidget(
+            *_gate, false, QString(), [](const Gate&) {}, list));
+    layout->addWidget(new MenuEventsWidget(true, list));
+    layout->addStretch(1);
+    scroll->setWidget(list);
+    return scroll;
+}
+
+void AllAccessConfigResumeWidget::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (ResponsiveLayout::isMobile(this)) {
+        painter.fillRect(rect(), CustomTheme::white);
+        return;
+    }
+    QPainterPath box;
+    box.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+    painter.fillPath(box, CustomTheme::white);
+    painter.setPen(QPen(CustomTheme::border, 1));
+    painter.drawPath(box);
+}
+
+} // namespace quorvel

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/domain/model/catalogue.h"
+
+#include <QFrame>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QVBoxLayout;
+
+namespace quorvel {
+
+class GateRepositoryInterface;
+class ZoneRepositoryInterface;
+
+// The collapsible summary of the device's configuration over the scan screen: a header ("My configuration"
+// and an arrow), and when expanded the stored zone, the stored gate and the chosen events. It reads the
+// stored zone and gate once, after its first frame. The parent keeps the expanded flag and gives it back at
+// each rebuild through setExpanded.
+class AllAccessConfigResumeWidget : public QFrame {
+    Q_OBJECT
+public:
+    static constexpr int collapsedHeight = 60;
+    static constexpr int expandedHeight = 700;
+
+    AllAccessConfigResumeWidget(std::function<void(bool expanded)> onExpandedChanged, bool expanded,
+                                QWidget* parent = nullptr);
+
+    void setExpanded(bool expanded);
+    bool isExpanded() const { return _expanded; }
+    bool isLoading() const { return _loading; }
+    void setIsLoading(bool loading);
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QCoro::Task<> _getSelectedEvents();
+    void _onTap();
+    void _rebuild();
+    QWidget* _buildHeader();
+    QWidget* _buildList();
+
+    std::function<void(bool)> _onExpandedChanged;
+    std::shared_ptr<ZoneRepositoryInterface> _zones;
+    std::shared_ptr<GateRepositoryInterface> _gates;
+    bool _expanded;
+    bool _loading = true;
+    bool _asked = false;
+    bool _zoneStored = false;
+    Zone _zone;
+    std::optional<Gate> _gate;
+    QVBoxLayout* _layout = nullptr;
+    QWidget* _content = nullptr;
+};
+
+} // namespace quorvel

@@ -1,0 +1,124 @@
+#include "ui/shell/menu_agent_widget.h"
+
+#include "core/domain/repository/repository_interfaces.h"
+#include "core/platform/service_locator.h"
+#include "ui/common/svg_icon.h"
+#include "ui/common/text_input_dialog_widget.h"
+#include "ui/config/settings_manager.h"
+#include "ui/l10n/localization.h"
+#include "ui/shell/menu_card_icon_button.h"
+#include "ui/shell/navigator.h"
+#include "ui/shell/stored_user_check.h"
+#include "ui/theme/custom_theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+
+namespace quorvel {
+
+MenuAgentWidget::MenuAgentWidget(QWidget* parent)
+    : QFrame(parent), _settingsManager(ServiceLocator::instance().get<SettingsManager>()),
+      _users(ServiceLocator::instance().get<UserRepositoryInterface>("keyValue")), _icon(new QLabel(this)),
+      _text(new QLabel(this)),
+      _modify(new MenuCardIconButton(QStringLiteral("assets/icones/modify.svg"), [this] {
+          if (_userStored) {
+              _showTextInputDialog();
+          }
+      })) {
+    setObjectName(QStringLiteral("menuAgent"));
+    setStyleSheet(
+        QStringLiteral("QFrame#menuAgent { background: white; border: 1px solid %1; border-radius: 10px; }")
+            .arg(CustomTheme::border.name()));
+    _icon->setObjectName(QStringLiteral("menuAgentIcon"));
+    _icon->setPixmap(svg_icon::pixmap(QStringLiteral("assets/icones/agent.svg"), 28, CustomTheme::textDark,
+                                      devicePixelRatioF()));
+    _text->setObjectName(QStringLiteral("menuAgentName"));
+    _text->setTextFormat(Qt::PlainText);
+    _modify->setObjectName(QStringLiteral("menuAgentModify"));
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 10, 10, 10);
+    row->setSpacing(14);
+    row->addWidget(_icon);
+    row->addWidget(_text, 1);
+    row->addWidget(_modify);
+    setMinimumHeight(64);
+
+    rebuild();
+    auto check = _checkUserConnection();
+}
+
+MenuAgentWidget::~MenuAgentWidget() = default;
+
+QCoro::Task<> MenuAgentWidget::_checkUserConnection() {
+    QPointer<MenuAgentWidget> self(this);
+    auto read = readIsUserStored(_users, "MenuAgentWidget");
+    const std::optional<bool> stored = co_await read;
+    if (!self) {
+        co_return;
+    }
+    _userStored = stored.value_or(false);
+    rebuild();
+}
+
+void MenuAgentWidget::rebuild() {
+    QFont font = _text->font();
+    font.setPixelSize(18);
+    QPalette palette = _text->palette();
+    if (_userStored) {
+        if (!_agentNameRead) {
+            _agentName = QString::fromStdString(_settingsManager->getAgent());
+            _agentNameRead = true;
+        }
+        _text->setText(_agentName);
+        font.setBold(true);
+        font.setItalic(false);
+        palette.setColor(QPalette::WindowText, CustomTheme::textDark);
+    } else {
+        const S s = S::of(this);
+        _text->setText(s.unconnected() + QStringLiteral(" - ") + s.connect());
+        font.setBold(false);
+        font.setItalic(true);
+        palette.setColor(QPalette::WindowText, CustomTheme::hintGrey);
+    }
+    _text->setFont(font);
+    _text->setPalette(palette);
+    _modify->setVisible(_userStored);
+    setCursor(_userStored ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void MenuAgentWidget::mouseReleaseEvent(QMouseEvent* event) {
+    if (_userStored && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        event->accept();
+        _showTextInputDialog();
+        return;
+    }
+    QFrame::mouseReleaseEvent(event);
+}
+
+void MenuAgentWidget::_showTextInputDialog() {
+    Navigator* navigator = Navigator::of(this);
+    if (navigator == nullptr) {
+        return;
+    }
+    const S s = S::of(this);
+    QPointer<MenuAgentWidget> self(this);
+    auto* dialog = new TextInputDialogWidget(s.agentName(), s.agentName(), s.settingsDefaultAgent(),
+                                             _agentName, [self](const QString& text) {
+                                                 if (self) {
+                                                     self->_onInputText(text);
+                                                 }
+                                             });
+    navigator->openDialog(dialog, true);
+}
+
+void MenuAgentWidget::_onInputText(const QString& text) {
+    _settingsManager->setAgent(text.toStdString());
+    _agentName = QString::fromStdString(_settingsManager->getAgent());
+    _agentNameRead = true;
+    rebuild();
+}
+
+} // namespace quorvel

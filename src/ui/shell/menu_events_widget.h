@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/domain/model/catalogue.h"
+
+#include <QFrame>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace quorvel {
+
+class EventRepositoryInterface;
+class MenuCardIconButton;
+class SettingsManager;
+class ShowRepositoryInterface;
+class ZoneEventRepositoryInterface;
+
+// The chosen events (or shows, when the download is by show) with their count. With the load flag it reads
+// them from the local database after its first frame and a tap folds or unfolds the list; without it the
+// list stays empty and a tap opens the event choice. Externally checked entries come last.
+class MenuEventsWidget : public QFrame {
+    Q_OBJECT
+public:
+    explicit MenuEventsWidget(bool loadFlag, QWidget* parent = nullptr);
+    ~MenuEventsWidget() override;
+
+    const std::vector<Event>& events() const { return _events; }
+    const std::vector<Show>& shows() const { return _shows; }
+    bool isExpanded() const { return _expanded; }
+    bool isByShow() const { return _byShow; }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QCoro::Task<> _loadSelectedEvents();
+    QCoro::Task<> _loadSelectedShows();
+    void _onTap();
+    void rebuild();
+
+    bool _loadFlag;
+    std::shared_ptr<EventRepositoryInterface> _eventRepository;
+    std::shared_ptr<ZoneEventRepositoryInterface> _zoneEventRepository;
+    std::shared_ptr<ShowRepositoryInterface> _showRepository;
+    std::shared_ptr<SettingsManager> _settingsManager;
+    std::vector<Event> _events;
+    std::vector<Show> _shows;
+    bool _expanded = true;
+    bool _byShow;
+    QLabel* _count;
+    MenuCardIconButton* _button;
+    QWidget* _list;
+    QVBoxLayout* _listLayout;
+};
+
+} // namespace quorvel
