@@ -101,7 +101,7 @@ void MenuZoneWidget::rebuild() {
         _zoneFound ? QStringLiteral("assets/icones/modify.svg") : QStringLiteral("assets/icones/add.svg"),
         [this](const Zone&) { _onTap(); }, this);
     if (_tile != nullptr) {
-        _layout->replaceWidget(_tile, tile);
+        delete _layout->replaceWidget(_tile, tile); // the old layout item is ours
         delete _tile;
     } else {
         _layout->addWidget(tile);
