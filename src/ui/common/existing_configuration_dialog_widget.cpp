@@ -8,6 +8,7 @@
 #include "ui/l10n/s.h"
 #include "ui/theme/custom_theme.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -37,19 +38,31 @@ class ExistingConfigScrollArea : public QScrollArea {
 public:
     explicit ExistingConfigScrollArea(QWidget* inner = nullptr, int maxHeight = QWIDGETSIZE_MAX) {
         if (inner)
-            setWidget(inner);
+            setInner(inner);
         setWidgetResizable(true);
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setMaximumHeight(maxHeight);
-        setStyleSheet(
-            QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+        // Transparent on the dialog.
+        viewport()->setAutoFillBackground(false);
+    }
+    void setInner(QWidget* inner) {
+        setWidget(inner);
+        inner->setAutoFillBackground(false);
     }
     QSize sizeHint() const override {
         const QSize inner = widget() ? widget()->sizeHint() : QSize();
         return {inner.width(), std::min(inner.height(), maximumHeight())};
     }
     QSize minimumSizeHint() const override { return {0, 0}; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // What it holds changed its layout (a rebuild by layout kind): its own preferred size follows.
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
 };
 
 // The box of a button of the action row: 400 x 70 when there is room, narrower when the window is.
@@ -135,7 +148,7 @@ ExistingConfigurationDialogWidget::ExistingConfigurationDialogWidget(
     layout->addWidget(message);
     layout->addWidget(_body);
     layout->addStretch(1);
-    static_cast<QScrollArea*>(content())->setWidget(column);
+    static_cast<ExistingConfigScrollArea*>(content())->setInner(column);
 }
 
 QWidget* ExistingConfigurationDialogWidget::buildBody(bool mobile, QWidget* parent) const {
