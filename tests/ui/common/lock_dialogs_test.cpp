@@ -122,12 +122,12 @@ public:
     std::vector<std::string> events;
 };
 
-enum class Outcome { success, refused, nothing, staysOpen };
+enum class LockOutcome { success, refused, nothing, staysOpen };
 
 struct LockScenario {
     const char* name;
     std::function<void(LockDialogsTest&, const AccessLock&)> act;
-    Outcome outcome;
+    LockOutcome outcome;
     int checks; // checks the verifier was asked
 };
 
@@ -138,38 +138,38 @@ TEST_F(LockDialogsTest, EachLockAcceptsItsOwnTextOnlyAndCallsBackAfterClosingAnd
              t.type(lock.own);
              t.tapOk();
          },
-         Outcome::success, 1},
+         LockOutcome::success, 1},
         {"own text, Enter",
          [](LockDialogsTest& t, const AccessLock& lock) {
              t.type(lock.own);
              QTest::keyClick(t.field(), Qt::Key_Return);
          },
-         Outcome::success, 1},
+         LockOutcome::success, 1},
         {"another lock's text",
          [](LockDialogsTest& t, const AccessLock& lock) {
              t.type(lock.other);
              t.tapOk();
          },
-         Outcome::refused, 1},
+         LockOutcome::refused, 1},
         {"own text with a character more",
          [](LockDialogsTest& t, const AccessLock& lock) {
              t.type(lock.own + "0");
              t.tapOk();
          },
-         Outcome::refused, 1},
-        {"empty field", [](LockDialogsTest& t, const AccessLock&) { t.tapOk(); }, Outcome::refused, 1},
+         LockOutcome::refused, 1},
+        {"empty field", [](LockDialogsTest& t, const AccessLock&) { t.tapOk(); }, LockOutcome::refused, 1},
         {"reader text replaces a wrong typed text",
          [](LockDialogsTest& t, const AccessLock& lock) {
              t.type("wrong");
              t.reader->emitBarcode(QString::fromStdString(lock.own));
          },
-         Outcome::success, 1},
+         LockOutcome::success, 1},
         {"reader text replaces the right typed text",
          [](LockDialogsTest& t, const AccessLock& lock) {
              t.type(lock.own);
              t.reader->emitBarcode(QStringLiteral("wrong"));
          },
-         Outcome::refused, 1},
+         LockOutcome::refused, 1},
         {"Ok, Enter and a reader text at once: one check",
          [](LockDialogsTest& t, const AccessLock& lock) {
              t.type(lock.own);
@@ -178,33 +178,33 @@ TEST_F(LockDialogsTest, EachLockAcceptsItsOwnTextOnlyAndCallsBackAfterClosingAnd
              t.reader->emitBarcode(QStringLiteral("wrong"));
              t.tapOk();
          },
-         Outcome::success, 1},
+         LockOutcome::success, 1},
         {"empty configured hash",
          [](LockDialogsTest& t, const AccessLock& lock) {
              (*t.config).*lock.hash = "";
              t.type(lock.own);
              t.tapOk();
          },
-         Outcome::refused, 1},
+         LockOutcome::refused, 1},
         {"malformed configured hash",
          [](LockDialogsTest& t, const AccessLock& lock) {
              (*t.config).*lock.hash = "$2a$10$short";
              t.type(lock.own);
              t.tapOk();
          },
-         Outcome::refused, 1},
+         LockOutcome::refused, 1},
         {"Cancel",
          [](LockDialogsTest& t, const AccessLock& lock) {
              t.type(lock.own);
              QTest::mouseClick(t.button("secondaryActionButton"), Qt::LeftButton);
          },
-         Outcome::nothing, 0},
+         LockOutcome::nothing, 0},
         {"tap outside",
          [](LockDialogsTest& t, const AccessLock& lock) {
              t.type(lock.own);
              t.tapOutside();
          },
-         Outcome::staysOpen, 0},
+         LockOutcome::staysOpen, 0},
     };
     for (const AccessLock& lock : kAccessLocks) {
         for (const LockScenario& scenario : scenarios) {
@@ -216,21 +216,21 @@ TEST_F(LockDialogsTest, EachLockAcceptsItsOwnTextOnlyAndCallsBackAfterClosingAnd
             open(lock);
             ASSERT_EQ(QApplication::focusWidget(), field());
             scenario.act(*this, lock);
-            Outcome expected = scenario.outcome;
-            if (expected == Outcome::staysOpen && lock.closesOnOutsideTap)
-                expected = Outcome::nothing;
+            LockOutcome expected = scenario.outcome;
+            if (expected == LockOutcome::staysOpen && lock.closesOnOutsideTap)
+                expected = LockOutcome::nothing;
             settleChecks();
             EXPECT_EQ(verifier->checks.load(), scenario.checks);
-            if (expected == Outcome::staysOpen) {
+            if (expected == LockOutcome::staysOpen) {
                 EXPECT_EQ(navigator->openDialogCount(), 1);
                 QTest::mouseClick(button("secondaryActionButton"), Qt::LeftButton);
-                expected = Outcome::nothing;
+                expected = LockOutcome::nothing;
             }
             EXPECT_EQ(navigator->openDialogCount(), 0);
-            if (expected == Outcome::success) {
+            if (expected == LockOutcome::success) {
                 EXPECT_EQ(events, (std::vector<std::string>{"pause 100", "success after close"}));
                 EXPECT_EQ(snackBar(), nullptr);
-            } else if (expected == Outcome::nothing) {
+            } else if (expected == LockOutcome::nothing) {
                 EXPECT_TRUE(events.empty());
                 EXPECT_EQ(snackBar(), nullptr);
             } else {
