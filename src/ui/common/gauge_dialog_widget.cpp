@@ -83,7 +83,7 @@ void GaugeDialogWidget::_refresh() {
     // A new key makes a new gauge, which counts again.
     _refreshKey = QUuid::createUuid();
     auto* rebuilt = new GaugeSlotWidget(_refreshKey, content());
-    content()->layout()->replaceWidget(_gauge, rebuilt);
+    delete content()->layout()->replaceWidget(_gauge, rebuilt); // the old gauge's layout item
     delete _gauge;
     _gauge = rebuilt;
 }
