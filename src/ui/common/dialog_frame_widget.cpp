@@ -98,6 +98,13 @@ QString DialogFrameWidget::title() const {
     return _title->text();
 }
 
+QSize DialogFrameWidget::sizeHint() const {
+    QSize hint = QWidget::sizeHint();
+    if (hasHeightForWidth() && hint.width() > 0)
+        hint.setHeight(std::max(heightForWidth(hint.width()), minimumSizeHint().height()));
+    return hint;
+}
+
 bool DialogFrameWidget::event(QEvent* event) {
     if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) {
         followWindow();

@@ -48,6 +48,9 @@ public:
     QWidget* titleBand() const { return _band; }
     QString title() const;
 
+    // The height the wrapped texts take at the preferred width, not at a guessed one.
+    QSize sizeHint() const override;
+
 protected:
     // Runs when the dialog has found its window and whenever the window changes size.
     virtual void windowSizeChanged(const QSize& windowSize) { Q_UNUSED(windowSize); }

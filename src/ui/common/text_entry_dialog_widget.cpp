@@ -93,7 +93,7 @@ void TextEntryDialogWidget::_onBarcodeRead(const QString& text) {
 }
 
 QCoro::Task<> TextEntryDialogWidget::_onTapOk() {
-    // Enter, OK and the reader may all confirm; one confirmation at a time.
+    // Enter, OK and the reader may all confirm; only the first one counts.
     if (_checking)
         co_return;
     _checking = true;
@@ -103,7 +103,7 @@ QCoro::Task<> TextEntryDialogWidget::_onTapOk() {
     const bool accepted = co_await check;
     if (!self)
         co_return;
-    _checking = false;
+    // The dialog closes after its one confirmation, whatever the answer: nothing confirms it again.
     Navigator* navigator = Navigator::of(this);
     // Closed meanwhile (Cancel, a tap outside): the agent gave up, nothing follows.
     if (!navigator || !navigator->closeDialog(this))

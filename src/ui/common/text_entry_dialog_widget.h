@@ -10,9 +10,9 @@ class QLineEdit;
 namespace quorvel {
 
 // What the password, secret-code and text-input dialogs share: one field, Cancel and OK. OK, Enter in the
-// field and a text from the built-in reader (which replaces the field's content) confirm; one confirmation
-// runs at a time. A confirmed dialog closes first, then pauses briefly, then calls its caller back; a dialog
-// closed meanwhile calls nothing. It listens to the reader once, from its opening to its closing.
+// field and a text from the built-in reader (which replaces the field's content) confirm; only the first
+// confirmation counts. A confirmed dialog closes first, then pauses briefly, then calls its caller back; a
+// dialog closed meanwhile calls nothing. It listens to the reader once, from its opening to its closing.
 class TextEntryDialogWidget : public DialogFrameWidget {
     Q_OBJECT
 public:

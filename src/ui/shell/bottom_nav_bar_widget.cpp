@@ -1,5 +1,6 @@
 #include "ui/shell/bottom_nav_bar_widget.h"
 
+#include "ui/common/gauge_dialog_widget.h"
 #include "ui/shell/nav_bar_action_button_widget.h"
 #include "ui/shell/nav_bar_colors.h"
 #include "ui/shell/nav_bar_connection_state.h"
@@ -103,9 +104,10 @@ void BottomNavBarWidget::onGaugeTap() {
     Navigator* navigator = Navigator::of(this);
     if (!navigator)
         return;
-    // With _gaugeAsDialog the gauge will open in a dialog once the gauge itself exists; until then the
-    // résumé screen shows it on both paths.
-    navigator->replaceWith(QStringLiteral("/downloaded_tickets_resume"));
+    if (_gaugeAsDialog)
+        navigator->openDialog(new GaugeDialogWidget, true);
+    else
+        navigator->replaceWith(QStringLiteral("/downloaded_tickets_resume"));
 }
 
 } // namespace quorvel

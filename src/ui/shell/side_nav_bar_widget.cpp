@@ -3,6 +3,7 @@
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/log.h"
 #include "core/platform/service_locator.h"
+#include "ui/common/gauge_dialog_widget.h"
 #include "ui/shell/logout_flow.h"
 #include "ui/shell/nav_bar_action_button_widget.h"
 #include "ui/shell/nav_bar_colors.h"
@@ -42,9 +43,12 @@ SideNavBarWidget::SideNavBarWidget(NavItem navItem, bool actionsEnabled, bool ga
     _tag = new OfflineTagWidget(this);
     _home = makeItem("navHome", QStringLiteral("assets/icones/home.svg"), [this] { showRoute("/menu"); });
     _gauge = makeItem("navGauge", QStringLiteral("assets/icones/gauge.svg"), [this] {
-        // With _gaugeAsDialog the gauge will open in a dialog once the gauge itself exists; until then the
-        // résumé screen shows it on both paths.
-        showRoute(QStringLiteral("/downloaded_tickets_resume"));
+        if (!_gaugeAsDialog) {
+            showRoute(QStringLiteral("/downloaded_tickets_resume"));
+            return;
+        }
+        if (Navigator* navigator = Navigator::of(this))
+            navigator->openDialog(new GaugeDialogWidget, true);
     });
     _gauge->setVisible(actionsEnabled);
     _foot = makeItem("navLogin", kSideBarLoginIcon, [this] { onFootTap(); });

@@ -63,6 +63,8 @@ public:
     QPushButton* button(const char* name) const { return dialog->findChild<QPushButton*>(name); }
     SnackBar* snackBar() const { return window->findChild<SnackBar*>("snackBar"); }
 
+    // What every lock shares (texts, hashes, Cancel, a tap outside, the snack bar) is in
+    // lock_dialogs_test.cpp.
     void type(const std::string& text) { QTest::keyClicks(field(), QString::fromStdString(text)); }
 
     // Lets every check that was started end and its result reach the dialog.
@@ -80,128 +82,6 @@ public:
     QPointer<CheckPasswordDialogWidget> dialog;
     std::vector<std::string> events;
 };
-
-struct PasswordCase {
-    const char* name;
-    PasswordLevel level;
-    std::function<void(CheckPasswordDialogTest&)> act;
-    bool matches;
-};
-
-TEST_F(CheckPasswordDialogTest, ConfirmsByOkEnterOrReaderAndCallsBackOnlyOnAMatch) {
-    const auto tapOk = [](CheckPasswordDialogTest& t) {
-        QTest::mouseClick(t.button("mainActionButton"), Qt::LeftButton);
-    };
-    const PasswordCase cases[] = {
-        {"classic password, Ok", PasswordLevel::classic,
-         [&](CheckPasswordDialogTest& t) {
-             t.type(kClassicPassword);
-             tapOk(t);
-         },
-         true},
-        {"advanced password at the advanced level", PasswordLevel::advanced,
-         [&](CheckPasswordDialogTest& t) {
-             t.type(kAdvancedPassword);
-             tapOk(t);
-         },
-         true},
-        {"advanced password at the classic level", PasswordLevel::classic,
-         [&](CheckPasswordDialogTest& t) {
-             t.type(kAdvancedPassword);
-             tapOk(t);
-         },
-         false},
-        {"classic password at the advanced level", PasswordLevel::advanced,
-         [&](CheckPasswordDialogTest& t) {
-             t.type(kClassicPassword);
-             tapOk(t);
-         },
-         false},
-        {"empty field", PasswordLevel::classic, tapOk, false},
-        {"password with a letter more", PasswordLevel::classic,
-         [&](CheckPasswordDialogTest& t) {
-             t.type(kClassicPassword + "x");
-             tapOk(t);
-         },
-         false},
-        {"Enter in the field", PasswordLevel::classic,
-         [](CheckPasswordDialogTest& t) {
-             t.type(kClassicPassword);
-             QTest::keyClick(t.field(), Qt::Key_Return);
-         },
-         true},
-        {"reader text replaces a wrong typed text", PasswordLevel::classic,
-         [](CheckPasswordDialogTest& t) {
-             t.type("wrong");
-             t.reader->emitBarcode(QString::fromStdString(kClassicPassword));
-         },
-         true},
-        {"reader text replaces a right typed text", PasswordLevel::classic,
-         [](CheckPasswordDialogTest& t) {
-             t.type(kClassicPassword);
-             t.reader->emitBarcode(QStringLiteral("wrong"));
-         },
-         false},
-    };
-    for (const PasswordCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        events.clear();
-        test::CapturedLog log;
-        open(c.level);
-        c.act(*this);
-        ASSERT_TRUE(waitClosed());
-        if (c.matches) {
-            EXPECT_EQ(events, (std::vector<std::string>{"pause 100", "success after close"}));
-            EXPECT_EQ(snackBar(), nullptr);
-        } else {
-            EXPECT_TRUE(events.empty());
-            SnackBar* bar = snackBar();
-            ASSERT_NE(bar, nullptr);
-            EXPECT_TRUE(bar->isVisible());
-            EXPECT_EQ(bar->text(), "Incorrect password");
-            EXPECT_EQ(bar->background(), CustomTheme::orange);
-            time->advance(3999ms);
-            EXPECT_TRUE(bar->isVisible());
-            time->advance(1ms);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            EXPECT_EQ(snackBar(), nullptr);
-        }
-        // Nothing typed or configured reaches the log.
-        const auto config = ServiceLocator::instance().get<DeploymentConfig>();
-        for (const LogRecord& record : log.records()) {
-            for (const std::string& secret : {kClassicPassword, kAdvancedPassword,
-                                              config->classicPasswordHash, config->advancedPasswordHash}) {
-                EXPECT_EQ(record.message.find(secret), std::string::npos);
-                EXPECT_EQ(record.error.find(secret), std::string::npos);
-            }
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_TRUE(dialog.isNull());
-    }
-}
-
-TEST_F(CheckPasswordDialogTest, CancelOrATapOutsideClosesWithoutCallBackOrSnackBar) {
-    for (const bool outside : {false, true}) {
-        SCOPED_TRACE(outside ? "tap outside" : "Cancel");
-        open(PasswordLevel::classic);
-        type(kClassicPassword);
-        if (outside)
-            QTest::mouseClick(window->findChild<DialogOverlay*>("dialogOverlay"), Qt::LeftButton, {},
-                              QPoint(3, 3));
-        else
-            QTest::mouseClick(button("secondaryActionButton"), Qt::LeftButton);
-        EXPECT_EQ(navigator->openDialogCount(), 0);
-        // A text read after closing goes nowhere.
-        reader->emitBarcode(QString::fromStdString(kClassicPassword));
-        settleChecks();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        reader->emitBarcode(QString::fromStdString(kClassicPassword));
-        settleChecks();
-        EXPECT_TRUE(events.empty());
-        EXPECT_EQ(snackBar(), nullptr);
-        EXPECT_TRUE(dialog.isNull());
-    }
-}
 
 // Holds each check until the test lets it go, so that the test decides what happens meanwhile.
 class HeldPasswordHashVerifier final : public PasswordHashVerifier {
@@ -274,17 +154,6 @@ TEST_F(CheckPasswordDialogTest, ReaderStreamErrorsAndEndAreLoggedAndTheDialogSta
     QTest::keyClick(field(), Qt::Key_Enter);
     ASSERT_TRUE(waitClosed());
     EXPECT_EQ(events, (std::vector<std::string>{"pause 100", "success after close"}));
-}
-
-TEST_F(CheckPasswordDialogTest, AMissingOrMalformedConfiguredHashNeverMatches) {
-    for (const std::string& hash : {std::string(), std::string("not a hash"), std::string("$2a$10$short")}) {
-        ServiceLocator::instance().get<DeploymentConfig>()->classicPasswordHash = hash;
-        open(PasswordLevel::classic);
-        QTest::mouseClick(button("mainActionButton"), Qt::LeftButton);
-        ASSERT_TRUE(waitClosed());
-        EXPECT_TRUE(events.empty());
-        EXPECT_NE(snackBar(), nullptr);
-    }
 }
 
 } // namespace
