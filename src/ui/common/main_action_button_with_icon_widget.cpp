@@ -48,11 +48,12 @@ QSizeF MainActionButtonWithIconWidget::labelRoom() const {
 void MainActionButtonWithIconWidget::labelFitted() {
     _text->setFont(font());
     _text->setGeometry(labelCellRect());
-    // The icon keeps its size; in a cell narrower than the icon it overflows to the left, never onto the
-    // label.
+    // The icon keeps its size; in a cell narrower than the icon it overflows towards the label's centred
+    // text rather than over the button's own margin.
     const QRect cell = iconCellRect();
     const int width = std::max(cell.width(), kIconSize);
-    _icon->setGeometry(cell.right() + 1 - width, cell.top(), width, cell.height());
+    const int left = std::max(innerRect().left(), cell.right() + 1 - width);
+    _icon->setGeometry(left, cell.top(), width, cell.height());
 }
 
 } // namespace quorvel
