@@ -96,8 +96,8 @@ MyApp::MyApp(QList<Route> routes, QString fallbackRoute, QWidget* parent) : QWid
     if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         connect(application, &QGuiApplication::applicationStateChanged, this,
                 &MyApp::onApplicationStateChanged);
-    // ALLOW_BAD_CERTIFICATES needs nothing installed here: the server client consults it for each
-    // certificate that fails verification, and then trusts only a pinned certificate per host.
+    // ALLOW_BAD_CERTIFICATES needs nothing installed here: the server client read it once when it was built,
+    // and with it trusts only the certificate pinned for each host, verification staying on.
     if (_settings->getAccessControlApiHost().empty())
         _settings->setAccessControlApiHost(*locator.get<std::string>("access_control_api_host"));
     _ticketsDownloaded = _settings->getIsTicketsDownloaded();
