@@ -1,6 +1,8 @@
 #include "tests/support/fake_server/fake_access_control_server.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -10,7 +12,7 @@
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QTcpSocket>
-#include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
@@ -228,7 +230,14 @@ std::vector<RecordedRequest> FakeAccessControlServer::requestsTo(const QString& 
 }
 
 bool FakeAccessControlServer::waitForRequests(std::size_t count) {
-    return QTest::qWaitFor([&] { return _requests.size() >= count; }, 5000);
+    // The library links no test framework: the wait of QTest::qWaitFor, by hand.
+    const QDeadlineTimer deadline(5000);
+    while (_requests.size() < count && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QThread::msleep(1);
+    }
+    return _requests.size() >= count;
 }
 
 void FakeAccessControlServer::addFault(const QByteArray& method, const QString& path, Fault fault) {
