@@ -189,7 +189,7 @@ TlsIdentity TlsIdentity::impersonatingSelfSigned() {
     return {tlsFile("attacker_chain.pem"), tlsFile("attacker.key")};
 }
 
-FakeAccessControlServer::FakeAccessControlServer(const TlsIdentity& identity) {
+FakeAccessControlServer::FakeAccessControlServer(const TlsIdentity& identity, quint16 port) {
     const auto chain = QSslCertificate::fromData(readFile(identity.certificateFile), QSsl::Pem);
     const QSslKey key(readFile(identity.keyFile), QSsl::Rsa, QSsl::Pem);
     if (chain.isEmpty() || chain.first().isNull() || key.isNull()) {
@@ -199,9 +199,11 @@ FakeAccessControlServer::FakeAccessControlServer(const TlsIdentity& identity) {
     configuration.setLocalCertificateChain(chain); // the leaf first, then what the server sends with it
     configuration.setPrivateKey(key);
     sslSetup(configuration);
-    _port = listen(QHostAddress::LocalHost, 0);
+    _port = listen(QHostAddress::LocalHost, port);
     if (_port == 0) {
-        throw std::runtime_error("The fake server cannot listen on 127.0.0.1");
+        throw std::runtime_error(port == 0 ? std::string("Cannot listen on 127.0.0.1")
+                                           : "Cannot listen on 127.0.0.1:" + std::to_string(port) +
+                                                 " (is the port in use?)");
     }
 }
 
@@ -409,7 +411,15 @@ std::optional<FakeAnswer> FakeAccessControlServer::resource(const RecordedReques
     for (auto& [endpoint, items] : _collections) {
         if (request.path == endpoint) {
             if (request.method == "POST") {
-                Json item = request.json();
+                Json item;
+                try {
+                    item = request.json();
+                } catch (const std::exception&) {
+                    return jsonAnswer(400, {{"status", 400}, {"detail", "Syntax error"}});
+                }
+                if (!item.is_object()) {
+                    return jsonAnswer(400, {{"status", 400}, {"detail", "The body must be an object"}});
+                }
                 item["@id"] = endpoint.toStdString() + "/" + std::to_string(++_idCounter);
                 items.push_back(item);
                 return jsonAnswer(201, item);
