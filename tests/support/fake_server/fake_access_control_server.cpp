@@ -354,6 +354,9 @@ FakeAnswer FakeAccessControlServer::login(const RecordedRequest& request) {
     } catch (const std::exception&) {
         return jsonAnswer(400, {{"code", 400}, {"message", "Invalid JSON."}});
     }
+    if (!body.is_object()) {
+        return jsonAnswer(400, {{"code", 400}, {"message", "Invalid JSON."}});
+    }
     const auto email = body.value("email", std::string());
     const auto account = _accounts.find(email);
     if (account == _accounts.end() || body.value("password", std::string()) != account->second.password) {
@@ -367,6 +370,9 @@ FakeAnswer FakeAccessControlServer::refresh(const RecordedRequest& request) {
     try {
         body = request.json();
     } catch (const std::exception&) {
+        return jsonAnswer(400, {{"code", 400}, {"message", "Invalid JSON."}});
+    }
+    if (!body.is_object()) {
         return jsonAnswer(400, {{"code", 400}, {"message", "Invalid JSON."}});
     }
     const auto found = _refreshTokens.find(body.value("refresh_token", std::string()));
