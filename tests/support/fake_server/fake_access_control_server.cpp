@@ -1,6 +1,8 @@
 #include "tests/support/fake_server/fake_access_control_server.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -10,7 +12,7 @@
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QTcpSocket>
-#include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
@@ -187,7 +189,7 @@ TlsIdentity TlsIdentity::impersonatingSelfSigned() {
     return {tlsFile("attacker_chain.pem"), tlsFile("attacker.key")};
 }
 
-FakeAccessControlServer::FakeAccessControlServer(const TlsIdentity& identity) {
+FakeAccessControlServer::FakeAccessControlServer(const TlsIdentity& identity, quint16 port) {
     const auto chain = QSslCertificate::fromData(readFile(identity.certificateFile), QSsl::Pem);
     const QSslKey key(readFile(identity.keyFile), QSsl::Rsa, QSsl::Pem);
     if (chain.isEmpty() || chain.first().isNull() || key.isNull()) {
@@ -197,9 +199,11 @@ FakeAccessControlServer::FakeAccessControlServer(const TlsIdentity& identity) {
     configuration.setLocalCertificateChain(chain); // the leaf first, then what the server sends with it
     configuration.setPrivateKey(key);
     sslSetup(configuration);
-    _port = listen(QHostAddress::LocalHost, 0);
+    _port = listen(QHostAddress::LocalHost, port);
     if (_port == 0) {
-        throw std::runtime_error("The fake server cannot listen on 127.0.0.1");
+        throw std::runtime_error(port == 0 ? std::string("Cannot listen on 127.0.0.1")
+                                           : "Cannot listen on 127.0.0.1:" + std::to_string(port) +
+                                                 " (is the port in use?)");
     }
 }
 
@@ -228,7 +232,14 @@ std::vector<RecordedRequest> FakeAccessControlServer::requestsTo(const QString& 
 }
 
 bool FakeAccessControlServer::waitForRequests(std::size_t count) {
-    return QTest::qWaitFor([&] { return _requests.size() >= count; }, 5000);
+    // The library links no test framework: the wait of QTest::qWaitFor, by hand.
+    const QDeadlineTimer deadline(5000);
+    while (_requests.size() < count && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QThread::msleep(1);
+    }
+    return _requests.size() >= count;
 }
 
 void FakeAccessControlServer::addFault(const QByteArray& method, const QString& path, Fault fault) {
@@ -343,6 +354,9 @@ FakeAnswer FakeAccessControlServer::login(const RecordedRequest& request) {
     } catch (const std::exception&) {
         return jsonAnswer(400, {{"code", 400}, {"message", "Invalid JSON."}});
     }
+    if (!body.is_object()) {
+        return jsonAnswer(400, {{"code", 400}, {"message", "Invalid JSON."}});
+    }
     const auto email = body.value("email", std::string());
     const auto account = _accounts.find(email);
     if (account == _accounts.end() || body.value("password", std::string()) != account->second.password) {
@@ -356,6 +370,9 @@ FakeAnswer FakeAccessControlServer::refresh(const RecordedRequest& request) {
     try {
         body = request.json();
     } catch (const std::exception&) {
+        return jsonAnswer(400, {{"code", 400}, {"message", "Invalid JSON."}});
+    }
+    if (!body.is_object()) {
         return jsonAnswer(400, {{"code", 400}, {"message", "Invalid JSON."}});
     }
     const auto found = _refreshTokens.find(body.value("refresh_token", std::string()));
@@ -400,7 +417,15 @@ std::optional<FakeAnswer> FakeAccessControlServer::resource(const RecordedReques
     for (auto& [endpoint, items] : _collections) {
         if (request.path == endpoint) {
             if (request.method == "POST") {
-                Json item = request.json();
+                Json item;
+                try {
+                    item = request.json();
+                } catch (const std::exception&) {
+                    return jsonAnswer(400, {{"status", 400}, {"detail", "Syntax error"}});
+                }
+                if (!item.is_object()) {
+                    return jsonAnswer(400, {{"status", 400}, {"detail", "The body must be an object"}});
+                }
                 item["@id"] = endpoint.toStdString() + "/" + std::to_string(++_idCounter);
                 items.push_back(item);
                 return jsonAnswer(201, item);

@@ -86,11 +86,12 @@ struct TlsIdentity {
     static TlsIdentity impersonatingSelfSigned();
 };
 
-// The access-control server over HTTPS on 127.0.0.1 (random port), from in-memory data. It records every
-// request and can be told to fail per endpoint.
+// The access-control server over HTTPS on 127.0.0.1 (a random port unless one is given), from in-memory data.
+// It records every request and can be told to fail per endpoint.
 class FakeAccessControlServer : public QAbstractHttpServer {
 public:
-    explicit FakeAccessControlServer(const TlsIdentity& identity = TlsIdentity::trusted());
+    // Throws std::runtime_error when the port cannot be listened on.
+    explicit FakeAccessControlServer(const TlsIdentity& identity = TlsIdentity::trusted(), quint16 port = 0);
     ~FakeAccessControlServer() override;
 
     quint16 port() const { return _port; }

@@ -15,7 +15,7 @@ Json valueOr(const Json& body, const char* key) {
 } // namespace
 
 FakeStampEndpoints::FakeStampEndpoints(FakeAccessControlServer& server)
-    : _state(std::make_shared<State>(State{&server, {}})) {
+    : _state(std::make_shared<State>(State{&server, {}, 0, 5000, {}})) {
     server.collection(stampPath);
     server.collection(rawPath);
     // The route keeps the state alive as long as the server.
@@ -52,6 +52,19 @@ std::vector<Json> FakeStampEndpoints::records() const {
     return all;
 }
 
+bool FakeStampEndpoints::restore(const QString& endpoint, const Json& record) {
+    if (!_state->held.insert(keyOf(record)).second) {
+        return false;
+    }
+    // New records take ids above the restored ones.
+    const std::int64_t number = bareNumberOf(record);
+    if (number >= _state->nextId) {
+        _state->nextId = static_cast<int>(number);
+    }
+    _state->server->collection(endpoint).push_back(record);
+    return true;
+}
+
 std::optional<FakeAnswer> FakeStampEndpoints::post(State& state, const RecordedRequest& request) {
     if (request.method != "POST" || (request.path != stampPath && request.path != rawPath)) {
         return std::nullopt;
@@ -77,6 +90,9 @@ std::optional<FakeAnswer> FakeStampEndpoints::post(State& state, const RecordedR
     }
     record["@id"] = request.path.toStdString() + "/" + std::to_string(++state.nextId);
     state.server->collection(request.path).push_back(record);
+    if (state.recorded) {
+        state.recorded(request.path, record);
+    }
     return jsonAnswer(201, record);
 }
 

@@ -2,6 +2,7 @@
 
 #include "tests/support/fake_server/fake_access_control_server.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -33,12 +34,20 @@ public:
     // Posts answered 409 because the stamp was held already.
     int conflicts() const { return _state->conflicts; }
 
+    // Puts back a record the server took earlier (under stampPath or rawPath), as held; false when a record
+    // of that stamp is held already.
+    bool restore(const QString& endpoint, const Json& record);
+    // Called with each record made from a post, after it is held.
+    using RecordedCallback = std::function<void(const QString& endpoint, const Json& record)>;
+    void onRecorded(RecordedCallback callback) { _state->recorded = std::move(callback); }
+
 private:
     struct State {
         FakeAccessControlServer* server;
         std::set<std::string> held; // the keys of the records
         int conflicts = 0;
         int nextId = 5000;
+        RecordedCallback recorded;
     };
     static std::optional<FakeAnswer> post(State& state, const RecordedRequest& request);
 

@@ -1,0 +1,372 @@
+// The built demo server as a newcomer meets it: over TLS trusting only the demo CA made for this build, with
+// the real server client, downloaders and SQLite file.
+
+#include "core/application/downloader/downloaders.h"
+#include "core/config/deployment_config.h"
+#include "core/domain/model/user.h"
+#include "infrastructure/http_client/access_control_api_client.h"
+#include "infrastructure/http_client/repository/list_repositories.h"
+#include "infrastructure/persistence/database/my_database.h"
+#include "infrastructure/persistence/database/repository/ticket_repository.h"
+#include "infrastructure/persistence/key_value/key_value_storage.h"
+#include "infrastructure/persistence/key_value/key_value_store.h"
+#include "infrastructure/persistence/key_value/synchronization_repositories.h"
+#include "infrastructure/security/bcrypt_password_hash_verifier.h"
+#include "tests/support/download_stand_ins.h"
+#include "tests/support/fake_server/fake_access_control_server.h"
+#include "tests/support/fake_server/fake_api_client_settings.h"
+#include "tests/support/fake_server/fake_stamp_endpoints.h"
+#include "tests/support/in_memory_record_repository.h"
+#include "tests/support/run_task.h"
+#include "tests/support/virtual_time.h"
+#include "tests/tools/demo_server_process.h"
+#include "tools/demo_server/demo_venue.h"
+
+#include <QRegularExpression>
+
+#include <QTemporaryDir>
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace quorvel::test {
+namespace {
+
+using ::testing::HasSubstr;
+using DemoTokenStore = InMemoryRecordRepository<Token, TokenRepositoryInterface>;
+using DemoUserStore = InMemoryRecordRepository<User, UserRepositoryInterface>;
+
+constexpr int kDemoTestTickets = 600;
+constexpr int kDemoTestSeed = 7;
+
+// A demo server on a free port with a stamp file in a temporary folder, and a client that trusts only the
+// demo CA.
+class DemoServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(DemoServerProcess::caCertificate().isEmpty())
+            << "no demo CA in " << qPrintable(DemoServerProcess::caFile());
+        settings->host = "127.0.0.1:" + std::to_string(port);
+        client->addTrustedRootCertificates(DemoServerProcess::caCertificate());
+        startServer();
+    }
+
+    QStringList arguments() const {
+        return {"--port", QString::number(port),          "--tickets", QString::number(kDemoTestTickets),
+                "--seed", QString::number(kDemoTestSeed), "--stamps",  stampFile()};
+    }
+    void startServer() {
+        ASSERT_TRUE(server.start(arguments()))
+            << server.output().toStdString() << server.errors().toStdString();
+    }
+    QString stampFile() const { return folder.filePath("stamps.json"); }
+    Json stampFileDocument() const {
+        QFile file(stampFile());
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return Json::parse(file.readAll().toStdString());
+    }
+
+    template <class T> static T run(QCoro::Task<T>&& task) { return runTask(std::move(task)); }
+
+    const quint16 port = DemoServerProcess::freePort();
+    QTemporaryDir folder;
+    DemoServerProcess server;
+    std::shared_ptr<VirtualTime> time = std::make_shared<VirtualTime>();
+    std::shared_ptr<FakeApiClientSettings> settings = std::make_shared<FakeApiClientSettings>();
+    std::shared_ptr<KeyValueStore> keyValue = std::make_shared<KeyValueStore>(folder.filePath("prefs.json"));
+    std::shared_ptr<AccessControlApiClient> client = std::make_shared<AccessControlApiClient>(
+        "unused.invalid", AccessControlApiClient::Dependencies{settings, std::make_shared<DemoTokenStore>(),
+                                                               std::make_shared<DemoUserStore>(), time, time,
+                                                               std::make_shared<KeyValueStorage>(keyValue)});
+};
+
+TEST_F(DemoServerTest, TheDemoAgentLogsInWithEveryRoleAndTheOtherAccountIsRefusedByTheRoleCheck) {
+    const Json agent = run(client->connect(demo::demoAgent().email, demo::demoAgent().password));
+    ASSERT_TRUE(agent.contains("user")) << agent.dump();
+    const User user = User::fromJson(agent["user"]);
+    EXPECT_TRUE(user.isScanRoleAllowed());
+    EXPECT_TRUE(user.isMarkDownRoleAllowed());
+    EXPECT_TRUE(user.isAccessSettingsRoleAllowed());
+    EXPECT_TRUE(user.isAccessAdvancedSettingsRoleAllowed());
+    EXPECT_EQ(run(client->get("/api/zones")).status, 200);
+
+    // The server lets the second account in; the login's role check is what refuses it.
+    const Json refused = run(client->connect(demo::refusedAgent().email, demo::refusedAgent().password));
+    ASSERT_TRUE(refused.contains("user")) << refused.dump();
+    EXPECT_FALSE(User::fromJson(refused["user"]).isScanRoleAllowed());
+
+    const Json wrong = run(client->connect(demo::demoAgent().email, "not the password"));
+    EXPECT_FALSE(wrong.contains("user")) << wrong.dump();
+}
+
+TEST_F(DemoServerTest, TheTicketDownloadFillsARealSqliteFile) {
+    run(client->connect(demo::demoAgent().email, demo::demoAgent().password));
+    auto database = std::make_shared<MyDatabase>(folder.path());
+    auto downloadSettings = std::make_shared<FakeDownloadSettings>();
+    auto api = client;
+    auto downloader = std::make_shared<TicketDownloader>(
+        std::make_shared<api::TicketRepository>(client), std::make_shared<db::TicketRepository>(database),
+        std::make_shared<key_value::SynchronizationTicketRepository>(keyValue),
+        DownloaderServices{downloadSettings, [api]() { return api->fetchServerDateUtc(); }, time});
+    DownloadEvents events;
+    events.listenTo(downloader->stream());
+    run(downloader->download(
+        Json{{"show.event.zoneEvents.zone", "1"}, {"show.event.zoneEvents.isExternalCheck", false}}, false,
+        false, true));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return events.ended(); }, 60'000));
+    ASSERT_TRUE(events.done()) << testing::PrintToString(events.errors);
+
+    // Every ticket of the main zone but those the server checks itself.
+    const auto venue =
+        demo::generateDemoVenue({kDemoTestSeed, kDemoTestTickets, 3}, DateTime::fromSeconds(0, true));
+    std::int64_t expected = 0;
+    for (const Json& ticket : venue.records(venue_endpoint::tickets)) {
+        expected += ticket["show"]["event"]["id"] != "/api/events/3";
+    }
+    ASSERT_GT(expected, 0);
+    EXPECT_EQ(database->totalItemsTickets(Json{{"type", "total"}}), expected);
+    // Read back from the file itself.
+    SQLite::Database file(folder.filePath(MyDatabase::fileName).toStdString());
+    EXPECT_EQ(file.execAndGet("SELECT COUNT(*) FROM tickets").getInt64(), expected);
+}
+
+TEST_F(DemoServerTest, AStampIsKeptAcrossARestartAndTheSameStampPostedTwiceIsKeptOnce) {
+    run(client->connect(demo::demoAgent().email, demo::demoAgent().password));
+    const Json stamp{{"ticket", "/api/ticket_optim/tickets/4"},
+                     {"zoneRule", "/api/zone_rules/1"},
+                     {"barcode", "7010000000008"},
+                     {"type", 1},
+                     {"compostedAt", "2026-06-05T18:01:02.000Z"},
+                     {"device", "/api/scan/devices/1"},
+                     {"status", 0}};
+    EXPECT_EQ(run(client->post(FakeStampEndpoints::stampPath, stamp.dump())).status, 201);
+    EXPECT_EQ(run(client->post(FakeStampEndpoints::stampPath, stamp.dump())).status, 409);
+    // The same stamp through the raw endpoint is still the same stamp.
+    EXPECT_EQ(run(client->post(FakeStampEndpoints::rawPath, stamp.dump())).status, 409);
+    Json other = stamp;
+    other["compostedAt"] = "2026-06-05T18:05:00.000Z";
+    EXPECT_EQ(run(client->post(FakeStampEndpoints::rawPath, other.dump())).status, 201);
+
+    server.stop();
+    startServer();
+    EXPECT_THAT(server.output().toStdString(), HasSubstr("(2 restored)"));
+    run(client->connect(demo::demoAgent().email, demo::demoAgent().password));
+    EXPECT_EQ(run(client->post(FakeStampEndpoints::stampPath, stamp.dump())).status, 409);
+    EXPECT_EQ(run(client->post(FakeStampEndpoints::stampPath, other.dump())).status, 409);
+
+    const Json file = stampFileDocument();
+    ASSERT_EQ(file[FakeStampEndpoints::stampPath].size(), 1u) << file.dump();
+    ASSERT_EQ(file[FakeStampEndpoints::rawPath].size(), 1u) << file.dump();
+    EXPECT_EQ(file[FakeStampEndpoints::stampPath][0]["barcode"], "7010000000008");
+    EXPECT_FALSE(file[FakeStampEndpoints::stampPath][0].contains("status"))
+        << "the device's upload state stays on the device";
+
+    // Listed by the stamp download like the venue's own stamps.
+    const HttpAnswer listed = run(client->get(FakeStampEndpoints::stampPath, {{"barcode", "7010000000008"}}));
+    EXPECT_EQ(Json::parse(listed.body)["hydra:totalItems"], 1) << listed.body;
+}
+
+// Malformed requests get the fake server's own answers, and the server carries on.
+TEST_F(DemoServerTest, MalformedRequestsGetTheFakeServersAnswers) {
+    FakeAccessControlServer reference;
+    reference.setCollection("/api/zones", {});
+    FakeStampEndpoints referenceStamps(reference);
+    reference.addUser(demo::demoAgent().email, demo::demoAgent().password, demo::demoAgent().user);
+
+    struct Malformed {
+        std::string path;
+        std::string body;
+    };
+    const std::vector<Malformed> requests{
+        {"/api/authentication_token", "{not json"},
+        {"/api/authentication_token", "[]"},
+        {"/api/auth/refresh", "\x01\x02"},
+        {FakeStampEndpoints::stampPath, "{\"barcode\":"},
+        {FakeStampEndpoints::rawPath, "42"},
+        {"/api/zones", "not json at all"},
+        {"/api/zones", "[1,2]"},
+        {"/api/no_such_thing", "{}"},
+    };
+    auto answersOf = [&](const std::string& host) {
+        settings->host = host;
+        std::vector<std::pair<int, std::string>> answers;
+        run(client->connect(demo::demoAgent().email, demo::demoAgent().password));
+        for (const auto& request : requests) {
+            const HttpAnswer answer = run(client->post(request.path, request.body));
+            answers.emplace_back(answer.status, answer.body);
+        }
+        answers.emplace_back(run(client->get("/api/zones", {{"updatedAt[after]", "not a date"}})).status, "");
+        return answers;
+    };
+    const auto demoAnswers = answersOf("127.0.0.1:" + std::to_string(port));
+    client->addTrustedRootCertificates(FakeAccessControlServer::caCertificate());
+    const auto fakeAnswers = answersOf(reference.host());
+    ASSERT_EQ(demoAnswers.size(), fakeAnswers.size());
+    for (std::size_t i = 0; i < demoAnswers.size(); ++i) {
+        EXPECT_EQ(demoAnswers[i], fakeAnswers[i]) << (i < requests.size() ? requests[i].path : "date bound");
+        EXPECT_GE(demoAnswers[i].first, 400);
+    }
+    settings->host = "127.0.0.1:" + std::to_string(port);
+    EXPECT_EQ(run(client->_getHealthResponse()).status, 200) << "the demo server survived";
+}
+
+// Each sample barcode printed at start is in the venue, in the state its label says.
+TEST_F(DemoServerTest, ThePrintedSampleBarcodesAreInTheVenueInTheStateTheirLabelSays) {
+    const auto now = DateTime::now(SystemClock());
+    std::vector<std::pair<std::string, std::string>> printed; // kind, barcode
+    const QRegularExpression line(QStringLiteral("^  (\\d+)  ([^:]+): "),
+                                  QRegularExpression::MultilineOption);
+    for (auto match = line.globalMatch(QString::fromUtf8(server.output())); match.hasNext();) {
+        const auto found = match.next();
+        printed.emplace_back(found.captured(2).toStdString(), found.captured(1).toStdString());
+    }
+    std::set<std::string> kinds;
+    for (const auto& [kind, barcode] : printed) {
+        kinds.insert(kind);
+    }
+    EXPECT_EQ(kinds,
+              (std::set<std::string>{demo::sample_kind::valid, demo::sample_kind::survey,
+                                     demo::sample_kind::alreadyEntered, demo::sample_kind::notValidToday,
+                                     demo::sample_kind::otherZone, demo::sample_kind::cancelledTicket,
+                                     demo::sample_kind::cancelledBarcode, demo::sample_kind::proof,
+                                     demo::sample_kind::subscription, demo::sample_kind::external,
+                                     demo::sample_kind::unknown}));
+
+    // The venue the process serves: same options, same hour.
+    const auto venue = demo::generateDemoVenue({kDemoTestSeed, kDemoTestTickets, 3}, now);
+    std::map<std::string, std::pair<Json, Json>> byBarcode; // barcode -> ticket, barcode record
+    for (const Json& ticket : venue.records(venue_endpoint::tickets)) {
+        for (const Json& barcode : ticket["barcodes"]) {
+            byBarcode[barcode["value"]] = {ticket, barcode};
+        }
+    }
+    std::set<std::string> stamped;
+    for (const Json& audit : venue.records(venue_endpoint::stamps)) {
+        stamped.insert(audit["barcode"].get<std::string>());
+    }
+    auto priceOf = [&](const Json& ticket) {
+        const std::string iri = ticket["seats"][0]["priceIri"];
+        for (const Json& price : venue.records(venue_endpoint::prices)) {
+            if (price["@id"] == iri) {
+                return price;
+            }
+        }
+        return Json();
+    };
+    auto excludedAtMainZone = [&](const Json& ticket) {
+        for (const Json& zonePrice : venue.records(venue_endpoint::zonePrices)) {
+            for (const Json& seat : ticket["seats"]) {
+                if (zonePrice["zone"] == venue.mainZone &&
+                    (zonePrice["price"].is_object() ? zonePrice["price"]["id"] : zonePrice["price"]) ==
+                        seat["priceIri"]) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    auto validNow = [&](const Json& ticket) {
+        return !now.isBefore(DateTime::parse(ticket["validityStartAt"].get<std::string>())) &&
+               !now.isAfter(DateTime::parse(ticket["validityEndAt"].get<std::string>()));
+    };
+
+    for (const auto& [kind, value] : printed) {
+        SCOPED_TRACE(kind + " " + value);
+        if (kind == demo::sample_kind::unknown) {
+            EXPECT_EQ(byBarcode.count(value), 0u);
+            continue;
+        }
+        ASSERT_EQ(byBarcode.count(value), 1u);
+        const auto& [ticket, barcode] = byBarcode.at(value);
+        const bool external = ticket["show"]["event"]["id"] == "/api/events/3";
+        if (kind == demo::sample_kind::external) {
+            EXPECT_TRUE(external);
+            continue;
+        }
+        EXPECT_FALSE(external);
+        if (kind == demo::sample_kind::cancelledTicket) {
+            EXPECT_NE(ticket["status"], 0);
+            continue;
+        }
+        EXPECT_EQ(ticket["status"], 0);
+        if (kind == demo::sample_kind::cancelledBarcode) {
+            EXPECT_NE(barcode["status"], 0);
+            continue;
+        }
+        EXPECT_EQ(barcode["status"], 0);
+        if (kind == demo::sample_kind::notValidToday) {
+            EXPECT_FALSE(validNow(ticket));
+            continue;
+        }
+        EXPECT_TRUE(validNow(ticket));
+        EXPECT_EQ(excludedAtMainZone(ticket), kind == demo::sample_kind::otherZone);
+        EXPECT_EQ(stamped.count(value) > 0, kind == demo::sample_kind::alreadyEntered);
+        if (kind == demo::sample_kind::subscription) {
+            EXPECT_TRUE(ticket.contains("subNumber"));
+        } else if (kind == demo::sample_kind::proof) {
+            EXPECT_TRUE(priceOf(ticket).value("isProofRequired", false));
+        } else if (kind == demo::sample_kind::survey) {
+            EXPECT_TRUE(priceOf(ticket).contains("survey"));
+        } else if (kind == demo::sample_kind::valid) {
+            EXPECT_FALSE(priceOf(ticket).contains("survey"));
+            EXPECT_FALSE(priceOf(ticket).value("isProofRequired", false));
+            EXPECT_FALSE(ticket.contains("subNumber"));
+        }
+    }
+}
+
+// The starts that cannot go on end with a clear message and a non-zero exit.
+class DemoServerBadStartTest : public ::testing::Test {
+protected:
+    QTemporaryDir folder;
+    DemoServerProcess process;
+};
+
+TEST_F(DemoServerBadStartTest, AnOccupiedPortOrAnUnreadableStampFileEndsTheStart) {
+    QTcpServer occupant;
+    ASSERT_TRUE(occupant.listen(QHostAddress::LocalHost, 0));
+    const QString port = QString::number(occupant.serverPort());
+    const QString stamps = folder.filePath("stamps.json");
+    EXPECT_EQ(process.runToEnd({"--port", port, "--tickets", "10", "--stamps", stamps}), 1);
+    EXPECT_THAT(process.errors().toStdString(),
+                HasSubstr("Cannot listen on 127.0.0.1:" + port.toStdString()));
+
+    const QString free = QString::number(DemoServerProcess::freePort());
+    QFile broken(stamps);
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("{\"/api/scan/barcode_audits\": [");
+    broken.close();
+    EXPECT_EQ(process.runToEnd({"--port", free, "--tickets", "10", "--stamps", stamps}), 1);
+    EXPECT_THAT(process.errors().toStdString(),
+                HasSubstr("the stamp file " + stamps.toStdString() + " is not JSON"));
+
+    EXPECT_EQ(process.runToEnd({"--port", free, "--tickets", "10", "--stamps", folder.path()}), 1);
+    EXPECT_THAT(process.errors().toStdString(), HasSubstr("cannot read the stamp file"));
+
+    EXPECT_EQ(process.runToEnd({"--port", free, "--tickets", "many"}), 1);
+    EXPECT_THAT(process.errors().toStdString(), HasSubstr("--tickets takes a whole number"));
+}
+
+// The demo configuration, as the build ships it with a CA in place of its placeholder, loads and its locks
+// open with the clear texts the README gives.
+TEST(DemoDeploymentConfigTest, LoadsWithTheDemoCaAndItsLocksOpenWithTheReadmeValues) {
+    QFile file(QStringLiteral(QUORVEL_SOURCE_DIR "/config/deployment.demo.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    std::string text = file.readAll().toStdString();
+    QString pem = QString::fromUtf8(DemoServerProcess::caCertificate()).trimmed();
+    const std::string escaped = pem.replace('\n', QStringLiteral("\\n")).toStdString() + "\\n";
+    text.replace(text.find("@QUORVEL_DEMO_CA@"), std::string("@QUORVEL_DEMO_CA@").size(), escaped);
+    const DeploymentConfig config = DeploymentConfig::parse(text, "deployment.demo.json");
+    EXPECT_EQ(config.environmentConfig().defaultHost(), "127.0.0.1:8443");
+    ASSERT_EQ(config.extraRootCertificates.size(), 1u);
+    EXPECT_EQ(config.extraRootCertificates[0], DemoServerProcess::caCertificate().toStdString());
+    const BcryptPasswordHashVerifier verifier;
+    EXPECT_TRUE(verifier.verify("demo-classic", config.classicPasswordHash));
+    EXPECT_TRUE(verifier.verify("demo-advanced", config.advancedPasswordHash));
+    EXPECT_TRUE(verifier.verify("2468", config.secretCodeHash));
+    EXPECT_FALSE(verifier.verify("demo-classic", config.advancedPasswordHash));
+}
+
+} // namespace
+} // namespace quorvel::test

@@ -1,0 +1,201 @@
+#include "tools/demo_server/demo_venue.h"
+
+#include <chrono>
+#include <map>
+#include <set>
+
+namespace quorvel::demo {
+
+namespace {
+
+namespace endpoint = test::venue_endpoint;
+
+// What the samples are chosen by: the relations of a ticket, read once from the venue.
+class DemoVenueFacts {
+public:
+    explicit DemoVenueFacts(const GeneratedVenue& venue) {
+        for (const Json& zoneEvent : venue.records(endpoint::zoneEvents)) {
+            if (zoneEvent.value("zone", "") == venue.mainZone && zoneEvent.value("isExternalCheck", false)) {
+                _externalEvents.insert(zoneEvent.at("event").at("id").get<std::string>());
+            }
+        }
+        for (const Json& zonePrice : venue.records(endpoint::zonePrices)) {
+            if (zonePrice.value("zone", "") == venue.mainZone) {
+                const Json& price = zonePrice.at("price");
+                _excludedAtMainZone.insert(price.is_object() ? price.at("id").get<std::string>()
+                                                             : price.get<std::string>());
+            }
+        }
+        for (const Json& price : venue.records(endpoint::prices)) {
+            const std::string id = price.at("@id").get<std::string>();
+            if (price.value("isProofRequired", false)) {
+                _proofPrices.insert(id);
+            }
+            if (price.contains("survey")) {
+                _surveyPrices.insert(id);
+            }
+        }
+        for (const Json& stamp : venue.records(endpoint::stamps)) {
+            _stampedBarcodes.insert(stamp.value("barcode", ""));
+        }
+    }
+
+    bool isExternal(const Json& ticket) const {
+        return _externalEvents.count(ticket.at("show").at("event").at("id").get<std::string>()) > 0;
+    }
+    bool isStamped(const std::string& barcode) const { return _stampedBarcodes.count(barcode) > 0; }
+    bool anyPriceIn(const Json& ticket, const std::set<std::string>& prices) const {
+        for (const Json& seat : ticket.value("seats", Json::array())) {
+            if (prices.count(seat.value("priceIri", "")) > 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+    const std::set<std::string>& excludedAtMainZone() const { return _excludedAtMainZone; }
+    const std::set<std::string>& proofPrices() const { return _proofPrices; }
+    const std::set<std::string>& surveyPrices() const { return _surveyPrices; }
+
+private:
+    std::set<std::string> _externalEvents;
+    std::set<std::string> _excludedAtMainZone;
+    std::set<std::string> _proofPrices;
+    std::set<std::string> _surveyPrices;
+    std::set<std::string> _stampedBarcodes;
+};
+
+bool coversNow(const Json& ticket, DateTime now) {
+    const auto start = DateTime::tryParse(ticket.value("validityStartAt", ""));
+    const auto end = DateTime::tryParse(ticket.value("validityEndAt", ""));
+    return start && end && !now.isBefore(*start) && !now.isAfter(*end);
+}
+
+// The kind a ticket's barcode stands for at the main zone, or "" when it shows nothing worth a sample.
+std::string kindOf(const DemoVenueFacts& facts, const Json& ticket, const Json& barcode, DateTime now) {
+    const bool reprinted = ticket.at("barcodes").size() > 1;
+    if (facts.isExternal(ticket)) {
+        return reprinted ? "" : sample_kind::external;
+    }
+    if (ticket.value("status", 0) != 0) {
+        return reprinted ? "" : sample_kind::cancelledTicket;
+    }
+    if (barcode.value("status", 0) != 0) {
+        return sample_kind::cancelledBarcode;
+    }
+    if (reprinted) {
+        return "";
+    }
+    const bool excluded = facts.anyPriceIn(ticket, facts.excludedAtMainZone());
+    const bool proof = facts.anyPriceIn(ticket, facts.proofPrices());
+    const bool survey = facts.anyPriceIn(ticket, facts.surveyPrices());
+    const bool stamped = facts.isStamped(barcode.at("value").get<std::string>());
+    const bool subscription = ticket.contains("subNumber");
+    if (!coversNow(ticket, now)) {
+        return excluded || stamped || subscription ? "" : sample_kind::notValidToday;
+    }
+    if (excluded) {
+        return stamped ? "" : sample_kind::otherZone;
+    }
+    if (stamped) {
+        return sample_kind::alreadyEntered;
+    }
+    if (subscription) {
+        return sample_kind::subscription;
+    }
+    if (proof) {
+        return sample_kind::proof;
+    }
+    return survey ? sample_kind::survey : sample_kind::valid;
+}
+
+std::string noteOf(const std::string& kind) {
+    static const std::map<std::string, std::string> notes{
+        {sample_kind::valid, "enters once, after the main zone's survey; a second scan says already entered"},
+        {sample_kind::survey, "its price also asks an optional survey"},
+        {sample_kind::alreadyEntered, "stamped earlier at Gate A"},
+        {sample_kind::notValidToday, "its show is on a later day"},
+        {sample_kind::otherZone, "its price is not sold at the main zone"},
+        {sample_kind::cancelledTicket, "the ticket was cancelled"},
+        {sample_kind::cancelledBarcode, "replaced by a reprint of the ticket"},
+        {sample_kind::proof, "reduced price: proof asked at Gate A, refused at Gate B"},
+        {sample_kind::subscription, "holds a subscription number"},
+        {sample_kind::external, "verified by the server (download without the external event)"},
+        {sample_kind::unknown, "not a barcode of the venue"},
+    };
+    return notes.at(kind);
+}
+
+} // namespace
+
+const DemoAccount& demoAgent() {
+    static const DemoAccount account{
+        "agent@demo.quorvel.invalid", "demo-agent",
+        Json{{"@id", "/api/users/1"},
+             {"email", "agent@demo.quorvel.invalid"},
+             {"username", "Demo agent"},
+             {"active", true},
+             {"roles",
+              {"ROLE_SCAN_BASIC", "ROLE_SCAN_MARK_DOWN", "ROLE_SCAN_UPDATE_SETTINGS",
+               "ROLE_SCAN_UPDATE_ADVANCED_SETTINGS"}}}};
+    return account;
+}
+
+const DemoAccount& refusedAgent() {
+    static const DemoAccount account{"box-office@demo.quorvel.invalid", "demo-refused",
+                                     Json{{"@id", "/api/users/2"},
+                                          {"email", "box-office@demo.quorvel.invalid"},
+                                          {"username", "Box office"},
+                                          {"active", true},
+                                          {"roles", {"ROLE_USER", "ROLE_BOX_OFFICE"}}}};
+    return account;
+}
+
+GeneratedVenue generateDemoVenue(const DemoVenueOptions& options, DateTime now) {
+    using std::chrono::hours;
+    constexpr std::int64_t hourMicros = 3'600'000'000;
+    const std::int64_t hour = now.microsecondsSinceEpoch() / hourMicros * hourMicros;
+    test::VenueOptions venue;
+    venue.seed = options.seed;
+    venue.tickets = options.tickets;
+    venue.events = options.events;
+    // A price of each kind: with a survey, not sold at the main zone, plain, and reduced with a proof.
+    venue.pricesPerShow = 4;
+    venue.firstShowAt = DateTime::fromMicros(hour, true).add(hours(1));
+    // Every record was last changed in the past 30 days, so the first download takes them all.
+    venue.updatedFrom = DateTime::fromMicros(hour, true).subtract(hours(24 * 30));
+    return test::generateVenue(venue);
+}
+
+std::vector<SampleBarcode> pickSampleBarcodes(const GeneratedVenue& venue, DateTime now, int perKind) {
+    const DemoVenueFacts facts(venue);
+    const std::vector<std::string> kinds{sample_kind::valid,
+                                         sample_kind::survey,
+                                         sample_kind::alreadyEntered,
+                                         sample_kind::notValidToday,
+                                         sample_kind::otherZone,
+                                         sample_kind::cancelledTicket,
+                                         sample_kind::cancelledBarcode,
+                                         sample_kind::proof,
+                                         sample_kind::subscription,
+                                         sample_kind::external};
+    std::map<std::string, std::vector<std::string>> found;
+    for (const Json& ticket : venue.records(endpoint::tickets)) {
+        for (const Json& barcode : ticket.value("barcodes", Json::array())) {
+            const std::string kind = kindOf(facts, ticket, barcode, now);
+            if (!kind.empty() && found[kind].size() < static_cast<std::size_t>(perKind)) {
+                found[kind].push_back(barcode.at("value").get<std::string>());
+            }
+        }
+    }
+    std::vector<SampleBarcode> samples;
+    for (const std::string& kind : kinds) {
+        for (const std::string& barcode : found[kind]) {
+            samples.push_back({kind, barcode, noteOf(kind)});
+        }
+    }
+    // Generated barcodes start with the seed's three digits, never with 0.
+    samples.push_back({sample_kind::unknown, "0000000000000", noteOf(sample_kind::unknown)});
+    return samples;
+}
+
+} // namespace quorvel::demo
