@@ -3,6 +3,7 @@
 #include "ui/common/flow_layout.h"
 #include "ui/common/responsive_layout.h"
 #include "ui/common/svg_icon.h"
+#include "ui/theme/custom_theme.h"
 
 #include <QLabel>
 
@@ -10,8 +11,6 @@ namespace quorvel {
 
 namespace {
 
-const QColor kBreadcrumbIconGrey(0x9E, 0x9E, 0x9E);
-const QColor kBreadcrumbTextGrey(0x33, 0x33, 0x33);
 constexpr int kBreadcrumbInset = 5;
 constexpr int kBreadcrumbHomeSize = 24;
 constexpr int kBreadcrumbChevronSize = 20;
@@ -21,7 +20,7 @@ QLabel* breadcrumbIcon(const QString& asset, qreal baseSize, const QString& name
     const int size = qRound(ResponsiveLayout::getResponsiveFontSize(parent, baseSize));
     auto* icon = new QLabel(parent);
     icon->setObjectName(name);
-    icon->setPixmap(svg_icon::pixmap(asset, size, kBreadcrumbIconGrey, parent->devicePixelRatioF()));
+    icon->setPixmap(svg_icon::pixmap(asset, size, CustomTheme::hintGrey, parent->devicePixelRatioF()));
     icon->setFixedSize(size, size);
     return icon;
 }
@@ -39,7 +38,7 @@ BreadcrumbWidget::BreadcrumbWidget(const QStringList& labels, QWidget* parent)
     // Scaled with the layout, like the page titles around it.
     labelFont.setPixelSize(qRound(ResponsiveLayout::getResponsiveFontSize(this, kBreadcrumbFontSize)));
     QPalette labelColours = palette();
-    labelColours.setColor(QPalette::WindowText, kBreadcrumbTextGrey);
+    labelColours.setColor(QPalette::WindowText, CustomTheme::textDark);
     for (const QString& text : labels) {
         flow->addWidget(breadcrumbIcon(QStringLiteral("assets/icones/chevron_right.svg"),
                                        kBreadcrumbChevronSize, QStringLiteral("breadcrumbChevron"), this));

@@ -12,7 +12,6 @@ namespace quorvel {
 namespace {
 
 const QColor kSwitchTrackFill(0xF7, 0xF7, 0xF7);
-const QColor kSwitchTrackOutline(0xD8, 0xD8, 0xD8);
 const QColor kSwitchKnobOff(0xB3, 0xB3, 0xB3);
 constexpr qreal kSwitchOutlineWidth = 1.5;
 constexpr qreal kSwitchTrackRadius = 15;
@@ -86,7 +85,7 @@ void CustomToggleSwitch::paintEvent(QPaintEvent*) {
     const qreal half = kSwitchOutlineWidth / 2;
     const QRectF track = QRectF(0, 0, kWidth, kHeight).adjusted(half, half, -half, -half);
     const qreal radius = std::min(kSwitchTrackRadius, track.height() / 2);
-    painter.setPen(QPen(kSwitchTrackOutline, kSwitchOutlineWidth));
+    painter.setPen(QPen(CustomTheme::border, kSwitchOutlineWidth));
     painter.setBrush(kSwitchTrackFill);
     painter.drawRoundedRect(track, radius, radius);
     if (_pressed || hasFocus()) {

@@ -11,9 +11,7 @@ namespace quorvel {
 namespace {
 
 const QColor kTabHoverFill(0xDD, 0xDD, 0xDD);
-const QColor kTabHoverText(0x33, 0x33, 0x33);
 const QColor kTabIdleText(0x3C, 0x3C, 0x3C);
-const QColor kTabIdleOutline(0xD8, 0xD8, 0xD8);
 constexpr qreal kTabOutlineWidth = 1.5;
 constexpr qreal kTabRadius = 20;
 constexpr int kTabInsetX = 16;
@@ -47,12 +45,12 @@ QColor TabButtonWidget::backgroundColor() const {
 
 QColor TabButtonWidget::textColor() const {
     if (_hovered || (_focused && isSelected()))
-        return kTabHoverText;
+        return CustomTheme::textDark;
     return isSelected() ? CustomTheme::white : kTabIdleText;
 }
 
 QColor TabButtonWidget::outlineColor() const {
-    return isSelected() ? CustomTheme::teal : kTabIdleOutline;
+    return isSelected() ? CustomTheme::teal : CustomTheme::border;
 }
 
 QSize TabButtonWidget::sizeHint() const {

@@ -27,7 +27,6 @@ namespace {
 
 const QColor kInfoRoleGiven(0x4C, 0xAF, 0x50);
 const QColor kInfoRoleRefused(0xF4, 0x43, 0x36);
-const QColor kInfoRoleLabel(0x9E, 0x9E, 0x9E);
 constexpr int kInfoRoleIconSize = 18;
 constexpr int kInfoRoleLabelSize = 15;
 constexpr int kInfoPageMargin = 16;
@@ -351,7 +350,7 @@ QWidget* MenuInfosWidget::getRolesWidget(bool given, const QString& label) {
     textFont.setPixelSize(kInfoRoleLabelSize);
     text->setFont(textFont);
     QPalette colours = text->palette();
-    colours.setColor(QPalette::WindowText, kInfoRoleLabel);
+    colours.setColor(QPalette::WindowText, CustomTheme::hintGrey);
     text->setPalette(colours);
     layout->addWidget(icon);
     layout->addWidget(text, 1);
