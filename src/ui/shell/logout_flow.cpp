@@ -7,6 +7,7 @@
 #include "core/platform/service_locator.h"
 #include "core/platform/type_name.h"
 #include "ui/common/check_password_dialog_widget.h"
+#include "ui/common/dialog_text_label.h"
 #include "ui/common/info_dialog_widget.h"
 #include "ui/common/main_action_button_widget.h"
 #include "ui/common/password_level.h"
@@ -83,19 +84,6 @@ QCoro::Task<> deleteLoggedOutData(std::shared_ptr<SettingsManager> settings) {
     }
 }
 
-QLabel* logoutDialogText(const QString& text) {
-    auto* label = new QLabel(text);
-    label->setObjectName(QStringLiteral("logoutDialogText"));
-    label->setWordWrap(true);
-    QFont font = label->font();
-    font.setPixelSize(16);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, CustomTheme::textDark);
-    label->setPalette(palette);
-    return label;
-}
-
 } // namespace
 
 LogoutFlow::LogoutFlow(QWidget* host, Moves moves)
@@ -153,11 +141,12 @@ void LogoutFlow::_showErrorDialog() {
     }
     QPointer<LogoutFlow> self(this);
     const S s = S::of(_host);
-    upload_refusal::open(*nav, s, s.warningTitle(), logoutDialogText(refusalText()), [self] {
-        if (self) {
-            self->moveTo(unsentStampsRoute);
-        }
-    });
+    upload_refusal::open(*nav, s, s.warningTitle(),
+                         dialogTextLabel(refusalText(), QStringLiteral("logoutDialogText")), [self] {
+                             if (self) {
+                                 self->moveTo(unsentStampsRoute);
+                             }
+                         });
 }
 
 void LogoutFlow::_showConfirmationDialog() {
@@ -183,8 +172,9 @@ void LogoutFlow::_showConfirmationDialog() {
             self->_onConfirmed();
         }
     });
-    auto* dialog = new InfoDialogWidget({cancel, confirm}, s.warningTitle(),
-                                        logoutDialogText(s.disconnectWarningMessage()));
+    auto* dialog = new InfoDialogWidget(
+        {cancel, confirm}, s.warningTitle(),
+        dialogTextLabel(s.disconnectWarningMessage(), QStringLiteral("logoutDialogText")));
     *dialogRef = dialog;
     nav->openDialog(dialog, false);
 }

@@ -9,6 +9,7 @@
 #include "ui/config/settings_manager.h"
 #include "ui/l10n/localization.h"
 #include "ui/setup/gate_choice_widget.h"
+#include "ui/shell/menu_card_title.h"
 #include "ui/shell/navigator.h"
 #include "ui/theme/custom_theme.h"
 
@@ -29,16 +30,7 @@ MenuGateWidget::MenuGateWidget(std::function<void(bool gatesAvailable)> onGateFo
     setObjectName(QStringLiteral("menuGate"));
     _layout->setContentsMargins(0, 0, 0, 0);
     _layout->setSpacing(8);
-    auto* title = new QLabel(S::of(this).gate(), this);
-    title->setObjectName(QStringLiteral("menuGateTitle"));
-    QFont font = title->font();
-    font.setPixelSize(20);
-    font.setBold(true);
-    title->setFont(font);
-    QPalette palette = title->palette();
-    palette.setColor(QPalette::WindowText, CustomTheme::textDark);
-    title->setPalette(palette);
-    _layout->addWidget(title);
+    _layout->addWidget(menuCardTitle(S::of(this).gate(), QStringLiteral("menuGateTitle"), this));
     rebuild();
     // The gates are read once the first frame is drawn.
     QMetaObject::invokeMethod(

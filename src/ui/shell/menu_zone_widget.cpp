@@ -6,10 +6,12 @@
 #include "core/platform/service_locator.h"
 #include "core/platform/type_name.h"
 #include "ui/common/check_password_dialog_widget.h"
+#include "ui/common/dialog_text_label.h"
 #include "ui/common/password_level.h"
 #include "ui/config/settings_manager.h"
 #include "ui/l10n/localization.h"
 #include "ui/setup/access_config_choice_widget.h"
+#include "ui/shell/menu_card_title.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/upload_refusal_dialog.h"
 #include "ui/theme/custom_theme.h"
@@ -28,20 +30,6 @@ namespace {
 const QString zoneChoiceRoute = QStringLiteral("/access_config_choice");
 const QString zoneCardUnsentStampsRoute = QStringLiteral("/barcode_audit_error_list");
 
-QLabel* zoneRefusalText(const QString& text) {
-    auto* label = new QLabel(text);
-    label->setObjectName(QStringLiteral("menuZoneDialogText"));
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    font.setPixelSize(16);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, CustomTheme::textDark);
-    label->setPalette(palette);
-    return label;
-}
-
 } // namespace
 
 MenuZoneWidget::MenuZoneWidget(std::function<void(bool zoneFound)> onZoneFound, QWidget* parent)
@@ -53,16 +41,7 @@ MenuZoneWidget::MenuZoneWidget(std::function<void(bool zoneFound)> onZoneFound, 
     setObjectName(QStringLiteral("menuZone"));
     _layout->setContentsMargins(0, 0, 0, 0);
     _layout->setSpacing(8);
-    auto* title = new QLabel(S::of(this).zone(), this);
-    title->setObjectName(QStringLiteral("menuZoneTitle"));
-    QFont font = title->font();
-    font.setPixelSize(20);
-    font.setBold(true);
-    title->setFont(font);
-    QPalette palette = title->palette();
-    palette.setColor(QPalette::WindowText, CustomTheme::textDark);
-    title->setPalette(palette);
-    _layout->addWidget(title);
+    _layout->addWidget(menuCardTitle(S::of(this).zone(), QStringLiteral("menuZoneTitle"), this));
     rebuild();
     // The stored zone is read once the first frame is drawn.
     QMetaObject::invokeMethod(
@@ -176,11 +155,12 @@ void MenuZoneWidget::_showErrorDialog(const QString& title, const QString& text)
         return;
     }
     QPointer<MenuZoneWidget> self(this);
-    upload_refusal::open(*navigator, S::of(this), title, zoneRefusalText(text), [self] {
-        if (self) {
-            self->_tapOpenDialogButton();
-        }
-    });
+    upload_refusal::open(*navigator, S::of(this), title,
+                         dialogTextLabel(text, QStringLiteral("menuZoneDialogText")), [self] {
+                             if (self) {
+                                 self->_tapOpenDialogButton();
+                             }
+                         });
 }
 
 void MenuZoneWidget::_tapOpenDialogButton() {
