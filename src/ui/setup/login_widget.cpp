@@ -58,6 +58,7 @@ LoginWidget::LoginWidget(QWidget* parent)
     : QWidget(parent), _settings(ServiceLocator::instance().get<SettingsManager>()),
       _reader(ServiceLocator::instance().get<ScanReaderManager>()) {
     setObjectName(QStringLiteral("loginWidget"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     const S s = S::of(this);
 
     auto* scroll = new QScrollArea(this);

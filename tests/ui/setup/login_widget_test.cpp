@@ -87,6 +87,10 @@ struct LoginFailureCase {
     bool timesOut = false;
 };
 
+void PrintTo(const LoginFailureCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 // A 200 answer with the token cookies and this body.
 Fault loginAnswerWithTokens(const Json& body) {
     Fault fault = Fault::json(200, body);
