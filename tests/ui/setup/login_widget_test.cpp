@@ -120,7 +120,7 @@ TEST_P(LoginFailureTest, ShowsItsMessageKeepsTheFieldsAndLeavesNoSession) {
     EXPECT_EQ(navigator->currentRouteName(), "/login");
 
     const S s = S::of(login());
-    EXPECT_EQ(dialogTitle(), "WARNING");
+    EXPECT_TRUE(dialogHasTitle("WARNING"));
     EXPECT_EQ(dialogText(), c.message(s));
     EXPECT_EQ(field("loginField")->text(), agentEmail);
     EXPECT_EQ(field("passwordField")->text(), agentPassword);
