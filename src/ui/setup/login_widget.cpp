@@ -134,7 +134,6 @@ LoginWidget::LoginWidget(QWidget* parent)
     connect(_connectArea, &LoginConnectArea::pressed, this, &LoginWidget::_onAuthenticatePressed);
     connect(_hiddenArea, &LoginHiddenAreaWidget::secretCodeAsked, this,
             &LoginWidget::_showEditorSecretCodeDialog);
-    _loginField->edit()->setFocus();
     _applyLayoutSizes();
 
     try {
@@ -289,6 +288,11 @@ void LoginWidget::resizeEvent(QResizeEvent* event) {
 void LoginWidget::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     _applyLayoutSizes();
+    // Given once shown: the frame moves the content into its layout, which drops an earlier focus.
+    if (!_initialFocusGiven) {
+        _initialFocusGiven = true;
+        _loginField->edit()->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 } // namespace quorvel

@@ -266,7 +266,7 @@ TEST_F(LoginTest, AReaderFillsTheFocusedFieldAndMovesOn) {
     openLogin();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    field("loginField")->setFocus();
+    EXPECT_TRUE(field("loginField")->hasFocus()) << "the login field has the first focus";
     auto reader = service<ScanReaderManager>();
     reader->emitBarcode(QStringLiteral("reader-login"));
     EXPECT_EQ(field("loginField")->text(), "reader-login");
