@@ -236,6 +236,21 @@ TEST_F(LoginTest, EnterTwiceWhileConnectingStartsOneConnection) {
     EXPECT_EQ(server->requestsTo("/api/scan/devices").size(), 1u);
 }
 
+TEST_F(LoginTest, AScreenLeftWhileConnectingIsNotReplacedByTheTutorial) {
+    openLogin();
+    fillForm(QString::fromLatin1(agentEmail), QString::fromLatin1(agentPassword));
+    pressEnterIn("passwordField");
+    ASSERT_TRUE(login()->isLoading());
+    navigator->replaceWith(QStringLiteral("/menu"));
+    settle();
+    ASSERT_EQ(login(), nullptr);
+    // The connection ends all the same and keeps what it stored.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return storedUser().has_value(); }, 10000));
+    settle();
+    EXPECT_EQ(navigator->currentRouteName(), "/menu");
+    EXPECT_EQ(server->requestsTo("/api/scan/devices").size(), 1u);
+}
+
 TEST_F(LoginTest, EmptyFieldsKeepTheButtonInertButEnterStillSends) {
     openLogin();
     auto* button = find<QPushButton>(QStringLiteral("connectButton"));
