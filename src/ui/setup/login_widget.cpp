@@ -208,6 +208,10 @@ void LoginWidget::_onAuthenticatePressed() {
 
 QCoro::Task<> LoginWidget::_connect() {
     QPointer<LoginWidget> self(this);
+    QWidget* focused = window() ? window()->focusWidget() : nullptr;
+    _focusBeforeConnect = focused == _passwordField->edit() || focused == _agentField->edit()
+                              ? focused
+                              : static_cast<QWidget*>(_loginField->edit());
     _setLoading(true);
     auto connection = std::make_shared<LoginConnection>(LoginConnection::Services::fromLocator());
     auto running = connection->run(_loginField->edit()->text().toStdString(),
@@ -249,7 +253,12 @@ void LoginWidget::_showErrorDialog(const QString& title, const QString& text) {
     auto* dialog = new InfoDialogWidget({ok}, title, dialogTextLabel(text, QStringLiteral("loginErrorText")));
     dialog->setObjectName(QStringLiteral("loginErrorDialog"));
     *dialogRef = dialog;
-    navigator->openDialog(dialog, true);
+    // The agent corrects the form where they left it.
+    QPointer<LoginWidget> self(this);
+    navigator->openDialog(dialog, true, [self] {
+        if (self && self->_focusBeforeConnect)
+            self->_focusBeforeConnect->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void LoginWidget::_showEditorSecretCodeDialog() {

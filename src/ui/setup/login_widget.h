@@ -62,6 +62,7 @@ private:
     bool _connectEnabled = false;
     bool _loading = false;
     bool _initialFocusGiven = false;
+    QPointer<QWidget> _focusBeforeConnect;
     int _logoHeight = 0;
     QString _versionText;
     QString _buildText;

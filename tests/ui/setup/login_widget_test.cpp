@@ -110,6 +110,7 @@ TEST_P(LoginFailureTest, ShowsItsMessageKeepsTheFieldsAndLeavesNoSession) {
     const std::string appInfoBefore = settings->getHttpXAppInfo();
     openLogin();
     fillForm(QString::fromLatin1(agentEmail), QString::fromLatin1(agentPassword), QStringLiteral("gate_3"));
+    field("passwordField")->setFocus();
     pressEnterIn("passwordField");
     if (c.timesOut) {
         ASSERT_TRUE(server->waitForRequests(1));
@@ -143,6 +144,7 @@ TEST_P(LoginFailureTest, ShowsItsMessageKeepsTheFieldsAndLeavesNoSession) {
                       Qt::LeftButton);
     settle();
     EXPECT_EQ(navigator->openDialogCount(), 0);
+    EXPECT_EQ(window->focusWidget(), field("passwordField")) << "the focus goes back where the agent left it";
 }
 
 const Json kServerFailureBody{{"detail", "database down"}};
