@@ -62,12 +62,15 @@ DownloadTicketsWidget::DownloadTicketsWidget(std::optional<QDate> firstDay, std:
                                              QWidget* parent)
     : QWidget(parent), _run(new DownloadTicketsRun(firstDay, lastDay, this)) {
     setObjectName(QStringLiteral("downloadTicketsWidget"));
+    // The whole frame: the card spans the width, the Cancel button sits in the corner.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     const S s = S::maybeOf(parent).value_or(S{});
 
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("downloadScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* page = new QWidget(scroll);
     page->setObjectName(QStringLiteral("downloadPage"));
     auto* column = new QVBoxLayout(page);
