@@ -193,7 +193,7 @@ void DownloadTicketsWidget::_showDownloadErrorDialog() {
     if (!navigator || _errorDialog) {
         return;
     }
-    const S s = S::of(this);
+    const S s = S::maybeOf(this).value_or(S{});
     auto* text = dialogTextLabel(s.downloadErrorMessage(), QStringLiteral("downloadErrorText"));
     text->setAlignment(Qt::AlignCenter);
     QFont font = text->font();
