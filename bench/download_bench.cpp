@@ -1,7 +1,10 @@
-// The ticket download end to end: a fresh database fills from the fake server over HTTPS on 127.0.0.1.
+// The ticket download end to end: a fresh database fills from the fake server over HTTPS on 127.0.0.1, by
+// the downloader alone and by the download screen shown offscreen.
 // QUORVEL_BENCH_DOWNLOAD_TICKETS sets the number of tickets (default 100,000).
+#include "app/injection.h"
 #include "core/application/downloader/downloaders.h"
 #include "core/platform/clock.h"
+#include "core/platform/service_locator.h"
 #include "core/platform/timer_source.h"
 #include "infrastructure/http_client/access_control_api_client.h"
 #include "infrastructure/http_client/repository/list_repositories.h"
@@ -14,18 +17,30 @@
 #include "tests/support/fake_server/venue_generator.h"
 #include "tests/support/in_memory_record_repository.h"
 #include "tests/support/run_task.h"
+#include "ui/config/settings_manager.h"
+#include "ui/l10n/localization.h"
+#include "ui/setup/download_tickets_screen.h"
+#include "ui/setup/download_tickets_widget.h"
+#include "ui/shell/navigator.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -90,6 +105,7 @@ public:
         return {settings, [api]() { return api->fetchServerDateUtc(); }, _clock};
     }
     std::shared_ptr<AccessControlApiClient> client() { return _client; }
+    std::string host() const { return _server.host(); }
 
 private:
     Loopback() {
@@ -97,6 +113,8 @@ private:
         _tickets = given ? std::atoll(given) : 100'000;
         // Two events without external check, so that every ticket of the zone comes down.
         generateVenue({.seed = 5, .tickets = _tickets, .events = 2, .showsPerEvent = 4}).serveOn(_server);
+        // The screen's requests come without a token.
+        _server.setRequireAuthorization(false);
         _server.addUser("agent@venue.test", "bench pass", Json{{"@id", "/api/users/1"}});
         _apiSettings->host = _server.host();
         _client = std::make_shared<AccessControlApiClient>(
@@ -183,10 +201,140 @@ BENCHMARK(BM_DownloadTickets)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);
 
+// The longest time the event loop went without a pass, by a zero timer that runs at every pass.
+class LoopGapProbe {
+public:
+    LoopGapProbe() {
+        QObject::connect(&_timer, &QTimer::timeout, [this] {
+            const auto now = Clock::now();
+            if (now - _last > _longest) {
+                _longest = now - _last;
+                _where = describe ? describe() : std::string();
+            }
+            _last = now;
+        });
+    }
+    void start() {
+        _last = Clock::now();
+        _longest = {};
+        _timer.start(0);
+    }
+    Clock::duration stop() {
+        _timer.stop();
+        return _longest;
+    }
+    // Where the run stood when the longest gap ended.
+    std::function<std::string()> describe;
+    const std::string& where() const { return _where; }
+
+private:
+    QTimer _timer;
+    Clock::time_point _last;
+    Clock::duration _longest{};
+    std::string _where;
+};
+
+// The download screen, shown offscreen, fills a fresh device (new folders each time) with the whole venue;
+// page size as the argument.
+void BM_DownloadScreen(benchmark::State& state) {
+    Loopback& loopback = Loopback::instance();
+    LocalizationScope scope(qApp,
+                            [] { return QList<Locale>{Locale::fromLanguageTag(QStringLiteral("en"))}; });
+    std::int64_t downloaded = 0;
+    Clock::duration total{};
+    Clock::duration longestGap{};
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir folder;
+        ServiceLocator::instance().reset();
+        DependencyOptions options;
+        options.appSupportFolder = QDir(folder.path()).filePath("support");
+        options.documentsFolder = QDir(folder.path()).filePath("documents");
+        QDir().mkpath(options.appSupportFolder);
+        QDir().mkpath(options.documentsFolder);
+        options.deploymentConfigPath = QUORVEL_BENCH_DEPLOYMENT;
+        options.defaultHost = loopback.host();
+        options.extraTrustedRoots = FakeAccessControlServer::caCertificate();
+        options.deviceInfoSource = []() -> QCoro::Task<Json> {
+            co_return Json{{"computerName", "BENCH-PC"}};
+        };
+        runTask(configureDependencies(options));
+        auto settings = ServiceLocator::instance().get<SettingsManager>();
+        settings->setAccessControlApiHost(loopback.host());
+        settings->setAccessControlApiPageSize(state.range(0));
+        runTask(ServiceLocator::instance()
+                    .get<ZoneRepositoryInterface>("keyValue")
+                    ->insert(Zone::fromJson(Json{{"@id", "/api/zones/1"}, {"name", "Main entrance"}})));
+
+        QWidget window;
+        window.resize(1280, 720);
+        auto* navigator = new Navigator(&window);
+        QEventLoop loop;
+        navigator->setRoutes({{QStringLiteral("/downloaded_tickets_resume"),
+                               [&loop](const QVariantMap&) {
+                                   loop.quit();
+                                   return new QLabel(QStringLiteral("done"));
+                               }},
+                              {QStringLiteral("/event_choice"), [&loop](const QVariantMap&) {
+                                   loop.quit();
+                                   return new QLabel(QStringLiteral("failed"));
+                               }}});
+        window.show();
+        LoopGapProbe probe;
+        state.ResumeTiming();
+
+        const auto start = Clock::now();
+        probe.start();
+        auto* screen = new DownloadTicketsScreen(
+            {{QStringLiteral("start"), QDateTime(QDate(2026, 6, 1), QTime(0, 0))},
+             {QStringLiteral("end"), QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59))}});
+        DownloadTicketsRun* run = screen->downloadWidget()->run();
+        probe.describe = [run] {
+            std::string text =
+                "tickets " + std::to_string(run->counter(DownloadTicketsRun::Part::tickets).current) +
+                ", stamps " + std::to_string(run->counter(DownloadTicketsRun::Part::stamps).current) +
+                ", done ";
+            for (std::size_t part = 0; part < DownloadTicketsRun::kParts; ++part) {
+                text += run->isDone(static_cast<DownloadTicketsRun::Part>(part)) ? "1" : "0";
+            }
+            return text;
+        };
+        bool failed = false;
+        QObject::connect(run, &DownloadTicketsRun::failed, [&] {
+            failed = true;
+            loop.quit();
+        });
+        navigator->resetTo(screen, QStringLiteral("/download_tickets"));
+        loop.exec();
+        total += Clock::now() - start;
+        longestGap = std::max(longestGap, probe.stop());
+        std::fprintf(stderr, "longest loop gap at: %s\n", probe.where().c_str());
+
+        state.PauseTiming();
+        const std::int64_t tickets = run->counter(DownloadTicketsRun::Part::tickets).current;
+        downloaded += tickets;
+        window.close();
+        QApplication::processEvents();
+        if (failed || tickets < loopback.tickets()) {
+            state.SkipWithError("the download screen did not download every ticket");
+            return;
+        }
+        state.ResumeTiming();
+    }
+    using Seconds = std::chrono::duration<double>;
+    using Milliseconds = std::chrono::duration<double, std::milli>;
+    state.counters["tickets_per_s"] = static_cast<double>(downloaded) / Seconds(total).count();
+    state.counters["longest_loop_gap_ms"] = Milliseconds(longestGap).count();
+    ServiceLocator::instance().reset();
+}
+BENCHMARK(BM_DownloadScreen)->Arg(200)->Arg(500)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // The screen is drawn offscreen, as in the tests.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

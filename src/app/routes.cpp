@@ -3,6 +3,7 @@
 #include "core/domain/enum/nav_item.h"
 #include "ui/setup/login_screen.h"
 #include "ui/setup/tutorial_screen.h"
+#include "ui/setup/download_tickets_screen.h"
 #include "ui/shell/global_screen.h"
 #include "ui/shell/infos_screen.h"
 #include "ui/shell/menu_screen.h"
@@ -28,7 +29,8 @@ QList<Route> Routes::getRoutes() {
         placeholderRoute(QStringLiteral("/access_config_choice"), true, true, NavItem::none),
         {QStringLiteral("/tutorial"), [](const QVariantMap&) { return new TutorialScreen; }},
         placeholderRoute(QStringLiteral("/event_choice"), true, true, NavItem::none),
-        placeholderRoute(QStringLiteral("/download_tickets"), true, true, NavItem::none),
+        {QStringLiteral("/download_tickets"),
+         [](const QVariantMap& arguments) { return new DownloadTicketsScreen(arguments); }},
         placeholderRoute(QStringLiteral("/downloaded_tickets_resume"), true, true, NavItem::gauge),
         {QStringLiteral("/menu"), [](const QVariantMap&) { return new MenuScreen; }},
         placeholderRoute(QStringLiteral("/settings"), true, true, NavItem::none),

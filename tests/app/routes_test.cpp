@@ -6,6 +6,7 @@
 #include "ui/l10n/localization.h"
 #include "ui/setup/login_screen.h"
 #include "ui/setup/tutorial_screen.h"
+#include "ui/setup/download_tickets_screen.h"
 #include "ui/shell/infos_screen.h"
 #include "ui/shell/menu_screen.h"
 #include "ui/shell/route_placeholder_screen.h"
@@ -33,6 +34,8 @@ QString routeOf(QWidget* screen) {
         return QStringLiteral("/login");
     if (qobject_cast<TutorialScreen*>(screen))
         return QStringLiteral("/tutorial");
+    if (qobject_cast<DownloadTicketsScreen*>(screen))
+        return QStringLiteral("/download_tickets");
     auto* inside = screen ? screen->findChild<RoutePlaceholderScreen*>() : nullptr;
     return inside ? inside->routeName() : QString();
 }

@@ -1,16 +1,22 @@
 #include "ui/setup/auto_sync_manager.h"
 
+#include "core/platform/clock.h"
 #include "core/platform/service_locator.h"
 #include "ui/common/main_action_button_with_icon_widget.h"
 #include "ui/config/settings_manager.h"
 #include "ui/l10n/s.h"
 #include "ui/shell/navigator.h"
 
+#include <QDateTime>
 #include <QVBoxLayout>
 
 namespace quorvel {
 
-// A first version: the button opens the ticket download; the download of today's data comes with it.
+namespace {
+constexpr int kReloadButtonWidth = 300;
+constexpr int kReloadButtonHeight = 75;
+} // namespace
+
 AutoSyncManager::AutoSyncManager(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("autoSyncManager"));
     auto settings = ServiceLocator::instance().get<SettingsManager>();
@@ -24,13 +30,26 @@ AutoSyncManager::AutoSyncManager(QWidget* parent) : QWidget(parent) {
     }
     auto* button = new MainActionButtonWithIconWidget(
         S::maybeOf(parent).value_or(S{}).autoReloadTodayData(), QStringLiteral("assets/icones/renew.svg"),
-        [this] {
-            if (Navigator* navigator = Navigator::of(this))
-                navigator->push(QStringLiteral("/download_tickets"));
-        },
-        true, false, this);
+        [this] { _navigateToTodayDownload(); }, true, false, this);
     button->setObjectName(QStringLiteral("autoReloadTodayButton"));
+    button->setFixedSize(kReloadButtonWidth, kReloadButtonHeight);
     layout->addWidget(button);
+}
+
+QVariantMap AutoSyncManager::todayBounds(std::int64_t nowMicros) {
+    // Milliseconds are cut, never rounded: 23:59:59.9 stays on its own day.
+    const QDate today = QDateTime::fromMSecsSinceEpoch(nowMicros / 1000).toLocalTime().date();
+    return {{QStringLiteral("start"), QDateTime(today, QTime(0, 0, 0))},
+            {QStringLiteral("end"), QDateTime(today, QTime(23, 59, 59))}};
+}
+
+void AutoSyncManager::_navigateToTodayDownload() {
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator) {
+        return;
+    }
+    const auto clock = ServiceLocator::instance().get<Clock>();
+    navigator->push(QStringLiteral("/download_tickets"), todayBounds(clock->nowMicros()));
 }
 
 } // namespace quorvel
