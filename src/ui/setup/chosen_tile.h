@@ -1,11 +1,27 @@
 #pragma once
 
+#include "core/domain/value_object/date_time.h"
+
 #include <QFrame>
 #include <QString>
 
+#include <optional>
+
 namespace quorvel {
 
-// The look of a chosen event or show: its name on a white tile, dimmed when checked by the server.
-void buildChosenTile(QFrame& tile, const QString& name, bool dimmed);
+// What a chosen event or show tile shows: the name, the venue (none: the icon alone) and the date.
+struct ChosenTileLines {
+    QString name;
+    QString venue;
+    std::optional<DateTime> date;
+};
+
+// The look of a chosen event or show: a white card with a thin grey border, the name in bold, then the venue
+// and the date each behind its icon; the whole card at 60 % opacity when `dimmed`.
+// objectNames: chosenName, chosenVenue, chosenDate.
+void buildChosenTile(QFrame& tile, const ChosenTileLines& lines, bool dimmed);
+
+// A date as the tiles show it: local time in the pattern of the message `datetime`.
+QString chosenTileDateText(const QObject* position, const DateTime& date);
 
 } // namespace quorvel

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace quorvel {
+
+// The set-up screens' error: an information dialog with the text and one "Ok" that closes it; a tap outside
+// closes it too when `closeOnOutsideTap`. Does nothing when `from` is in no window with a navigator.
+void showChoiceErrorDialog(QWidget* from, const QString& title, const QString& text, bool closeOnOutsideTap);
+
+} // namespace quorvel
