@@ -1,6 +1,8 @@
 #include "app/routes.h"
 
 #include "core/domain/enum/nav_item.h"
+#include "ui/setup/access_config_choice_screen.h"
+#include "ui/setup/event_choice_screen.h"
 #include "ui/shell/global_screen.h"
 #include "ui/shell/infos_screen.h"
 #include "ui/shell/menu_screen.h"
@@ -23,9 +25,10 @@ Route placeholderRoute(const QString& name, bool showBottomBar, bool actionsEnab
 QList<Route> Routes::getRoutes() {
     return {
         placeholderRoute(QStringLiteral("/login"), true, false, NavItem::connect),
-        placeholderRoute(QStringLiteral("/access_config_choice"), true, true, NavItem::none),
+        {QStringLiteral("/access_config_choice"),
+         [](const QVariantMap&) { return new AccessConfigChoiceScreen; }},
         placeholderRoute(QStringLiteral("/tutorial"), true, true, NavItem::none),
-        placeholderRoute(QStringLiteral("/event_choice"), true, true, NavItem::none),
+        {QStringLiteral("/event_choice"), [](const QVariantMap&) { return new EventChoiceScreen; }},
         placeholderRoute(QStringLiteral("/download_tickets"), true, true, NavItem::none),
         placeholderRoute(QStringLiteral("/downloaded_tickets_resume"), true, true, NavItem::gauge),
         {QStringLiteral("/menu"), [](const QVariantMap&) { return new MenuScreen; }},

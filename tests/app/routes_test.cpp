@@ -4,6 +4,8 @@
 
 #include "tests/support/capturing_log_printer.h"
 #include "ui/l10n/localization.h"
+#include "ui/setup/access_config_choice_screen.h"
+#include "ui/setup/event_choice_screen.h"
 #include "ui/shell/infos_screen.h"
 #include "ui/shell/menu_screen.h"
 #include "ui/shell/route_placeholder_screen.h"
@@ -27,6 +29,10 @@ QString routeOf(QWidget* screen) {
         return placeholder->routeName();
     if (qobject_cast<InfosScreen*>(screen))
         return QStringLiteral("/infos");
+    if (qobject_cast<AccessConfigChoiceScreen*>(screen))
+        return QStringLiteral("/access_config_choice");
+    if (qobject_cast<EventChoiceScreen*>(screen))
+        return QStringLiteral("/event_choice");
     auto* inside = screen ? screen->findChild<RoutePlaceholderScreen*>() : nullptr;
     return inside ? inside->routeName() : QString();
 }

@@ -19,7 +19,8 @@ QCoro::Task<> deleteAllWithoutWaiting(std::shared_ptr<RepositoryInterface<T>> re
     try {
         co_await repository->deleteAll();
     } catch (...) {
-        log::e("Wipe configuration - the " + what + " could not be deleted", errorText(std::current_exception()));
+        log::e("Wipe configuration - the " + what + " could not be deleted",
+               errorText(std::current_exception()));
     }
 }
 

@@ -71,6 +71,7 @@ AccessConfigListWidget::AccessConfigListWidget(QWidget* parent)
       _setup(std::make_shared<AccessConfigChoiceSetup>()), _body(new QStackedWidget(this)),
       _list(new QWidget), _listLayout(new QVBoxLayout(_list)), _noResult(new QLabel(this)) {
     setObjectName(QStringLiteral("accessConfigList"));
+    setFocusPolicy(Qt::ClickFocus);
     const S s = S::of(this);
 
     auto* title = new ResponsiveLayout([](QWidget* p) { return zoneChoiceTitle(p, true); },
@@ -274,8 +275,8 @@ QCoro::Task<> AccessConfigListWidget::_checkAndShowExistingConfiguration(bool fr
 }
 
 void AccessConfigListWidget::_showExistingConfigurationDialog(const Zone& stored, bool fromSelection,
-                                                             std::vector<Event> events,
-                                                             std::vector<Show> shows) {
+                                                              std::vector<Event> events,
+                                                              std::vector<Show> shows) {
     Navigator* navigator = Navigator::of(this);
     if (!navigator)
         return;

@@ -64,8 +64,8 @@ EventChoiceCard::EventChoiceCard(const Look& look, const Lines& lines, bool sele
         venue->setObjectName(QStringLiteral("choiceCardVenue"));
         text->addLayout(choiceCardIconRow(this, QStringLiteral("assets/icones/location.svg"), venue));
     }
-    auto* date = new QLabel(lines.date ? chosenTileDateText(this, *lines.date) : S::of(this).dateNotAvailable(),
-                            this);
+    auto* date =
+        new QLabel(lines.date ? chosenTileDateText(this, *lines.date) : S::of(this).dateNotAvailable(), this);
     date->setObjectName(QStringLiteral("choiceCardDate"));
     text->addLayout(choiceCardIconRow(this, QStringLiteral("assets/icones/calendar.svg"), date));
     row->addLayout(text, 1);

@@ -12,7 +12,8 @@ namespace quorvel {
 // What the filter cards share: a white rounded card whose row ends in a teal square holding a white icon.
 namespace event_filter_card {
 
-// Styles `card` (its objectName set first) and gives it its row; the caller adds its content before calling addSquare.
+// Styles `card` (its objectName set first) and gives it its row; the caller adds its content before calling
+// addSquare.
 QHBoxLayout* setUp(QFrame& card);
 // The teal square at the row's end; its objectName is `objectName`, its icon asset is kept in the property
 // "iconAsset".

@@ -15,8 +15,8 @@ class EventPeriodFilterCalendar : public QCalendarWidget {
     Q_OBJECT
 public:
     // `today` is ringed; the range [first, last] is the initial selection.
-    EventPeriodFilterCalendar(QDate today, QDate first, QDate last,
-                              std::function<void(QDate, QDate)> onRange, QWidget* parent = nullptr);
+    EventPeriodFilterCalendar(QDate today, QDate first, QDate last, std::function<void(QDate, QDate)> onRange,
+                              QWidget* parent = nullptr);
 
     // The click on a day, as the calendar reports it.
     void chooseDay(QDate day);

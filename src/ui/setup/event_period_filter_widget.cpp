@@ -29,7 +29,8 @@ EventPeriodFilterWidget::EventPeriodFilterWidget(const QDateTime& first, const Q
                                                  std::function<void()> onCalendar,
                                                  std::function<void(bool)> onToday, QWidget* parent)
     : QWidget(parent), _first(first), _last(last), _onCalendar(std::move(onCalendar)),
-      _onToday(std::move(onToday)), _filterStatus(today), _card(new QFrame(this)), _entries(new QWidget(this)) {
+      _onToday(std::move(onToday)), _filterStatus(today), _card(new QFrame(this)),
+      _entries(new QWidget(this)) {
     setObjectName(QStringLiteral("eventPeriodFilter"));
     _card->setObjectName(QStringLiteral("periodFilterCard"));
     QHBoxLayout* row = event_filter_card::setUp(*_card);

@@ -51,9 +51,9 @@ void EventSelectAllWidget::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 bool EventSelectAllWidget::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == _box && (event->type() == QEvent::MouseButtonPress ||
-                            event->type() == QEvent::MouseButtonRelease ||
-                            event->type() == QEvent::MouseButtonDblClick)) {
+    if (watched == _box &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
+         event->type() == QEvent::MouseButtonDblClick)) {
         // The box keeps its taps to itself, so a disabled box never reaches the row.
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton && !_disabled &&

@@ -24,12 +24,13 @@ EventSortFilterChoiceWidget::EventSortFilterChoiceWidget(SortEventBy sort,
                                                          QWidget* parent)
     : QWidget(parent), _sortEventFilter(sort), _onChosen(std::move(onChosen)) {
     setObjectName(QStringLiteral("eventSortFilterChoice"));
-    setStyleSheet(QStringLiteral("QRadioButton::indicator { width: 18px; height: 18px; }"
-                                 "QRadioButton::indicator:checked { background: %1; border: 2px solid %1;"
-                                 " border-radius: 10px; }"
-                                 "QRadioButton::indicator:unchecked { background: white; border: 2px solid %2;"
-                                 " border-radius: 10px; }")
-                      .arg(CustomTheme::teal.name(), CustomTheme::hintGrey.name()));
+    setStyleSheet(
+        QStringLiteral("QRadioButton::indicator { width: 18px; height: 18px; }"
+                       "QRadioButton::indicator:checked { background: %1; border: 2px solid %1;"
+                       " border-radius: 10px; }"
+                       "QRadioButton::indicator:unchecked { background: white; border: 2px solid %2;"
+                       " border-radius: 10px; }")
+            .arg(CustomTheme::teal.name(), CustomTheme::hintGrey.name()));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 16, 20, 16);
     column->setSpacing(6);

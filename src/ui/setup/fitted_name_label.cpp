@@ -38,10 +38,11 @@ void FittedNameLabel::fit() {
     for (int size = _pixelSize; size >= kSmallestNameSize; --size) {
         candidate.setPixelSize(size);
         const QFontMetrics metrics(candidate);
-        const bool fits = _maxLines > 1
-                              ? metrics.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, text())
-                                        .height() <= metrics.lineSpacing() * _maxLines
-                              : metrics.horizontalAdvance(text()) <= width;
+        const bool fits =
+            _maxLines > 1
+                ? metrics.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, text()).height() <=
+                      metrics.lineSpacing() * _maxLines
+                : metrics.horizontalAdvance(text()) <= width;
         if (fits || size == kSmallestNameSize)
             break;
     }

@@ -178,9 +178,8 @@ QCoro::Task<> MenuEventsWidget::_loadSelectedShows() {
             event->zoneEvents = zoneEventsOfChosenEvent(zoneEvents, event->id);
             show.event = std::move(event);
         }
-        loaded = externallyCheckedLast(std::move(shows), [](const Show& show) {
-            return lastZoneEventCheckedByServer(*show.event);
-        });
+        loaded = externallyCheckedLast(
+            std::move(shows), [](const Show& show) { return lastZoneEventCheckedByServer(*show.event); });
     } catch (...) {
         // The list stays as it was.
         log::w("MenuEventsWidget - the chosen shows could not be read", errorText(std::current_exception()));
