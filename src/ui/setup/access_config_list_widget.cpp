@@ -14,6 +14,7 @@
 #include "ui/setup/access_config_choice_setup.h"
 #include "ui/setup/access_config_choice_widget.h"
 #include "ui/setup/choice_error_dialog.h"
+#include "ui/setup/choice_list_parts.h"
 #include "ui/setup/server_list_pages.h"
 #include "ui/shell/circular_progress_indicator.h"
 #include "ui/shell/navigator.h"
@@ -68,9 +69,11 @@ template <class T> std::vector<std::shared_ptr<T>> sharedRecords(std::vector<T> 
 AccessConfigListWidget::AccessConfigListWidget(QWidget* parent)
     : QWidget(parent),
       _zoneRepository(ServiceLocator::instance().get<ZoneRepositoryInterface>("accessControlApi")),
-      _setup(std::make_shared<AccessConfigChoiceSetup>()), _body(new QStackedWidget(this)),
-      _list(new QWidget), _listLayout(new QVBoxLayout(_list)), _noResult(new QLabel(this)) {
+      _setup(std::make_shared<AccessConfigChoiceSetup>()), _list(new QWidget),
+      _listLayout(new QVBoxLayout(_list)), _noResult(new QLabel(this)) {
     setObjectName(QStringLiteral("accessConfigList"));
+    // The whole place the frame gives, not the middle of it.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setFocusPolicy(Qt::ClickFocus);
     const S s = S::of(this);
 
@@ -82,50 +85,20 @@ AccessConfigListWidget::AccessConfigListWidget(QWidget* parent)
     options.initialText = _searchText;
     options.label = s.searchAccessConfig();
     options.onSearch = [this](const QString& text) { _updateAccessConfigList(text); };
-    auto* search = new CommonSearchFilterWidget(std::move(options), this);
-    auto* refresh = new QToolButton(this);
-    refresh->setObjectName(QStringLiteral("accessConfigRefresh"));
-    refresh->setCursor(Qt::PointingHandCursor);
-    refresh->setAutoRaise(true);
-    refresh->setIconSize(QSize(28, 28));
-    refresh->setIcon(QIcon(svg_icon::pixmap(QStringLiteral("assets/icones/refresh.svg"), 28,
-                                            CustomTheme::teal, devicePixelRatioF())));
-    connect(refresh, &QToolButton::clicked, this, [this] { _onReloadPressed(); });
-    auto* searchRow = new QHBoxLayout;
-    searchRow->addWidget(search, 1);
-    searchRow->addWidget(refresh, 0, Qt::AlignVCenter);
-
-    auto* ring = new QWidget;
-    ring->setObjectName(QStringLiteral("accessConfigLoading"));
-    auto* ringLayout = new QVBoxLayout(ring);
-    ringLayout->addWidget(new CircularProgressIndicator(CustomTheme::teal, CustomTheme::border, 4), 0,
-                          Qt::AlignHCenter | Qt::AlignTop);
-    ringLayout->addStretch(1);
-
+    _noResult->setObjectName(QStringLiteral("accessConfigNoResult"));
+    _noResult->setText(s.noResult());
     _list->setObjectName(QStringLiteral("accessConfigTiles"));
     _listLayout->setContentsMargins(0, 0, 6, 0);
     _listLayout->setSpacing(10);
     _listLayout->addStretch(1);
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("accessConfigScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(_list);
-
-    _noResult->setObjectName(QStringLiteral("accessConfigNoResult"));
-    _noResult->setText(s.noResult());
-    _noResult->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    _noResult->setStyleSheet(QStringLiteral("font-size: 18px; color: %1;").arg(CustomTheme::textDark.name()));
-
-    _body->addWidget(ring);
-    _body->addWidget(scroll);
-    _body->addWidget(_noResult);
+    _body = choice_list_parts::listBody(this, _list, _noResult, QStringLiteral("accessConfig"));
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 16, 12);
     column->setSpacing(12);
     column->addWidget(title);
-    column->addLayout(searchRow);
+    column->addLayout(choice_list_parts::searchRow(
+        this, std::move(options), QStringLiteral("accessConfigRefresh"), [this] { _onReloadPressed(); }));
     column->addWidget(_body, 1);
     rebuildList();
 
@@ -158,11 +131,8 @@ QCoro::Task<> AccessConfigListWidget::_loadAccessConfigs() {
     }
     if (!current())
         co_return;
-    if (failure) {
-        log::e("Request Error: " + errorText(failure));
-        const S s = S::of(this);
-        _showErrorDialog(s.warningTitle(), s.connectionServerErrorMsg());
-    }
+    if (failure)
+        showChoiceLoadError(this, failure, false);
     log::i("Loading zones finished");
     _updateAccessConfigList(_searchText);
     setIsLoading(false);
@@ -329,10 +299,6 @@ QCoro::Task<> AccessConfigListWidget::_deleteExistingConfiguration(Zone stored, 
 void AccessConfigListWidget::setIsLoading(bool loading) {
     _loading = loading;
     rebuildList();
-}
-
-void AccessConfigListWidget::_showErrorDialog(const QString& title, const QString& text) {
-    showChoiceErrorDialog(this, title, text, false);
 }
 
 void AccessConfigListWidget::rebuildList() {

@@ -52,7 +52,6 @@ private:
     QCoro::Task<> _deleteExistingConfiguration(Zone stored, bool fromSelection);
     QCoro::Task<> _wipeAndChooseAgain(Zone zone, std::optional<Zone> previous);
     void setIsLoading(bool loading);
-    void _showErrorDialog(const QString& title, const QString& text);
     void rebuildList();
     void replaceScreen(const QString& route);
 
@@ -64,7 +63,7 @@ private:
     QString _searchText;
     std::vector<Zone> _allZones;
     std::vector<Zone> _shownZones;
-    QStackedWidget* _body;
+    QStackedWidget* _body = nullptr;
     QWidget* _list;
     QVBoxLayout* _listLayout;
     QLabel* _noResult;

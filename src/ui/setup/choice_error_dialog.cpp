@@ -1,5 +1,7 @@
 #include "ui/setup/choice_error_dialog.h"
 
+#include "core/platform/log.h"
+#include "core/platform/type_name.h"
 #include "ui/common/dialog_text_label.h"
 #include "ui/common/info_dialog_widget.h"
 #include "ui/common/main_action_button_widget.h"
@@ -27,6 +29,12 @@ void showChoiceErrorDialog(QWidget* from, const QString& title, const QString& t
     dialog->setObjectName(QStringLiteral("choiceErrorDialog"));
     *dialogRef = dialog;
     navigator->openDialog(dialog, closeOnOutsideTap);
+}
+
+void showChoiceLoadError(QWidget* from, const std::exception_ptr& failure, bool closeOnOutsideTap) {
+    log::e("Request Error: " + errorText(failure));
+    const S s = S::of(from);
+    showChoiceErrorDialog(from, s.warningTitle(), s.connectionServerErrorMsg(), closeOnOutsideTap);
 }
 
 } // namespace quorvel

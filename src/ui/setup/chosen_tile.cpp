@@ -19,7 +19,8 @@ namespace {
 
 constexpr qreal kDimmedOpacity = 0.6;
 
-// An icon followed by its text; the icon alone when the text is empty.
+} // namespace
+
 QHBoxLayout* chosenTileIconRow(QWidget* parent, const QString& icon, QLabel* text) {
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
@@ -29,8 +30,6 @@ QHBoxLayout* chosenTileIconRow(QWidget* parent, const QString& icon, QLabel* tex
     row->addWidget(text, 1);
     return row;
 }
-
-} // namespace
 
 QString chosenTileDateText(const QObject* position, const DateTime& date) {
     const QDateTime local = QDateTime::fromMSecsSinceEpoch(date.millisecondsSinceEpoch(), Qt::LocalTime);

@@ -7,6 +7,9 @@
 
 #include <optional>
 
+class QHBoxLayout;
+class QLabel;
+
 namespace quorvel {
 
 // What a chosen event or show tile shows: the name, the venue (none: the icon alone) and the date.
@@ -20,6 +23,9 @@ struct ChosenTileLines {
 // and the date each behind its icon; the whole card at 60 % opacity when `dimmed`.
 // objectNames: chosenName, chosenVenue, chosenDate.
 void buildChosenTile(QFrame& tile, const ChosenTileLines& lines, bool dimmed);
+
+// A grey icon followed by its text, as the tiles' venue and date lines.
+QHBoxLayout* chosenTileIconRow(QWidget* parent, const QString& icon, QLabel* text);
 
 // A date as the tiles show it: local time in the pattern of the message `datetime`.
 QString chosenTileDateText(const QObject* position, const DateTime& date);

@@ -20,16 +20,6 @@ namespace {
 constexpr qreal kChoiceDimmedOpacity = 0.6;
 const QColor kChoiceStripGrey{0xE0, 0xE0, 0xE0};
 
-QHBoxLayout* choiceCardIconRow(QWidget* parent, const QString& icon, QLabel* text) {
-    auto* row = new QHBoxLayout;
-    row->setSpacing(6);
-    auto* picture = new QLabel(parent);
-    picture->setPixmap(svg_icon::pixmap(icon, 16, CustomTheme::hintGrey, parent->devicePixelRatioF()));
-    row->addWidget(picture, 0, Qt::AlignVCenter);
-    row->addWidget(text, 1);
-    return row;
-}
-
 } // namespace
 
 EventChoiceCard::EventChoiceCard(const Look& look, const Lines& lines, bool selected, bool externallyChecked,
@@ -62,12 +52,12 @@ EventChoiceCard::EventChoiceCard(const Look& look, const Lines& lines, bool sele
     if (!lines.venue.isEmpty()) {
         auto* venue = new ElidedLabel(lines.venue, this);
         venue->setObjectName(QStringLiteral("choiceCardVenue"));
-        text->addLayout(choiceCardIconRow(this, QStringLiteral("assets/icones/location.svg"), venue));
+        text->addLayout(chosenTileIconRow(this, QStringLiteral("assets/icones/location.svg"), venue));
     }
     auto* date =
         new QLabel(lines.date ? chosenTileDateText(this, *lines.date) : S::of(this).dateNotAvailable(), this);
     date->setObjectName(QStringLiteral("choiceCardDate"));
-    text->addLayout(choiceCardIconRow(this, QStringLiteral("assets/icones/calendar.svg"), date));
+    text->addLayout(chosenTileIconRow(this, QStringLiteral("assets/icones/calendar.svg"), date));
     row->addLayout(text, 1);
 
     _strip->setObjectName(QStringLiteral("choiceCardStrip"));

@@ -13,6 +13,7 @@
 #include "ui/config/settings_manager.h"
 #include "ui/l10n/localization.h"
 #include "ui/setup/choice_error_dialog.h"
+#include "ui/setup/choice_list_parts.h"
 #include "ui/setup/event_choice_confirmation.h"
 #include "ui/setup/event_choice_criteria.h"
 #include "ui/setup/event_choice_download_band.h"
@@ -60,10 +61,11 @@ EventListWidget::EventListWidget(QWidget* parent)
       _serverShows(ServiceLocator::instance().get<ShowRepositoryInterface>("accessControlApi")),
       _gates(std::make_shared<EventChoiceGates>()), _showModeAvailable(false),
       _filtersHolder(new QWidget(this)), _filtersLayout(new QVBoxLayout(_filtersHolder)),
-      _body(new QStackedWidget(this)), _tilesHolder(new QWidget), _tilesLayout(new QVBoxLayout(_tilesHolder)),
-      _noResult(new QLabel(this)),
+      _tilesHolder(new QWidget), _tilesLayout(new QVBoxLayout(_tilesHolder)), _noResult(new QLabel(this)),
       _band(new EventChoiceDownloadBand([this] { _onTapDownloadButton(); }, this)) {
     setObjectName(QStringLiteral("eventList"));
+    // The whole place the frame gives, not the middle of it.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setFocusPolicy(Qt::ClickFocus);
     _settings->setUseCacheForInitialDownload();
     _showModeAvailable = _settings->getDownloadByShowEnable();
@@ -75,49 +77,22 @@ EventListWidget::EventListWidget(QWidget* parent)
     options.initialText = _lists.searchText();
     options.label = s.pageEventTitle();
     options.onSearch = [this](const QString& text) { _updateEventsList(text); };
-    auto* search = new CommonSearchFilterWidget(std::move(options), this);
-    auto* refresh = new QToolButton(this);
-    refresh->setObjectName(QStringLiteral("eventRefresh"));
-    refresh->setCursor(Qt::PointingHandCursor);
-    refresh->setAutoRaise(true);
-    refresh->setIconSize(QSize(28, 28));
-    refresh->setIcon(QIcon(svg_icon::pixmap(QStringLiteral("assets/icones/refresh.svg"), 28,
-                                            CustomTheme::teal, devicePixelRatioF())));
-    connect(refresh, &QToolButton::clicked, this, [this] { _onTapReloadButton(); });
-    auto* searchRow = new QHBoxLayout;
-    searchRow->addWidget(search, 1);
-    searchRow->addWidget(refresh, 0, Qt::AlignVCenter);
-
     _filtersLayout->setContentsMargins(0, 0, 0, 0);
     _filtersLayout->setSpacing(8);
 
-    auto* ring = new QWidget;
-    ring->setObjectName(QStringLiteral("eventLoading"));
-    auto* ringLayout = new QVBoxLayout(ring);
-    ringLayout->addWidget(new CircularProgressIndicator(CustomTheme::teal, CustomTheme::border, 4), 0,
-                          Qt::AlignHCenter | Qt::AlignTop);
-    ringLayout->addStretch(1);
     _tilesHolder->setObjectName(QStringLiteral("eventTiles"));
     _tilesLayout->setContentsMargins(0, 0, 6, EventChoiceDownloadBand::kHeight);
     _tilesLayout->setSpacing(10);
     _tilesLayout->addStretch(1);
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("eventScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(_tilesHolder);
     _noResult->setObjectName(QStringLiteral("eventNoResult"));
     _noResult->setText(s.noResult() + QStringLiteral("\n\n") + s.checkFilters());
-    _noResult->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    _noResult->setStyleSheet(QStringLiteral("font-size: 18px; color: %1;").arg(CustomTheme::textDark.name()));
-    _body->addWidget(ring);
-    _body->addWidget(scroll);
-    _body->addWidget(_noResult);
+    _body = choice_list_parts::listBody(this, _tilesHolder, _noResult, QStringLiteral("event"));
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 16, 0);
     column->setSpacing(10);
-    column->addLayout(searchRow);
+    column->addLayout(choice_list_parts::searchRow(this, std::move(options), QStringLiteral("eventRefresh"),
+                                                   [this] { _onTapReloadButton(); }));
     column->addWidget(_filtersHolder);
     column->addWidget(buildCounterRow());
     column->addWidget(_body, 1);
@@ -203,11 +178,8 @@ QCoro::Task<> EventListWidget::_loadEvents() {
     }
     if (!current())
         co_return;
-    if (failure) {
-        log::e("Request Error: " + errorText(failure));
-        const S s = S::of(this);
-        _showErrorDialog(s.warningTitle(), s.connectionServerErrorMsg());
-    }
+    if (failure)
+        showChoiceLoadError(this, failure, true);
     _lists._updateEventsList(_lists.searchText());
     setIsLoading(false);
 }

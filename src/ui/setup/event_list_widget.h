@@ -118,7 +118,7 @@ private:
     CustomToggleSwitch* _showSwitch = nullptr;
     QLabel* _counter = nullptr;
     EventSelectAllWidget* _selectAll = nullptr;
-    QStackedWidget* _body;
+    QStackedWidget* _body = nullptr;
     QWidget* _tilesHolder;
     QVBoxLayout* _tilesLayout;
     std::vector<EventChoiceCard*> _tiles;

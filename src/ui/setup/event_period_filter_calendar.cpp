@@ -13,6 +13,9 @@ EventPeriodFilterCalendar::EventPeriodFilterCalendar(QDate today, QDate first, Q
     setObjectName(QStringLiteral("periodCalendar"));
     setGridVisible(false);
     setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    setStyleSheet(QStringLiteral("QWidget#qt_calendar_navigationbar { background-color: %1; }"
+                                 "QToolButton { color: white; font-weight: bold; }")
+                      .arg(CustomTheme::teal.name()));
     setMinimumDate(QDate(1970, 1, 1));
     setMaximumDate(QDate(today.year() + 50, 1, 1));
     if (first.isValid() && last.isValid()) {
@@ -48,19 +51,18 @@ void EventPeriodFilterCalendar::paintCell(QPainter* painter, const QRect& rect, 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->fillRect(rect, Qt::white);
-    if (inRange) {
-        const bool end = date == *_start || date == _end.value_or(*_start);
-        painter->fillRect(rect.adjusted(0, 3, 0, -3), end ? CustomTheme::teal : CustomTheme::paleTeal);
-    }
+    const bool rangeEnd = inRange && (date == *_start || date == _end.value_or(*_start));
+    if (inRange)
+        painter->fillRect(rect.adjusted(0, 3, 0, -3), rangeEnd ? CustomTheme::teal : CustomTheme::paleTeal);
     if (date == _today) {
-        painter->setPen(QPen(CustomTheme::teal, 2));
+        painter->setPen(QPen(rangeEnd ? CustomTheme::white : CustomTheme::teal, 2));
         painter->setBrush(Qt::NoBrush);
         const int side = qMin(rect.width(), rect.height()) - 6;
         painter->drawEllipse(QRect(0, 0, side, side).translated(rect.center() - QPoint(side / 2, side / 2)));
     }
     const bool otherMonth = date.month() != monthShown();
     QColor text = CustomTheme::textDark;
-    if (inRange && (date == *_start || date == _end.value_or(*_start)))
+    if (rangeEnd)
         text = Qt::white;
     else if (outOfBounds || otherMonth)
         text = CustomTheme::hintGrey;

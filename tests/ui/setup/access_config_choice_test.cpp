@@ -147,23 +147,14 @@ TEST_F(AccessConfigChoiceTest, NoZoneReceivedShowsNoResult) {
 }
 
 TEST_F(AccessConfigChoiceTest, APageThatFailsOrHangsShowsTheServerErrorOverThePagesReceived) {
-    struct Case {
-        const char* name;
-        Fault fault;
-    };
-    for (const Case& c : {Case{"500", Fault::status(500, R"({"hydra:description":"boom"})")},
-                          Case{"no answer", Fault::hang()}}) {
+    for (const PageFault& c : secondPageFaults()) {
         SCOPED_TRACE(c.name);
         serveNumberedZones(40, 40);
         openZones();
         search("Zone 0");
         ASSERT_EQ(tileNames().size(), 9);
         server->clearRequests();
-        // The count and the first page pass, the second page fails.
-        Fault pass = Fault::delayed(0ms);
-        pass.times = 2;
-        server->addFault("GET", zonesPath, pass);
-        server->addFault("GET", zonesPath, c.fault);
+        failSecondPage(zonesPath, c.fault);
         reload();
         ASSERT_TRUE(waitFor([this] { return server->requestsTo(zonesPath).size() == 3; }));
         time->advance(61s); // the held request gives up
@@ -181,10 +172,7 @@ TEST_F(AccessConfigChoiceTest, APageThatFailsOrHangsShowsTheServerErrorOverThePa
 
 TEST_F(AccessConfigChoiceTest, AReloadWhileAPageIsHeldDropsTheOlderLoad) {
     serveNumberedZones(40, 40);
-    Fault pass = Fault::delayed(0ms);
-    pass.times = 2;
-    server->addFault("GET", zonesPath, pass);
-    server->addFault("GET", zonesPath, Fault::hang());
+    failSecondPage(zonesPath, Fault::hang());
     open(QStringLiteral("/access_config_choice"));
     ASSERT_TRUE(waitFor([this] { return server->requestsTo(zonesPath).size() == 3; }));
     ASSERT_TRUE(list()->isLoading());

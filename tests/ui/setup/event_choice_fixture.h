@@ -121,6 +121,23 @@ protected:
         return text ? text->text() : QString();
     }
 
+    // A second page that fails: an error answer, or none at all.
+    struct PageFault {
+        const char* name;
+        Fault fault;
+    };
+    static std::vector<PageFault> secondPageFaults() {
+        return {{"500", Fault::status(500, R"({"hydra:description":"boom"})")}, {"no answer", Fault::hang()}};
+    }
+
+    // The count and the first page of `path` pass; the next request, the second page, gets `fault`.
+    void failSecondPage(const QString& path, Fault fault) {
+        Fault pass = Fault::delayed(std::chrono::milliseconds(0));
+        pass.times = 2;
+        server->addFault("GET", path, pass);
+        server->addFault("GET", path, std::move(fault));
+    }
+
     // The rows of a query on the local database file as they are, each row's columns joined by " ".
     std::vector<std::string> databaseRows(const std::string& sql) const {
         SQLite::Database file((documentsFolder() + "/quorvel_db.sqlite").toStdString(),

@@ -1,6 +1,7 @@
 #include "tests/support/time_zone.h"
 #include "tests/ui/setup/event_choice_fixture.h"
 
+#include "ui/common/bottom_sheet.h"
 #include "ui/common/main_action_button_widget.h"
 #include "ui/setup/access_config_choice_widget.h"
 #include "ui/setup/access_config_list_widget.h"
@@ -195,18 +196,10 @@ TEST_F(EventChoiceTest, ThreeShowsOfOneEventOfThreeAreNotAllEvents) {
 }
 
 TEST_F(EventChoiceTest, ASecondPageThatFailsOrHangsShowsTheServerErrorOverTheFirstPage) {
-    struct Case {
-        const char* name;
-        Fault fault;
-    };
-    for (const Case& c : {Case{"500", Fault::status(500, R"({"hydra:description":"boom"})")},
-                          Case{"no answer", Fault::hang()}}) {
+    for (const PageFault& c : secondPageFaults()) {
         SCOPED_TRACE(c.name);
         serve(sameDayVenue(120, 1));
-        Fault pass = Fault::delayed(0ms);
-        pass.times = 2;
-        server->addFault("GET", eventsPath, pass);
-        server->addFault("GET", eventsPath, c.fault);
+        failSecondPage(eventsPath, c.fault);
         storeZone("/api/zones/1", "Main entrance");
         open(QStringLiteral("/event_choice"));
         ASSERT_TRUE(waitFor([this] { return server->requestsTo(eventsPath).size() == 3; }));
@@ -225,10 +218,7 @@ TEST_F(EventChoiceTest, ASecondPageThatFailsOrHangsShowsTheServerErrorOverTheFir
 
 TEST_F(EventChoiceTest, AReloadWhileTheSecondPageIsHeldListsEachEventOnce) {
     serve(sameDayVenue(120, 1));
-    Fault pass = Fault::delayed(0ms);
-    pass.times = 2;
-    server->addFault("GET", eventsPath, pass);
-    server->addFault("GET", eventsPath, Fault::hang());
+    failSecondPage(eventsPath, Fault::hang());
     storeZone("/api/zones/1", "Main entrance");
     open(QStringLiteral("/event_choice"));
     ASSERT_TRUE(waitFor([this] { return server->requestsTo(eventsPath).size() == 3; }));
@@ -295,6 +285,14 @@ TEST_F(EventChoiceTest, TheScreenAtEachSize) {
         if (!folder.isEmpty())
             window->grab().save(QStringLiteral("%1/events-filters-%2.png").arg(folder).arg(size.width()));
         EXPECT_TRUE(find<MainActionButtonWidget>(QStringLiteral("eventDownloadButton"))->isVisible());
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("periodCalendarEntry")), Qt::LeftButton);
+        settle();
+        auto* sheet = window->findChild<BottomSheet*>();
+        ASSERT_NE(sheet, nullptr);
+        if (!folder.isEmpty())
+            sheet->grab().save(QStringLiteral("%1/events-calendar-%2.png").arg(folder).arg(size.width()));
+        sheet->reject();
+        settle();
     }
 }
 
