@@ -7,8 +7,11 @@
 
 #include <optional>
 
+class QColor;
 class QHBoxLayout;
 class QLabel;
+class QPixmap;
+class QWidget;
 
 namespace quorvel {
 
@@ -23,6 +26,14 @@ struct ChosenTileLines {
 // and the date each behind its icon; the whole card at 60 % opacity when `dimmed`.
 // objectNames: chosenName, chosenVenue, chosenDate.
 void buildChosenTile(QFrame& tile, const ChosenTileLines& lines, bool dimmed);
+
+// The tiles draw their own card: a style sheet per tile costs too much in lists of hundreds.
+// A white card with rounded corners, a thin grey border when `bordered`, and a strip of `stripColour`
+// `stripWidth` wide at its right end (none when 0).
+void paintTileCard(QWidget& tile, bool bordered, int stripWidth = 0, const QColor& stripColour = {});
+void setTileText(QLabel* label, int pixelSize, bool bold, const QColor& colour);
+// An asset icon drawn once per look and kept.
+QPixmap tileIcon(const QString& asset, int height, const QColor& colour, qreal devicePixelRatio);
 
 // A grey icon followed by its text, as the tiles' venue and date lines.
 QHBoxLayout* chosenTileIconRow(QWidget* parent, const QString& icon, QLabel* text);

@@ -24,19 +24,11 @@ const QColor kChoiceStripGrey{0xE0, 0xE0, 0xE0};
 
 EventChoiceCard::EventChoiceCard(const Look& look, const Lines& lines, bool selected, bool externallyChecked,
                                  QWidget* parent)
-    : QFrame(parent), _selected(selected), _external(externallyChecked), _strip(new QFrame(this)),
+    : QFrame(parent), _selected(selected), _external(externallyChecked), _strip(new QWidget(this)),
       _box(new EventCheckBox(look.boxSide, Qt::white, CustomTheme::teal, _strip)),
       _ext(new QLabel(QStringLiteral("Ext"), _strip)) {
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(look.height);
-    setAttribute(Qt::WA_StyledBackground, true);
-    setProperty("choiceCard", true);
-    setStyleSheet(QStringLiteral("QFrame[choiceCard=\"true\"] { background: white; border-radius: 8px; }"
-                                 "QLabel { background: transparent; color: %1; }"
-                                 "QLabel#choiceCardVenue, QLabel#choiceCardDate { font-size: 14px; }"
-                                 "QLabel#choiceCardExt { font-weight: bold; font-size: 15px; color: white; }")
-                      .arg(CustomTheme::textDark.name()));
-
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -45,28 +37,28 @@ EventChoiceCard::EventChoiceCard(const Look& look, const Lines& lines, bool sele
     text->setSpacing(4);
     auto* name = new FittedNameLabel(lines.name, 18, 2, this);
     name->setObjectName(QStringLiteral("choiceCardName"));
-    QFont bold = name->font();
-    bold.setBold(true);
-    name->setFont(bold);
+    setTileText(name, 18, true, CustomTheme::textDark);
     text->addWidget(name, 1);
     if (!lines.venue.isEmpty()) {
         auto* venue = new ElidedLabel(lines.venue, this);
         venue->setObjectName(QStringLiteral("choiceCardVenue"));
+        setTileText(venue, 14, false, CustomTheme::textDark);
         text->addLayout(chosenTileIconRow(this, QStringLiteral("assets/icones/location.svg"), venue));
     }
     auto* date =
         new QLabel(lines.date ? chosenTileDateText(this, *lines.date) : S::of(this).dateNotAvailable(), this);
     date->setObjectName(QStringLiteral("choiceCardDate"));
+    setTileText(date, 14, false, CustomTheme::textDark);
     text->addLayout(chosenTileIconRow(this, QStringLiteral("assets/icones/calendar.svg"), date));
     row->addLayout(text, 1);
 
     _strip->setObjectName(QStringLiteral("choiceCardStrip"));
     _strip->setFixedWidth(look.stripWidth);
-    _strip->setAttribute(Qt::WA_StyledBackground, true);
     auto* stripLayout = new QVBoxLayout(_strip);
     stripLayout->setContentsMargins(0, 0, 0, 0);
     _box->setObjectName(QStringLiteral("choiceCardBox"));
     _ext->setObjectName(QStringLiteral("choiceCardExt"));
+    setTileText(_ext, 15, true, CustomTheme::white);
     _ext->setAlignment(Qt::AlignCenter);
     stripLayout->addWidget(_box, 0, Qt::AlignCenter);
     stripLayout->addWidget(_ext, 0, Qt::AlignCenter);
@@ -88,14 +80,15 @@ void EventChoiceCard::setSelected(bool selected) {
 }
 
 void EventChoiceCard::refreshStrip() {
-    _strip->setStyleSheet(
-        QStringLiteral("QFrame#choiceCardStrip { background: %1; border-top-right-radius: 8px;"
-                       " border-bottom-right-radius: 8px; }")
-            .arg((_selected ? CustomTheme::teal : kChoiceStripGrey).name()));
+    update();
     _box->setTicked(_selected);
     const bool showExt = _external && !_selected;
     _box->setVisible(!showExt);
     _ext->setVisible(showExt);
+}
+
+void EventChoiceCard::paintEvent(QPaintEvent*) {
+    paintTileCard(*this, false, _strip->width(), _selected ? CustomTheme::teal : kChoiceStripGrey);
 }
 
 } // namespace quorvel

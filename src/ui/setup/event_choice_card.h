@@ -40,12 +40,15 @@ public:
     bool isExternallyChecked() const { return _external; }
     void setSelected(bool selected);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void refreshStrip();
 
     bool _selected;
     bool _external;
-    QFrame* _strip;
+    QWidget* _strip;
     EventCheckBox* _box;
     QLabel* _ext;
 };

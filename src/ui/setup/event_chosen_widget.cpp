@@ -36,4 +36,8 @@ bool EventChosenWidget::_hasEventExternalCheck(const Event& event) {
     return false;
 }
 
+void EventChosenWidget::paintEvent(QPaintEvent*) {
+    paintTileCard(*this, true);
+}
+
 } // namespace quorvel

@@ -20,6 +20,9 @@ public:
     // output.
     static bool _hasEventExternalCheck(const Event& event);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     Event _event;
     bool _dimmed;

@@ -41,6 +41,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 namespace quorvel {
@@ -48,6 +49,7 @@ namespace quorvel {
 namespace {
 
 constexpr std::int64_t kEventPageSize = 100;
+constexpr std::size_t kTilesPerBatch = 16;
 
 enum EventListPage { eventLoadingPage = 0, eventTilesPage = 1, eventNoResultPage = 2 };
 
@@ -427,6 +429,7 @@ void EventListWidget::rebuildCounter() {
 }
 
 void EventListWidget::rebuildList() {
+    ++_tilesGeneration;
     _tiles.clear();
     while (_tilesLayout->count() > 1) {
         QLayoutItem* item = _tilesLayout->takeAt(0);
@@ -436,31 +439,43 @@ void EventListWidget::rebuildList() {
         }
         delete item;
     }
+    _tilesBuilt = 0;
+    _tilesWanted = 0;
     if (_loading) {
         _body->setCurrentIndex(eventLoadingPage);
     } else {
-        const bool showMode = _lists.showMode();
-        int position = 0;
-        if (showMode) {
-            for (const Show& show : _lists.shownShows()) {
-                auto* tile = new ShowChoiceWidget(
-                    show, _lists.isSelected(show), _lists.isShowExternallyChecked(show),
-                    [this](const Show& tapped) { _onSelectShow(tapped); }, _tilesHolder);
-                _tilesLayout->insertWidget(position++, tile);
-                _tiles.push_back(tile);
-            }
-        } else {
-            for (const Event& event : _lists.shownEvents()) {
-                auto* tile = new EventChoiceWidget(
-                    event, _lists.isSelected(event), _lists._hasEventExternalCheck(event),
-                    [this](const Event& tapped) { _onSelectEvent(tapped); }, _tilesHolder);
-                _tilesLayout->insertWidget(position++, tile);
-                _tiles.push_back(tile);
-            }
-        }
-        _body->setCurrentIndex(_tiles.empty() ? eventNoResultPage : eventTilesPage);
+        _tilesWanted = _lists.showMode() ? _lists.shownShows().size() : _lists.shownEvents().size();
+        addTileBatch();
+        _body->setCurrentIndex(_tilesWanted == 0 ? eventNoResultPage : eventTilesPage);
     }
     refreshSelection();
+}
+
+void EventListWidget::addTileBatch() {
+    // A few tiles per turn of the event loop, so that a long list never holds the screen still.
+    const std::size_t end = std::min(_tilesBuilt + kTilesPerBatch, _tilesWanted);
+    for (; _tilesBuilt < end; ++_tilesBuilt) {
+        EventChoiceCard* tile = nullptr;
+        if (_lists.showMode()) {
+            const Show& show = _lists.shownShows()[_tilesBuilt];
+            tile = new ShowChoiceWidget(
+                show, _lists.isSelected(show), _lists.isShowExternallyChecked(show),
+                [this](const Show& tapped) { _onSelectShow(tapped); }, _tilesHolder);
+        } else {
+            const Event& event = _lists.shownEvents()[_tilesBuilt];
+            tile = new EventChoiceWidget(
+                event, _lists.isSelected(event), _lists._hasEventExternalCheck(event),
+                [this](const Event& tapped) { _onSelectEvent(tapped); }, _tilesHolder);
+        }
+        _tilesLayout->insertWidget(static_cast<int>(_tilesBuilt), tile);
+        _tiles.push_back(tile);
+    }
+    if (_tilesBuilt < _tilesWanted) {
+        QTimer::singleShot(0, this, [this, generation = _tilesGeneration] {
+            if (generation == _tilesGeneration)
+                addTileBatch();
+        });
+    }
 }
 
 void EventListWidget::refreshSelection() {

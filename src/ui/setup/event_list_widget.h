@@ -55,6 +55,8 @@ public:
     bool filtersOpen() const { return _filtersOpen; }
     bool showModeAvailable() const { return _showModeAvailable; }
     const std::optional<Zone>& selectedZone() const { return _selectedZone; }
+    // Every tile of the shown list is built (they come a few at a time).
+    bool tilesComplete() const { return _tilesBuilt >= _tilesWanted; }
 
     QCoro::Task<> _loadEvents();
     void _updateEventsList(const QString& text);
@@ -88,6 +90,7 @@ private:
     void rebuildFilters();
     void rebuildCounter();
     void rebuildList();
+    void addTileBatch();
     void refreshSelection();
     void placeBand();
 
@@ -122,6 +125,9 @@ private:
     QWidget* _tilesHolder;
     QVBoxLayout* _tilesLayout;
     std::vector<EventChoiceCard*> _tiles;
+    std::uint64_t _tilesGeneration = 0;
+    std::size_t _tilesBuilt = 0;
+    std::size_t _tilesWanted = 0;
     QLabel* _noResult;
     EventChoiceDownloadBand* _band;
 };

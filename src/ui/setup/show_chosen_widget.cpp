@@ -18,4 +18,8 @@ ShowChosenWidget::ShowChosenWidget(Show show, QWidget* parent)
     buildChosenTile(*this, lines, _dimmed);
 }
 
+void ShowChosenWidget::paintEvent(QPaintEvent*) {
+    paintTileCard(*this, true);
+}
+
 } // namespace quorvel

@@ -16,6 +16,9 @@ public:
     const Show& show() const { return _show; }
     bool isDimmed() const { return _dimmed; }
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     Show _show;
     bool _dimmed;

@@ -57,6 +57,7 @@ protected:
         return list();
     }
     QStringList tileNames() const {
+        EXPECT_TRUE(QTest::qWaitFor([this] { return list()->tilesComplete(); }, 8000));
         QStringList names;
         for (auto* tile : find<QWidget>(QStringLiteral("eventTiles"))->findChildren<EventChoiceCard*>()) {
             if (tile->isHidden())
@@ -69,6 +70,7 @@ protected:
         return names;
     }
     void tapTile(const QString& name) {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return list()->tilesComplete(); }, 8000));
         for (auto* tile : find<QWidget>(QStringLiteral("eventTiles"))->findChildren<EventChoiceCard*>()) {
             auto* event = qobject_cast<EventChoiceWidget*>(tile);
             auto* show = qobject_cast<ShowChoiceWidget*>(tile);
