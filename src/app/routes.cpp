@@ -4,6 +4,8 @@
 #include "ui/setup/login_screen.h"
 #include "ui/setup/tutorial_screen.h"
 #include "ui/setup/download_tickets_screen.h"
+#include "ui/setup/access_config_choice_screen.h"
+#include "ui/setup/event_choice_screen.h"
 #include "ui/shell/global_screen.h"
 #include "ui/shell/infos_screen.h"
 #include "ui/shell/menu_screen.h"
@@ -26,11 +28,12 @@ Route placeholderRoute(const QString& name, bool showBottomBar, bool actionsEnab
 QList<Route> Routes::getRoutes() {
     return {
         {QStringLiteral("/login"), [](const QVariantMap&) { return new LoginScreen; }},
-        placeholderRoute(QStringLiteral("/access_config_choice"), true, true, NavItem::none),
         {QStringLiteral("/tutorial"), [](const QVariantMap&) { return new TutorialScreen; }},
-        placeholderRoute(QStringLiteral("/event_choice"), true, true, NavItem::none),
         {QStringLiteral("/download_tickets"),
          [](const QVariantMap& arguments) { return new DownloadTicketsScreen(arguments); }},
+        {QStringLiteral("/access_config_choice"),
+         [](const QVariantMap&) { return new AccessConfigChoiceScreen; }},
+        {QStringLiteral("/event_choice"), [](const QVariantMap&) { return new EventChoiceScreen; }},
         placeholderRoute(QStringLiteral("/downloaded_tickets_resume"), true, true, NavItem::gauge),
         {QStringLiteral("/menu"), [](const QVariantMap&) { return new MenuScreen; }},
         placeholderRoute(QStringLiteral("/settings"), true, true, NavItem::none),

@@ -7,6 +7,8 @@
 #include "ui/setup/login_screen.h"
 #include "ui/setup/tutorial_screen.h"
 #include "ui/setup/download_tickets_screen.h"
+#include "ui/setup/access_config_choice_screen.h"
+#include "ui/setup/event_choice_screen.h"
 #include "ui/shell/infos_screen.h"
 #include "ui/shell/menu_screen.h"
 #include "ui/shell/route_placeholder_screen.h"
@@ -36,6 +38,10 @@ QString routeOf(QWidget* screen) {
         return QStringLiteral("/tutorial");
     if (qobject_cast<DownloadTicketsScreen*>(screen))
         return QStringLiteral("/download_tickets");
+    if (qobject_cast<AccessConfigChoiceScreen*>(screen))
+        return QStringLiteral("/access_config_choice");
+    if (qobject_cast<EventChoiceScreen*>(screen))
+        return QStringLiteral("/event_choice");
     auto* inside = screen ? screen->findChild<RoutePlaceholderScreen*>() : nullptr;
     return inside ? inside->routeName() : QString();
 }

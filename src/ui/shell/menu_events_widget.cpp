@@ -38,6 +38,12 @@ ZoneEventList zoneEventsOfChosenEvent(const std::vector<ZoneEvent>& zoneEvents, 
     return matching;
 }
 
+// The grouping follows the last zone event of an event; the tile dims on any of them.
+bool lastZoneEventCheckedByServer(const Event& event) {
+    return event.zoneEvents && !event.zoneEvents->empty() && event.zoneEvents->back() &&
+           event.zoneEvents->back()->isExternalCheck;
+}
+
 // Those the agent scans for come first, those the server checks externally after them; each group keeps
 // its order.
 template <class T, class IsExternal>
@@ -140,7 +146,7 @@ QCoro::Task<> MenuEventsWidget::_loadSelectedEvents() {
         for (Event& event : events) {
             event.zoneEvents = zoneEventsOfChosenEvent(zoneEvents, event.id);
         }
-        loaded = externallyCheckedLast(std::move(events), &EventChosenWidget::isExternallyChecked);
+        loaded = externallyCheckedLast(std::move(events), &lastZoneEventCheckedByServer);
     } catch (...) {
         // The list stays as it was.
         log::w("MenuEventsWidget - the chosen events could not be read", errorText(std::current_exception()));
@@ -172,9 +178,8 @@ QCoro::Task<> MenuEventsWidget::_loadSelectedShows() {
             event->zoneEvents = zoneEventsOfChosenEvent(zoneEvents, event->id);
             show.event = std::move(event);
         }
-        loaded = externallyCheckedLast(std::move(shows), [](const Show& show) {
-            return EventChosenWidget::isExternallyChecked(*show.event);
-        });
+        loaded = externallyCheckedLast(
+            std::move(shows), [](const Show& show) { return lastZoneEventCheckedByServer(*show.event); });
     } catch (...) {
         // The list stays as it was.
         log::w("MenuEventsWidget - the chosen shows could not be read", errorText(std::current_exception()));

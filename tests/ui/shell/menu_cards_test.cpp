@@ -483,7 +483,8 @@ protected:
                                    {"status", 1}});
     }
     // E1 checked by the server, E2 without zone events, E3 scanned here, E4 whose last zone event is
-    // scanned here although an earlier one is checked by the server.
+    // scanned here although an earlier one is checked by the server (grouped with the scanned ones, dimmed
+    // all the same).
     void storeChosenEvents() {
         const auto repository = ServiceLocator::instance().get<EventRepositoryInterface>("database");
         run(repository->insertOrUpdateAll({event("E1"), event("E2"), event("E3"), event("E4")}));
@@ -514,7 +515,7 @@ TEST_F(MenuEventsCardTest, ExternallyCheckedEventsComeLastAndATapFoldsTheList) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return card->events().size() == 4; }, 5000));
     EXPECT_EQ(count(), "4");
     EXPECT_EQ(tileNames<EventChosenWidget>(),
-              QStringList({"Fair E2", "Fair E3", "Fair E4", "Fair E1 (dimmed)"}));
+              QStringList({"Fair E2", "Fair E3", "Fair E4 (dimmed)", "Fair E1 (dimmed)"}));
     ASSERT_EQ(card->events()[2].zoneEvents->size(), 2u);
     EXPECT_EQ(card->events()[2].zoneEvents->at(0)->id, "ZE4a") << "zone events in database order";
     EXPECT_EQ(buttonIcon(), "assets/icones/arrow_up.svg");

@@ -1,0 +1,97 @@
+#include "ui/setup/access_config_choice_setup.h"
+
+#include "core/domain/repository/repository_interfaces.h"
+#include "core/platform/log.h"
+#include "core/platform/service_locator.h"
+#include "core/platform/type_name.h"
+#include "ui/config/settings_manager.h"
+
+#include <exception>
+#include <string>
+
+namespace quorvel {
+
+namespace {
+
+// A deletion the wipe does not wait for; its failure still reaches the log.
+template <class T>
+QCoro::Task<> deleteAllWithoutWaiting(std::shared_ptr<RepositoryInterface<T>> repository, std::string what) {
+    try {
+        co_await repository->deleteAll();
+    } catch (...) {
+        log::e("Wipe configuration - the " + what + " could not be deleted",
+               errorText(std::current_exception()));
+    }
+}
+
+} // namespace
+
+AccessConfigChoiceSetup::AccessConfigChoiceSetup()
+    : _storedZones(ServiceLocator::instance().get<ZoneRepositoryInterface>("keyValue")),
+      _storedGates(ServiceLocator::instance().get<GateRepositoryInterface>("keyValue")),
+      _storedEventsKeyValue(ServiceLocator::instance().get<EventRepositoryInterface>("keyValue")),
+      _events(ServiceLocator::instance().get<EventRepositoryInterface>("database")),
+      _shows(ServiceLocator::instance().get<ShowRepositoryInterface>("database")),
+      _zoneEvents(ServiceLocator::instance().get<ZoneEventRepositoryInterface>("database")),
+      _tickets(ServiceLocator::instance().get<TicketRepositoryInterface>("database")),
+      _settings(ServiceLocator::instance().get<SettingsManager>()) {}
+
+QCoro::Task<std::optional<Zone>> AccessConfigChoiceSetup::storedZone() {
+    auto zones = _storedZones;
+    auto reading = zones->findOne(std::string());
+    co_return co_await reading;
+}
+
+QCoro::Task<> AccessConfigChoiceSetup::storeZone(Zone zone) {
+    auto zones = _storedZones;
+    auto writing = zones->insert(std::move(zone));
+    co_await writing;
+}
+
+QCoro::Task<std::vector<Event>> AccessConfigChoiceSetup::storedEvents() {
+    auto events = _events;
+    auto reading = events->find();
+    co_return co_await reading;
+}
+
+QCoro::Task<std::vector<Show>> AccessConfigChoiceSetup::storedShows() {
+    auto shows = _shows;
+    auto reading = shows->find();
+    co_return co_await reading;
+}
+
+QCoro::Task<> AccessConfigChoiceSetup::_wipeConfiguration(std::optional<Zone> previous) {
+    // Copies: the screen that asked may be gone before the wipe ends.
+    auto storedZones = _storedZones;
+    auto storedGates = _storedGates;
+    auto storedEventsKeyValue = _storedEventsKeyValue;
+    auto settings = _settings;
+    {
+        auto events = deleteAllWithoutWaiting<Event>(_events, "events");
+        auto zoneEvents = deleteAllWithoutWaiting<ZoneEvent>(_zoneEvents, "zone events");
+        auto tickets = deleteAllWithoutWaiting<Ticket>(_tickets, "tickets");
+    }
+    settings->setIsTicketsDownloaded(false);
+    settings->setIsUserNewConnection(false);
+    settings->setSelectedPeriodStartDate(std::nullopt);
+    settings->setSelectedPeriodEndDate(std::nullopt);
+    settings->setAllEventsSelected(false);
+
+    auto readGate = storedGates->findOne(std::string());
+    if (std::optional<Gate> gate = co_await readGate) {
+        auto removing = storedGates->remove(std::move(*gate));
+        co_await removing;
+    }
+    auto readEvents = storedEventsKeyValue->find();
+    std::vector<Event> keptEvents = co_await readEvents;
+    if (!keptEvents.empty()) {
+        auto removing = storedEventsKeyValue->remove(std::move(keptEvents.front()));
+        co_await removing;
+    }
+    if (previous) {
+        auto removing = storedZones->remove(std::move(*previous));
+        co_await removing;
+    }
+}
+
+} // namespace quorvel

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/domain/model/catalogue.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace quorvel {
+
+class EventRepositoryInterface;
+class GateRepositoryInterface;
+class SettingsManager;
+class ShowRepositoryInterface;
+class TicketRepositoryInterface;
+class ZoneEventRepositoryInterface;
+class ZoneRepositoryInterface;
+
+// What the zone choice reads and clears of the stored setup: the chosen zone (key-value), the chosen events
+// and shows (database), and the wipe of a previous zone's setup. Stamps are never touched.
+class AccessConfigChoiceSetup {
+public:
+    AccessConfigChoiceSetup();
+
+    QCoro::Task<std::optional<Zone>> storedZone();
+    QCoro::Task<> storeZone(Zone zone);
+    QCoro::Task<std::vector<Event>> storedEvents();
+    QCoro::Task<std::vector<Show>> storedShows();
+
+    // Deletes the downloaded events, zone events and tickets (issued without waiting), resets the download
+    // flags, the period and the all-events flag, forgets the chosen gate and the chosen events of the
+    // key-value store, and, when `previous` is given, the stored zone.
+    QCoro::Task<> _wipeConfiguration(std::optional<Zone> previous);
+
+    SettingsManager& settings() const { return *_settings; }
+
+private:
+    std::shared_ptr<ZoneRepositoryInterface> _storedZones;
+    std::shared_ptr<GateRepositoryInterface> _storedGates;
+    std::shared_ptr<EventRepositoryInterface> _storedEventsKeyValue;
+    std::shared_ptr<EventRepositoryInterface> _events;
+    std::shared_ptr<ShowRepositoryInterface> _shows;
+    std::shared_ptr<ZoneEventRepositoryInterface> _zoneEvents;
+    std::shared_ptr<TicketRepositoryInterface> _tickets;
+    std::shared_ptr<SettingsManager> _settings;
+};
+
+} // namespace quorvel

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "core/domain/model/catalogue.h"
+#include "ui/setup/event_choice_lists.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace quorvel {
+
+class Clock;
+class CustomToggleSwitch;
+class EventChoiceCard;
+class EventChoiceDownloadBand;
+class EventChoiceGates;
+class EventRepositoryInterface;
+class EventSelectAllWidget;
+class SettingsManager;
+class ShowRepositoryInterface;
+class ZoneRepositoryInterface;
+
+// The event choice: the server's events (or shows) of the stored zone over a period, searched, sorted and
+// chosen, then stored for the download. The zone's gates are downloaded meanwhile. A load started while one
+// runs replaces it: the older load's pages are dropped.
+// objectNames: eventRefresh, eventFiltersClose, eventShowModeSwitch, eventCounter, eventLoading,
+// eventTiles, eventNoResult; tiles are EventChoiceWidget / ShowChoiceWidget.
+class EventListWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit EventListWidget(QWidget* parent = nullptr);
+    ~EventListWidget() override;
+
+    bool isLoading() const { return _loading; }
+    bool isStarted() const { return _started; }
+    const EventChoiceLists& lists() const { return _lists; }
+    std::int64_t eventsCount() const { return _eventsCount; }
+    std::int64_t showsCount() const { return _showsCount; }
+    std::int64_t gatesCount() const;
+    const QDateTime& startPeriodDate() const { return _startPeriodDate; }
+    const QDateTime& endPeriodDate() const { return _endPeriodDate; }
+    bool isToday() const { return _today; }
+    bool filtersOpen() const { return _filtersOpen; }
+    bool showModeAvailable() const { return _showModeAvailable; }
+    const std::optional<Zone>& selectedZone() const { return _selectedZone; }
+    // Every tile of the shown list is built (they come a few at a time).
+    bool tilesComplete() const { return _tilesBuilt >= _tilesWanted; }
+
+    QCoro::Task<> _loadEvents();
+    void _updateEventsList(const QString& text);
+    void _onSelectEvent(const Event& event);
+    void _onSelectShow(const Show& show);
+    void _onSelectAllEvent(bool selectAll);
+    void _onOpenGlobalFilters();
+    void _onCloseGlobalFilters();
+    void _onOpenSortChoice();
+    void _onSortEventChoiceFilters(SortEventBy sort);
+    void _onOpenDateFilters();
+    void _onPeriodEventChoiceFilters(const QList<QDateTime>& dates);
+    static bool isSameDay(const QDateTime& a, const QDateTime& b);
+    void _onSelectTodayFilter(bool today);
+    void _onTapReloadButton();
+    void _onShowModeChanged(bool showMode);
+    void _onTapDownloadButton();
+    QCoro::Task<> _onTapConfirmDownloadButton();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    QCoro::Task<> start();
+    void _manageDatesFilter();
+    void restartGatesIfNeeded();
+    void setIsLoading(bool loading);
+    void _showErrorDialog(const QString& title, const QString& text);
+    QWidget* buildCounterRow();
+    void rebuildFilters();
+    void rebuildCounter();
+    void rebuildList();
+    void addTileBatch();
+    void refreshSelection();
+    void placeBand();
+
+    std::shared_ptr<SettingsManager> _settings;
+    std::shared_ptr<Clock> _clock;
+    std::shared_ptr<ZoneRepositoryInterface> _storedZones;
+    std::shared_ptr<EventRepositoryInterface> _serverEvents;
+    std::shared_ptr<ShowRepositoryInterface> _serverShows;
+    std::shared_ptr<EventChoiceGates> _gates;
+
+    bool _started = false;
+    bool _loading = false;
+    bool _confirming = false;
+    std::uint64_t _loadGeneration = 0;
+    std::optional<Zone> _selectedZone;
+    bool _showModeAvailable;
+    bool _today = true;
+    bool _filtersOpen = false;
+    QDateTime _startPeriodDate;
+    QDateTime _endPeriodDate;
+    std::int64_t _eventsCount = 0;
+    std::int64_t _showsCount = 0;
+    EventChoiceLists _lists;
+
+    QWidget* _filtersHolder;
+    QVBoxLayout* _filtersLayout;
+    QPointer<QWidget> _filters;
+    CustomToggleSwitch* _showSwitch = nullptr;
+    QLabel* _counter = nullptr;
+    EventSelectAllWidget* _selectAll = nullptr;
+    QStackedWidget* _body = nullptr;
+    QWidget* _tilesHolder;
+    QVBoxLayout* _tilesLayout;
+    std::vector<EventChoiceCard*> _tiles;
+    std::uint64_t _tilesGeneration = 0;
+    std::size_t _tilesBuilt = 0;
+    std::size_t _tilesWanted = 0;
+    QLabel* _noResult;
+    EventChoiceDownloadBand* _band;
+};
+
+} // namespace quorvel

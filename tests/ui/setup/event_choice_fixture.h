@@ -1,0 +1,175 @@
+#pragma once
+
+#include "app/routes.h"
+#include "core/application/service/network_connection_manager.h"
+#include "core/domain/repository/repository_interfaces.h"
+#include "core/platform/service_locator.h"
+#include "tests/app/injection_fixture.h"
+#include "tests/support/fake_server/fake_access_control_server.h"
+#include "tests/support/fake_server/venue_generator.h"
+#include "tests/ui/shell/shell_harness.h"
+#include "ui/config/settings_manager.h"
+#include "ui/l10n/localization.h"
+#include "ui/shell/navigator.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+#include <QThreadPool>
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quorvel::test {
+
+// The set-up screens in a window whose navigator holds the program's routes, over the start-up's own
+// services on temporary folders, virtual time and the fake server. The download route records the
+// arguments it was opened with.
+class ChoiceScreenTest : public InjectionTest {
+protected:
+    static constexpr QSize mobile{1000, 700};
+    static constexpr QSize tablet{1280, 720};
+    static constexpr QSize desktop{1920, 1080};
+
+    void SetUp() override {
+        InjectionTest::SetUp();
+        messages::resetForTesting();
+        _scope = std::make_unique<LocalizationScope>(
+            qApp, [] { return QList<Locale>{Locale::fromLanguageTag(QStringLiteral("en"))}; });
+        server = std::make_unique<FakeAccessControlServer>();
+        server->setRequireAuthorization(false);
+        DependencyOptions given = options();
+        given.defaultHost = server->host();
+        given.extraTrustedRoots = FakeAccessControlServer::caCertificate();
+        configure(given);
+        // The bars' health checks ask a server that answers at once.
+        ServiceLocator::instance().registerSingleton<NetworkConnectionManager>(
+            std::make_shared<NetworkConnectionManager>(health, time));
+        settings = service<SettingsManager>();
+
+        window = std::make_unique<QWidget>();
+        window->setObjectName(QStringLiteral("choiceTestWindow"));
+        navigator = new Navigator(window.get());
+        QList<Route> routes = Routes::getRoutes();
+        for (Route& route : routes) {
+            if (route.name == QLatin1String("/download_tickets")) {
+                route.builder = [this](const QVariantMap& arguments) {
+                    downloadArguments.push_back(arguments);
+                    auto* label = new QLabel(QStringLiteral("/download_tickets"));
+                    label->setObjectName(QStringLiteral("downloadStandIn"));
+                    return label;
+                };
+            }
+        }
+        navigator->setRoutes(routes, QString::fromLatin1(Routes::fallbackRoute));
+    }
+
+    void TearDown() override {
+        navigator->closeAllDialogs();
+        window.reset();
+        settle();
+        server.reset();
+        settle();
+        QThreadPool::globalInstance()->waitForDone(5000);
+        _scope.reset();
+        messages::resetForTesting();
+        InjectionTest::TearDown();
+    }
+
+    static void settle() {
+        for (int round = 0; round < 8; ++round) {
+            QApplication::processEvents();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    // Shows `route` alone in a window of `size`.
+    QWidget* open(const QString& route, QSize size = tablet) {
+        window->resize(size);
+        window->show();
+        navigator->resetTo(navigator->buildScreen(route), route);
+        settle();
+        return navigator->currentScreen();
+    }
+    template <class T> T* find(const QString& name = {}) const {
+        return navigator->currentScreen() ? navigator->currentScreen()->findChild<T*>(name) : nullptr;
+    }
+    QString route() const { return navigator->currentRouteName(); }
+    bool waitFor(const std::function<bool()>& condition) {
+        const bool met = QTest::qWaitFor(condition, 8000);
+        settle();
+        return met;
+    }
+
+    // The list requests the server received on `endpoint`, each as "name=value&..." in order.
+    QStringList queriesTo(const QString& endpoint) const {
+        QStringList queries;
+        for (const RecordedRequest& request : server->requestsTo(endpoint)) {
+            QStringList parts;
+            for (const auto& [name, value] : request.query)
+                parts << name + "=" + value;
+            queries << parts.join('&');
+        }
+        return queries;
+    }
+    // The message of the error dialog on top, or "" when none is open.
+    QString errorDialogText() const {
+        QWidget* dialog = navigator->topDialog();
+        auto* text = dialog ? dialog->findChild<QLabel*>(QStringLiteral("choiceErrorText")) : nullptr;
+        return text ? text->text() : QString();
+    }
+
+    // A second page that fails: an error answer, or none at all.
+    struct PageFault {
+        const char* name;
+        Fault fault;
+    };
+    static std::vector<PageFault> secondPageFaults() {
+        return {{"500", Fault::status(500, R"({"hydra:description":"boom"})")}, {"no answer", Fault::hang()}};
+    }
+
+    // The count and the first page of `path` pass; the next request, the second page, gets `fault`.
+    void failSecondPage(const QString& path, Fault fault) {
+        Fault pass = Fault::delayed(std::chrono::milliseconds(0));
+        pass.times = 2;
+        server->addFault("GET", path, pass);
+        server->addFault("GET", path, std::move(fault));
+    }
+
+    // The rows of a query on the local database file as they are, each row's columns joined by " ".
+    std::vector<std::string> databaseRows(const std::string& sql) const {
+        SQLite::Database file((documentsFolder() + "/quorvel_db.sqlite").toStdString(),
+                              SQLite::OPEN_READONLY);
+        SQLite::Statement query(file, sql);
+        std::vector<std::string> rows;
+        while (query.executeStep()) {
+            std::string row;
+            for (int column = 0; column < query.getColumnCount(); ++column)
+                row += (column ? " " : "") + query.getColumn(column).getString();
+            rows.push_back(row);
+        }
+        return rows;
+    }
+
+    void storeZone(const std::string& id, const std::string& name) {
+        runTask(service<ZoneRepositoryInterface>("keyValue")
+                    ->insert(Zone::fromJson(Json{{"@id", id}, {"name", name}, {"active", true}})));
+    }
+    std::optional<Zone> storedZone() {
+        return runTask(service<ZoneRepositoryInterface>("keyValue")->findOne(std::string()));
+    }
+
+    std::shared_ptr<SwitchableApiClient> health = std::make_shared<SwitchableApiClient>();
+    std::unique_ptr<FakeAccessControlServer> server;
+    std::shared_ptr<SettingsManager> settings;
+    std::unique_ptr<QWidget> window;
+    Navigator* navigator = nullptr;
+    std::vector<QVariantMap> downloadArguments;
+
+private:
+    std::unique_ptr<LocalizationScope> _scope;
+};
+
+} // namespace quorvel::test
