@@ -1,6 +1,7 @@
 #include "app/routes.h"
 
 #include "core/domain/enum/nav_item.h"
+#include "ui/setup/downloaded_tickets_resume_screen.h"
 #include "ui/shell/global_screen.h"
 #include "ui/shell/infos_screen.h"
 #include "ui/shell/menu_screen.h"
@@ -27,7 +28,8 @@ QList<Route> Routes::getRoutes() {
         placeholderRoute(QStringLiteral("/tutorial"), true, true, NavItem::none),
         placeholderRoute(QStringLiteral("/event_choice"), true, true, NavItem::none),
         placeholderRoute(QStringLiteral("/download_tickets"), true, true, NavItem::none),
-        placeholderRoute(QStringLiteral("/downloaded_tickets_resume"), true, true, NavItem::gauge),
+        {QStringLiteral("/downloaded_tickets_resume"),
+         [](const QVariantMap&) { return new DownloadedTicketsResumeScreen; }},
         {QStringLiteral("/menu"), [](const QVariantMap&) { return new MenuScreen; }},
         placeholderRoute(QStringLiteral("/settings"), true, true, NavItem::none),
         placeholderRoute(QStringLiteral("/advanced_settings"), true, true, NavItem::none),

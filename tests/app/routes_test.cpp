@@ -4,6 +4,7 @@
 
 #include "tests/support/capturing_log_printer.h"
 #include "ui/l10n/localization.h"
+#include "ui/setup/downloaded_tickets_resume_screen.h"
 #include "ui/shell/infos_screen.h"
 #include "ui/shell/menu_screen.h"
 #include "ui/shell/route_placeholder_screen.h"
@@ -27,6 +28,8 @@ QString routeOf(QWidget* screen) {
         return placeholder->routeName();
     if (qobject_cast<InfosScreen*>(screen))
         return QStringLiteral("/infos");
+    if (qobject_cast<DownloadedTicketsResumeScreen*>(screen))
+        return QStringLiteral("/downloaded_tickets_resume");
     auto* inside = screen ? screen->findChild<RoutePlaceholderScreen*>() : nullptr;
     return inside ? inside->routeName() : QString();
 }
