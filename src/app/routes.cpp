@@ -6,6 +6,7 @@
 #include "ui/setup/download_tickets_screen.h"
 #include "ui/setup/access_config_choice_screen.h"
 #include "ui/setup/event_choice_screen.h"
+#include "ui/setup/downloaded_tickets_resume_screen.h"
 #include "ui/shell/global_screen.h"
 #include "ui/shell/infos_screen.h"
 #include "ui/shell/menu_screen.h"
@@ -34,7 +35,8 @@ QList<Route> Routes::getRoutes() {
         {QStringLiteral("/access_config_choice"),
          [](const QVariantMap&) { return new AccessConfigChoiceScreen; }},
         {QStringLiteral("/event_choice"), [](const QVariantMap&) { return new EventChoiceScreen; }},
-        placeholderRoute(QStringLiteral("/downloaded_tickets_resume"), true, true, NavItem::gauge),
+        {QStringLiteral("/downloaded_tickets_resume"),
+         [](const QVariantMap&) { return new DownloadedTicketsResumeScreen; }},
         {QStringLiteral("/menu"), [](const QVariantMap&) { return new MenuScreen; }},
         placeholderRoute(QStringLiteral("/settings"), true, true, NavItem::none),
         placeholderRoute(QStringLiteral("/advanced_settings"), true, true, NavItem::none),

@@ -9,6 +9,7 @@
 #include "ui/setup/download_tickets_screen.h"
 #include "ui/setup/access_config_choice_screen.h"
 #include "ui/setup/event_choice_screen.h"
+#include "ui/setup/downloaded_tickets_resume_screen.h"
 #include "ui/shell/infos_screen.h"
 #include "ui/shell/menu_screen.h"
 #include "ui/shell/route_placeholder_screen.h"
@@ -42,6 +43,8 @@ QString routeOf(QWidget* screen) {
         return QStringLiteral("/access_config_choice");
     if (qobject_cast<EventChoiceScreen*>(screen))
         return QStringLiteral("/event_choice");
+    if (qobject_cast<DownloadedTicketsResumeScreen*>(screen))
+        return QStringLiteral("/downloaded_tickets_resume");
     auto* inside = screen ? screen->findChild<RoutePlaceholderScreen*>() : nullptr;
     return inside ? inside->routeName() : QString();
 }

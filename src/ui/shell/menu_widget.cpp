@@ -5,6 +5,7 @@
 #include "core/platform/log.h"
 #include "core/platform/service_locator.h"
 #include "ui/common/breadcrumb_widget.h"
+#include "ui/common/scan_destination.h"
 #include "ui/config/settings_manager.h"
 #include "ui/l10n/s.h"
 #include "ui/shell/menu_agent_widget.h"
@@ -361,32 +362,16 @@ QCoro::Task<> MenuWidget::_onTapScanButton() {
         co_return;
     _scanRunning = true;
     QPointer<MenuWidget> self(this);
-    auto& locator = ServiceLocator::instance();
-    QString route = QStringLiteral("/scan_tickets");
-    bool gateStored = false;
-    try {
-        auto stored = locator.get<GateRepositoryInterface>("keyValue")->findOne(std::string());
-        gateStored = (co_await stored).has_value();
-    } catch (const std::exception& error) {
-        log::w("MenuWidget - the stored gate could not be read", error.what());
-    }
-    if (!gateStored) {
-        try {
-            auto count = locator.get<GateRepositoryInterface>("database")->totalItems();
-            const std::int64_t gates = co_await count;
-            if (gates >= 1) {
-                // The gate choice then goes on to the scan screen.
-                if (self)
-                    _settings->setPreviousScreen("/downloaded_tickets_resume");
-                route = QStringLiteral("/gate_choice");
-            }
-        } catch (const std::exception& error) {
-            log::w("MenuWidget - the local gates could not be counted", error.what());
-        }
-    }
+    const ScanDestination destination = co_await findScanDestination("MenuWidget");
     if (!self)
         co_return;
     _scanRunning = false;
+    QString route = QStringLiteral("/scan_tickets");
+    if (destination == ScanDestination::gateChoice) {
+        // The gate choice then goes on to the scan screen.
+        _settings->setPreviousScreen("/downloaded_tickets_resume");
+        route = QStringLiteral("/gate_choice");
+    }
     if (Navigator* navigator = Navigator::of(this))
         navigator->replaceWith(route);
 }

@@ -1,6 +1,7 @@
 #include "ui/common/existing_configuration_dialog_widget.h"
 
 #include "tests/ui/common/common_widget_fixture.h"
+#include "tests/ui/common/gauge_stand_ins.h"
 #include "ui/common/gauge_slot_widget.h"
 
 #include <QLabel>
@@ -25,6 +26,10 @@ ShowPtr namedShow(const char* id, std::optional<std::string> name) {
 
 class ExistingConfigurationDialogTest : public test::CommonWidgetTest {
 protected:
+    void SetUp() override {
+        CommonWidgetTest::SetUp();
+        standIns = std::make_unique<test::GaugeStandIns>();
+    }
     ExistingConfigurationDialogWidget* open(bool byShow, bool allEvents, bool sameZone = false) {
         // 3 and 9 March 2024, local time.
         const DateTime start = DateTime::parse("2024-03-03T10:00:00.000");
@@ -48,6 +53,7 @@ protected:
 
     QPointer<ExistingConfigurationDialogWidget> dialog;
     std::vector<std::string> calls;
+    std::unique_ptr<test::GaugeStandIns> standIns;
 };
 
 TEST_F(ExistingConfigurationDialogTest, ListsShowsEventsOrAllEventsByTheFlags) {

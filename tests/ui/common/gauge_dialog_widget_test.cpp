@@ -1,7 +1,9 @@
 #include "ui/common/gauge_dialog_widget.h"
 
 #include "tests/ui/common/common_widget_fixture.h"
+#include "tests/ui/common/gauge_stand_ins.h"
 #include "ui/common/gauge_slot_widget.h"
+#include "ui/setup/gauge_widget.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -13,6 +15,10 @@ namespace {
 
 class GaugeDialogTest : public test::CommonWidgetTest {
 protected:
+    void SetUp() override {
+        CommonWidgetTest::SetUp();
+        standIns = std::make_unique<test::GaugeStandIns>();
+    }
     GaugeDialogWidget* open() {
         dialog = new GaugeDialogWidget;
         navigator->openDialog(dialog, true);
@@ -20,6 +26,7 @@ protected:
         return dialog;
     }
     QPointer<GaugeDialogWidget> dialog;
+    std::unique_ptr<test::GaugeStandIns> standIns;
 };
 
 TEST_F(GaugeDialogTest, TheContentIsAsHighAsTheSmallerOf62PercentOfTheWindowAnd450) {
@@ -45,7 +52,8 @@ TEST_F(GaugeDialogTest, EachRefreshBuildsANewGaugeWithANewKeyAndCloseCloses) {
     open();
     std::set<QString> keys{dialog->refreshKey().toString()};
     EXPECT_EQ(dialog->gauge()->refreshKey(), dialog->refreshKey());
-    EXPECT_FALSE(dialog->gauge()->findChild<QLabel*>("gaugePlaceholder")->text().isEmpty());
+    ASSERT_NE(dialog->gauge()->gauge(), nullptr);
+    EXPECT_EQ(dialog->gauge()->gauge()->refreshKey(), dialog->refreshKey());
     auto* refresh = dialog->findChild<QPushButton*>("refreshButton");
     ASSERT_NE(refresh, nullptr);
     for (int press = 0; press < 2; ++press) {
@@ -54,6 +62,7 @@ TEST_F(GaugeDialogTest, EachRefreshBuildsANewGaugeWithANewKeyAndCloseCloses) {
         EXPECT_TRUE(before.isNull());
         ASSERT_EQ(dialog->findChildren<GaugeSlotWidget*>().size(), 1);
         EXPECT_EQ(dialog->gauge()->refreshKey(), dialog->refreshKey());
+        EXPECT_TRUE(dialog->gauge()->gauge()->isLoading()) << "a new gauge counts again";
         keys.insert(dialog->refreshKey().toString());
     }
     EXPECT_EQ(keys.size(), 3u);

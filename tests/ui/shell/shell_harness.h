@@ -10,6 +10,7 @@
 #include "infrastructure/persistence/key_value/synchronization_repositories.h"
 #include "tests/support/run_task.h"
 #include "tests/support/virtual_time.h"
+#include "tests/ui/common/gauge_stand_ins.h"
 #include "ui/config/settings_manager.h"
 #include "ui/l10n/localization.h"
 #include "ui/shell/alert_sound_player.h"
@@ -172,6 +173,11 @@ public:
             std::make_shared<key_value::TokenRepository>(store), "keyValue");
         locator.registerSingleton<GateRepositoryInterface>(std::make_shared<key_value::GateRepository>(store),
                                                            "keyValue");
+        // What the gauge of the gauge dialog counts.
+        locator.registerSingleton<ZoneRepositoryInterface>(std::make_shared<key_value::ZoneRepository>(store),
+                                                           "keyValue");
+        locator.registerSingleton<TicketRepositoryInterface>(std::make_shared<FixedTicketCounts>(4),
+                                                             "database");
         locator.registerSingleton<NetworkConnectionManager>(network);
         locator.registerFactory<AlertSoundPlayer>(
             [record = sounds, this] { return std::make_shared<RecordingSoundPlayer>(record, soundFails); });

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvel {
+
+// Where a Scan button leads: the scan screen, or first the gate choice when no gate is chosen and the local
+// database holds gates.
+enum class ScanDestination { scanTickets, gateChoice };
+
+// Reads the chosen gate, then counts the local gates. A store that cannot be read leads to the scan screen;
+// `caller` starts the warning logged then.
+QCoro::Task<ScanDestination> findScanDestination(const char* caller);
+
+} // namespace quorvel

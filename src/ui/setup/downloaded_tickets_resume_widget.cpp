@@ -1,0 +1,200 @@
+#include "ui/setup/downloaded_tickets_resume_widget.h"
+
+#include "core/platform/service_locator.h"
+#include "ui/common/breadcrumb_widget.h"
+#include "ui/common/check_password_dialog_widget.h"
+#include "ui/common/password_level.h"
+#include "ui/common/scan_destination.h"
+#include "ui/config/settings_manager.h"
+#include "ui/l10n/s.h"
+#include "ui/setup/gauge_widget.h"
+#include "ui/shell/menu_events_widget.h"
+#include "ui/shell/menu_scan_area_widget.h"
+#include "ui/shell/navigator.h"
+#include "ui/theme/custom_theme.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QUuid>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+namespace {
+
+constexpr int kResumeMargin = 16;
+constexpr int kResumeSpacing = 12;
+constexpr int kResumeMobileEndSpace = 170;
+constexpr int kResumeWideEndSpace = 110;
+
+QFrame* resumeDivider(QWidget* parent) {
+    auto* divider = new QFrame(parent);
+    divider->setObjectName(QStringLiteral("resumeDivider"));
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background: %1;").arg(CustomTheme::border.name()));
+    return divider;
+}
+
+} // namespace
+
+DownloadedTicketsResumeWidget::DownloadedTicketsResumeWidget(QWidget* parent)
+    : QWidget(parent), _settings(ServiceLocator::instance().get<SettingsManager>()) {
+    setObjectName(QStringLiteral("downloadedTicketsResume"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+
+    _scroll = new QScrollArea(this);
+    _scroll->setObjectName(QStringLiteral("resumeScroll"));
+    _scroll->setWidgetResizable(true);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->viewport()->setAutoFillBackground(false);
+    // The keyboard focus belongs to the scan button (the reader types into it), not to the page.
+    _scroll->setFocusPolicy(Qt::NoFocus);
+
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("resumePage"));
+    page->setAutoFillBackground(false);
+    auto* pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(kResumeMargin, kResumeMargin, kResumeMargin, kResumeMargin);
+    pageLayout->setSpacing(kResumeSpacing);
+    _breadcrumbSlot = new QVBoxLayout;
+    _breadcrumbSlot->setContentsMargins(0, 0, 0, 0);
+    pageLayout->addLayout(_breadcrumbSlot);
+    _gauge = new GaugeWidget(QUuid::createUuid(), page);
+    pageLayout->addWidget(_gauge);
+    pageLayout->addWidget(resumeDivider(page));
+    pageLayout->addWidget(new MenuEventsWidget(true, page));
+    // Free space at the end, so that the buttons never cover the last entry.
+    _endSpace = new QWidget(page);
+    _endSpace->setObjectName(QStringLiteral("resumeEndSpace"));
+    pageLayout->addWidget(_endSpace);
+    pageLayout->addStretch(1);
+    _scroll->setWidget(page);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(_scroll);
+    _rebuild();
+}
+
+DownloadedTicketsResumeWidget::~DownloadedTicketsResumeWidget() {
+    if (_watchedWindow)
+        _watchedWindow->removeEventFilter(this);
+}
+
+bool DownloadedTicketsResumeWidget::event(QEvent* event) {
+    if (event->type() == QEvent::Show || event->type() == QEvent::ParentChange) {
+        // The layout follows the window, which the frame may change under the page.
+        QWidget* top = window();
+        if (top != _watchedWindow && top != this) {
+            if (_watchedWindow)
+                _watchedWindow->removeEventFilter(this);
+            _watchedWindow = top;
+            top->installEventFilter(this);
+        }
+        if (ResponsiveLayout::kindOf(this) != _kind || !_built)
+            _rebuild();
+    }
+    return QWidget::event(event);
+}
+
+bool DownloadedTicketsResumeWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _watchedWindow && event->type() == QEvent::Resize) {
+        // The size a window takes when it is first shown is no change.
+        const auto* resize = static_cast<QResizeEvent*>(event);
+        if (resize->oldSize().isValid() && resize->oldSize() != resize->size() && isVisible()) {
+            if (ResponsiveLayout::kindOf(this) != _kind)
+                _rebuild();
+            // A new size rebuilds the résumé: the gauge counts again.
+            _gauge->rebuild(QUuid::createUuid());
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void DownloadedTicketsResumeWidget::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    _placeScanArea();
+}
+
+void DownloadedTicketsResumeWidget::_rebuild() {
+    _built = true;
+    _kind = ResponsiveLayout::kindOf(this);
+    const bool mobile = _kind == ResponsiveLayout::Kind::mobile;
+    while (QLayoutItem* item = _breadcrumbSlot->takeAt(0)) {
+        if (QWidget* old = item->widget())
+            old->deleteLater();
+        delete item;
+    }
+    if (!mobile)
+        _breadcrumbSlot->addWidget(
+            new BreadcrumbWidget({S::maybeOf(this).value_or(S{}).settingsScanAppBarTypeGauge()}));
+    if (_scanArea && _scanArea->isMobileArrangement() != mobile) {
+        _scanArea->hide();
+        _scanArea->deleteLater();
+        _scanArea = nullptr;
+    }
+    if (!_scanArea) {
+        _scanArea = new MenuScanAreaWidget(
+            mobile, [this] { auto tap = _onTapScanButton(); }, this);
+        _scanArea->show();
+    }
+    _endSpace->setFixedHeight(mobile ? kResumeMobileEndSpace : kResumeWideEndSpace);
+    _placeScanArea();
+}
+
+void DownloadedTicketsResumeWidget::_placeScanArea() {
+    if (!_scanArea)
+        return;
+    const int height = _scanArea->sizeHint().height();
+    const int scrollBar =
+        _scroll->verticalScrollBar()->isVisible() ? _scroll->verticalScrollBar()->width() : 0;
+    _scanArea->setGeometry(0, this->height() - height, width() - scrollBar, height);
+    _scanArea->raise();
+}
+
+QCoro::Task<> DownloadedTicketsResumeWidget::_onTapScanButton() {
+    if (_scanRunning)
+        co_return;
+    _scanRunning = true;
+    QPointer<DownloadedTicketsResumeWidget> self(this);
+    const ScanDestination destination = co_await findScanDestination("DownloadedTicketsResumeWidget");
+    if (!self)
+        co_return;
+    _scanRunning = false;
+    Navigator* navigator = Navigator::of(this);
+    if (navigator == nullptr)
+        co_return;
+    if (destination == ScanDestination::scanTickets) {
+        navigator->replaceWith(QStringLiteral("/scan_tickets"));
+        co_return;
+    }
+    // Choosing a gate changes the gate this device controls: the same lock as the menu's gate card.
+    if (!_settings->getSecurityPopUpEnable()) {
+        _openGateChoice();
+        co_return;
+    }
+    _scanRunning = true;
+    auto* dialog = new CheckPasswordDialogWidget(
+        [self] {
+            if (self)
+                self->_openGateChoice();
+        },
+        PasswordLevel::classic);
+    navigator->openDialog(dialog, true, [self] {
+        if (self)
+            self->_scanRunning = false;
+    });
+}
+
+void DownloadedTicketsResumeWidget::_openGateChoice() {
+    // The gate choice then goes on to the scan screen.
+    _settings->setPreviousScreen("/downloaded_tickets_resume");
+    if (Navigator* navigator = Navigator::of(this))
+        navigator->replaceWith(QStringLiteral("/gate_choice"));
+}
+
+} // namespace quorvel
