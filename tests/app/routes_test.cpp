@@ -4,6 +4,7 @@
 
 #include "tests/support/capturing_log_printer.h"
 #include "ui/l10n/localization.h"
+#include "ui/scan/scan_tickets_screen.h"
 #include "ui/setup/login_screen.h"
 #include "ui/setup/tutorial_screen.h"
 #include "ui/shell/infos_screen.h"
@@ -33,6 +34,8 @@ QString routeOf(QWidget* screen) {
         return QStringLiteral("/login");
     if (qobject_cast<TutorialScreen*>(screen))
         return QStringLiteral("/tutorial");
+    if (screen && screen->findChild<ScanTicketsScreen*>())
+        return QStringLiteral("/scan_tickets");
     auto* inside = screen ? screen->findChild<RoutePlaceholderScreen*>() : nullptr;
     return inside ? inside->routeName() : QString();
 }
