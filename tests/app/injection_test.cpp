@@ -6,6 +6,7 @@
 #include "core/application/service/current_device_manager.h"
 #include "core/application/service/network_connection_manager.h"
 #include "core/application/service/scan_reader_manager.h"
+#include "core/application/service/scan_ticket_manager.h"
 #include "core/application/service/synchronization_manager.h"
 #include "core/config/deployment_config.h"
 #include "infrastructure/http_client/access_control_api_client.h"

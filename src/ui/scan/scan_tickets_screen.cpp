@@ -53,6 +53,7 @@ constexpr const char* scanKeyValueLayer = "keyValue";
 
 ScanTicketsScreen::ScanTicketsScreen(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("scanTicketsScreen"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto& locator = ServiceLocator::instance();
     _settings = locator.get<SettingsManager>();
     _scanTicketManager = locator.get<ScanTicketManager>();
