@@ -1,5 +1,6 @@
 #include "tests/ui/scan/scan_screen_fixture.h"
 
+#include "core/application/service/scan_reader_manager.h"
 #include "core/domain/enum/ticket_status.h"
 #include "ui/scan/manual_counter_widget.h"
 
@@ -53,6 +54,24 @@ TEST_F(ScanScreenTest, AValidScanIsCommittedShownCountedAndSentAtTheNextSynchron
     EXPECT_EQ(stampEndpoints->records().size(), 1u);
     EXPECT_EQ(storedStamps().at(0).status, 1);
     EXPECT_NE(storedStamps().at(0).id.find('/'), std::string::npos);
+}
+
+TEST_F(ScanScreenTest, AStampWaitsWhileTheServerIsDownAndGoesAtTheFirstTickAfter) {
+    settings->setAutomaticStamp(true);
+    ASSERT_TRUE(openScan());
+    server->addFault("POST", QString::fromLatin1(FakeStampEndpoints::anyPath), Fault::drop().always());
+    scan(QStringLiteral("VALID-1"));
+    time->advance(5s);
+    settle();
+    (void)QTest::qWaitFor([this] { return !server->requestsTo(FakeStampEndpoints::stampPath).empty(); },
+                          3000);
+    settle();
+    EXPECT_TRUE(stampEndpoints->records().empty());
+    EXPECT_EQ(storedStamps().at(0).status, 0);
+    server->clearFaults();
+    time->advance(5s);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !stampEndpoints->records().empty(); }, 5000));
+    EXPECT_EQ(stampEndpoints->records().size(), 1u);
 }
 
 TEST_F(ScanScreenTest, AClosedScreenSendsNothing) {
@@ -299,6 +318,36 @@ TEST_F(ScanScreenTest, ChangingTheGateBehindThePasswordKeepsTheGateWhenThePasswo
     settle();
     EXPECT_EQ(navigator->currentRouteName(), QStringLiteral("/scan_tickets"));
     EXPECT_EQ(navigator->openDialogCount(), 0);
+}
+
+TEST_F(ScanScreenTest, WhileTheGatePasswordIsAskedAnyBarcodeWithinFiveSecondsIsIgnored) {
+    settings->setSecurityPopUpEnable(true);
+    settings->setAutomaticStamp(true);
+    chooseGate("North");
+    ASSERT_TRUE(openScan());
+    click(QStringLiteral("gateChangeButton"));
+    time->advance(100ms);
+    settle();
+    ASSERT_NE(navigator->topDialog(), nullptr);
+    server->clearRequests();
+    ServiceLocator::instance().get<ScanReaderManager>()->emitBarcode(QStringLiteral("VALID-1"));
+    settle();
+    EXPECT_TRUE(storedStamps().empty());
+    EXPECT_FALSE(screen()->currentTicket());
+}
+
+TEST_F(ScanScreenTest, ARuleConfirmationClosedByATapOutsideWritesNothingAndStartsAgain) {
+    settings->setZoneAccessRightChoiceEnable(true);
+    ASSERT_TRUE(openScan());
+    scan(QStringLiteral("TWO-RULES"));
+    click(QStringLiteral("scanStampButton"));
+    click(QStringLiteral("zoneRuleChoiceRow0"));
+    ASSERT_NE(find<QWidget>(QStringLiteral("zoneRuleConfirmDialog")), nullptr);
+    navigator->closeDialog(navigator->topDialog()); // what a tap outside does
+    settle();
+    EXPECT_TRUE(storedStamps().empty());
+    click(QStringLiteral("scanStampButton"));
+    EXPECT_NE(find<QWidget>(QStringLiteral("zoneRuleChoiceDialog")), nullptr);
 }
 
 TEST_F(ScanScreenTest, TheMobileLayoutHasNoFieldAndShowsTheCounterWithItsReset) {
