@@ -7,6 +7,7 @@
 #include "infrastructure/persistence/database/my_database.h"
 #include "tests/app/injection_fixture.h"
 #include "tests/support/capturing_log_printer.h"
+#include "tests/support/downloaded_ticket_json.h"
 #include "tests/support/fake_server/fake_access_control_server.h"
 #include "tests/support/fake_server/fake_stamp_endpoints.h"
 #include "tests/support/fake_server/fake_ticket_endpoints.h"
@@ -102,14 +103,7 @@ protected:
     }
     static Json ticketJson(const std::string& n, const std::vector<std::string>& barcodes,
                            const std::string& show = "1", std::int64_t status = 0) {
-        Json codes = Json::array();
-        for (std::size_t i = 0; i < barcodes.size(); ++i) {
-            codes.push_back(Json{{"@id", "/api/barcodes/" + n + "-" + std::to_string(i)},
-                                 {"value", barcodes[i]},
-                                 {"type", 1},
-                                 {"status", 0},
-                                 {"createdAt", "2025-11-01T09:00:00Z"}});
-        }
+        const Json codes = downloadedBarcodesJson(n, barcodes);
         return Json{{"@id", "/api/tickets/" + n},
                     {"show", showJson(show)},
                     {"showIri", "/api/shows/" + show},
