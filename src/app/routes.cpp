@@ -1,6 +1,7 @@
 #include "app/routes.h"
 
 #include "core/domain/enum/nav_item.h"
+#include "ui/scan/scan_tickets_screen.h"
 #include "ui/setup/login_screen.h"
 #include "ui/setup/tutorial_screen.h"
 #include "ui/setup/download_tickets_screen.h"
@@ -41,8 +42,10 @@ QList<Route> Routes::getRoutes() {
         placeholderRoute(QStringLiteral("/settings"), true, true, NavItem::none),
         placeholderRoute(QStringLiteral("/advanced_settings"), true, true, NavItem::none),
         {QStringLiteral("/infos"), [](const QVariantMap&) { return new InfosScreen; }},
-        // The scan screen will place its bars itself; its placeholder has the bars the scan screen will show.
-        placeholderRoute(QStringLiteral("/scan_tickets"), true, true, NavItem::none),
+        {QStringLiteral("/scan_tickets"),
+         [](const QVariantMap&) {
+             return new GlobalScreen(new ScanTicketsScreen, true, true, NavItem::none);
+         }},
         placeholderRoute(QStringLiteral("/gate_choice"), true, true, NavItem::none),
         placeholderRoute(QStringLiteral("/barcode_audit_error_list"), true, true, NavItem::none),
         placeholderRoute(QStringLiteral("/logs_viewer"), true, true, NavItem::none),

@@ -4,6 +4,7 @@
 
 #include "tests/support/capturing_log_printer.h"
 #include "ui/l10n/localization.h"
+#include "ui/scan/scan_tickets_screen.h"
 #include "ui/setup/login_screen.h"
 #include "ui/setup/tutorial_screen.h"
 #include "ui/setup/download_tickets_screen.h"
@@ -45,6 +46,8 @@ QString routeOf(QWidget* screen) {
         return QStringLiteral("/event_choice");
     if (qobject_cast<DownloadedTicketsResumeScreen*>(screen))
         return QStringLiteral("/downloaded_tickets_resume");
+    if (screen && screen->findChild<ScanTicketsScreen*>())
+        return QStringLiteral("/scan_tickets");
     auto* inside = screen ? screen->findChild<RoutePlaceholderScreen*>() : nullptr;
     return inside ? inside->routeName() : QString();
 }

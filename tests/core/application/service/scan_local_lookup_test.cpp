@@ -9,6 +9,7 @@
 #include "tests/core/application/service/scan_test_settings.h"
 #include "tests/support/await.h"
 #include "tests/support/capturing_log_printer.h"
+#include "tests/support/downloaded_ticket_json.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/virtual_time.h"
 
@@ -23,14 +24,7 @@ using ::testing::HasSubstr;
 // A ticket as the ticket download writes it: the server's record with its show, barcodes and seats as IRIs.
 Json localTicketJson(const std::string& n, const std::vector<std::string>& barcodes,
                      const std::string& show = "1", const std::string& price = "1") {
-    Json codes = Json::array();
-    for (std::size_t i = 0; i < barcodes.size(); ++i) {
-        codes.push_back(Json{{"@id", "/api/barcodes/" + n + "-" + std::to_string(i)},
-                             {"value", barcodes[i]},
-                             {"type", 1},
-                             {"status", 0},
-                             {"createdAt", "2025-11-01T09:00:00Z"}});
-    }
+    const Json codes = downloadedBarcodesJson(n, barcodes);
     return Json{{"@id", "/api/tickets/" + n},
                 {"showIri", "/api/shows/" + show},
                 {"status", 0},

@@ -1,0 +1,219 @@
+// The scan screen's layouts, its gate confirmation and what guards its scan field.
+#include "ui/scan/scan_tickets_screen.h"
+
+#include "core/application/service/scan_ticket_manager.h"
+#include "core/platform/timer_source.h"
+#include "ui/common/check_password_dialog_widget.h"
+#include "ui/common/choice_dialog_widget.h"
+#include "ui/common/common_search_filter_widget.h"
+#include "ui/common/main_action_button_widget.h"
+#include "ui/common/secondary_action_button_widget.h"
+#include "ui/config/settings_manager.h"
+#include "ui/l10n/s.h"
+#include "ui/scan/manual_counter_widget.h"
+#include "ui/scan/scan_result_panel_widget.h"
+#include "ui/shell/navigator.h"
+#include "ui/theme/custom_theme.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+void ScanTicketsScreen::_getGatesInfos() {
+    if (_gate) {
+        _showGateConfirmationDialog();
+    }
+}
+
+void ScanTicketsScreen::_showGateConfirmationDialog() {
+    const S s = S::of(this);
+    auto* name = new QLabel(QString::fromStdString(_gate->name.value_or("")));
+    name->setObjectName(QStringLiteral("gateConfirmationName"));
+    name->setAlignment(Qt::AlignCenter);
+    name->setStyleSheet(
+        QStringLiteral("font-size: 25px; font-weight: bold; background: #EEEEEE; padding: 12px;"));
+    auto* change = new SecondaryActionButtonWidget(
+        s.change(), [] {}, true);
+    auto* confirm = new MainActionButtonWidget(
+        s.confirm(), [] {}, true);
+    change->setObjectName(QStringLiteral("gateChangeButton"));
+    confirm->setObjectName(QStringLiteral("gateConfirmButton"));
+    auto* choice =
+        new ChoiceDialogWidget({change, confirm}, s.confirmationTitle(), s.confirmGateMessage(), name);
+    choice->setObjectName(QStringLiteral("gateConfirmationDialog"));
+    _isDialogShowing = true;
+    _openDialog(choice, true, [this] {
+        _isDialogShowing = false;
+        _refresh();
+    });
+    QPointer<QWidget> opened(choice);
+    connect(confirm, &QPushButton::clicked, this, [this, opened] {
+        if (opened) {
+            Navigator::of(this)->closeDialog(opened);
+        }
+    });
+    connect(change, &QPushButton::clicked, this, [this, opened] {
+        if (opened) {
+            Navigator::of(this)->closeDialog(opened);
+        }
+        // A short pause before the password, so the tap that closed the dialog reaches nothing else.
+        _pauseTimer = _timers->createTimer();
+        connect(_pauseTimer.get(), &Timer::timeout, this, [this] {
+            if (!_settings->getSecurityPopUpEnable()) {
+                _onChangeGateChoiceButton();
+                return;
+            }
+            _isPasswordDialogShowing = true;
+            auto* password = new CheckPasswordDialogWidget([this] { _onChangeGateChoiceButton(); },
+                                                           PasswordLevel::classic);
+            _openDialog(password, true, [this] {
+                _isPasswordDialogShowing = false;
+                _refresh();
+            });
+        });
+        _pauseTimer->start(std::chrono::milliseconds(100), true);
+    });
+}
+
+void ScanTicketsScreen::_onChangeGateChoiceButton() {
+    _settings->setPreviousScreen("/scan_tickets");
+    if (auto* navigator = Navigator::of(this)) {
+        navigator->replaceWith(QStringLiteral("/gate_choice"));
+    }
+}
+
+void ScanTicketsScreen::_guardScanFieldFocus(QWidget* old, QWidget* now) {
+    if (!_scanField || now != _scanField->field()) {
+        return;
+    }
+    // The refocus must never take keys meant for another window, a dialog or a popup (a password, say).
+    const bool safe = window()->isActiveWindow() && !QApplication::activeModalWidget() &&
+                      !QApplication::activePopupWidget() &&
+                      !(Navigator::of(this) && Navigator::of(this)->openDialogCount() > 0);
+    if (!safe) {
+        if (old) {
+            old->setFocus(Qt::OtherFocusReason);
+        } else {
+            now->clearFocus();
+        }
+    }
+}
+
+QWidget* ScanTicketsScreen::_buildDesktop(QWidget* parent) {
+    auto* page = new QWidget(parent);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(20, 20, 20, 20);
+    auto* title = new QLabel(S::of(this).pageScanDesktopTitle(), page);
+    title->setObjectName(QStringLiteral("scanDesktopTitle"));
+    title->setStyleSheet(
+        QStringLiteral("font-size: 22px; font-weight: bold; color: %1; border-left: 4px solid %2; "
+                       "padding-left: 8px;")
+            .arg(CustomTheme::textDark.name(), CustomTheme::teal.name()));
+    column->addWidget(title);
+    CommonSearchFilterOptions options;
+    options.onSearch = [this](const QString& text) {
+        // Only a submitted text is a barcode; typing alone waits for the manual search.
+        if (text.endsWith(QLatin1Char('\n'))) {
+            _onBarcodeRead(text);
+        }
+    };
+    options.keepFocus = true;
+    options.clearAfterSubmit = true;
+    options.appendLineBreak = true;
+    options.disabled = _isBlocked();
+    _scanField = new CommonSearchFilterWidget(options, page);
+    _scanField->setObjectName(QStringLiteral("scanField"));
+    _scanField->setFixedHeight(95);
+    _scanField->field()->installEventFilter(this);
+    column->addWidget(_scanField);
+    _panel =
+        new ScanResultPanelWidget({[this] { _onTapStampButton(); }, [this] { _onTapValidateOfflineEntry(); },
+                                   [this] { auto marking = _onTapMarkDown(); }},
+                                  page);
+    column->addWidget(_panel, 1);
+    _counter = nullptr;
+    QMetaObject::invokeMethod(
+        this, [this] { _refresh(); }, Qt::QueuedConnection);
+    return page;
+}
+
+QWidget* ScanTicketsScreen::_buildMobile(QWidget* parent) {
+    auto* page = new QWidget(parent);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(12, 12, 12, 12);
+    if (_scanAppBarType == 2) {
+        _counter = new ManualCounterWidget(
+            _manualCounter, [this] { _onResetManualCounter(); }, page);
+        column->addWidget(_counter, 0, Qt::AlignHCenter);
+    } else {
+        _counter = nullptr;
+        auto* title = new QLabel(S::of(this).pageScanTitle(), page);
+        title->setObjectName(QStringLiteral("scanMobileTitle"));
+        title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold; color: #333333;"));
+        column->addWidget(title, 0, Qt::AlignHCenter);
+    }
+    _scanField = nullptr; // barcodes come from the reader on this layout
+    _panel =
+        new ScanResultPanelWidget({[this] { _onTapStampButton(); }, [this] { _onTapValidateOfflineEntry(); },
+                                   [this] { auto marking = _onTapMarkDown(); }},
+                                  page);
+    column->addWidget(_panel, 1);
+    QMetaObject::invokeMethod(
+        this, [this] { _refresh(); }, Qt::QueuedConnection);
+    return page;
+}
+
+void ScanTicketsScreen::_refresh() {
+    if (_scanField) {
+        CommonSearchFilterOptions options = _scanField->options();
+        if (options.disabled != _isBlocked()) {
+            options.disabled = _isBlocked();
+            _scanField->setOptions(options);
+        }
+    }
+    if (_counter) {
+        _counter->setValue(_manualCounter);
+    }
+    if (_panel) {
+        ScanResultPanelWidget::State state;
+        state.ticket = _currentTicket ? &*_currentTicket : nullptr;
+        state.verdict = _verdict;
+        state.stampOutcome = _resultDisplayStampStatusResult;
+        state.isStartingScreen = _isStartingScreen;
+        state.isSearchTicket = _isSearchTicket;
+        state.isAutoStamped = _isAutoStamped;
+        state.offlineEntryShown = _isOfflineEntryValidationShown;
+        state.offlineEntryValidated = _isOfflineEntryValidated;
+        state.markDownOffered = _isMarkDownAllowed && _currentTicket &&
+                                _currentTicket->isScanExternal != true &&
+                                !_scanTicketManager->getMarkableDownBarcodeAuditList(*_currentTicket).empty();
+        _panel->setState(state);
+    }
+}
+
+bool ScanTicketsScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (_scanField && watched == _scanField->field() && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        // Keys typed while a lookup waits are dropped up to their Enter: no fragment is looked up.
+        if (_isSearchTicket || !_ready || _droppingUntilEnter) {
+            if (enter) {
+                _droppingUntilEnter = false;
+                _scanField->field()->clear();
+                if (_isSearchTicket || !_ready) {
+                    _warnSearchPending();
+                }
+            } else {
+                _droppingUntilEnter = true;
+            }
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace quorvel

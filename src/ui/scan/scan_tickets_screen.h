@@ -1,0 +1,165 @@
+#pragma once
+
+#include "core/domain/enum/result_display_stamp_status.h"
+#include "core/domain/enum/result_display_status.h"
+#include "core/domain/model/barcode_audit.h"
+#include "core/domain/model/catalogue.h"
+#include "core/domain/model/survey.h"
+#include "core/domain/model/ticket.h"
+#include "core/domain/model/user.h"
+#include "core/domain/value_object/date_time.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace quorvel {
+
+class BarcodeAuditRepositoryInterface;
+class Clock;
+class CommonSearchFilterWidget;
+class CurrentDeviceManager;
+class EventRepositoryInterface;
+class GateRepositoryInterface;
+class ManualCounterWidget;
+class NetworkConnectionManager;
+class ResponsiveLayout;
+class ScanReaderManager;
+class ScanResultPanelWidget;
+class ScanResultSignal;
+class ScanTicketManager;
+class SettingsManager;
+class SynchronizationManager;
+class Timer;
+class TimerSource;
+class UserRepositoryInterface;
+class ZoneRepositoryInterface;
+
+// The screen the agent scans at: each barcode to a decision on display and, where the decision or the agent
+// says so, a stamp committed to the local database for the synchronisation to send.
+class ScanTicketsScreen : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::seconds repeatWindow{5};
+    static constexpr std::chrono::seconds synchroEvery{5};
+
+    explicit ScanTicketsScreen(QWidget* parent = nullptr);
+    ~ScanTicketsScreen() override;
+
+    // Set once the device, zone, events and gate are read: scans are refused before.
+    bool isReady() const { return _ready; }
+    bool isSearchTicket() const { return _isSearchTicket; }
+    const std::optional<Ticket>& currentTicket() const { return _currentTicket; }
+    std::int64_t manualCounter() const { return _manualCounter; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The road of one scan.
+    void _onBarcodeRead(const QString& text);
+    QCoro::Task<> _onSearchBarcodeRead(std::string text);
+    QCoro::Task<> _lookUp(std::string text);
+    QCoro::Task<> _stampExternal(std::string text, bool record);
+    void _recordExternalScanSessionIfNeeded(const std::string& text);
+    void _displayCurrentTicket(bool forceStamp = false);
+    void _showTicketChoiceDialog(const QString& title, const QString& subtitle, std::vector<Ticket> tickets);
+    void _onSelectTicketChoiceButton(const Ticket& ticket);
+    void _setManualBarcodeOverride(const std::string& text);
+    void showWarningToast(const QString& text);
+    void _warnSearchPending();
+
+    // Stamps and their signals.
+    QCoro::Task<bool> _stampTicket(std::int64_t type, BarcodeAuditPtr linked = nullptr);
+    void _stampTicketWithSurveyAnalysis(std::int64_t type);
+    void _animateStamp(ResultDisplayStatus verdict);
+
+    // The agent's actions.
+    void _onTapStampButton();
+    void _showZoneRuleChoiceDialog();
+    void _onSelectZoneRule(std::int64_t index, bool fromPopup);
+    void _showConfirmZoneRuleChoiceDialog(std::int64_t index);
+    void _onAcceptZoneRuleChoiceButton(QWidget* dialog);
+    void _onCancelZoneRuleChoiceButton(QWidget* dialog);
+    QCoro::Task<> _onTapMarkDown();
+    void _showConfirmCancelBarcodeAuditChoiceDialog(BarcodeAuditPtr stamp);
+    void _onTapValidateOfflineEntry();
+    void _onResetManualCounter();
+
+    // Life and layout.
+    QCoro::Task<> _loadAfterFirstFrame();
+    void _initSynchro();
+    void _getGatesInfos();
+    void _showGateConfirmationDialog();
+    void _onChangeGateChoiceButton();
+    QWidget* _buildDesktop(QWidget* parent);
+    QWidget* _buildMobile(QWidget* parent);
+    bool _isBlocked() const;
+    void _refresh();
+    QString _cut(const QString& text) const;
+    QWidget* _openDialog(QWidget* dialog, bool closeOnOutsideTap, std::function<void()> onClosed);
+    void _closeTopDialog();
+    void _guardScanFieldFocus(QWidget* old, QWidget* now);
+
+    // Services of the screen's life.
+    std::shared_ptr<SettingsManager> _settings;
+    std::shared_ptr<ScanTicketManager> _scanTicketManager;
+    std::shared_ptr<SynchronizationManager> _synchronization;
+    std::shared_ptr<BarcodeAuditRepositoryInterface> _stamps;
+    std::shared_ptr<GateRepositoryInterface> _gates;
+    std::shared_ptr<ZoneRepositoryInterface> _zones;
+    std::shared_ptr<EventRepositoryInterface> _eventStore;
+    std::shared_ptr<UserRepositoryInterface> _users;
+    std::shared_ptr<CurrentDeviceManager> _devices;
+    std::shared_ptr<NetworkConnectionManager> _connection;
+    std::shared_ptr<ScanReaderManager> _reader;
+    std::shared_ptr<TimerSource> _timers;
+    std::shared_ptr<Clock> _clock;
+    std::unique_ptr<ScanResultSignal> _signal;
+    std::unique_ptr<Timer> _synchroTimer;
+    std::unique_ptr<Timer> _pauseTimer;
+    QMetaObject::Connection _readerConnection;
+
+    // The screen's state.
+    std::optional<Ticket> _currentTicket;
+    std::string _barcodeScanned;
+    std::string _lastScanText;
+    DateTime _lastScanAt;
+    std::int64_t _idxZoneRuleChosen = -1;
+    SurveyOptionPtr _surveyOptionChosen;
+    bool _isSearchTicket = false;
+    bool _isStartingScreen = true;
+    bool _isAutoStamped = false;
+    bool _isOlderSubscription = false;
+    bool isManualBarcode = false;
+    bool _isDialogShowing = false;
+    bool _isConfirmDialogShowing = false;
+    bool _isPasswordDialogShowing = false;
+    bool _isOfflineEntryValidationShown = false;
+    bool _isOfflineEntryValidated = false;
+    bool _isMarkDownAllowed = false;
+    bool _ready = false;
+    bool _droppingUntilEnter = false;
+    ResultDisplayStampStatus _resultDisplayStampStatusResult = ResultDisplayStampStatus::unknown;
+    ResultDisplayStatus _verdict = ResultDisplayStatus::notValid;
+    std::int64_t _externalCheckLevel = 1;
+    std::int64_t _scanAppBarType = 0;
+    std::int64_t _manualCounter = 0;
+    Zone _zone;
+    GatePtr _gate;
+    DevicePtr _device;
+    std::vector<Event> _events;
+
+    // Widgets.
+    ResponsiveLayout* _layout = nullptr;
+    QPointer<CommonSearchFilterWidget> _scanField;
+    QPointer<ScanResultPanelWidget> _panel;
+    QPointer<ManualCounterWidget> _counter;
+};
+
+} // namespace quorvel

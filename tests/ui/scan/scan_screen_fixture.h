@@ -1,0 +1,252 @@
+#pragma once
+
+#include "app/routes.h"
+#include "core/application/service/network_connection_manager.h"
+#include "core/domain/repository/repository_interfaces.h"
+#include "core/platform/service_locator.h"
+#include "infrastructure/persistence/database/my_database.h"
+#include "tests/app/injection_fixture.h"
+#include "tests/support/capturing_log_printer.h"
+#include "tests/support/downloaded_ticket_json.h"
+#include "tests/support/fake_server/fake_access_control_server.h"
+#include "tests/support/fake_server/fake_stamp_endpoints.h"
+#include "tests/support/fake_server/fake_ticket_endpoints.h"
+#include "tests/ui/shell/shell_harness.h"
+#include "ui/config/settings_manager.h"
+#include "ui/l10n/localization.h"
+#include "ui/scan/scan_result_panel_widget.h"
+#include "ui/scan/scan_tickets_screen.h"
+#include "ui/shell/navigator.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QThreadPool>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+namespace quorvel::test {
+
+// The scan screen in a window whose navigator holds the program's routes, over the start-up's own services on
+// temporary folders and virtual time, a venue in the local database as the download writes it, and the fake
+// server for the lookups and the stamp upload.
+class ScanScreenTest : public InjectionTest {
+public:
+    static constexpr QSize mobile{1000, 700};
+    static constexpr QSize tablet{1280, 720};
+    static constexpr QSize desktop{1920, 1080};
+
+protected:
+    void SetUp() override {
+        InjectionTest::SetUp();
+        messages::resetForTesting();
+        _scope = std::make_unique<LocalizationScope>(
+            qApp, [] { return QList<Locale>{Locale::fromLanguageTag(QStringLiteral("en"))}; });
+        server = std::make_unique<FakeAccessControlServer>();
+        server->setRequireAuthorization(false);
+        ticketEndpoints = std::make_unique<FakeTicketEndpoints>(*server);
+        stampEndpoints = std::make_unique<FakeStampEndpoints>(*server);
+        DependencyOptions given = options();
+        given.defaultHost = server->host();
+        given.extraTrustedRoots = FakeAccessControlServer::caCertificate();
+        configure(given);
+        auto& locator = ServiceLocator::instance();
+        locator.registerSingleton<NetworkConnectionManager>(
+            std::make_shared<NetworkConnectionManager>(health, time));
+        vibration->time = time;
+        locator.registerSingleton<Vibration>(vibration);
+        locator.registerSingleton<AlertSoundPlayer>(std::make_shared<RecordingSoundPlayer>(sounds, false));
+        settings = locator.get<SettingsManager>();
+        fillVenue();
+        window = std::make_unique<QWidget>();
+        navigator = new Navigator(window.get());
+        navigator->setRoutes(Routes::getRoutes(), QString::fromLatin1(Routes::fallbackRoute));
+    }
+
+    void TearDown() override {
+        navigator->closeAllDialogs();
+        window.reset();
+        settle();
+        QThreadPool::globalInstance()->waitForDone(5000);
+        server.reset();
+        settle();
+        _scope.reset();
+        messages::resetForTesting();
+        InjectionTest::TearDown();
+    }
+
+    static void settle() {
+        for (int round = 0; round < 8; ++round) {
+            QApplication::processEvents();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    static Json showJson(const std::string& n) {
+        return Json{{"@id", "/api/shows/" + n},
+                    {"event", Json{{"@id", "/api/events/1"}, {"name", "Fair"}}},
+                    {"startAt", "2026-01-01T10:00:00Z"},
+                    {"endAt", "2026-01-01T20:00:00Z"},
+                    {"status", 1}};
+    }
+    static Json ruleJson(const std::string& id, const std::string& show, const std::string& from,
+                         const std::string& to, std::int64_t allowed) {
+        return Json{{"@id", id},
+                    {"eventIri", "/api/events/1"},
+                    {"show", "/api/shows/" + show},
+                    {"type", "WINDOW"},
+                    {"active", true},
+                    {"allowedPassages", allowed},
+                    {"startDate", from},
+                    {"endDate", to}};
+    }
+    static Json ticketJson(const std::string& n, const std::vector<std::string>& barcodes,
+                           const std::string& show = "1", std::int64_t status = 0) {
+        const Json codes = downloadedBarcodesJson(n, barcodes);
+        return Json{{"@id", "/api/tickets/" + n},
+                    {"show", showJson(show)},
+                    {"showIri", "/api/shows/" + show},
+                    {"status", status},
+                    {"purchasedAt", "2025-11-01T09:00:00Z"},
+                    {"barcodes", codes},
+                    {"seats", {Json{{"@id", "/api/seats/" + n}, {"priceIri", "/api/prices/1"}}}}};
+    }
+
+    // Show 1 has one open rule of three passages; show 2 two rules closed now, with passages left.
+    void fillVenue() {
+        database = ServiceLocator::instance().get<MyDatabase>();
+        database->insertOrUpdateAllEvents(
+            {Event::fromJson(Json{{"@id", "/api/events/1"}, {"name", "Fair"}})});
+        database->insertOrUpdateAllShows({Show::fromJson(showJson("1")), Show::fromJson(showJson("2"))});
+        database->insertOrUpdateAllPrices(
+            {Price::fromJson(Json{{"@id", "/api/prices/1"}, {"name", "Adult"}})});
+        database->insertOrUpdateAllZoneRules(
+            {ZoneRule::fromJson(
+                 ruleJson("/api/zone_rules/1", "1", "2025-12-31T00:00:00Z", "2026-01-02T00:00:00Z", 3)),
+             ZoneRule::fromJson(
+                 ruleJson("/api/zone_rules/21", "2", "2026-01-05T00:00:00Z", "2026-01-06T00:00:00Z", 2)),
+             ZoneRule::fromJson(
+                 ruleJson("/api/zone_rules/22", "2", "2026-01-07T00:00:00Z", "2026-01-08T00:00:00Z", 2))});
+        std::vector<Ticket> tickets;
+        for (const auto& json :
+             {ticketJson("1", {"VALID-1"}), ticketJson("2", {"SHARED"}), ticketJson("3", {"SHARED"}),
+              ticketJson("4", {"CANCEL-1"}, "1", 1), ticketJson("5", {"TWO-RULES"}, "2"),
+              ticketJson("6", {"VALID-2"}), ticketJson(std::string(300, 'L'), {std::string(300, 'L')})}) {
+            tickets.push_back(Ticket::fromJson(json));
+        }
+        database->insertOrUpdateAllTickets(tickets);
+        auto& locator = ServiceLocator::instance();
+        runTask(locator.get<ZoneRepositoryInterface>("keyValue")
+                    ->insert(Zone::fromJson(Json{{"@id", "/api/zones/5"}, {"name", "Main"}})));
+        runTask(
+            locator.get<DeviceRepositoryInterface>("keyValue")
+                ->insert(Device::fromJson(Json{
+                    {"@id", "/api/scan/devices/1"}, {"type", "GATE-PC"}, {"serialNumber", "windows-10"}})));
+        runTask(locator.get<UserRepositoryInterface>("keyValue")
+                    ->insert(User::fromJson(Json{{"login", "agent@venue.test"},
+                                                 {"id", "/api/users/7"},
+                                                 {"roles", {"ROLE_SCAN", "ROLE_SCAN_MARK_DOWN"}}})));
+    }
+
+    void chooseGate(const std::string& name) {
+        runTask(ServiceLocator::instance()
+                    .get<GateRepositoryInterface>("keyValue")
+                    ->insert(Gate::fromJson(Json{{"@id", "/api/gates/2"}, {"name", name}})));
+    }
+
+    ScanTicketsScreen* openScan(QSize size = desktop) {
+        window->resize(size);
+        window->show();
+        window->activateWindow();
+        navigator->resetTo(navigator->buildScreen(QStringLiteral("/scan_tickets")),
+                           QStringLiteral("/scan_tickets"));
+        settle();
+        auto* found = screen();
+        if (found) {
+            (void)QTest::qWaitFor([found] { return found->isReady(); }, 2000);
+        }
+        settle();
+        return found;
+    }
+    ScanTicketsScreen* screen() const {
+        return navigator->currentScreen() ? navigator->currentScreen()->findChild<ScanTicketsScreen*>()
+                                          : nullptr;
+    }
+    template <class T> T* find(const QString& name) const { return window->findChild<T*>(name); }
+    QLineEdit* scanField() const { return find<QLineEdit>(QStringLiteral("searchField")); }
+
+    // A keyboard scanner: the barcode, then Enter, without a pause.
+    void scan(const QString& barcode) {
+        QLineEdit* field = scanField();
+        ASSERT_NE(field, nullptr);
+        QTest::keyClicks(field, barcode);
+        QTest::keyClick(field, Qt::Key_Return);
+        waitForLookup();
+    }
+    void waitForLookup() {
+        settle();
+        (void)QTest::qWaitFor([this] { return screen() && !screen()->isSearchTicket(); }, 5000);
+        settle();
+    }
+    void click(const QString& name) {
+        auto* button = find<QPushButton>(name);
+        ASSERT_NE(button, nullptr) << name.toStdString();
+        ASSERT_TRUE(button->isVisible()) << name.toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+        settle();
+    }
+
+    struct StoredStamp {
+        std::string id;
+        std::string ticket;
+        std::string rule;
+        std::int64_t type;
+        std::int64_t status;
+        std::string gate;
+        std::string device;
+        std::string cancel;
+    };
+    // The stamps as another connection to the file sees them, oldest first.
+    std::vector<StoredStamp> storedStamps() const {
+        SQLite::Database file(QDir(documentsFolder()).filePath(MyDatabase::fileName).toStdString());
+        SQLite::Statement query(file,
+                                "SELECT id, ticket_id, zone_rule_id, type, status, IFNULL(gate_id, ''), "
+                                "device_id, cancel_barcode_audit FROM barcode_audits ORDER BY rowid");
+        std::vector<StoredStamp> stamps;
+        while (query.executeStep()) {
+            stamps.push_back({query.getColumn(0).getString(), query.getColumn(1).getString(),
+                              query.getColumn(2).getString(), query.getColumn(3).getInt64(),
+                              query.getColumn(4).getInt64(), query.getColumn(5).getString(),
+                              query.getColumn(6).getString(), query.getColumn(7).getString()});
+        }
+        return stamps;
+    }
+    std::vector<std::int64_t> storedTypes() const {
+        std::vector<std::int64_t> types;
+        for (const auto& stamp : storedStamps()) {
+            types.push_back(stamp.type);
+        }
+        return types;
+    }
+    QColor panelColour() const {
+        auto* panel = find<ScanResultPanelWidget>(QStringLiteral("scanResultPanel"));
+        return panel ? panel->property("verdictColour").value<QColor>() : QColor();
+    }
+
+    std::unique_ptr<FakeAccessControlServer> server;
+    std::unique_ptr<FakeTicketEndpoints> ticketEndpoints;
+    std::unique_ptr<FakeStampEndpoints> stampEndpoints;
+    std::shared_ptr<SwitchableApiClient> health = std::make_shared<SwitchableApiClient>();
+    std::shared_ptr<RecordingVibration> vibration = std::make_shared<RecordingVibration>();
+    std::shared_ptr<std::vector<std::string>> sounds = std::make_shared<std::vector<std::string>>();
+    std::shared_ptr<SettingsManager> settings;
+    std::shared_ptr<MyDatabase> database;
+    std::unique_ptr<QWidget> window;
+    Navigator* navigator = nullptr;
+
+private:
+    std::unique_ptr<LocalizationScope> _scope;
+};
+
+} // namespace quorvel::test

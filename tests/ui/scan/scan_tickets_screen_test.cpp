@@ -1,0 +1,382 @@
+#include "tests/ui/scan/scan_screen_fixture.h"
+
+#include "core/application/service/scan_reader_manager.h"
+#include "core/domain/enum/ticket_status.h"
+#include "ui/scan/manual_counter_widget.h"
+
+#include <QLabel>
+
+namespace quorvel::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+const QColor scanGreen(0x27, 0xA8, 0x3C);
+const QColor scanRed(0xD9, 0x31, 0x31);
+
+// An entry of ticket 1 made on another device and accepted by the server.
+void storeSynchronisedEntry(MyDatabase& database) {
+    database.insertOrUpdateAllBarcodeAudits(
+        {BarcodeAudit::fromJson(Json{{"id", "/api/barcode_audits/70"},
+                                     {"ticket", "/api/tickets/1"},
+                                     {"zoneRule", "/api/zone_rules/1"},
+                                     {"device", "/api/scan/devices/9"},
+                                     {"barcode", "VALID-1"},
+                                     {"type", 1},
+                                     {"status", 1},
+                                     {"compostedAt", "2025-12-31T22:00:00Z"}})});
+}
+
+TEST_F(ScanScreenTest, AValidScanIsCommittedShownCountedAndSentAtTheNextSynchronisation) {
+    settings->setAutomaticStamp(true);
+    settings->setScanManualCounter(41);
+    ASSERT_TRUE(openScan());
+    scan(QStringLiteral("VALID-1"));
+
+    EXPECT_EQ(panelColour(), scanGreen);
+    auto stamps = storedStamps();
+    ASSERT_EQ(stamps.size(), 1u);
+    EXPECT_EQ(stamps[0].type, BarcodeAuditType::marked);
+    EXPECT_EQ(stamps[0].status, 0);
+    EXPECT_EQ(stamps[0].ticket, "/api/tickets/1");
+    EXPECT_EQ(stamps[0].rule, "/api/zone_rules/1");
+    EXPECT_EQ(stamps[0].device, "/api/scan/devices/1");
+    EXPECT_EQ(screen()->manualCounter(), 42);
+    EXPECT_EQ(settings->getScanManualCounter(), 42);
+    // No search of the typed text follows a second later.
+    time->advance(1s);
+    settle();
+    EXPECT_EQ(storedStamps().size(), 1u);
+
+    time->advance(4s); // the synchronisation's tick
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !stampEndpoints->records().empty(); }, 5000));
+    (void)QTest::qWaitFor([this] { return storedStamps().at(0).status == 1; }, 5000);
+    EXPECT_EQ(stampEndpoints->records().size(), 1u);
+    EXPECT_EQ(storedStamps().at(0).status, 1);
+    EXPECT_NE(storedStamps().at(0).id.find('/'), std::string::npos);
+}
+
+TEST_F(ScanScreenTest, AStampWaitsWhileTheServerIsDownAndGoesAtTheFirstTickAfter) {
+    settings->setAutomaticStamp(true);
+    ASSERT_TRUE(openScan());
+    server->addFault("POST", QString::fromLatin1(FakeStampEndpoints::anyPath), Fault::drop().always());
+    scan(QStringLiteral("VALID-1"));
+    time->advance(5s);
+    settle();
+    (void)QTest::qWaitFor([this] { return !server->requestsTo(FakeStampEndpoints::stampPath).empty(); },
+                          3000);
+    settle();
+    EXPECT_TRUE(stampEndpoints->records().empty());
+    EXPECT_EQ(storedStamps().at(0).status, 0);
+    server->clearFaults();
+    time->advance(5s);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !stampEndpoints->records().empty(); }, 5000));
+    EXPECT_EQ(stampEndpoints->records().size(), 1u);
+}
+
+TEST_F(ScanScreenTest, AClosedScreenSendsNothing) {
+    settings->setAutomaticStamp(true);
+    ASSERT_TRUE(openScan());
+    scan(QStringLiteral("VALID-1"));
+    navigator->resetTo(new QWidget, QStringLiteral("/other"));
+    settle();
+    server->clearRequests();
+    time->advance(10s);
+    settle();
+    EXPECT_TRUE(server->requests().empty());
+}
+
+struct ScanCase {
+    std::string name;
+    QString barcode;
+    bool automatic;
+    bool online;
+    std::int64_t externalLevel;
+    std::vector<std::int64_t> types;
+    QColor colour;
+};
+
+TEST_F(ScanScreenTest, EachScanWritesWhatItsDecisionAsks) {
+    const std::vector<ScanCase> cases{
+        {"cancelled, auto off", "CANCEL-1", false, true, 1, {BarcodeAuditType::ticketCanceled}, scanRed},
+        {"valid, auto off", "VALID-1", false, true, 1, {}, scanGreen},
+        {"unknown, level 0", "NOBODY-1", true, true, 0, {BarcodeAuditType::unknown}, scanRed},
+        {"unknown offline", "NOBODY-2", true, false, 1, {BarcodeAuditType::unknownOffline}, scanRed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        database->connection().exec("DELETE FROM barcode_audits");
+        settings->setAutomaticStamp(c.automatic);
+        settings->setExternalCheckLevel(c.externalLevel);
+        health->online = c.online;
+        runTask(ServiceLocator::instance().get<NetworkConnectionManager>()->checkConnection());
+        ASSERT_TRUE(openScan());
+        server->clearRequests();
+        scan(c.barcode);
+        EXPECT_EQ(storedTypes(), c.types);
+        EXPECT_EQ(panelColour(), c.colour);
+        EXPECT_TRUE(
+            server->requestsTo(QStringLiteral("/api/ticket/tickets/zone/5/barcode/") + c.barcode).empty());
+    }
+}
+
+TEST_F(ScanScreenTest, AnUnknownBarcodeOfflineIsValidatedOnceWithoutCounting) {
+    settings->setOfflineEntryValidationEnable(true);
+    health->online = false;
+    runTask(ServiceLocator::instance().get<NetworkConnectionManager>()->checkConnection());
+    ASSERT_TRUE(openScan());
+    scan(QStringLiteral("NOBODY-3"));
+    EXPECT_EQ(storedTypes(), (std::vector<std::int64_t>{BarcodeAuditType::unknownOffline}));
+    click(QStringLiteral("scanValidateOfflineEntryButton"));
+    EXPECT_EQ(storedTypes(), (std::vector<std::int64_t>{BarcodeAuditType::unknownOffline,
+                                                        BarcodeAuditType::offlineAccepted}));
+    const auto stamps = storedStamps();
+    EXPECT_EQ(stamps.back().ticket, "");
+    EXPECT_EQ(stamps.back().rule, "");
+    EXPECT_FALSE(find<QPushButton>(QStringLiteral("scanValidateOfflineEntryButton"))->isVisible());
+    EXPECT_EQ(panelColour(), scanGreen);
+    EXPECT_EQ(settings->getScanManualCounter(), 0);
+}
+
+TEST_F(ScanScreenTest, AnExternalFamilyIsVerifiedByTheServerAndNothingIsWrittenHere) {
+    settings->setAutomaticStamp(true);
+    ticketEndpoints->addExternalTicket("PMP123456789",
+                                       Json{{"@id", "/api/ticket/tickets/31"}, {"status", 0}});
+    ASSERT_TRUE(openScan());
+    server->clearRequests();
+    scan(QStringLiteral("PMP123456789"));
+    const auto posts = server->requestsTo(QStringLiteral("/api/scan/external"));
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].json()["mode"], "scan_live");
+    EXPECT_TRUE(storedStamps().empty());
+
+    // Offline, a failing verification ends in the placeholder, stamped offline.
+    health->online = false;
+    runTask(ServiceLocator::instance().get<NetworkConnectionManager>()->checkConnection());
+    server->addFault("POST", "/api/scan/external", Fault::html(500, "<html>down</html>"));
+    time->advance(6s);
+    scan(QStringLiteral("PMP123456789"));
+    EXPECT_EQ(storedTypes(), (std::vector<std::int64_t>{BarcodeAuditType::unknownOffline}));
+}
+
+TEST_F(ScanScreenTest, TwoTicketsOfOneBarcodeAreChosenByHandAndTheChoiceWritesNothing) {
+    settings->setAutomaticStamp(true);
+    ASSERT_TRUE(openScan());
+    scan(QStringLiteral("SHARED"));
+    ASSERT_NE(find<QWidget>(QStringLiteral("ticketChoiceDialog")), nullptr);
+    click(QStringLiteral("ticketChoiceRow0"));
+    EXPECT_EQ(find<QWidget>(QStringLiteral("ticketChoiceDialog")), nullptr);
+    ASSERT_TRUE(screen()->currentTicket());
+    EXPECT_TRUE(storedStamps().empty());
+    EXPECT_EQ(panelColour(), scanGreen);
+}
+
+TEST_F(ScanScreenTest, TheRepeatFilterIgnoresTheSameTextForFiveSecondsCutAsItIsKept) {
+    settings->setAutomaticStamp(true);
+    ASSERT_TRUE(openScan());
+    scan(QStringLiteral("VALID-2"));
+    time->advance(5s);
+    scan(QStringLiteral("VALID-2")); // exactly 5 s: ignored
+    EXPECT_EQ(storedStamps().size(), 1u);
+    time->advance(1ms);
+    scan(QStringLiteral("VALID-2"));
+    EXPECT_EQ(storedStamps().size(), 2u);
+
+    const QString longText(300, QLatin1Char('L'));
+    time->advance(6s);
+    scan(longText);
+    const auto afterFirst = storedStamps().size();
+    time->advance(1s);
+    scan(longText);
+    EXPECT_EQ(storedStamps().size(), afterFirst);
+}
+
+TEST_F(ScanScreenTest, AHungServerEndsInThePlaceholderAfterTheTimeOutAndScanningGoesOn) {
+    ASSERT_TRUE(openScan());
+    server->addFault("GET", "/api/ticket/tickets/zone/*", Fault::hang());
+    QLineEdit* field = scanField();
+    QTest::keyClicks(field, QStringLiteral("NOBODY-9"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(server->waitForRequests(1));
+    EXPECT_TRUE(screen()->isSearchTicket());
+    // A scan during the lookup: the toast only, and no fragment is looked up.
+    QTest::keyClicks(field, QStringLiteral("VALID-1"));
+    QTest::keyClick(field, Qt::Key_Return);
+    settle();
+    EXPECT_NE(find<QWidget>(QStringLiteral("scanWarningToast")), nullptr);
+    time->advance(60s);
+    waitForLookup();
+    EXPECT_FALSE(screen()->isSearchTicket());
+    EXPECT_EQ(storedTypes(), (std::vector<std::int64_t>{BarcodeAuditType::unknown}));
+    settings->setAutomaticStamp(true);
+    scan(QStringLiteral("VALID-1"));
+    EXPECT_EQ(storedTypes(),
+              (std::vector<std::int64_t>{BarcodeAuditType::unknown, BarcodeAuditType::marked}));
+}
+
+TEST_F(ScanScreenTest, AFailedWriteIsToastedAndNothingIsCountedOrShownAsStamped) {
+    settings->setAutomaticStamp(true);
+    ASSERT_TRUE(openScan());
+    database->connection().exec("CREATE TRIGGER refuse_stamp BEFORE INSERT ON barcode_audits BEGIN SELECT "
+                                "RAISE(ABORT, 'disk full'); END");
+    CapturedLog logs;
+    scan(QStringLiteral("VALID-1"));
+    EXPECT_TRUE(storedStamps().empty());
+    EXPECT_EQ(settings->getScanManualCounter(), 0);
+    EXPECT_NE(find<QWidget>(QStringLiteral("scanWarningToast")), nullptr);
+    // Not shown as stamped: the agent can still stamp by hand.
+    EXPECT_TRUE(find<QPushButton>(QStringLiteral("scanStampButton"))->isVisible());
+    EXPECT_TRUE(std::any_of(logs.records().begin(), logs.records().end(),
+                            [](const LogRecord& r) { return r.level == LogLevel::error; }));
+}
+
+TEST_F(ScanScreenTest, TwoOfferedRulesAreChosenConfirmedOrRefused) {
+    settings->setZoneAccessRightChoiceEnable(true);
+    ASSERT_TRUE(openScan());
+    scan(QStringLiteral("TWO-RULES"));
+    EXPECT_TRUE(storedStamps().empty());
+    click(QStringLiteral("scanStampButton"));
+    ASSERT_NE(find<QWidget>(QStringLiteral("zoneRuleChoiceDialog")), nullptr);
+    click(QStringLiteral("zoneRuleChoiceRow1"));
+    ASSERT_NE(find<QWidget>(QStringLiteral("zoneRuleConfirmDialog")), nullptr);
+    QPointer<QPushButton> stamp = find<QPushButton>(QStringLiteral("zoneRuleConfirmStampButton"));
+    ASSERT_TRUE(stamp && stamp->isVisible());
+    // A double click: the second click lands on a button already on its way out.
+    QTest::mouseClick(stamp, Qt::LeftButton);
+    if (stamp) {
+        QTest::mouseClick(stamp, Qt::LeftButton);
+    }
+    settle();
+    auto stamps = storedStamps();
+    ASSERT_EQ(stamps.size(), 1u);
+    EXPECT_EQ(stamps[0].type, BarcodeAuditType::markedWithForce);
+    EXPECT_EQ(stamps[0].rule, "/api/zone_rules/22");
+    EXPECT_EQ((*screen()->currentTicket()->zoneRules)[1]->passRemaining, 1);
+
+    time->advance(6s);
+    scan(QStringLiteral("TWO-RULES"));
+    click(QStringLiteral("scanStampButton"));
+    click(QStringLiteral("zoneRuleRefuseButton"));
+    stamps = storedStamps();
+    ASSERT_EQ(stamps.size(), 2u);
+    EXPECT_EQ(stamps[1].type, BarcodeAuditType::noValidRules);
+    EXPECT_EQ(stamps[1].rule, "");
+    EXPECT_EQ(screen()->currentTicket()->status, TicketStatus::refused);
+}
+
+TEST_F(ScanScreenTest, ASynchronisedEntryIsMarkedDownWithItsLinkInOneWrite) {
+    settings->setAutomaticStamp(false);
+    storeSynchronisedEntry(*database);
+    settings->setScanManualCounter(5);
+    ASSERT_TRUE(openScan());
+    scan(QStringLiteral("VALID-1"));
+    click(QStringLiteral("scanMarkDownButton"));
+    settle();
+    ASSERT_NE(find<QWidget>(QStringLiteral("markDownConfirmDialog")), nullptr);
+    click(QStringLiteral("markDownConfirmButton"));
+    const auto stamps = storedStamps();
+    ASSERT_EQ(stamps.size(), 2u);
+    const auto& entry = stamps[0].id == "/api/barcode_audits/70" ? stamps[0] : stamps[1];
+    const auto& markDown = stamps[0].id == "/api/barcode_audits/70" ? stamps[1] : stamps[0];
+    EXPECT_EQ(markDown.type, BarcodeAuditType::markedDown);
+    EXPECT_EQ(markDown.cancel, "/api/barcode_audits/70");
+    EXPECT_EQ(markDown.rule, "/api/zone_rules/1");
+    EXPECT_EQ(entry.cancel, markDown.id);
+    EXPECT_EQ(screen()->currentTicket()->status, TicketStatus::markedDown);
+    EXPECT_EQ(panelColour(), scanGreen);
+    EXPECT_EQ(settings->getScanManualCounter(), 4);
+}
+
+TEST_F(ScanScreenTest, WithoutTheRoleAMarkDownDoesNothing) {
+    settings->setAutomaticStamp(false);
+    runTask(ServiceLocator::instance()
+                .get<UserRepositoryInterface>("keyValue")
+                ->insert(User::fromJson(
+                    Json{{"login", "agent@venue.test"}, {"id", "/api/users/7"}, {"roles", {"ROLE_SCAN"}}})));
+    storeSynchronisedEntry(*database);
+    ASSERT_TRUE(openScan());
+    scan(QStringLiteral("VALID-1"));
+    EXPECT_FALSE(find<QPushButton>(QStringLiteral("scanMarkDownButton"))->isVisible());
+    // Even reached without its button, the action checks the role itself.
+    QMetaObject::invokeMethod(find<QPushButton>(QStringLiteral("scanMarkDownButton")), "click");
+    settle();
+    EXPECT_EQ(find<QWidget>(QStringLiteral("markDownConfirmDialog")), nullptr);
+    EXPECT_EQ(storedStamps().size(), 1u);
+}
+
+TEST_F(ScanScreenTest, ChangingTheGateBehindThePasswordKeepsTheGateWhenThePasswordIsNotGiven) {
+    settings->setSecurityPopUpEnable(true);
+    chooseGate("North");
+    ASSERT_TRUE(openScan());
+    ASSERT_NE(find<QWidget>(QStringLiteral("gateConfirmationDialog")), nullptr);
+    click(QStringLiteral("gateChangeButton"));
+    time->advance(100ms);
+    settle();
+    QWidget* password = navigator->topDialog();
+    ASSERT_NE(password, nullptr);
+    navigator->closeDialog(password);
+    settle();
+    EXPECT_EQ(navigator->currentRouteName(), QStringLiteral("/scan_tickets"));
+    EXPECT_EQ(navigator->openDialogCount(), 0);
+}
+
+TEST_F(ScanScreenTest, WhileTheGatePasswordIsAskedAnyBarcodeWithinFiveSecondsIsIgnored) {
+    settings->setSecurityPopUpEnable(true);
+    settings->setAutomaticStamp(true);
+    chooseGate("North");
+    ASSERT_TRUE(openScan());
+    click(QStringLiteral("gateChangeButton"));
+    time->advance(100ms);
+    settle();
+    ASSERT_NE(navigator->topDialog(), nullptr);
+    server->clearRequests();
+    ServiceLocator::instance().get<ScanReaderManager>()->emitBarcode(QStringLiteral("VALID-1"));
+    settle();
+    EXPECT_TRUE(storedStamps().empty());
+    EXPECT_FALSE(screen()->currentTicket());
+}
+
+TEST_F(ScanScreenTest, ARuleConfirmationClosedByATapOutsideWritesNothingAndStartsAgain) {
+    settings->setZoneAccessRightChoiceEnable(true);
+    ASSERT_TRUE(openScan());
+    scan(QStringLiteral("TWO-RULES"));
+    click(QStringLiteral("scanStampButton"));
+    click(QStringLiteral("zoneRuleChoiceRow0"));
+    ASSERT_NE(find<QWidget>(QStringLiteral("zoneRuleConfirmDialog")), nullptr);
+    navigator->closeDialog(navigator->topDialog()); // what a tap outside does
+    settle();
+    EXPECT_TRUE(storedStamps().empty());
+    click(QStringLiteral("scanStampButton"));
+    EXPECT_NE(find<QWidget>(QStringLiteral("zoneRuleChoiceDialog")), nullptr);
+}
+
+TEST_F(ScanScreenTest, TheMobileLayoutHasNoFieldAndShowsTheCounterWithItsReset) {
+    settings->setScanAppBarType(2);
+    settings->setScanManualCounter(7);
+    ASSERT_TRUE(openScan(mobile));
+    EXPECT_EQ(scanField(), nullptr);
+    auto* value = find<QLabel>(QStringLiteral("manualCounterValue"));
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->text(), QStringLiteral("7"));
+    click(QStringLiteral("manualCounterResetButton"));
+    click(QStringLiteral("manualCounterResetConfirmButton"));
+    EXPECT_EQ(value->text(), QStringLiteral("0"));
+    EXPECT_EQ(settings->getScanManualCounter(), 0);
+}
+
+TEST_F(ScanScreenTest, TheFieldNeverTakesTheFocusFromAnotherWindow) {
+    ASSERT_TRUE(openScan(tablet));
+    QWidget other;
+    auto* elsewhere = new QLineEdit(&other);
+    other.show();
+    other.activateWindow();
+    QApplication::setActiveWindow(&other);
+    elsewhere->setFocus();
+    settle();
+    time->advance(2s);
+    settle();
+    EXPECT_FALSE(scanField()->hasFocus());
+}
+
+} // namespace
+} // namespace quorvel::test
