@@ -1,6 +1,8 @@
 #include "app/routes.h"
 
 #include "core/domain/enum/nav_item.h"
+#include "ui/settings/advanced_settings_screen.h"
+#include "ui/settings/settings_screen.h"
 #include "ui/shell/global_screen.h"
 #include "ui/shell/infos_screen.h"
 #include "ui/shell/menu_screen.h"
@@ -29,8 +31,8 @@ QList<Route> Routes::getRoutes() {
         placeholderRoute(QStringLiteral("/download_tickets"), true, true, NavItem::none),
         placeholderRoute(QStringLiteral("/downloaded_tickets_resume"), true, true, NavItem::gauge),
         {QStringLiteral("/menu"), [](const QVariantMap&) { return new MenuScreen; }},
-        placeholderRoute(QStringLiteral("/settings"), true, true, NavItem::none),
-        placeholderRoute(QStringLiteral("/advanced_settings"), true, true, NavItem::none),
+        {QStringLiteral("/settings"), [](const QVariantMap&) { return new SettingsScreen; }},
+        {QStringLiteral("/advanced_settings"), [](const QVariantMap&) { return new AdvancedSettingsScreen; }},
         {QStringLiteral("/infos"), [](const QVariantMap&) { return new InfosScreen; }},
         // The scan screen will place its bars itself; its placeholder has the bars the scan screen will show.
         placeholderRoute(QStringLiteral("/scan_tickets"), true, true, NavItem::none),
