@@ -4,6 +4,10 @@
 
 #include "tests/support/capturing_log_printer.h"
 #include "ui/l10n/localization.h"
+#include "ui/settings/advanced_settings_screen.h"
+#include "ui/settings/settings_screen.h"
+#include "ui/setup/login_screen.h"
+#include "ui/setup/tutorial_screen.h"
 #include "ui/shell/infos_screen.h"
 #include "ui/shell/menu_screen.h"
 #include "ui/shell/route_placeholder_screen.h"
@@ -27,6 +31,14 @@ QString routeOf(QWidget* screen) {
         return placeholder->routeName();
     if (qobject_cast<InfosScreen*>(screen))
         return QStringLiteral("/infos");
+    if (qobject_cast<LoginScreen*>(screen))
+        return QStringLiteral("/login");
+    if (qobject_cast<TutorialScreen*>(screen))
+        return QStringLiteral("/tutorial");
+    if (qobject_cast<SettingsScreen*>(screen))
+        return QStringLiteral("/settings");
+    if (qobject_cast<AdvancedSettingsScreen*>(screen))
+        return QStringLiteral("/advanced_settings");
     auto* inside = screen ? screen->findChild<RoutePlaceholderScreen*>() : nullptr;
     return inside ? inside->routeName() : QString();
 }
