@@ -1,9 +1,9 @@
 #include "ui/settings/setting_slider_widget.h"
 
 #include "ui/settings/setting_row_texts.h"
+#include "ui/settings/window_size_watch.h"
 #include "ui/theme/custom_theme.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSlider>
@@ -46,6 +46,7 @@ SettingSliderWidget::SettingSliderWidget(QList<int> values, int storedValue, con
     layout->addLayout(_row);
     _redraw();
     connect(_slider, &QSlider::valueChanged, this, &SettingSliderWidget::_onPosition);
+    new WindowSizeWatch(this, [this] { _fitToWindow(); });
 }
 
 QString SettingSliderWidget::badgeText() const {
@@ -80,28 +81,8 @@ void SettingSliderWidget::_redraw() {
             .arg(colour));
 }
 
-bool SettingSliderWidget::event(QEvent* event) {
-    if (event->type() == QEvent::Show || event->type() == QEvent::ParentChange) {
-        QWidget* top = window();
-        if (top != this && top != _watchedWindow) {
-            if (_watchedWindow)
-                _watchedWindow->removeEventFilter(this);
-            _watchedWindow = top;
-            top->installEventFilter(this);
-        }
-        _fitToWindow();
-    }
-    return SettingCard::event(event);
-}
-
-bool SettingSliderWidget::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == _watchedWindow && event->type() == QEvent::Resize)
-        _fitToWindow();
-    return SettingCard::eventFilter(watched, event);
-}
-
 void SettingSliderWidget::_fitToWindow() {
-    const int windowWidth = _watchedWindow ? _watchedWindow->width() : width();
+    const int windowWidth = window()->width();
     if (windowWidth < kNarrowWindowWidth) {
         _slider->setMinimumWidth(0);
         _slider->setMaximumWidth(QWIDGETSIZE_MAX);

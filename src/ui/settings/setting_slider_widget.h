@@ -3,7 +3,6 @@
 #include "ui/settings/setting_card.h"
 
 #include <QList>
-#include <QPointer>
 
 #include <functional>
 
@@ -32,10 +31,6 @@ public:
     QString badgeText() const;
     QColor badgeColor() const;
 
-protected:
-    bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void _onPosition(int position);
     void _redraw();
@@ -48,7 +43,6 @@ private:
     QHBoxLayout* _row;
     QLabel* _badge;
     QSlider* _slider;
-    QPointer<QWidget> _watchedWindow;
 };
 
 } // namespace quorvel

@@ -3,8 +3,8 @@
 #include "ui/common/breadcrumb_widget.h"
 #include "ui/common/tab_button_widget.h"
 #include "ui/settings/setting_section_widget.h"
+#include "ui/settings/window_size_watch.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -56,11 +56,7 @@ SettingsPageFrame::SettingsPageFrame(const QString& pageTitle, QList<Tab> tabs, 
 
     _rebuildHeading();
     _rebuildTabs(true);
-}
-
-SettingsPageFrame::~SettingsPageFrame() {
-    if (_watchedWindow)
-        _watchedWindow->removeEventFilter(this);
+    new WindowSizeWatch(this, [this] { _followLayout(); });
 }
 
 QString SettingsPageFrame::_currentLabel() const {
@@ -160,32 +156,12 @@ void SettingsPageFrame::setRows(const QList<QWidget*>& rows) {
     }
 }
 
-bool SettingsPageFrame::event(QEvent* event) {
-    if (event->type() == QEvent::Show || event->type() == QEvent::ParentChange) {
-        QWidget* top = window();
-        if (top != this && top != _watchedWindow) {
-            if (_watchedWindow)
-                _watchedWindow->removeEventFilter(this);
-            _watchedWindow = top;
-            top->installEventFilter(this);
-        }
-        if (ResponsiveLayout::kindOf(this) != _kind) {
-            _kind = ResponsiveLayout::kindOf(this);
-            _rebuildHeading();
-            emit layoutKindChanged();
-        }
-    }
-    return QWidget::event(event);
-}
-
-bool SettingsPageFrame::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == _watchedWindow && event->type() == QEvent::Resize &&
-        ResponsiveLayout::kindOf(this) != _kind) {
-        _kind = ResponsiveLayout::kindOf(this);
-        _rebuildHeading();
-        emit layoutKindChanged();
-    }
-    return QWidget::eventFilter(watched, event);
+void SettingsPageFrame::_followLayout() {
+    if (ResponsiveLayout::kindOf(this) == _kind)
+        return;
+    _kind = ResponsiveLayout::kindOf(this);
+    _rebuildHeading();
+    emit layoutKindChanged();
 }
 
 } // namespace quorvel

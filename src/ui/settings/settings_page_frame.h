@@ -31,7 +31,6 @@ public:
 
     SettingsPageFrame(const QString& pageTitle, QList<Tab> tabs, int currentTab,
                       std::function<void(int)> onTabPressed, QWidget* parent = nullptr);
-    ~SettingsPageFrame() override;
 
     int currentTab() const { return _currentTab; }
     // Marks `tab` as current and redraws the heading and the tab row; the focus stays on the tab that had it.
@@ -45,11 +44,8 @@ public:
 signals:
     void layoutKindChanged();
 
-protected:
-    bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
+    void _followLayout();
     void _rebuildHeading();
     void _rebuildTabs(bool autofocusFirst);
     QString _currentLabel() const;
@@ -59,9 +55,7 @@ private:
     int _currentTab;
     std::function<void(int)> _onTabPressed;
     QMap<int, bool> _tabFocus;
-    bool _firstShown = false;
     ResponsiveLayout::Kind _kind = ResponsiveLayout::Kind::mobile;
-    QPointer<QWidget> _watchedWindow;
 
     QVBoxLayout* _headingSlot;
     QPointer<QWidget> _heading;

@@ -1,4 +1,5 @@
 #include "core/application/persistence/backup_trigger_interface.h"
+#include "core/domain/enum/barcode_audit_type.h"
 #include "core/domain/model/barcode_audit.h"
 #include "core/domain/repository/repository_interfaces.h"
 #include "infrastructure/persistence/backup_manager.h"
@@ -68,7 +69,7 @@ protected:
                                                          {"zoneRule", "/api/zone_rules/3"},
                                                          {"device", "/api/scan/devices/9"},
                                                          {"barcode", "QV" + std::to_string(i)},
-                                                         {"type", barcode_audit_type::marked},
+                                                         {"type", BarcodeAuditType::marked},
                                                          {"status", barcode_audit_status::waiting},
                                                          {"compostedAt", "2026-03-01T18:00:00.000Z"}}));
         }

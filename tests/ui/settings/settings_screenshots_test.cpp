@@ -16,11 +16,14 @@ TEST_F(SettingsTest, Screenshots) {
     BackupManager manager(supportFolder(), time.get());
     runTask(manager.createBackup(BackupType::automatic));
     for (QSize size : {mobile, tablet, desktop}) {
-        const QString name = QStringLiteral("%1/%2x%3-").arg(QString::fromLocal8Bit(folder)).arg(size.width()).arg(
-            size.height());
+        const QString name = QStringLiteral("%1/%2x%3-")
+                                 .arg(QString::fromLocal8Bit(folder))
+                                 .arg(size.width())
+                                 .arg(size.height());
         openPage("/settings", size);
         QApplication::setActiveWindow(window.get());
-        for (SettingsTab tab : {SettingsTab::scan, SettingsTab::display, SettingsTab::alerts, SettingsTab::performance}) {
+        for (SettingsTab tab :
+             {SettingsTab::scan, SettingsTab::display, SettingsTab::alerts, SettingsTab::performance}) {
             settingsPage()->changeTab(tab);
             settle();
             EXPECT_TRUE(window->grab().save(name + QStringLiteral("settings-%1.png").arg(int(tab))));
@@ -35,8 +38,8 @@ TEST_F(SettingsTest, Screenshots) {
             settle();
         }
         openPage("/advanced_settings", size);
-        for (AdvancedSettingsTab tab :
-             {AdvancedSettingsTab::connectionSection, AdvancedSettingsTab::logs, AdvancedSettingsTab::backup}) {
+        for (AdvancedSettingsTab tab : {AdvancedSettingsTab::connectionSection, AdvancedSettingsTab::logs,
+                                        AdvancedSettingsTab::backup}) {
             advancedPage()->changeTab(tab);
             settle();
             if (auto* card = find<SettingsBackupWidget>())
