@@ -89,6 +89,8 @@ AdvancedSettingsWidget::AdvancedSettingsWidget(QWidget* parent)
     : QWidget(parent), _settings(ServiceLocator::instance().get<SettingsManager>()),
       _configuration(_initializeEnvironmentAndDomain(*_settings)) {
     setObjectName(QStringLiteral("advancedSettingsWidget"));
+    // The frame centres what does not ask for room; the page takes the whole place.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     const S s = S::of(this);
     _frame = new SettingsPageFrame(
         s.userAccessRoleAdvancedSettings(),

@@ -100,8 +100,11 @@ QWidget* SettingsModalSelectorWidget::_buildSheetContent() {
     layout->addWidget(setting_row_texts::title(_title, 16, panel));
     if (_description) {
         auto* line = new QHBoxLayout;
-        auto* icon = new QLabel(QStringLiteral("\u24D8"), panel);
-        icon->setStyleSheet(QStringLiteral("color: #757575; font-size: 14px;"));
+        auto* icon = new QLabel(QStringLiteral("i"), panel);
+        icon->setFixedSize(16, 16);
+        icon->setAlignment(Qt::AlignCenter);
+        icon->setStyleSheet(QStringLiteral("color: #757575; border: 1px solid #757575; border-radius: 8px; "
+                                           "font-size: 11px; font-weight: 700;"));
         line->addWidget(icon, 0, Qt::AlignTop);
         line->addWidget(setting_row_texts::description(*_description, 13, panel), 1);
         layout->addLayout(line);
@@ -125,6 +128,8 @@ QWidget* SettingsModalSelectorWidget::_buildSheetContent() {
     auto* scroll = new QScrollArea(panel);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    rows->setObjectName(QStringLiteral("settingChoices"));
+    rows->setStyleSheet(QStringLiteral("#settingChoices { background: white; }"));
     scroll->setWidget(rows);
     layout->addWidget(scroll, 1);
     return panel;

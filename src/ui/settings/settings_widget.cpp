@@ -58,6 +58,8 @@ SettingsWidget::SettingsWidget(QWidget* parent)
     : QWidget(parent), _settings(ServiceLocator::instance().get<SettingsManager>()),
       _soundPlayer(QtAlertSoundPlayer::lookUp()) {
     setObjectName(QStringLiteral("settingsWidget"));
+    // The frame centres what does not ask for room; the page takes the whole place.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     const S s = S::of(this);
     _frame = new SettingsPageFrame(
         s.pageSettingsTitle(),
