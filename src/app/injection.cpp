@@ -97,6 +97,11 @@ void registerServices(ServiceLocator& locator, const DependencyOptions& options,
         [timers, clock](BackupTrigger* trigger) { delete trigger; });
     locator.registerSingleton<BackupTrigger>(backupTrigger);
     locator.registerSingleton<BackupTriggerInterface>(backupTrigger);
+    // The backup screens make a manager where they use it; it keeps the clock alive as long as it lives.
+    locator.registerFactory<BackupManagerInterface>([clock] {
+        return std::shared_ptr<BackupManager>(new BackupManager(AppFolders::appSupport(), clock.get()),
+                                              [clock](BackupManager* manager) { delete manager; });
+    });
 
     const std::string defaultHost =
         options.defaultHost.empty() ? deployment.environmentConfig().defaultHost() : options.defaultHost;

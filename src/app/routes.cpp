@@ -2,6 +2,8 @@
 
 #include "core/domain/enum/nav_item.h"
 #include "ui/scan/scan_tickets_screen.h"
+#include "ui/settings/advanced_settings_screen.h"
+#include "ui/settings/settings_screen.h"
 #include "ui/setup/login_screen.h"
 #include "ui/setup/tutorial_screen.h"
 #include "ui/setup/download_tickets_screen.h"
@@ -39,8 +41,8 @@ QList<Route> Routes::getRoutes() {
         {QStringLiteral("/downloaded_tickets_resume"),
          [](const QVariantMap&) { return new DownloadedTicketsResumeScreen; }},
         {QStringLiteral("/menu"), [](const QVariantMap&) { return new MenuScreen; }},
-        placeholderRoute(QStringLiteral("/settings"), true, true, NavItem::none),
-        placeholderRoute(QStringLiteral("/advanced_settings"), true, true, NavItem::none),
+        {QStringLiteral("/settings"), [](const QVariantMap&) { return new SettingsScreen; }},
+        {QStringLiteral("/advanced_settings"), [](const QVariantMap&) { return new AdvancedSettingsScreen; }},
         {QStringLiteral("/infos"), [](const QVariantMap&) { return new InfosScreen; }},
         {QStringLiteral("/scan_tickets"),
          [](const QVariantMap&) {

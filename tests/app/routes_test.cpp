@@ -5,6 +5,8 @@
 #include "tests/support/capturing_log_printer.h"
 #include "ui/l10n/localization.h"
 #include "ui/scan/scan_tickets_screen.h"
+#include "ui/settings/advanced_settings_screen.h"
+#include "ui/settings/settings_screen.h"
 #include "ui/setup/login_screen.h"
 #include "ui/setup/tutorial_screen.h"
 #include "ui/setup/download_tickets_screen.h"
@@ -48,6 +50,10 @@ QString routeOf(QWidget* screen) {
         return QStringLiteral("/downloaded_tickets_resume");
     if (screen && screen->findChild<ScanTicketsScreen*>())
         return QStringLiteral("/scan_tickets");
+    if (qobject_cast<SettingsScreen*>(screen))
+        return QStringLiteral("/settings");
+    if (qobject_cast<AdvancedSettingsScreen*>(screen))
+        return QStringLiteral("/advanced_settings");
     auto* inside = screen ? screen->findChild<RoutePlaceholderScreen*>() : nullptr;
     return inside ? inside->routeName() : QString();
 }

@@ -56,10 +56,6 @@ std::optional<std::string> validationError(const QString& path) {
 
 } // namespace
 
-std::string toString(BackupType type) {
-    return type == BackupType::automatic ? "BackupType.automatic" : "BackupType.manual";
-}
-
 BackupManager::BackupManager(QString folder, const Clock* clock)
     : _folder(std::move(folder)), _clock(clock ? *clock : systemClock) {}
 
@@ -258,6 +254,46 @@ QCoro::Task<std::optional<BackupInfo>> BackupManager::getBackupByType(BackupType
 }
 
 QCoro::Task<bool> BackupManager::restoreBackup(BackupInfo backup) {
+    return restore(std::move(backup), {});
+}
+
+QCoro::Task<bool> BackupManager::restoreBackupKeepingLogin(BackupInfo backup) {
+    return restore(std::move(backup), {"current_user", "current_token"});
+}
+
+bool BackupManager::keepRunningValues(const QString& path, const std::vector<std::string>& keys) const {
+    // The open store holds changes not yet on disk; without one, the document on disk is the running state.
+    std::optional<nlohmann::ordered_json> running = KeyValueStore::openDocumentOf(documentPath());
+    if (!running) {
+        QFile document(documentPath());
+        if (document.open(QIODevice::ReadOnly))
+            running = KeyValueStore::parseDocument(document.readAll());
+    }
+    QFile copyFile(path);
+    if (!copyFile.open(QIODevice::ReadOnly)) {
+        log::e("ERROR: Unable to restore backup: " + copyFile.errorString().toStdString());
+        return false;
+    }
+    std::optional<nlohmann::ordered_json> copy = KeyValueStore::parseDocument(copyFile.readAll());
+    copyFile.close();
+    if (!copy)
+        return false;
+    for (const std::string& key : keys) {
+        const std::string stored = KeyValueStore::keyPrefix + key;
+        if (running && running->contains(stored))
+            (*copy)[stored] = (*running)[stored];
+        else
+            copy->erase(stored);
+    }
+    QString error;
+    if (!PrivateFile::write(path, QByteArray::fromStdString(copy->dump()), &error)) {
+        log::e("ERROR: Unable to restore backup: " + error.toStdString());
+        return false;
+    }
+    return true;
+}
+
+QCoro::Task<bool> BackupManager::restore(BackupInfo backup, std::vector<std::string> keptKeys) {
     if (!QFile::exists(backup.file)) {
         log::e("ERROR: Backup file does not exist: " + backup.fileName.toStdString());
         co_return false;
@@ -277,6 +313,8 @@ QCoro::Task<bool> BackupManager::restoreBackup(BackupInfo backup) {
         log::e("ERROR: Unable to restore backup: " + error.toStdString());
         co_return false;
     }
+    if (!keptKeys.empty() && !keepRunningValues(copy, keptKeys))
+        co_return false;
     // The copy ends with ".restore", so it is checked as JSON whatever the backup's own form.
     if (const auto invalid = validationError(copy)) {
         log::e("ERROR: Unable to restore backup: " + *invalid);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/domain/value_object/date_time.h"
+#include "core/application/persistence/backup_manager_interface.h"
 #include "core/platform/clock.h"
 
 #include <QString>
@@ -13,37 +13,25 @@
 
 namespace quorvel {
 
-enum class BackupType { automatic, manual };
-
-// "BackupType.automatic" or "BackupType.manual".
-std::string toString(BackupType type);
-
-// One backup found in the folder.
-struct BackupInfo {
-    QString fileName;
-    BackupType type = BackupType::automatic;
-    DateTime createdAt; // local time read from the name
-    QString file;       // full path
-
-    bool operator==(const BackupInfo&) const = default;
-};
-
 // Guards the key-value document: checks it for corruption, deletes a corrupt one, copies it into backups (one
 // kept per kind), lists them and restores one. Holds no state but its files; no operation lets an error
 // escape.
-class BackupManager {
+class BackupManager : public BackupManagerInterface {
 public:
     // `folder` is the application-support folder that holds the document and its backups.
     explicit BackupManager(QString folder = defaultFolder(), const Clock* clock = nullptr);
 
     static QString defaultFolder();
 
-    QCoro::Task<bool> createBackup(BackupType type);
+    QCoro::Task<bool> createBackup(BackupType type) override;
     // Replaces the document on disk with the backup's copy; the running store then writes nothing more, so
     // the restored document is what the next start reads.
-    QCoro::Task<bool> restoreBackup(BackupInfo backup);
+    QCoro::Task<bool> restoreBackup(BackupInfo backup) override;
+    // The same, with "current_user" and "current_token" taken from the running store (or removed when it
+    // has none).
+    QCoro::Task<bool> restoreBackupKeepingLogin(BackupInfo backup) override;
     QCoro::Task<std::vector<BackupInfo>> listBackups();
-    QCoro::Task<std::optional<BackupInfo>> getBackupByType(BackupType type);
+    QCoro::Task<std::optional<BackupInfo>> getBackupByType(BackupType type) override;
     // True when the document exists and the key-value store cannot open it (not a JSON object).
     QCoro::Task<bool> isPrefsFileCorrupted();
     // Deletes the document. The newest automatic backup, made before it broke, is kept through later
@@ -58,6 +46,9 @@ public:
     QString backupPrefix() const;
 
 private:
+    QCoro::Task<bool> restore(BackupInfo backup, std::vector<std::string> keptKeys);
+    // Puts the running document's values of `keys` into the copy at `path` (removing those it lacks).
+    bool keepRunningValues(const QString& path, const std::vector<std::string>& keys) const;
     bool checkCorrupted() const;
     std::vector<BackupInfo> backups() const;
     std::optional<BackupInfo> parseBackupFileName(const QString& file) const;

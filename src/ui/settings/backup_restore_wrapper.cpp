@@ -1,14 +1,63 @@
 #include "ui/settings/backup_restore_wrapper.h"
 
+#include "core/application/persistence/backup_manager_interface.h"
+#include "core/application/persistence/prefs_restore_pending.h"
+#include "core/platform/log.h"
+#include "core/platform/service_locator.h"
+#include "core/platform/timer_source.h"
+#include "ui/settings/backup_restore_flow.h"
+#include "ui/settings/backup_selection_dialog.h"
+
+#include <QEvent>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace quorvel {
+
+namespace {
+// A later wrapper (the first screen replacing the waiting one) must not offer a second dialog while the
+// first is open.
+bool restoreOfferOpen = false;
+} // namespace
 
 BackupRestoreWrapper::BackupRestoreWrapper(QWidget* child, QWidget* parent) : QWidget(parent), _child(child) {
     setObjectName(QStringLiteral("backupRestoreWrapper"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(child);
+}
+
+bool BackupRestoreWrapper::event(QEvent* event) {
+    if (event->type() == QEvent::Show && !_firstFrameSeen) {
+        _firstFrameSeen = true;
+        QMetaObject::invokeMethod(
+            this, [this] { auto offer = _showBackupDialogIfNeeded(); }, Qt::QueuedConnection);
+    }
+    return QWidget::event(event);
+}
+
+QCoro::Task<> BackupRestoreWrapper::_showBackupDialogIfNeeded() {
+    if (_dialogOffered || !isVisible() || !prefsRestorePending || restoreOfferOpen)
+        co_return;
+    QPointer<BackupRestoreWrapper> self(this);
+    _dialogOffered = true;
+    auto& locator = ServiceLocator::instance();
+    auto timers = locator.get<TimerSource>();
+    co_await timers->sleep(offerDelay);
+    if (!self || !self->isVisible())
+        co_return;
+
+    if (restoreOfferOpen)
+        co_return;
+    restoreOfferOpen = true;
+    log::i("INFO: Showing backup restore dialog");
+    auto manager = locator.get<BackupManagerInterface>();
+    auto choosing = BackupSelectionDialog::show(self, manager);
+    std::optional<BackupSelectionResult> result = co_await std::move(choosing);
+    co_await BackupRestoreFlow::apply(self, std::move(result), manager, BackupRestoreFlow::Login::fromBackup);
+    restoreOfferOpen = false;
+    // Answered: automatic backups resume, and no later wrapper offers the dialog again.
+    prefsRestorePending = false;
 }
 
 } // namespace quorvel

@@ -2,19 +2,32 @@
 
 #include <QWidget>
 
+#include <qcoro/qcorotask.h>
+
 namespace quorvel {
 
-// Surrounds the first screen; it will offer to restore a backup after a damaged key-value document. For now
-// it only shows its child.
+// Surrounds the first screen. When the start-up found the key-value document corrupt, it offers, once and
+// 100 ms after its first frame, to restore a backup of it (the whole document, login included: the login
+// was lost to the corruption, not to a log-out); once answered, automatic backups resume.
 class BackupRestoreWrapper : public QWidget {
     Q_OBJECT
 public:
+    static constexpr std::chrono::milliseconds offerDelay{100};
+
     explicit BackupRestoreWrapper(QWidget* child, QWidget* parent = nullptr);
 
     QWidget* child() const { return _child; }
+    bool hasOfferedDialog() const { return _dialogOffered; }
+
+protected:
+    bool event(QEvent* event) override;
 
 private:
+    QCoro::Task<> _showBackupDialogIfNeeded();
+
     QWidget* _child;
+    bool _dialogOffered = false;
+    bool _firstFrameSeen = false;
 };
 
 } // namespace quorvel

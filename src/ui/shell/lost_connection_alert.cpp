@@ -19,13 +19,6 @@ namespace quorvel {
 
 namespace {
 
-std::shared_ptr<AlertSoundPlayer> lookUpAlertSoundPlayer() {
-    ServiceLocator& locator = ServiceLocator::instance();
-    if (locator.isRegistered<AlertSoundPlayer>())
-        return locator.get<AlertSoundPlayer>();
-    return std::make_shared<QtAlertSoundPlayer>();
-}
-
 std::shared_ptr<Vibration> lookUpVibration() {
     ServiceLocator& locator = ServiceLocator::instance();
     if (locator.isRegistered<Vibration>())
@@ -53,7 +46,7 @@ const std::vector<int>& LostConnectionAlert::vibrationPattern() {
 LostConnectionAlert::LostConnectionAlert(QWidget* host)
     : _host(host), _settings(ServiceLocator::instance().get<SettingsManager>()),
       _clock(ServiceLocator::instance().get<Clock>()), _timers(ServiceLocator::instance().get<TimerSource>()),
-      _player(lookUpAlertSoundPlayer()), _vibration(lookUpVibration()) {}
+      _player(QtAlertSoundPlayer::lookUp()), _vibration(lookUpVibration()) {}
 
 LostConnectionAlert::~LostConnectionAlert() = default;
 

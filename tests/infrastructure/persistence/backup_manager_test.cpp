@@ -202,6 +202,44 @@ TEST_F(BackupTest, ARestoreFollowedBySettingsWritesLeavesTheRestoredDocumentOnDi
     EXPECT_EQ(read(documentName), restored);
 }
 
+TEST_F(BackupTest, ARestoreKeepingTheLoginTakesTheRunningStoresUserAndTokenOrTheirAbsence) {
+    struct Case {
+        const char* what;
+        QByteArray running;      // the document of the open store
+        std::string pendingUser; // set in the store after its last write; empty: none
+        nlohmann::ordered_json expected;
+    };
+    const QByteArray backupText =
+        R"({"quorvel.PMP_CHECK_LEVEL":0,"quorvel.current_user":"A","quorvel.current_token":"tA","quorvel.selected_zone":"Z"})";
+    const Case cases[] = {
+        {"nobody logged in now",
+         R"({"quorvel.PMP_CHECK_LEVEL":1})",
+         "",
+         {{"quorvel.PMP_CHECK_LEVEL", 0}, {"quorvel.selected_zone", "Z"}}},
+        {"agent B logged in since, not yet written",
+         R"({"quorvel.current_token":"tB"})",
+         "B",
+         {{"quorvel.PMP_CHECK_LEVEL", 0},
+          {"quorvel.current_user", "B"},
+          {"quorvel.current_token", "tB"},
+          {"quorvel.selected_zone", "Z"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write(documentName, c.running);
+        auto store = std::make_shared<KeyValueStore>(tempFile(documentName));
+        if (!c.pendingUser.empty())
+            store->setValue("current_user", c.pendingUser);
+        write("quorvel_prefs_backup_manual_2026-03-01_10-00-00.json", backupText);
+        const auto backup = QCoro::waitFor(manager->getBackupByType(BackupType::manual));
+        ASSERT_TRUE(backup);
+        ASSERT_TRUE(QCoro::waitFor(manager->restoreBackupKeepingLogin(*backup)));
+        store.reset();
+        EXPECT_EQ(nlohmann::ordered_json::parse(read(documentName).toStdString()), c.expected);
+        EXPECT_EQ(read(backup->fileName), backupText) << "the backup itself is untouched";
+    }
+}
+
 TEST_F(BackupTest, ACorruptDocumentIsDeletedAndItsLastAutomaticBackupSurvivesLaterOnesAndARestart) {
     EXPECT_FALSE(QCoro::waitFor(manager->deleteCorruptedFile())) << "no document";
     EXPECT_FALSE(QCoro::waitFor(manager->consumeAndroidRestoreMarker()));

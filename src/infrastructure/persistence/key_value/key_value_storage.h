@@ -22,6 +22,8 @@ public:
     void setBool(const std::string& key, bool value) override;
     void remove(const std::string& key) override;
 
+    const std::shared_ptr<KeyValueStore>& store() const { return _store; }
+
 private:
     std::shared_ptr<KeyValueStore> _store;
 };

@@ -82,6 +82,16 @@ void KeyValueStore::freezeStoresOf(const QString& documentPath) {
     }
 }
 
+std::optional<nlohmann::ordered_json> KeyValueStore::openDocumentOf(const QString& documentPath) {
+    const QString target = QFileInfo(documentPath).absoluteFilePath();
+    std::lock_guard lock(openStoresMutex);
+    for (KeyValueStore* store : openStores()) {
+        if (QFileInfo(store->documentPath()).absoluteFilePath() == target)
+            return store->_document;
+    }
+    return std::nullopt;
+}
+
 std::optional<nlohmann::ordered_json> KeyValueStore::value(const std::string& key) const {
     const auto it = _document.find(prefixed(key));
     if (it == _document.end())

@@ -61,6 +61,8 @@ public:
     bool isFrozen() const { return _frozen; }
     // Freezes every open store of the document at `documentPath`.
     static void freezeStoresOf(const QString& documentPath);
+    // The whole document, stored keys as written, of an open store of `documentPath`; none when none is open.
+    static std::optional<nlohmann::ordered_json> openDocumentOf(const QString& documentPath);
 
 signals:
     void documentWritten(quint64 generation, bool ok);

@@ -1,0 +1,79 @@
+#include "ui/settings/backup_restore_flow.h"
+
+#include "core/platform/log.h"
+#include "ui/common/dialog_text_label.h"
+#include "ui/common/info_dialog_widget.h"
+#include "ui/common/main_action_button_widget.h"
+#include "ui/common/snack_bar.h"
+#include "ui/l10n/localization.h"
+#include "ui/settings/dialog_closing.h"
+#include "ui/settings/process_exit.h"
+#include "ui/shell/navigator.h"
+#include "ui/theme/custom_theme.h"
+
+#include <QPointer>
+
+namespace quorvel {
+
+namespace {
+constexpr std::chrono::seconds kRestoreSnackBarTime{3};
+} // namespace
+
+QCoro::Task<> BackupRestoreFlow::apply(QWidget* caller, std::optional<BackupSelectionResult> result,
+                                       std::shared_ptr<BackupManagerInterface> backupManager, Login login) {
+    QPointer<QWidget> shown(caller);
+    if (!result || !shown)
+        co_return;
+    switch (result->choice) {
+    case BackupRestoreChoice::cancel:
+        log::i("INFO: User cancelled backup restore");
+        co_return;
+    case BackupRestoreChoice::factory:
+        log::i("INFO: User chose to keep factory settings");
+        SnackBar::showOn(shown->window(), S::of(shown).backupFactoryKept(), CustomTheme::teal,
+                         kRestoreSnackBarTime);
+        co_return;
+    case BackupRestoreChoice::automatic:
+    case BackupRestoreChoice::manual:
+        break;
+    }
+    if (!result->backup)
+        co_return;
+
+    log::i("INFO: Restoring backup: " + result->backup->fileName.toStdString());
+    auto restoring = login == Login::keepRunning ? backupManager->restoreBackupKeepingLogin(*result->backup)
+                                                 : backupManager->restoreBackup(*result->backup);
+    const bool restored = co_await std::move(restoring);
+    if (!restored) {
+        log::e("ERROR: Failed to restore backup");
+        if (shown)
+            SnackBar::showOn(shown->window(), S::of(shown).backupRestoreError(), CustomTheme::red,
+                             kRestoreSnackBarTime);
+        co_return;
+    }
+    log::i("INFO: Backup restored successfully");
+    if (shown)
+        co_await _showRestoredDialog(shown);
+}
+
+QCoro::Task<> BackupRestoreFlow::_showRestoredDialog(QWidget* caller) {
+    Navigator* navigator = Navigator::of(caller);
+    if (!navigator)
+        co_return;
+    const S s = S::of(caller);
+    auto closing = std::make_shared<DialogClosing>();
+    auto exit = ProcessExit::lookUp();
+    // The running store writes nothing more: the only way on is a new start.
+    auto* close = new MainActionButtonWidget(s.close(), [exit, closing] {
+        exit->exit(0);
+        closing->finish();
+    });
+    close->setObjectName(QStringLiteral("backupRestoredCloseButton"));
+    auto* text = dialogTextLabel(s.backupRestoreCloseAndReopen(), QStringLiteral("backupRestoredText"));
+    auto* dialog = new InfoDialogWidget({close}, s.backupRestoredSuccess(), text);
+    dialog->setObjectName(QStringLiteral("backupRestoredDialog"));
+    navigator->openDialog(dialog, false, [closing] { closing->finish(); });
+    co_await closing->wait();
+}
+
+} // namespace quorvel

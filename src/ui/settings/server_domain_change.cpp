@@ -1,0 +1,58 @@
+#include "ui/settings/server_domain_change.h"
+
+#include "core/application/http_client/access_control_api_client_interface.h"
+#include "core/domain/repository/repository_interfaces.h"
+#include "core/platform/log.h"
+#include "core/platform/service_locator.h"
+#include "ui/config/settings_manager.h"
+
+namespace quorvel {
+
+namespace {
+
+// Removes the record a key-value repository holds; one that holds none is skipped. A failure is logged and
+// the next record is still removed.
+template <class Repository> QCoro::Task<> removeStoredForDomainChange(const char* what) {
+    try {
+        auto repository = ServiceLocator::instance().get<Repository>("keyValue");
+        auto reading = repository->findOne("id");
+        auto record = co_await std::move(reading);
+        if (!record)
+            co_return;
+        auto removal = repository->remove(std::move(*record));
+        co_await std::move(removal);
+    } catch (const std::exception& error) {
+        log::e(std::string("Server domain change - removing the stored ") + what + " failed", error.what());
+    }
+}
+
+} // namespace
+
+ServerDomainChange::ServerDomainChange(std::shared_ptr<SettingsManager> settings)
+    : _settings(std::move(settings)) {}
+
+bool ServerDomainChange::isTenantWithoutShows(const std::string& domainLabel) {
+    return domainLabel == "KORVA" || domainLabel == "TALIS";
+}
+
+QCoro::Task<> ServerDomainChange::apply(std::string environmentId, ApiDomain domain) {
+    const auto settings = _settings;
+    auto& locator = ServiceLocator::instance();
+    // The health checks go on every 30 s: they must not carry the former session to the new host.
+    if (locator.isRegistered<AccessControlApiClientInterface>())
+        locator.get<AccessControlApiClientInterface>()->forgetToken();
+    settings->setApiEnvironmentId(environmentId);
+    settings->setApiDomainId(domain.id);
+    settings->setAccessControlApiHost(domain.host);
+    settings->setDownloadByShowEnable(!isTenantWithoutShows(domain.label));
+    log::i("Server domain changed to " + domain.id);
+
+    co_await removeStoredForDomainChange<ZoneRepositoryInterface>("zone");
+    co_await removeStoredForDomainChange<UserRepositoryInterface>("user");
+    co_await removeStoredForDomainChange<TokenRepositoryInterface>("token");
+    co_await removeStoredForDomainChange<GateRepositoryInterface>("gate");
+    settings->setIsTicketsDownloaded(false);
+    settings->setIsTutorialAlreadySeen(false);
+}
+
+} // namespace quorvel

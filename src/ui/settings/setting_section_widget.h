@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QLabel>
+
+namespace quorvel {
+
+// The bold title that starts a group of setting rows.
+class SettingSectionWidget : public QLabel {
+    Q_OBJECT
+public:
+    explicit SettingSectionWidget(const QString& title, QWidget* parent = nullptr);
+};
+
+} // namespace quorvel
