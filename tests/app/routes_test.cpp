@@ -4,6 +4,9 @@
 
 #include "tests/support/capturing_log_printer.h"
 #include "ui/l10n/localization.h"
+#include "ui/maintenance/barcode_audit_error_list_screen.h"
+#include "ui/maintenance/logs_viewer_screen.h"
+#include "ui/maintenance/test_screen.h"
 #include "ui/shell/infos_screen.h"
 #include "ui/shell/menu_screen.h"
 #include "ui/shell/route_placeholder_screen.h"
@@ -27,6 +30,12 @@ QString routeOf(QWidget* screen) {
         return placeholder->routeName();
     if (qobject_cast<InfosScreen*>(screen))
         return QStringLiteral("/infos");
+    if (qobject_cast<LogsViewerScreen*>(screen))
+        return QStringLiteral("/logs_viewer");
+    if (qobject_cast<BarcodeAuditErrorListScreen*>(screen))
+        return QStringLiteral("/barcode_audit_error_list");
+    if (qobject_cast<TestScreen*>(screen))
+        return QStringLiteral("/test");
     auto* inside = screen ? screen->findChild<RoutePlaceholderScreen*>() : nullptr;
     return inside ? inside->routeName() : QString();
 }
@@ -48,7 +57,7 @@ protected:
     std::unique_ptr<LocalizationScope> scope;
 };
 
-TEST_F(RoutesTest, TheTableHoldsTheFourteenRoutesInOrderEachBuildingItsOwnScreen) {
+TEST_F(RoutesTest, TheTableHoldsTheFifteenRoutesInOrderEachBuildingItsOwnScreen) {
     const QStringList expected = {"/login",
                                   "/access_config_choice",
                                   "/tutorial",
@@ -62,7 +71,8 @@ TEST_F(RoutesTest, TheTableHoldsTheFourteenRoutesInOrderEachBuildingItsOwnScreen
                                   "/scan_tickets",
                                   "/gate_choice",
                                   "/barcode_audit_error_list",
-                                  "/logs_viewer"};
+                                  "/logs_viewer",
+                                  "/test"};
     const QList<Route> routes = Routes::getRoutes();
     QStringList names;
     for (const Route& route : routes) {
@@ -90,7 +100,8 @@ TEST_F(RoutesTest, ANameOutsideTheTableGivesTheMenuComparedExactly) {
                           {"/scan_tickets", "/scan_tickets"},
                           {"/LOGIN", "/menu"},
                           {"/login", "/login"},
-                          {" /login", "/menu"}};
+                          {" /login", "/menu"},
+                          {"/test", ""}};
     for (const Case& c : cases) {
         std::unique_ptr<QWidget> screen(Routes::getRouteByName(QString::fromLatin1(c.name)));
         EXPECT_EQ(routeOf(screen.get()), QString::fromLatin1(c.route)) << c.name;
@@ -126,6 +137,8 @@ TEST_F(RoutesTest, EachRouteIsFramedByTheBarsOfTheWindowsLayout) {
         navigator.setRoutes(Routes::getRoutes(), QString::fromLatin1(Routes::fallbackRoute));
         window.show();
         for (const Route& route : Routes::getRoutes()) {
+            if (route.guard)
+                continue; // a locked route opens past its password only
             SCOPED_TRACE(route.name.toStdString() + " at " + std::to_string(size.width));
             navigator.replaceWith(route.name);
             QWidget* screen = navigator.currentScreen();
