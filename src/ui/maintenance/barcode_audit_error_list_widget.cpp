@@ -34,6 +34,7 @@ BarcodeAuditErrorListWidget::BarcodeAuditErrorListWidget(QWidget* parent)
       _repository(ServiceLocator::instance().get<BarcodeAuditRepositoryInterface>("database")),
       _synchronization(ServiceLocator::instance().get<SynchronizationManager>()) {
     setObjectName(QStringLiteral("barcodeAuditErrorList"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     const S s = S::of(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 0);

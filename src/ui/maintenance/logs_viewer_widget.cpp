@@ -93,6 +93,7 @@ QPushButton* logsBottomButton(const QString& name, const QString& label, const Q
 LogsViewerWidget::LogsViewerWidget(QWidget* parent)
     : QWidget(parent), _storage(ServiceLocator::instance().get<LogStorageManagerInterface>()) {
     setObjectName(QStringLiteral("logsViewer"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 8);
     layout->setSpacing(8);
@@ -224,16 +225,16 @@ QWidget* LogsViewerWidget::buildPager() {
     _pager->setObjectName(QStringLiteral("logsPager"));
     auto* layout = new QHBoxLayout(_pager);
     layout->setContentsMargins(12, 0, 12, 0);
-    _first = logsPagerButton(QStringLiteral("logsFirstPage"), QStringLiteral("⏮"),
+    _first = logsPagerButton(QStringLiteral("logsFirstPage"), QStringLiteral("«"),
                              QStringLiteral("First page"), _pager);
-    _previous = logsPagerButton(QStringLiteral("logsPreviousPage"), QStringLiteral("◀"),
+    _previous = logsPagerButton(QStringLiteral("logsPreviousPage"), QStringLiteral("‹"),
                                 QStringLiteral("Previous page"), _pager);
     _pagerLabel = new QLabel(_pager);
     _pagerLabel->setObjectName(QStringLiteral("logsPagerLabel"));
     _pagerLabel->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 700; color: #333333;"));
-    _next = logsPagerButton(QStringLiteral("logsNextPage"), QStringLiteral("▶"), QStringLiteral("Next page"),
+    _next = logsPagerButton(QStringLiteral("logsNextPage"), QStringLiteral("›"), QStringLiteral("Next page"),
                             _pager);
-    _last = logsPagerButton(QStringLiteral("logsLastPage"), QStringLiteral("⏭"), QStringLiteral("Last page"),
+    _last = logsPagerButton(QStringLiteral("logsLastPage"), QStringLiteral("»"), QStringLiteral("Last page"),
                             _pager);
     const auto goTo = [this](auto page) {
         return [this, page] {

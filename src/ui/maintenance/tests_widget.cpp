@@ -60,6 +60,7 @@ TestsWidget::TestsWidget(PmpCheck pmpCheck, QWidget* parent)
     : QWidget(parent), _reader(ServiceLocator::instance().get<ScanReaderManager>()),
       _settings(ServiceLocator::instance().get<SettingsManager>()), _pmpCheck(std::move(pmpCheck)) {
     setObjectName(QStringLiteral("testsWidget"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 0);
     layout->addWidget(maintenanceHeading(S::of(this).pageTestTitle(), this));
