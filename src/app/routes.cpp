@@ -5,6 +5,8 @@
 #include "ui/maintenance/barcode_audit_error_list_screen.h"
 #include "ui/maintenance/logs_viewer_screen.h"
 #include "ui/maintenance/test_screen.h"
+#include "ui/setup/login_screen.h"
+#include "ui/setup/tutorial_screen.h"
 #include "ui/shell/global_screen.h"
 #include "ui/shell/infos_screen.h"
 #include "ui/shell/menu_screen.h"
@@ -30,9 +32,9 @@ void advancedPasswordGuard(Navigator& navigator, std::function<void()> open) {
 
 QList<Route> Routes::getRoutes() {
     return {
-        placeholderRoute(QStringLiteral("/login"), true, false, NavItem::connect),
+        {QStringLiteral("/login"), [](const QVariantMap&) { return new LoginScreen; }},
         placeholderRoute(QStringLiteral("/access_config_choice"), true, true, NavItem::none),
-        placeholderRoute(QStringLiteral("/tutorial"), true, true, NavItem::none),
+        {QStringLiteral("/tutorial"), [](const QVariantMap&) { return new TutorialScreen; }},
         placeholderRoute(QStringLiteral("/event_choice"), true, true, NavItem::none),
         placeholderRoute(QStringLiteral("/download_tickets"), true, true, NavItem::none),
         placeholderRoute(QStringLiteral("/downloaded_tickets_resume"), true, true, NavItem::gauge),

@@ -7,6 +7,8 @@
 #include "ui/maintenance/barcode_audit_error_list_screen.h"
 #include "ui/maintenance/logs_viewer_screen.h"
 #include "ui/maintenance/test_screen.h"
+#include "ui/setup/login_screen.h"
+#include "ui/setup/tutorial_screen.h"
 #include "ui/shell/infos_screen.h"
 #include "ui/shell/menu_screen.h"
 #include "ui/shell/route_placeholder_screen.h"
@@ -36,6 +38,10 @@ QString routeOf(QWidget* screen) {
         return QStringLiteral("/barcode_audit_error_list");
     if (qobject_cast<TestScreen*>(screen))
         return QStringLiteral("/test");
+    if (qobject_cast<LoginScreen*>(screen))
+        return QStringLiteral("/login");
+    if (qobject_cast<TutorialScreen*>(screen))
+        return QStringLiteral("/tutorial");
     auto* inside = screen ? screen->findChild<RoutePlaceholderScreen*>() : nullptr;
     return inside ? inside->routeName() : QString();
 }

@@ -1,5 +1,6 @@
 #include "ui/maintenance/barcode_audit_status_widget.h"
 
+#include "core/domain/enum/barcode_audit_type.h"
 #include "ui/l10n/date_format.h"
 #include "ui/l10n/localization.h"
 #include "ui/theme/custom_theme.h"
@@ -16,6 +17,8 @@ namespace {
 const QColor kStampBlocked(0xD9, 0x31, 0x31);
 const QColor kStampTried(0xFF, 0x98, 0x00);
 const QColor kStampWaiting(0x27, 0xA8, 0x3C);
+// A refusal code no stamp of this device records, but one read from elsewhere may carry.
+constexpr std::int64_t kStampNotValidType = 5;
 
 std::int64_t stampAttempts(const BarcodeAudit& stamp) {
     return stamp.nbPostHttp.value_or(0);
@@ -81,33 +84,33 @@ QString BarcodeAuditStatusWidget::typeLabel(std::optional<std::int64_t> type, co
     if (!type)
         return {};
     switch (*type) {
-    case 1:
+    case BarcodeAuditType::marked:
         return s.scanDetailsMarked();
-    case 2:
+    case BarcodeAuditType::markedWithForce:
         return s.scanDetailsMarkedWithForce();
-    case 3:
+    case BarcodeAuditType::markedWithCheck:
         return s.scanDetailsMarkedWithCheck();
-    case 4:
+    case BarcodeAuditType::markedDown:
         return s.scanDetailsMarkedDown();
-    case 5:
+    case kStampNotValidType:
         return s.scanDetailsNotValid();
-    case 6:
+    case BarcodeAuditType::markedManual:
         return s.scanDetailsMarkedManual();
-    case 7:
+    case BarcodeAuditType::noRules:
         return s.scanDetailsNotValidNoRules();
-    case 8:
+    case BarcodeAuditType::noValidRules:
         return s.scanDetailsNotValidNoValidRules();
-    case 9:
+    case BarcodeAuditType::allPassed:
         return s.scanDetailsNotValidAllPassed();
-    case 10:
+    case BarcodeAuditType::priceExcluded:
         return s.scanDetailsNotValidPriceExcluded();
-    case 11:
+    case BarcodeAuditType::ticketCanceled:
         return s.scanDetailsNotValidTicketCanceled();
-    case 12:
+    case BarcodeAuditType::barcodeCanceled:
         return s.scanDetailsNotValidBarcodeCanceled();
-    case 20:
+    case BarcodeAuditType::unknownOffline:
         return s.scanDetailsUnknownOffline();
-    case 21:
+    case BarcodeAuditType::offlineAccepted:
         return s.scanDetailsOfflineAccepted();
     default:
         return QStringLiteral("??? ");

@@ -7,6 +7,7 @@
 #include "core/application/service/scan_reader_manager.h"
 #include "core/application/service/synchronization_manager.h"
 #include "core/config/deployment_config.h"
+#include "core/domain/enum/barcode_audit_type.h"
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/clock.h"
 #include "core/platform/log.h"
@@ -259,7 +260,7 @@ QCoro::Task<> TestsWidget::_testUpload() {
         stamp.zoneRule = std::make_shared<ZoneRule>(foundRules.front());
         stamp.device = std::make_shared<Device>(device);
         stamp.barcode = config.stampBarcode;
-        stamp.type = barcode_audit_type::marked;
+        stamp.type = BarcodeAuditType::marked;
         stamp.status = barcode_audit_status::waiting;
         stamp.agent = "agent";
         stamp.compostedAt = now;

@@ -1,3 +1,4 @@
+#include "core/domain/enum/barcode_audit_type.h"
 #include "tests/support/fake_server/fake_stamp_endpoints.h"
 #include "tests/ui/maintenance/maintenance_fixture.h"
 #include "ui/common/styled_action_button.h"
@@ -16,7 +17,7 @@ namespace {
 struct StampFields {
     std::string barcode = {};
     std::int64_t status = barcode_audit_status::waiting;
-    std::int64_t type = barcode_audit_type::marked;
+    std::int64_t type = BarcodeAuditType::marked;
     std::int64_t attempts = 0;
     std::optional<std::int64_t> lastCode = std::nullopt;
     std::string lastError = {};

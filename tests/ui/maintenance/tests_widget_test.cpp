@@ -3,6 +3,7 @@
 #include "infrastructure/persistence/database/my_database.h"
 #include "tests/support/capturing_log_printer.h"
 #include "tests/support/fake_server/fake_stamp_endpoints.h"
+#include "tests/support/fake_server/fake_ticket_endpoints.h"
 #include "tests/ui/maintenance/maintenance_fixture.h"
 #include "ui/common/check_password_dialog_widget.h"
 #include "ui/maintenance/test_screen.h"
@@ -21,6 +22,8 @@
 #include <qcoro/qcorofuture.h>
 
 #include <SQLiteCpp/SQLiteCpp.h>
+
+#include <gmock/gmock.h>
 
 namespace quorvel::test {
 namespace {
@@ -204,6 +207,34 @@ TEST_F(TestsPageTest, TestPmpIsDisabledWhileTheCheckRunsAndComesBackAfterAFailur
     EXPECT_FALSE(tests->isBusy());
     EXPECT_TRUE(pmp->isEnabled());
     EXPECT_TRUE(pmp->isVisible());
+}
+
+TEST_F(TestsPageTest, TestPmpAsksTheScansExternalCheckAndPrintsTheTickets) {
+    FakeTicketEndpoints tickets(server);
+    tickets.addExternalTicket("PMP222222222",
+                              Json{{"@id", "/api/ticket_optim/tickets/88"},
+                                   {"status", 0},
+                                   {"barcodes", {{{"@id", "/api/barcodes/5"}, {"value", "PMP222222222"}}}}});
+    configureTestPage({"", "", "", "/api/scan/devices/12", "/api/zones/4"});
+    settings->setAgent("north_gate");
+    TestsWidget* tests = openTests();
+    QSignalSpy ended(tests, &TestsWidget::pmpEnded);
+    testing::internal::CaptureStdout();
+    press("testsPmp");
+    ASSERT_TRUE(waitUntil([&] { return ended.count() == 1; }));
+    const std::string printed = testing::internal::GetCapturedStdout();
+
+    const auto asked = server.requestsTo("/api/scan/external");
+    ASSERT_EQ(asked.size(), 1u);
+    const Json body = asked[0].json();
+    EXPECT_EQ(body["barcode"], "PMP222222222");
+    EXPECT_EQ(body["mode"], "check");
+    EXPECT_EQ(body["agent"], "north_gate");
+    EXPECT_EQ(body["zone"], "/api/zones/4");
+    EXPECT_EQ(body["device"], "/api/scan/devices/12");
+    const std::string rule = "==========================TICKETS==========================\n";
+    EXPECT_THAT(printed, testing::HasSubstr(rule + "ID: /api/ticket_optim/tickets/88, Status: "));
+    EXPECT_THAT(printed, testing::HasSubstr(", Barcodes: [PMP222222222]\n" + rule));
 }
 
 TEST_F(TestsPageTest, ConnectUsesOnlyTheDeploymentsTestAccountAndNeverLogsItsPassword) {
