@@ -22,8 +22,10 @@
 #include "infrastructure/persistence/app_folders.h"
 #include "infrastructure/persistence/backup_manager.h"
 #include "infrastructure/persistence/backup_trigger.h"
+#include "infrastructure/persistence/database/database_browser.h"
 #include "infrastructure/persistence/database/my_database.h"
 #include "infrastructure/persistence/database/repository/database_repositories.h"
+#include "infrastructure/persistence/files/log_storage.h"
 #include "infrastructure/persistence/key_value/key_value_repositories.h"
 #include "infrastructure/persistence/key_value/key_value_storage.h"
 #include "infrastructure/persistence/key_value/key_value_store.h"
@@ -196,6 +198,10 @@ void registerServices(ServiceLocator& locator, const DependencyOptions& options,
     auto database = std::make_shared<MyDatabase>();
     locator.registerSingleton<MyDatabase>(database);
     db::registerDatabaseRepositories(locator, database);
+    // The screens reach the log buffer and the read-only table browser through these, made where used.
+    locator.registerFactory<LogStorageManagerInterface>([] { return std::make_shared<LogStorageManager>(); });
+    locator.registerFactory<DatabaseBrowserInterface>(
+        [database] { return std::make_shared<db::DatabaseBrowser>(database); });
 
     std::function<DownloaderServices()> services = [&locator, client, clock] {
         return DownloaderServices{std::make_shared<SettingsDownloadSettings>(locator.get<SettingsManager>()),

@@ -4,6 +4,10 @@
 #include "ui/scan/scan_tickets_screen.h"
 #include "ui/settings/advanced_settings_screen.h"
 #include "ui/settings/settings_screen.h"
+#include "ui/common/check_password_dialog_widget.h"
+#include "ui/maintenance/barcode_audit_error_list_screen.h"
+#include "ui/maintenance/logs_viewer_screen.h"
+#include "ui/maintenance/test_screen.h"
 #include "ui/setup/login_screen.h"
 #include "ui/setup/tutorial_screen.h"
 #include "ui/setup/download_tickets_screen.h"
@@ -25,6 +29,10 @@ Route placeholderRoute(const QString& name, bool showBottomBar, bool actionsEnab
                 return new GlobalScreen(new RoutePlaceholderScreen(name), showBottomBar, actionsEnabled,
                                         navItem);
             }};
+}
+
+void advancedPasswordGuard(Navigator& navigator, std::function<void()> open) {
+    navigator.openDialog(new CheckPasswordDialogWidget(std::move(open), PasswordLevel::advanced), true);
 }
 
 } // namespace
@@ -49,16 +57,21 @@ QList<Route> Routes::getRoutes() {
              return new GlobalScreen(new ScanTicketsScreen, true, true, NavItem::none);
          }},
         placeholderRoute(QStringLiteral("/gate_choice"), true, true, NavItem::none),
-        placeholderRoute(QStringLiteral("/barcode_audit_error_list"), true, true, NavItem::none),
-        placeholderRoute(QStringLiteral("/logs_viewer"), true, true, NavItem::none),
+        {QStringLiteral("/barcode_audit_error_list"),
+         [](const QVariantMap&) { return new BarcodeAuditErrorListScreen; }},
+        {QStringLiteral("/logs_viewer"), [](const QVariantMap&) { return new LogsViewerScreen; }},
+        // The developers' page can log in over the agent's session, stamp and show every table: it opens only
+        // after the advanced password.
+        {QStringLiteral("/test"), [](const QVariantMap&) { return new TestScreen; }, advancedPasswordGuard},
     };
 }
 
 QWidget* Routes::getRouteByName(const QString& name) {
     const QList<Route> routes = getRoutes();
     for (const Route& route : routes) {
+        // A locked route is never built past its guard.
         if (route.name == name)
-            return route.builder({});
+            return route.guard ? nullptr : route.builder({});
     }
     for (const Route& route : routes) {
         if (route.name == QLatin1String(fallbackRoute))

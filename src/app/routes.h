@@ -17,7 +17,8 @@ public:
 
     // Every route in its order; each builds its screen anew, without parameters.
     static QList<Route> getRoutes();
-    // The screen of that route name, compared exactly; a name outside the table gives the menu's screen.
+    // The screen of that route name, compared exactly; a name outside the table gives the menu's screen, a
+    // locked route none (the navigator opens it past its guard).
     static QWidget* getRouteByName(const QString& name);
 };
 

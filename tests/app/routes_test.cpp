@@ -7,6 +7,9 @@
 #include "ui/scan/scan_tickets_screen.h"
 #include "ui/settings/advanced_settings_screen.h"
 #include "ui/settings/settings_screen.h"
+#include "ui/maintenance/barcode_audit_error_list_screen.h"
+#include "ui/maintenance/logs_viewer_screen.h"
+#include "ui/maintenance/test_screen.h"
 #include "ui/setup/login_screen.h"
 #include "ui/setup/tutorial_screen.h"
 #include "ui/setup/download_tickets_screen.h"
@@ -36,6 +39,12 @@ QString routeOf(QWidget* screen) {
         return placeholder->routeName();
     if (qobject_cast<InfosScreen*>(screen))
         return QStringLiteral("/infos");
+    if (qobject_cast<LogsViewerScreen*>(screen))
+        return QStringLiteral("/logs_viewer");
+    if (qobject_cast<BarcodeAuditErrorListScreen*>(screen))
+        return QStringLiteral("/barcode_audit_error_list");
+    if (qobject_cast<TestScreen*>(screen))
+        return QStringLiteral("/test");
     if (qobject_cast<LoginScreen*>(screen))
         return QStringLiteral("/login");
     if (qobject_cast<TutorialScreen*>(screen))
@@ -75,7 +84,7 @@ protected:
     std::unique_ptr<LocalizationScope> scope;
 };
 
-TEST_F(RoutesTest, TheTableHoldsTheFourteenRoutesInOrderEachBuildingItsOwnScreen) {
+TEST_F(RoutesTest, TheTableHoldsTheFifteenRoutesInOrderEachBuildingItsOwnScreen) {
     const QStringList expected = {"/login",
                                   "/access_config_choice",
                                   "/tutorial",
@@ -89,7 +98,8 @@ TEST_F(RoutesTest, TheTableHoldsTheFourteenRoutesInOrderEachBuildingItsOwnScreen
                                   "/scan_tickets",
                                   "/gate_choice",
                                   "/barcode_audit_error_list",
-                                  "/logs_viewer"};
+                                  "/logs_viewer",
+                                  "/test"};
     const QList<Route> routes = Routes::getRoutes();
     QStringList names;
     for (const Route& route : routes) {
@@ -117,7 +127,8 @@ TEST_F(RoutesTest, ANameOutsideTheTableGivesTheMenuComparedExactly) {
                           {"/scan_tickets", "/scan_tickets"},
                           {"/LOGIN", "/menu"},
                           {"/login", "/login"},
-                          {" /login", "/menu"}};
+                          {" /login", "/menu"},
+                          {"/test", ""}};
     for (const Case& c : cases) {
         std::unique_ptr<QWidget> screen(Routes::getRouteByName(QString::fromLatin1(c.name)));
         EXPECT_EQ(routeOf(screen.get()), QString::fromLatin1(c.route)) << c.name;
@@ -153,6 +164,8 @@ TEST_F(RoutesTest, EachRouteIsFramedByTheBarsOfTheWindowsLayout) {
         navigator.setRoutes(Routes::getRoutes(), QString::fromLatin1(Routes::fallbackRoute));
         window.show();
         for (const Route& route : Routes::getRoutes()) {
+            if (route.guard)
+                continue; // a locked route opens past its password only
             SCOPED_TRACE(route.name.toStdString() + " at " + std::to_string(size.width));
             navigator.replaceWith(route.name);
             QWidget* screen = navigator.currentScreen();

@@ -110,6 +110,24 @@ DeploymentConfig DeploymentConfig::parse(const std::string& text, const std::str
             config.extraRootCertificates.push_back(pem.get<std::string>());
         }
     }
+    if (const auto testPage = document.find("testPage"); testPage != document.end()) {
+        if (!testPage->is_object())
+            refuse(source, "\"testPage\" must be an object of texts");
+        const std::pair<const char*, std::string*> entries[] = {
+            {"login", &config.testPage.login},
+            {"password", &config.testPage.password},
+            {"stampBarcode", &config.testPage.stampBarcode},
+            {"deviceId", &config.testPage.deviceId},
+            {"zoneId", &config.testPage.zoneId}};
+        for (const auto& [key, target] : entries) {
+            const auto found = testPage->find(key);
+            if (found == testPage->end())
+                continue;
+            if (!found->is_string())
+                refuse(source, std::string("\"testPage\" entry \"") + key + "\" must be a text");
+            *target = found->get<std::string>();
+        }
+    }
     return config;
 }
 

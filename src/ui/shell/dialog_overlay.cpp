@@ -1,6 +1,7 @@
 #include "ui/shell/dialog_overlay.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -61,6 +62,16 @@ void DialogOverlay::mousePressEvent(QMouseEvent* event) {
     event->accept();
     if (_closeOnOutsideTap)
         close();
+}
+
+void DialogOverlay::keyPressEvent(QKeyEvent* event) {
+    // Escape reaches here when no control of the dialog took it: it dismisses like a tap outside.
+    if (event->key() == Qt::Key_Escape && _closeOnOutsideTap) {
+        event->accept();
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void DialogOverlay::paintEvent(QPaintEvent*) {

@@ -8,7 +8,8 @@
 namespace quorvel {
 
 // A dialog shown over the whole window: a dimmed backdrop that follows the window's size, with the dialog
-// centred on it. A press on the backdrop outside the dialog closes it when its caller allowed that.
+// centred on it. A press on the backdrop outside the dialog, or Escape, closes it when its caller allowed
+// that.
 class DialogOverlay : public QWidget {
     Q_OBJECT
 public:
@@ -27,6 +28,7 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -39,23 +39,54 @@ bool Navigator::hasRoute(const QString& name) const {
     return false;
 }
 
-QWidget* Navigator::buildScreen(const QString& name, const QVariantMap& arguments) const {
+const Route* Navigator::findRoute(const QString& name) const {
     for (const Route& route : _routes) {
         if (route.name == name)
-            return route.builder(arguments);
+            return &route;
     }
+    return nullptr;
+}
+
+QWidget* Navigator::buildScreen(const QString& name, const QVariantMap& arguments) const {
+    if (const Route* route = findRoute(name); route && route->guard) {
+        log::e("Navigator - " + name.toStdString() + " is locked; it opens only past its guard");
+        return nullptr;
+    }
+    return buildUnguarded(name, arguments);
+}
+
+QWidget* Navigator::buildUnguarded(const QString& name, const QVariantMap& arguments) const {
+    if (const Route* route = findRoute(name))
+        return route->builder(arguments);
     if (!_fallbackName.isEmpty() && _fallbackName != name && hasRoute(_fallbackName))
         return buildScreen(_fallbackName, arguments);
     return nullptr;
 }
 
-void Navigator::replaceWith(const QString& name, const QVariantMap& arguments) {
-    QWidget* screen = buildScreen(name, arguments);
+void Navigator::open(const QString& name, const QVariantMap& arguments, bool replace) {
+    const Route* route = findRoute(name);
+    if (route && route->guard) {
+        QPointer<Navigator> self(this);
+        // A copy: the table may change while the guard waits for its answer.
+        const RouteGuard guard = route->guard;
+        guard(*this, [self, name, arguments, replace] {
+            if (!self)
+                return;
+            if (QWidget* screen = self->buildUnguarded(name, arguments))
+                self->show(screen, name, replace);
+        });
+        return;
+    }
+    QWidget* screen = buildUnguarded(name, arguments);
     if (!screen) {
         log::e("Navigator - no route named " + name.toStdString());
         return;
     }
-    show(screen, name, true);
+    show(screen, name, replace);
+}
+
+void Navigator::replaceWith(const QString& name, const QVariantMap& arguments) {
+    open(name, arguments, true);
 }
 
 void Navigator::replaceWithScreen(QWidget* screen, const QString& name) {
@@ -63,12 +94,7 @@ void Navigator::replaceWithScreen(QWidget* screen, const QString& name) {
 }
 
 void Navigator::push(const QString& name, const QVariantMap& arguments) {
-    QWidget* screen = buildScreen(name, arguments);
-    if (!screen) {
-        log::e("Navigator - no route named " + name.toStdString());
-        return;
-    }
-    show(screen, name, false);
+    open(name, arguments, false);
 }
 
 void Navigator::resetTo(QWidget* screen, const QString& name) {

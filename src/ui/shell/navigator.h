@@ -19,10 +19,20 @@ class DialogOverlay;
 // Builds the screen of a route; `arguments` are what the caller passed with the route.
 using ScreenBuilder = std::function<QWidget*(const QVariantMap& arguments)>;
 
-// One route of the table: its name and how its screen is built.
+class Navigator;
+
+// Asked before a locked route opens: calls `open` only when the way is clear (a password given), else leaves
+// the current screen as it is.
+using RouteGuard = std::function<void(Navigator& navigator, std::function<void()> open)>;
+
+// One route of the table: its name, how its screen is built and, for a locked route, its guard.
 struct Route {
+    Route(QString routeName, ScreenBuilder screenBuilder, RouteGuard routeGuard = {})
+        : name(std::move(routeName)), builder(std::move(screenBuilder)), guard(std::move(routeGuard)) {}
+
     QString name;
     ScreenBuilder builder;
+    RouteGuard guard;
 };
 
 // Owns the screens of the window (a stack of routes shown in a QStackedWidget), the route table and the
@@ -42,7 +52,7 @@ public:
     void setRoutes(QList<Route> routes, QString fallbackName = {});
     bool hasRoute(const QString& name) const;
     // The screen of `name`, built anew (the fallback's screen for a name outside the table); null when
-    // neither exists.
+    // neither exists, and for a locked route, which only replaceWith and push open, past its guard.
     QWidget* buildScreen(const QString& name, const QVariantMap& arguments = {}) const;
 
     // Replaces the current screen by the route's screen (the stack keeps its depth).
@@ -85,6 +95,10 @@ private:
         QString name;
     };
     void show(QWidget* screen, const QString& name, bool replace);
+    const Route* findRoute(const QString& name) const;
+    QWidget* buildUnguarded(const QString& name, const QVariantMap& arguments) const;
+    // Builds and shows the route's screen, once its guard (if any) lets it.
+    void open(const QString& name, const QVariantMap& arguments, bool replace);
     void forget(DialogOverlay* overlay);
 
     QWidget* _window;

@@ -57,6 +57,18 @@ TEST_F(DeploymentConfigTest, ShippedDefaultLoadsAndFeedsTheEnvironmentTable) {
     EXPECT_EQ(environments.getDomainById("test", "ovr_korva_test")->host, "korva-test.quorvel.invalid/api");
     EXPECT_EQ(environments.defaultHost(), "global-prod.quorvel.invalid");
     EXPECT_EQ(config.classicPasswordHash.substr(0, 7), "$2b$10$");
+    EXPECT_FALSE(config.testPage.hasAccount()) << "no test account is shipped";
+    EXPECT_TRUE(config.testPage.stampBarcode.empty());
+}
+
+TEST_F(DeploymentConfigTest, ReadsTheOptionalTestPageEntries) {
+    Json document = validDocument();
+    document["testPage"] =
+        Json{{"login", "tester@venue.test"}, {"password", "pw"}, {"zoneId", "/api/zones/4"}};
+    const auto config = DeploymentConfig::load(write(document.dump()));
+    EXPECT_TRUE(config.testPage.hasAccount());
+    EXPECT_EQ(config.testPage.zoneId, "/api/zones/4");
+    EXPECT_EQ(config.testPage.deviceId, "");
 }
 
 TEST_F(DeploymentConfigTest, RefusesEachKindOfBadFileNamingTheFault) {
@@ -94,6 +106,12 @@ TEST_F(DeploymentConfigTest, RefusesEachKindOfBadFileNamingTheFault) {
          "\"classicPasswordHash\" is not a bcrypt hash"},
         {"certificates", [](Json& d) { d["extraRootCertificates"] = Json::array({"not pem"}); },
          "\"extraRootCertificates\""},
+        {"test page not object", [](Json& d) { d["testPage"] = "x"; }, "\"testPage\" must be an object"},
+        {"test entry not text",
+         [](Json& d) {
+             d["testPage"] = Json{{"password", 1234}};
+         },
+         "\"testPage\" entry \"password\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -4,7 +4,6 @@
 #include "core/platform/log.h"
 #include "core/platform/service_locator.h"
 #include "infrastructure/persistence/app_folders.h"
-#include "infrastructure/persistence/private_file.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -48,6 +47,26 @@ std::optional<int> continuationNumber(const QString& fileName, const QString& ba
     bool ok = false;
     const int number = match.captured(2).toInt(&ok);
     return ok ? std::optional<int>(number) : std::nullopt;
+}
+
+// Opens a new export file under a name no file holds yet (the stem, then the stem + "-2", "-3"...), so an
+// export never replaces a file, an earlier export of the same millisecond included; the creation itself
+// refuses an existing name, so two writers cannot take the same one.
+bool openNewExportFile(const QString& stem, QFile& file, QString* error) {
+    constexpr int kExportNameAttempts = 1000;
+    for (int attempt = 1; attempt <= kExportNameAttempts; ++attempt) {
+        file.setFileName(stem + (attempt == 1 ? QString() : QStringLiteral("-%1").arg(attempt)) +
+                         QStringLiteral(".txt"));
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                      QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            return true;
+        if (!QFile::exists(file.fileName())) {
+            *error = file.errorString();
+            return false;
+        }
+    }
+    *error = QStringLiteral("no free name for the export beside ") + stem;
+    return false;
 }
 
 std::int64_t retentionFromSettings() {
@@ -263,9 +282,17 @@ QCoro::Task<std::optional<QString>> InMemoryLogStorage::exportLogs() {
     }
     // Its own name, so the day's log file keeps its lines and the export is never taken for a continuation.
     const QDateTime now = localTime(_clock);
-    const QString path = folder + QStringLiteral("/") + filePrefix +
+    const QString stem = folder + QStringLiteral("/") + filePrefix +
                          now.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("_export_") +
-                         now.toString(QStringLiteral("HHmmsszzz")) + QStringLiteral(".txt");
+                         now.toString(QStringLiteral("HHmmsszzz"));
+    QFile file;
+    QString error;
+    if (!openNewExportFile(stem, file, &error)) {
+        log::e("Error exporting logs: " + error.toStdString());
+        log::e("Stack trace: " + Logger::currentStackTrace());
+        co_return std::nullopt;
+    }
+    const QString path = file.fileName();
     log::i("Exporting to file: " + path.toStdString());
     const std::vector<std::string> lines = getAllLogs();
     if (lines.empty())
@@ -278,12 +305,14 @@ QCoro::Task<std::optional<QString>> InMemoryLogStorage::exportLogs() {
             content.append('\n');
         content.append(lines[i].data(), qsizetype(lines[i].size()));
     }
-    QString error;
-    if (!PrivateFile::writeAtomically(path, content, &error)) {
-        log::e("Error exporting logs: " + error.toStdString());
+    if (file.write(content) != content.size() || !file.flush()) {
+        log::e("Error exporting logs: " + file.errorString().toStdString());
         log::e("Stack trace: " + Logger::currentStackTrace());
+        file.close();
+        QFile::remove(path);
         co_return std::nullopt;
     }
+    file.close();
     log::i("Export completed successfully");
     co_return path;
 }

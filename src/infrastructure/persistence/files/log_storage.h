@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/application/persistence/log_storage_manager_interface.h"
 #include "infrastructure/persistence/files/in_memory_log_storage.h"
 
 #include <optional>
@@ -11,14 +12,14 @@
 namespace quorvel {
 
 // What the logs viewer uses of the process-wide log buffer.
-class LogStorageManager {
+class LogStorageManager final : public LogStorageManagerInterface {
 public:
     explicit LogStorageManager(InMemoryLogStorage& storage = InMemoryLogStorage::instance())
         : _storage(storage) {}
 
-    QCoro::Task<std::vector<std::string>> getAllLogs();
-    QCoro::Task<std::optional<QString>> exportLogs();
-    QCoro::Task<> clearLogs();
+    QCoro::Task<std::vector<std::string>> getAllLogs() override;
+    QCoro::Task<std::optional<QString>> exportLogs() override;
+    QCoro::Task<> clearLogs() override;
 
 private:
     InMemoryLogStorage& _storage;

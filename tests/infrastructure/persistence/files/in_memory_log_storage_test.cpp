@@ -215,6 +215,20 @@ TEST_F(InMemoryLogStorageTest, ExportWritesTheBufferToItsOwnFileAndLeavesTheDays
     EXPECT_EQ(storage->currentLogFile(), logFile("quorvel_logs_20260307.txt"));
 }
 
+TEST_F(InMemoryLogStorageTest, ExportsInTheSameMillisecondNeverReplaceAFile) {
+    time.setNow(localMicros(2026, 3, 7, 9) + 123'000);
+    storage->addLog("first", false);
+    const auto first = QCoro::waitFor(storage->exportLogs());
+    storage->addLog("second", false);
+    const auto second = QCoro::waitFor(storage->exportLogs());
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(*first, *second);
+    EXPECT_EQ(*second, logFile("quorvel_logs_20260307_export_090000123-2.txt"));
+    QFile firstFile(*first);
+    ASSERT_TRUE(firstFile.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(firstFile.readAll().contains("second")) << "the first export kept its content";
+}
+
 TEST_F(InMemoryLogStorageTest, ExportingAnEmptyBufferStillWritesTheFile) {
     Logger::instance().clearPrinters(); // the export's own lines stay out of this buffer
     const auto path = QCoro::waitFor(storage->exportLogs());

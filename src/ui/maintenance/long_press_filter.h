@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+#include <QPersistentModelIndex>
+#include <QPoint>
+
+#include <chrono>
+#include <memory>
+
+class QAbstractItemView;
+
+namespace quorvel {
+
+class Timer;
+
+// Turns the left button held still on a row of a view for half a second into longPressed; a release, a
+// move of more than a few pixels or a press elsewhere ends the wait. Timed by the locator's TimerSource.
+class LongPressFilter : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds holdTime{500};
+
+    explicit LongPressFilter(QAbstractItemView* view);
+    ~LongPressFilter() override;
+
+signals:
+    void longPressed(const QModelIndex& index);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QAbstractItemView* _view;
+    std::unique_ptr<Timer> _timer;
+    QPersistentModelIndex _pressed;
+    QPoint _pressPoint;
+};
+
+} // namespace quorvel

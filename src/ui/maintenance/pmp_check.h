@@ -1,0 +1,20 @@
+#pragma once
+
+#include "core/domain/model/ticket.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvel {
+
+// The external check of a barcode, as the tests page asks it: agent, barcode, device id, mode, zone id.
+using PmpCheck = std::function<QCoro::Task<std::vector<Ticket>>(
+    std::string agent, std::string barcode, std::string deviceId, std::string mode, std::string zoneId)>;
+
+// The scan's own external check, from the service locator at each call.
+PmpCheck scanExternalCheck();
+
+} // namespace quorvel
