@@ -10,6 +10,7 @@
 #include "core/application/service/password_hash_verifier.h"
 #include "core/application/service/scan_reader_manager.h"
 #include "core/application/service/scan_ticket_manager.h"
+#include "core/application/service/survey_manager.h"
 #include "core/application/service/synchronization_manager.h"
 #include "core/config/deployment_config.h"
 #include "core/platform/service_locator.h"
@@ -211,7 +212,9 @@ void registerServices(ServiceLocator& locator, const DependencyOptions& options,
         locator, services);
     registerDownloader<GatePriceDownloader, GatePriceRepositoryInterface, SynchronizationGatePriceInterface>(
         locator, services);
-    // The survey manager (database survey repository) takes its place here once the scan screens exist.
+    locator.registerFactory<SurveyManager>([&locator] {
+        return std::make_shared<SurveyManager>(locator.get<SurveyRepositoryInterface>(db::instanceName));
+    });
     registerDownloader<ZoneEventDownloader, ZoneEventRepositoryInterface, SynchronizationZoneEventInterface>(
         locator, services);
     registerDownloader<PartnerDownloader, PartnerRepositoryInterface, SynchronizationPartnerInterface>(

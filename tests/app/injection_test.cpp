@@ -7,6 +7,7 @@
 #include "core/application/service/network_connection_manager.h"
 #include "core/application/service/scan_reader_manager.h"
 #include "core/application/service/scan_ticket_manager.h"
+#include "core/application/service/survey_manager.h"
 #include "core/application/service/synchronization_manager.h"
 #include "core/config/deployment_config.h"
 #include "infrastructure/http_client/access_control_api_client.h"
@@ -49,6 +50,7 @@ TEST_F(InjectionTest, KeyValueStoragesAreNewEachLookupOverOneStoreWhileSettingsA
     EXPECT_NE(service<CurrentDeviceManager>(), service<CurrentDeviceManager>());
     // One per scan screen: each holds its own external session.
     EXPECT_NE(service<ScanTicketManager>(), service<ScanTicketManager>());
+    EXPECT_NE(service<SurveyManager>(), service<SurveyManager>());
     EXPECT_EQ(static_cast<AccessControlApiClientInterface*>(service<AccessControlApiClient>().get()),
               service<AccessControlApiClientInterface>().get());
 }

@@ -437,6 +437,7 @@ TEST_F(StampQueriesTest, TheUploadCheckAndTheStampsOfATicketAreFoundThroughIndex
     database.countBarcodeAuditsWaitingForUpload();
     database.findNotSynchronizedBarcodeAudits();
     database.findBarcodeAudits(Json{{"ticket_id", "T1"}});
+    database.findBarcodeAuditsWithSurveys();
     database.insertOrUpdateAllBarcodeAudits({stamp("/api/barcode_audits/1", 2)});
     const auto statements = trace.stop();
 
@@ -452,10 +453,14 @@ TEST_F(StampQueriesTest, TheUploadCheckAndTheStampsOfATicketAreFoundThroughIndex
             const std::string detail = plan.getColumn(3).getString();
             EXPECT_NE(detail.rfind("SCAN barcode_audits", 0), 0U) << sql << "\n  " << detail;
             indexed = indexed || detail.find("barcode_audits USING") != std::string::npos;
+            // The survey log's newest answers come in the index's order, never sorted afresh.
+            if (sql.find("survey_option_id") != std::string::npos) {
+                EXPECT_EQ(detail.find("TEMP B-TREE"), std::string::npos) << sql << "\n  " << detail;
+            }
         }
         EXPECT_TRUE(indexed) << sql;
     }
-    EXPECT_EQ(stampStatements, 4); // the count, the two readers and the delete by id
+    EXPECT_EQ(stampStatements, 5); // the count, the three readers and the delete by id
 }
 
 } // namespace

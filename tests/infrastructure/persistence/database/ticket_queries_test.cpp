@@ -316,7 +316,10 @@ TEST_F(TicketQueriesTest, NoStatementOfTheScanPathScansATableThatGrowsWithTheTic
 } // namespace quorvel
 
 #include "core/domain/model/catalogue.h"
+#include "core/domain/model/barcode_audit.h"
+#include "core/domain/model/catalogue.h"
 #include "core/domain/model/ticket.h"
+#include "core/domain/model/zone_rule.h"
 
 namespace quorvel {
 namespace {
