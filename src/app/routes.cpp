@@ -3,6 +3,8 @@
 #include "core/domain/enum/nav_item.h"
 #include "ui/setup/access_config_choice_screen.h"
 #include "ui/setup/event_choice_screen.h"
+#include "ui/setup/login_screen.h"
+#include "ui/setup/tutorial_screen.h"
 #include "ui/shell/global_screen.h"
 #include "ui/shell/infos_screen.h"
 #include "ui/shell/menu_screen.h"
@@ -24,10 +26,10 @@ Route placeholderRoute(const QString& name, bool showBottomBar, bool actionsEnab
 
 QList<Route> Routes::getRoutes() {
     return {
-        placeholderRoute(QStringLiteral("/login"), true, false, NavItem::connect),
+        {QStringLiteral("/login"), [](const QVariantMap&) { return new LoginScreen; }},
         {QStringLiteral("/access_config_choice"),
          [](const QVariantMap&) { return new AccessConfigChoiceScreen; }},
-        placeholderRoute(QStringLiteral("/tutorial"), true, true, NavItem::none),
+        {QStringLiteral("/tutorial"), [](const QVariantMap&) { return new TutorialScreen; }},
         {QStringLiteral("/event_choice"), [](const QVariantMap&) { return new EventChoiceScreen; }},
         placeholderRoute(QStringLiteral("/download_tickets"), true, true, NavItem::none),
         placeholderRoute(QStringLiteral("/downloaded_tickets_resume"), true, true, NavItem::gauge),

@@ -6,6 +6,7 @@
 #include "core/application/service/current_device_manager.h"
 #include "core/application/service/network_connection_manager.h"
 #include "core/application/service/scan_reader_manager.h"
+#include "core/application/service/scan_ticket_manager.h"
 #include "core/application/service/synchronization_manager.h"
 #include "core/config/deployment_config.h"
 #include "infrastructure/http_client/access_control_api_client.h"
@@ -46,6 +47,8 @@ TEST_F(InjectionTest, KeyValueStoragesAreNewEachLookupOverOneStoreWhileSettingsA
     EXPECT_EQ(service<ScanReaderManager>(), service<ScanReaderManager>());
     EXPECT_NE(service<SynchronizationManager>(), service<SynchronizationManager>());
     EXPECT_NE(service<CurrentDeviceManager>(), service<CurrentDeviceManager>());
+    // One per scan screen: each holds its own external session.
+    EXPECT_NE(service<ScanTicketManager>(), service<ScanTicketManager>());
     EXPECT_EQ(static_cast<AccessControlApiClientInterface*>(service<AccessControlApiClient>().get()),
               service<AccessControlApiClientInterface>().get());
 }

@@ -6,6 +6,8 @@
 #include "ui/l10n/localization.h"
 #include "ui/setup/access_config_choice_screen.h"
 #include "ui/setup/event_choice_screen.h"
+#include "ui/setup/login_screen.h"
+#include "ui/setup/tutorial_screen.h"
 #include "ui/shell/infos_screen.h"
 #include "ui/shell/menu_screen.h"
 #include "ui/shell/route_placeholder_screen.h"
@@ -33,6 +35,10 @@ QString routeOf(QWidget* screen) {
         return QStringLiteral("/access_config_choice");
     if (qobject_cast<EventChoiceScreen*>(screen))
         return QStringLiteral("/event_choice");
+    if (qobject_cast<LoginScreen*>(screen))
+        return QStringLiteral("/login");
+    if (qobject_cast<TutorialScreen*>(screen))
+        return QStringLiteral("/tutorial");
     auto* inside = screen ? screen->findChild<RoutePlaceholderScreen*>() : nullptr;
     return inside ? inside->routeName() : QString();
 }
