@@ -16,6 +16,10 @@
 #include "ui/setup/access_config_choice_screen.h"
 #include "ui/setup/event_choice_screen.h"
 #include "ui/setup/downloaded_tickets_resume_screen.h"
+#include "ui/setup/access_config_choice_screen.h"
+#include "ui/setup/event_choice_screen.h"
+#include "ui/setup/login_screen.h"
+#include "ui/setup/tutorial_screen.h"
 #include "ui/shell/infos_screen.h"
 #include "ui/shell/menu_screen.h"
 #include "ui/shell/route_placeholder_screen.h"
@@ -63,6 +67,10 @@ QString routeOf(QWidget* screen) {
         return QStringLiteral("/settings");
     if (qobject_cast<AdvancedSettingsScreen*>(screen))
         return QStringLiteral("/advanced_settings");
+    if (qobject_cast<LoginScreen*>(screen))
+        return QStringLiteral("/login");
+    if (qobject_cast<TutorialScreen*>(screen))
+        return QStringLiteral("/tutorial");
     auto* inside = screen ? screen->findChild<RoutePlaceholderScreen*>() : nullptr;
     return inside ? inside->routeName() : QString();
 }
