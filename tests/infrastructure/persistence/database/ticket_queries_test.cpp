@@ -1,7 +1,9 @@
 #include "database_test_fixture.h"
 
+#include "core/domain/model/barcode_audit.h"
 #include "core/domain/model/catalogue.h"
 #include "core/domain/model/ticket.h"
+#include "core/domain/model/zone_rule.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -313,9 +315,12 @@ TEST_F(TicketQueriesTest, NoStatementOfTheScanPathScansATableThatGrowsWithTheTic
 } // namespace
 } // namespace quorvel
 
+#include "core/domain/model/barcode_audit.h"
 #include "core/domain/model/catalogue.h"
+#include "core/domain/model/barcode_audit.h"
 #include "core/domain/model/catalogue.h"
 #include "core/domain/model/ticket.h"
+#include "core/domain/model/zone_rule.h"
 
 namespace quorvel {
 namespace {
