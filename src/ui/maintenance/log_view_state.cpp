@@ -1,5 +1,7 @@
 #include "ui/maintenance/log_view_state.h"
 
+#include <QLatin1StringView>
+
 #include <algorithm>
 
 namespace quorvel {
@@ -11,21 +13,25 @@ const QString kWarningTag = QStringLiteral("⚠️ [WARNING]");
 const QString kInfoTag = QStringLiteral("💡 [INFO]");
 const QString kDebugTag = QStringLiteral("🐛 [DEBUG]");
 
+QString logLineText(const std::string& line) {
+    return QString::fromUtf8(line.data(), qsizetype(line.size()));
+}
+
 } // namespace
 
-void LogViewState::setLines(const std::vector<std::string>& lines) {
-    _lines.clear();
-    _lines.reserve(qsizetype(lines.size()));
-    for (const std::string& line : lines)
-        _lines.append(QString::fromUtf8(line.data(), qsizetype(line.size())));
+void LogViewState::setLines(std::vector<std::string> lines) {
+    _lines = std::move(lines);
     filter();
-    if (!_lines.isEmpty())
+    if (!_lines.empty())
         _page = totalPages();
     keepPageInRange();
 }
 
 void LogViewState::setSearchText(const QString& text) {
     _search = text;
+    _searchUtf8 = text.toStdString();
+    _searchIsAscii = std::all_of(_searchUtf8.begin(), _searchUtf8.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     filter();
     keepPageInRange();
 }
@@ -53,7 +59,7 @@ QStringList LogViewState::filteredLines() const {
     QStringList kept;
     kept.reserve(_filtered.size());
     for (int at : _filtered)
-        kept.append(_lines[at]);
+        kept.append(logLineText(_lines[std::size_t(at)]));
     return kept;
 }
 
@@ -62,20 +68,28 @@ QStringList LogViewState::pageLines() const {
     const int start = (_page - 1) * pageSize;
     const int end = std::min(_page * pageSize, int(_filtered.size()));
     for (int i = start; i < end; ++i)
-        shown.append(_lines[_filtered[i]]);
+        shown.append(logLineText(_lines[std::size_t(_filtered[i])]));
     return shown;
 }
 
 void LogViewState::filter() {
     _filtered.clear();
-    const QString tag = levelTag(_level);
-    for (int i = 0; i < _lines.size(); ++i) {
-        const QString& line = _lines[i];
-        if (!_search.isEmpty() && !line.contains(_search, Qt::CaseInsensitive))
+    const std::string tag = levelTag(_level).toStdString();
+    // An ASCII search runs on the line's bytes, read as Latin-1 without decoding: folding the case of bytes
+    // above 0x7F never makes them equal to an ASCII letter. Any other search compares the decoded line.
+    const QLatin1StringView asciiSearch(_searchUtf8.data(), qsizetype(_searchUtf8.size()));
+    for (std::size_t i = 0; i < _lines.size(); ++i) {
+        const std::string& line = _lines[i];
+        if (!tag.empty() && line.find(tag) == std::string::npos)
             continue;
-        if (!tag.isEmpty() && !line.contains(tag))
-            continue;
-        _filtered.append(i);
+        if (!_searchUtf8.empty()) {
+            const bool found = _searchIsAscii ? QLatin1StringView(line.data(), qsizetype(line.size()))
+                                                    .contains(asciiSearch, Qt::CaseInsensitive)
+                                              : logLineText(line).contains(_search, Qt::CaseInsensitive);
+            if (!found)
+                continue;
+        }
+        _filtered.append(int(i));
     }
 }
 

@@ -14,17 +14,19 @@ namespace quorvel {
 
 // What the logs viewer shows of the loaded lines: those that pass the search text (ignoring case) and the
 // level (its tag in the line), a hundred to a page. The page always stays within 1 to totalPages().
+// The lines stay as the buffer gave them (UTF-8): a full buffer holds megabytes, and only the lines shown
+// or copied become text for the screen.
 class LogViewState {
 public:
     static constexpr int pageSize = 100;
 
     // The lines of a load, oldest first; a load that found lines opens on its last page.
-    void setLines(const std::vector<std::string>& lines);
+    void setLines(std::vector<std::string> lines);
     void setSearchText(const QString& text);
     void setLevel(LogLevel level);
     void setPage(int page);
 
-    const QStringList& lines() const { return _lines; }
+    const std::vector<std::string>& lines() const { return _lines; }
     const QString& searchText() const { return _search; }
     LogLevel level() const { return _level; }
     int page() const { return _page; }
@@ -47,7 +49,9 @@ private:
     void filter();
     void keepPageInRange();
 
-    QStringList _lines;
+    std::vector<std::string> _lines;
+    std::string _searchUtf8;
+    bool _searchIsAscii = true;
     QString _search;
     LogLevel _level = LogLevel::all;
     int _page = 1;

@@ -321,10 +321,10 @@ QCoro::Task<> LogsViewerWidget::_loadLogs() {
     const std::shared_ptr<LogStorageManagerInterface> storage = _storage;
     try {
         auto reading = storage->getAllLogs();
-        const std::vector<std::string> lines = co_await reading;
+        std::vector<std::string> lines = co_await reading;
         if (!self)
             co_return;
-        _state.setLines(lines);
+        _state.setLines(std::move(lines));
     } catch (const std::exception& error) {
         // The previous lines stay.
         log::e("LogsViewerScreen - the logs could not be read", error.what());

@@ -140,6 +140,12 @@ TEST_F(LogsViewerTest, TheLevelKeepsItsOwnLinesAndTheSearchIgnoresCase) {
 
     search("nothing like it");
     EXPECT_EQ(bodyShown(), "logsEmpty");
+
+    // Beyond ASCII the case is ignored too.
+    logs->addLog("[2026-01-01 00:00:00.000] 💡 [INFO] - holder Zoé Ngô", false);
+    click("logsRefreshButton");
+    search("ZOÉ NGÔ");
+    EXPECT_EQ(counters(), "Total: 10 | Filtered: 1");
 }
 
 TEST_F(LogsViewerTest, AFilterLeavingFewLinesBringsThePageBackToOne) {

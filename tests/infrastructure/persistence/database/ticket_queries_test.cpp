@@ -315,6 +315,7 @@ TEST_F(TicketQueriesTest, NoStatementOfTheScanPathScansATableThatGrowsWithTheTic
 } // namespace
 } // namespace quorvel
 
+#include "core/domain/model/barcode_audit.h"
 #include "core/domain/model/catalogue.h"
 #include "core/domain/model/barcode_audit.h"
 #include "core/domain/model/catalogue.h"
