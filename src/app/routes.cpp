@@ -1,19 +1,19 @@
 #include "app/routes.h"
 
 #include "core/domain/enum/nav_item.h"
-#include "ui/scan/scan_tickets_screen.h"
-#include "ui/settings/advanced_settings_screen.h"
-#include "ui/settings/settings_screen.h"
 #include "ui/common/check_password_dialog_widget.h"
 #include "ui/maintenance/barcode_audit_error_list_screen.h"
 #include "ui/maintenance/logs_viewer_screen.h"
 #include "ui/maintenance/test_screen.h"
+#include "ui/scan/scan_tickets_screen.h"
+#include "ui/settings/advanced_settings_screen.h"
+#include "ui/settings/settings_screen.h"
+#include "ui/setup/access_config_choice_screen.h"
+#include "ui/setup/download_tickets_screen.h"
+#include "ui/setup/downloaded_tickets_resume_screen.h"
+#include "ui/setup/event_choice_screen.h"
 #include "ui/setup/login_screen.h"
 #include "ui/setup/tutorial_screen.h"
-#include "ui/setup/download_tickets_screen.h"
-#include "ui/setup/access_config_choice_screen.h"
-#include "ui/setup/event_choice_screen.h"
-#include "ui/setup/downloaded_tickets_resume_screen.h"
 #include "ui/shell/global_screen.h"
 #include "ui/shell/infos_screen.h"
 #include "ui/shell/menu_screen.h"
@@ -40,18 +40,14 @@ void advancedPasswordGuard(Navigator& navigator, std::function<void()> open) {
 QList<Route> Routes::getRoutes() {
     return {
         {QStringLiteral("/login"), [](const QVariantMap&) { return new LoginScreen; }},
+        {QStringLiteral("/access_config_choice"),
+         [](const QVariantMap&) { return new AccessConfigChoiceScreen; }},
         {QStringLiteral("/tutorial"), [](const QVariantMap&) { return new TutorialScreen; }},
+        {QStringLiteral("/event_choice"), [](const QVariantMap&) { return new EventChoiceScreen; }},
         {QStringLiteral("/download_tickets"),
          [](const QVariantMap& arguments) { return new DownloadTicketsScreen(arguments); }},
-        {QStringLiteral("/access_config_choice"),
-         [](const QVariantMap&) { return new AccessConfigChoiceScreen; }},
-        {QStringLiteral("/event_choice"), [](const QVariantMap&) { return new EventChoiceScreen; }},
         {QStringLiteral("/downloaded_tickets_resume"),
          [](const QVariantMap&) { return new DownloadedTicketsResumeScreen; }},
-        {QStringLiteral("/access_config_choice"),
-         [](const QVariantMap&) { return new AccessConfigChoiceScreen; }},
-        {QStringLiteral("/tutorial"), [](const QVariantMap&) { return new TutorialScreen; }},
-        {QStringLiteral("/event_choice"), [](const QVariantMap&) { return new EventChoiceScreen; }},
         {QStringLiteral("/menu"), [](const QVariantMap&) { return new MenuScreen; }},
         {QStringLiteral("/settings"), [](const QVariantMap&) { return new SettingsScreen; }},
         {QStringLiteral("/advanced_settings"), [](const QVariantMap&) { return new AdvancedSettingsScreen; }},

@@ -67,10 +67,6 @@ QString routeOf(QWidget* screen) {
         return QStringLiteral("/settings");
     if (qobject_cast<AdvancedSettingsScreen*>(screen))
         return QStringLiteral("/advanced_settings");
-    if (qobject_cast<LoginScreen*>(screen))
-        return QStringLiteral("/login");
-    if (qobject_cast<TutorialScreen*>(screen))
-        return QStringLiteral("/tutorial");
     auto* inside = screen ? screen->findChild<RoutePlaceholderScreen*>() : nullptr;
     return inside ? inside->routeName() : QString();
 }
