@@ -71,10 +71,9 @@ QString scanStatusTitle(const ScanStatusHeaderState& state) {
     const bool external = ticket.isScanExternal.value_or(false);
     switch (status) {
     case TicketStatus::valid:
-        if (state.verdict == ResultDisplayStatus::warning) {
-            return stampValid                                               ? s.scanTicketStatusValid()
-                   : state.stampStatus == ResultDisplayStampStatus::unknown ? s.scanTicketStatusProof()
-                                                                            : s.scanTicketStatusValid();
+        if (state.verdict == ResultDisplayStatus::warning &&
+            state.stampStatus == ResultDisplayStampStatus::unknown) {
+            return s.scanTicketStatusProof();
         }
         return state.verdict == ResultDisplayStatus::notValid ? s.scanTicketStatusNotValid()
                                                               : s.scanTicketStatusValid();
