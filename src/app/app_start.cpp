@@ -132,9 +132,15 @@ void releaseApplication(QWidget* view) {
     if (view)
         qDeleteAll(view->findChildren<MyApp*>(Qt::FindDirectChildrenOnly));
     ServiceLocator& locator = ServiceLocator::instance();
-    // A failed write is logged by the store itself.
-    if (locator.isRegistered<KeyValueStore>())
+    if (!locator.isRegistered<KeyValueStore>())
+        return;
+    // A failed write is logged by the store itself; nothing may escape into the program, which goes on
+    // closing.
+    try {
         locator.get<KeyValueStore>()->flush();
+    } catch (const std::exception& error) {
+        log::e("Key-value changes not written at exit", error.what());
+    }
 }
 
 } // namespace quorvel

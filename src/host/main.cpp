@@ -3,6 +3,7 @@
 #include "host/engine_project.h"
 #include "host/entry_arguments.h"
 #include "host/host_window.h"
+#include "host/program_icon.h"
 
 #include <QApplication>
 
@@ -21,6 +22,8 @@ int main(int argc, char** argv) {
     QCoreApplication::setOrganizationName(QStringLiteral(QUORVEL_ORGANIZATION));
     QCoreApplication::setApplicationName(QStringLiteral(QUORVEL_APPLICATION));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUORVEL_VERSION));
+    if (const QIcon icon = programIcon(); !icon.isNull())
+        QApplication::setWindowIcon(icon);
 
     HostWindow window(EngineProject::forDataFolder(QString::fromLatin1(EngineProject::dataFolderName),
                                                    std::move(arguments)));

@@ -33,9 +33,10 @@ protected:
         QFile::setPermissions(root + "/quorvel", QFile::permissions(built + "/quorvel"));
         for (const QString& name :
              {QStringLiteral("app.so"), QStringLiteral("deployment.json"), QStringLiteral(".env.prod")}) {
-            if (!leftOut.contains(name))
+            if (!leftOut.contains(name)) {
                 EXPECT_TRUE(QFile::copy(built + "/data/" + name, root + "/data/" + name))
                     << name.toStdString();
+            }
         }
         return root + "/quorvel";
     }

@@ -28,6 +28,21 @@ std::string trimmedLogin(const std::string& login) {
     return QString::fromStdString(login).trimmed().toStdString();
 }
 
+// Deletes the record a key-value repository holds, if any; a failure is logged, the refusal goes on.
+template <class Repository>
+QCoro::Task<> removeStoredRecord(std::shared_ptr<Repository> repository, std::string what) {
+    try {
+        auto reading = repository->findOne("id");
+        auto stored = co_await std::move(reading);
+        if (stored) {
+            auto removing = repository->remove(*stored);
+            co_await std::move(removing);
+        }
+    } catch (const std::exception& error) {
+        log::e("Login - the " + what + " of the refused connection could not be deleted", error.what());
+    }
+}
+
 bool answerCodeIs(const Json& answer, int code) {
     const auto found = answer.find("code");
     return found != answer.end() && found->is_number_integer() && found->get<int>() == code;
@@ -139,29 +154,13 @@ QCoro::Task<> LoginConnection::storeConnection(const Json& answer, const std::st
 
 QCoro::Task<> LoginConnection::forgetSession() {
     _services.client->forgetToken();
-    try {
-        auto reading = _services.tokens->findOne("id");
-        const std::optional<Token> token = co_await std::move(reading);
-        if (token) {
-            auto removing = _services.tokens->remove(*token);
-            co_await std::move(removing);
-        }
-    } catch (const std::exception& error) {
-        log::e("Login - the token of the refused connection could not be deleted", error.what());
+    auto forgettingToken = removeStoredRecord(_services.tokens, "token");
+    co_await std::move(forgettingToken);
+    if (_userStored) {
+        auto forgettingUser = removeStoredRecord(_services.users, "user");
+        co_await std::move(forgettingUser);
+        _userStored = false;
     }
-    if (!_userStored)
-        co_return;
-    try {
-        auto reading = _services.users->findOne("id");
-        const std::optional<User> stored = co_await std::move(reading);
-        if (stored) {
-            auto removing = _services.users->remove(*stored);
-            co_await std::move(removing);
-        }
-    } catch (const std::exception& error) {
-        log::e("Login - the user of the refused connection could not be deleted", error.what());
-    }
-    _userStored = false;
 }
 
 } // namespace quorvel

@@ -58,6 +58,7 @@ LoginWidget::LoginWidget(QWidget* parent)
     : QWidget(parent), _settings(ServiceLocator::instance().get<SettingsManager>()),
       _reader(ServiceLocator::instance().get<ScanReaderManager>()) {
     setObjectName(QStringLiteral("loginWidget"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     const S s = S::of(this);
 
     auto* scroll = new QScrollArea(this);
@@ -133,7 +134,6 @@ LoginWidget::LoginWidget(QWidget* parent)
     connect(_connectArea, &LoginConnectArea::pressed, this, &LoginWidget::_onAuthenticatePressed);
     connect(_hiddenArea, &LoginHiddenAreaWidget::secretCodeAsked, this,
             &LoginWidget::_showEditorSecretCodeDialog);
-    _loginField->edit()->setFocus();
     _applyLayoutSizes();
 
     try {
@@ -208,6 +208,10 @@ void LoginWidget::_onAuthenticatePressed() {
 
 QCoro::Task<> LoginWidget::_connect() {
     QPointer<LoginWidget> self(this);
+    QWidget* focused = window() ? window()->focusWidget() : nullptr;
+    _focusBeforeConnect = focused == _passwordField->edit() || focused == _agentField->edit()
+                              ? focused
+                              : static_cast<QWidget*>(_loginField->edit());
     _setLoading(true);
     auto connection = std::make_shared<LoginConnection>(LoginConnection::Services::fromLocator());
     auto running = connection->run(_loginField->edit()->text().toStdString(),
@@ -249,7 +253,12 @@ void LoginWidget::_showErrorDialog(const QString& title, const QString& text) {
     auto* dialog = new InfoDialogWidget({ok}, title, dialogTextLabel(text, QStringLiteral("loginErrorText")));
     dialog->setObjectName(QStringLiteral("loginErrorDialog"));
     *dialogRef = dialog;
-    navigator->openDialog(dialog, true);
+    // The agent corrects the form where they left it.
+    QPointer<LoginWidget> self(this);
+    navigator->openDialog(dialog, true, [self] {
+        if (self && self->_focusBeforeConnect)
+            self->_focusBeforeConnect->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void LoginWidget::_showEditorSecretCodeDialog() {
@@ -288,6 +297,11 @@ void LoginWidget::resizeEvent(QResizeEvent* event) {
 void LoginWidget::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     _applyLayoutSizes();
+    // Given once shown: the frame moves the content into its layout, which drops an earlier focus.
+    if (!_initialFocusGiven) {
+        _initialFocusGiven = true;
+        _loginField->edit()->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 } // namespace quorvel

@@ -61,6 +61,8 @@ private:
     QLabel* _versionLine = nullptr;
     bool _connectEnabled = false;
     bool _loading = false;
+    bool _initialFocusGiven = false;
+    QPointer<QWidget> _focusBeforeConnect;
     int _logoHeight = 0;
     QString _versionText;
     QString _buildText;

@@ -26,6 +26,7 @@ const QString kZoneChoiceRoute = QStringLiteral("/access_config_choice");
 TutorialWidget::TutorialWidget(QWidget* parent)
     : QWidget(parent), _settings(ServiceLocator::instance().get<SettingsManager>()) {
     setObjectName(QStringLiteral("tutorialWidget"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     _seen = _settings->getIsTutorialAlreadySeen();
     const S s = S::of(this);
 

@@ -1,42 +1,30 @@
 #pragma once
 
-#include "app/routes.h"
 #include "core/application/http_client/access_control_api_client_interface.h"
 #include "core/config/deployment_config.h"
 #include "core/domain/repository/repository_interfaces.h"
-#include "core/platform/service_locator.h"
-#include "tests/app/injection_fixture.h"
+#include "infrastructure/http_client/access_control_api_client.h"
 #include "tests/support/bcrypt_test_hash.h"
 #include "tests/support/capturing_log_printer.h"
 #include "tests/support/fake_server/fake_access_control_server.h"
-#include "tests/ui/shell/shell_harness.h"
-#include "ui/common/ui_pause.h"
-#include "ui/config/settings_manager.h"
-#include "ui/l10n/localization.h"
-#include "ui/setup/login_connect_area.h"
+#include "tests/ui/shell/menu_fixture.h"
 #include "ui/setup/login_screen.h"
 #include "ui/setup/login_widget.h"
-#include "ui/shell/navigator.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QThreadPool>
 
 #include <memory>
 #include <string>
 
 namespace quorvel::test {
 
-// The login screen in a window whose navigator holds the program's routes, over the start-up's own
-// services on temporary folders and virtual time, talking HTTPS to the fake server.
-class LoginTest : public InjectionTest {
+// The login screen in the menu's test window (the program's routes over the start-up's own services on
+// temporary folders and virtual time), its client talking HTTPS to the fake server.
+class LoginTest : public MenuTest {
 public:
-    static constexpr QSize mobile{1000, 700};
-    static constexpr QSize tablet{1280, 720};
-    static constexpr QSize desktop{1920, 1080};
     static constexpr const char* agentEmail = "agent@venue.test";
     // Spaces at both ends: the password is sent exactly as typed.
     static constexpr const char* agentPassword = " s3cret pass ";
@@ -51,54 +39,24 @@ public:
 
 protected:
     void SetUp() override {
-        InjectionTest::SetUp();
         QCoreApplication::setApplicationVersion(QStringLiteral("2.8.1+20801"));
-        messages::resetForTesting();
-        _scope = std::make_unique<LocalizationScope>(
-            qApp, [] { return QList<Locale>{Locale::fromLanguageTag(QStringLiteral("en"))}; });
+        MenuTest::SetUp();
         server = std::make_unique<FakeAccessControlServer>();
         server->setCollection("/api/scan/devices", {});
         server->addUser(agentEmail, agentPassword, agentUser());
-
-        DependencyOptions given = options();
-        given.defaultHost = server->host();
-        given.extraTrustedRoots = FakeAccessControlServer::caCertificate();
-        configure(given);
+        settings->setAccessControlApiHost(server->host());
+        service<AccessControlApiClient>()->addTrustedRootCertificates(
+            FakeAccessControlServer::caCertificate());
         auto& locator = ServiceLocator::instance();
         auto config = std::make_shared<DeploymentConfig>(*locator.get<DeploymentConfig>());
         config->secretCodeHash = bcryptTestHash(secretCode);
         locator.registerSingleton<DeploymentConfig>(config);
-        // The bars' health checks ask a stand-in, so the fake server sees only what the screen sends.
-        locator.registerSingleton<NetworkConnectionManager>(
-            std::make_shared<NetworkConnectionManager>(health, time));
-        settings = locator.get<SettingsManager>();
-        setPauseWithoutEventsForTesting(
-            [this](std::chrono::milliseconds pause) { time->advance(std::chrono::milliseconds(pause)); });
-
-        window = std::make_unique<QWidget>();
-        window->setObjectName(QStringLiteral("loginTestWindow"));
-        navigator = new Navigator(window.get());
-        navigator->setRoutes(Routes::getRoutes(), QString::fromLatin1(Routes::fallbackRoute));
     }
 
     void TearDown() override {
-        navigator->closeAllDialogs();
-        window.reset();
-        settle();
-        QThreadPool::globalInstance()->waitForDone(5000);
+        MenuTest::TearDown();
         server.reset();
         settle();
-        setPauseWithoutEventsForTesting({});
-        _scope.reset();
-        messages::resetForTesting();
-        InjectionTest::TearDown();
-    }
-
-    static void settle() {
-        for (int round = 0; round < 8; ++round) {
-            QApplication::processEvents();
-            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
     }
 
     LoginWidget* openLogin(QSize size = tablet) {
@@ -111,9 +69,6 @@ protected:
     LoginWidget* login() const {
         auto* screen = qobject_cast<LoginScreen*>(navigator->currentScreen());
         return screen ? screen->login() : nullptr;
-    }
-    template <class T> T* find(const QString& name) const {
-        return navigator->currentScreen() ? navigator->currentScreen()->findChild<T*>(name) : nullptr;
     }
     QLineEdit* field(const char* name) const { return find<QLineEdit>(QString::fromLatin1(name)); }
 
@@ -142,15 +97,15 @@ protected:
         auto* text = dialog ? dialog->findChild<QLabel*>(QStringLiteral("loginErrorText")) : nullptr;
         return text ? text->text() : QString();
     }
-    QString dialogTitle() const {
+    bool dialogHasTitle(const QString& title) const {
         QWidget* dialog = navigator->topDialog();
         if (!dialog)
-            return {};
+            return false;
         for (QLabel* label : dialog->findChildren<QLabel*>()) {
-            if (label->text() == QStringLiteral("WARNING"))
-                return label->text();
+            if (label->text() == title)
+                return true;
         }
-        return {};
+        return false;
     }
 
     std::optional<User> storedUser() {
@@ -162,7 +117,7 @@ protected:
     std::optional<Device> storedDevice() {
         return runTask(service<DeviceRepositoryInterface>("keyValue")->findOne("id"));
     }
-    // Whether the client would send a token with its next request.
+    // Whether the client sends a token with its next request.
     bool nextRequestIsAuthorized() {
         server->clearRequests();
         auto client = service<AccessControlApiClientInterface>();
@@ -172,13 +127,6 @@ protected:
     }
 
     std::unique_ptr<FakeAccessControlServer> server;
-    std::shared_ptr<SwitchableApiClient> health = std::make_shared<SwitchableApiClient>();
-    std::shared_ptr<SettingsManager> settings;
-    std::unique_ptr<QWidget> window;
-    Navigator* navigator = nullptr;
-
-private:
-    std::unique_ptr<LocalizationScope> _scope;
 };
 
 } // namespace quorvel::test

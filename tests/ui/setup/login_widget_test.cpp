@@ -87,6 +87,10 @@ struct LoginFailureCase {
     bool timesOut = false;
 };
 
+void PrintTo(const LoginFailureCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 // A 200 answer with the token cookies and this body.
 Fault loginAnswerWithTokens(const Json& body) {
     Fault fault = Fault::json(200, body);
@@ -106,6 +110,7 @@ TEST_P(LoginFailureTest, ShowsItsMessageKeepsTheFieldsAndLeavesNoSession) {
     const std::string appInfoBefore = settings->getHttpXAppInfo();
     openLogin();
     fillForm(QString::fromLatin1(agentEmail), QString::fromLatin1(agentPassword), QStringLiteral("gate_3"));
+    field("passwordField")->setFocus();
     pressEnterIn("passwordField");
     if (c.timesOut) {
         ASSERT_TRUE(server->waitForRequests(1));
@@ -116,7 +121,7 @@ TEST_P(LoginFailureTest, ShowsItsMessageKeepsTheFieldsAndLeavesNoSession) {
     EXPECT_EQ(navigator->currentRouteName(), "/login");
 
     const S s = S::of(login());
-    EXPECT_EQ(dialogTitle(), "WARNING");
+    EXPECT_TRUE(dialogHasTitle("WARNING"));
     EXPECT_EQ(dialogText(), c.message(s));
     EXPECT_EQ(field("loginField")->text(), agentEmail);
     EXPECT_EQ(field("passwordField")->text(), agentPassword);
@@ -139,6 +144,7 @@ TEST_P(LoginFailureTest, ShowsItsMessageKeepsTheFieldsAndLeavesNoSession) {
                       Qt::LeftButton);
     settle();
     EXPECT_EQ(navigator->openDialogCount(), 0);
+    EXPECT_EQ(window->focusWidget(), field("passwordField")) << "the focus goes back where the agent left it";
 }
 
 const Json kServerFailureBody{{"detail", "database down"}};
@@ -232,6 +238,21 @@ TEST_F(LoginTest, EnterTwiceWhileConnectingStartsOneConnection) {
     EXPECT_EQ(server->requestsTo("/api/scan/devices").size(), 1u);
 }
 
+TEST_F(LoginTest, AScreenLeftWhileConnectingIsNotReplacedByTheTutorial) {
+    openLogin();
+    fillForm(QString::fromLatin1(agentEmail), QString::fromLatin1(agentPassword));
+    pressEnterIn("passwordField");
+    ASSERT_TRUE(login()->isLoading());
+    navigator->replaceWith(QStringLiteral("/menu"));
+    settle();
+    ASSERT_EQ(login(), nullptr);
+    // The connection ends all the same and keeps what it stored.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return storedUser().has_value(); }, 10000));
+    settle();
+    EXPECT_EQ(navigator->currentRouteName(), "/menu");
+    EXPECT_EQ(server->requestsTo("/api/scan/devices").size(), 1u);
+}
+
 TEST_F(LoginTest, EmptyFieldsKeepTheButtonInertButEnterStillSends) {
     openLogin();
     auto* button = find<QPushButton>(QStringLiteral("connectButton"));
@@ -262,7 +283,7 @@ TEST_F(LoginTest, AReaderFillsTheFocusedFieldAndMovesOn) {
     openLogin();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    field("loginField")->setFocus();
+    EXPECT_TRUE(field("loginField")->hasFocus()) << "the login field has the first focus";
     auto reader = service<ScanReaderManager>();
     reader->emitBarcode(QStringLiteral("reader-login"));
     EXPECT_EQ(field("loginField")->text(), "reader-login");

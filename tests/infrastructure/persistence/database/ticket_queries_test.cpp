@@ -1,9 +1,9 @@
 #include "database_test_fixture.h"
 
-#include "core/domain/model/barcode_audit.h"
 #include "core/domain/model/catalogue.h"
-#include "core/domain/model/ticket.h"
+#include "core/domain/model/barcode_audit.h"
 #include "core/domain/model/zone_rule.h"
+#include "core/domain/model/ticket.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -316,10 +316,7 @@ TEST_F(TicketQueriesTest, NoStatementOfTheScanPathScansATableThatGrowsWithTheTic
 } // namespace quorvel
 
 #include "core/domain/model/catalogue.h"
-#include "core/domain/model/barcode_audit.h"
-#include "core/domain/model/catalogue.h"
 #include "core/domain/model/ticket.h"
-#include "core/domain/model/zone_rule.h"
 
 namespace quorvel {
 namespace {
