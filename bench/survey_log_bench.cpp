@@ -1,5 +1,6 @@
 // The survey log's reload after each answer, on a device that holds a million stamps.
 #include "core/domain/enum/barcode_audit_type.h"
+#include "core/domain/model/barcode_audit.h"
 #include "infrastructure/persistence/database/my_database.h"
 
 #include <QCoreApplication>

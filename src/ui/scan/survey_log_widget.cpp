@@ -39,24 +39,6 @@ QLabel* surveyLogLabel(const QString& text, qreal pixelSize, int weight, const Q
     return label;
 }
 
-// The dot beside a line: orange for a blocking entry, green otherwise.
-class SurveyLogDot : public QWidget {
-public:
-    SurveyLogDot(QColor colour, QWidget* parent) : QWidget(parent), _colour(colour) { setFixedSize(6, 6); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(_colour);
-        painter.drawEllipse(rect());
-    }
-
-private:
-    QColor _colour;
-};
-
 } // namespace
 
 SurveyLogWidget::SurveyLogWidget(std::vector<SurveyLogEntry> entries, std::optional<SurveyLogEntry> pending,
@@ -97,8 +79,13 @@ SurveyLogWidget::SurveyLogWidget(std::vector<SurveyLogEntry> entries, std::optio
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* list = new QWidget(scroll);
-    list->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
+    // The card's white under the lines, not the screen's grey.
+    QPalette card = list->palette();
+    card.setColor(QPalette::Window, CustomTheme::white);
+    for (QWidget* layer : {static_cast<QWidget*>(list), scroll->viewport()}) {
+        layer->setPalette(card);
+        layer->setAutoFillBackground(true);
+    }
     auto* lines = new QVBoxLayout(list);
     lines->setContentsMargins(10, 10, 10, mobile ? 100 : 10);
     lines->setSpacing(6);
@@ -152,7 +139,11 @@ QWidget* SurveyLogWidget::_entryRow(const SurveyLogEntry& entry, qreal scale) {
     auto* row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    auto* dot = new SurveyLogDot(entry.isBlocking ? CustomTheme::orange : surveyLogGreen, line);
+    // The dot beside a line: orange for a blocking entry, green otherwise.
+    auto* dot = new QLabel(line);
+    dot->setFixedSize(6, 6);
+    dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;")
+                           .arg((entry.isBlocking ? CustomTheme::orange : surveyLogGreen).name()));
     row->addWidget(dot, 0, Qt::AlignTop);
 
     QString name = QStringLiteral("<b>%1</b>").arg(QString::fromStdString(entry.surveyName).toHtmlEscaped());
