@@ -2,8 +2,16 @@
 // QUORVEL_BENCH_TICKETS sets the number of tickets (default 1,000,000). QUORVEL_BENCH_VENUE_CACHE names a
 // folder that keeps each generated venue: a later run of the same size starts from a copy of it instead of
 // generating it again (empty the folder when the generated tickets change).
+#include "core/application/service/scan_ticket_manager.h"
 #include "core/domain/model/ticket.h"
 #include "infrastructure/persistence/database/my_database.h"
+#include "infrastructure/persistence/database/repository/barcode_audit_repository.h"
+#include "infrastructure/persistence/database/repository/barcode_repository.h"
+#include "infrastructure/persistence/database/repository/gate_price_repository.h"
+#include "infrastructure/persistence/database/repository/show_repository.h"
+#include "infrastructure/persistence/database/repository/ticket_repository.h"
+#include "infrastructure/persistence/database/repository/zone_price_repository.h"
+#include "infrastructure/persistence/database/repository/zone_rule_repository.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,6 +20,8 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <benchmark/benchmark.h>
+
+#include <QDateTime>
 
 #include <cstdlib>
 #include <iostream>
@@ -84,6 +94,14 @@ Json ticket(std::int64_t n) {
                 {"subNumber", n % 50 == 0 ? Json("SUB" + std::to_string(n)) : Json()}};
 }
 
+std::string deltaRuleId(std::int64_t show) {
+    return "/api/zone_rules/d" + std::to_string(show);
+}
+
+std::string isoDaysFromNow(int days) {
+    return QDateTime::currentDateTimeUtc().addDays(days).toString(Qt::ISODate).toStdString();
+}
+
 class Venue {
 public:
     static Venue& instance() {
@@ -151,6 +169,43 @@ private:
             }
         }
         db.upsertAll(db.prices(), prices);
+        // Each show has an open window rule and a rule around the show with a minimum interval and warning
+        // passages, the latter first so that both passage tests run; both belong to the event's zone event.
+        std::vector<quorvel::ZoneRule> rules;
+        Json zoneRuleIris = Json::array();
+        for (int show = 0; show < showCount; ++show) {
+            const std::string showIri = "/api/shows/" + std::to_string(show);
+            rules.push_back(quorvel::ZoneRule::fromJson(Json{{"@id", deltaRuleId(show)},
+                                                             {"zoneEvent", "/api/zone_events/1"},
+                                                             {"eventIri", "/api/events/1"},
+                                                             {"show", showIri},
+                                                             {"type", "DELTA"},
+                                                             {"active", true},
+                                                             {"allowedPassages", 3},
+                                                             {"deltaStartAt", "P400D"},
+                                                             {"deltaEndAt", "P400D"},
+                                                             {"minInterval", "PT5M"},
+                                                             {"warningPassages", 2},
+                                                             {"warningDelayInterval", "PT1H"}}));
+            rules.push_back(
+                quorvel::ZoneRule::fromJson(Json{{"@id", "/api/zone_rules/w" + std::to_string(show)},
+                                                 {"zoneEvent", "/api/zone_events/1"},
+                                                 {"eventIri", "/api/events/1"},
+                                                 {"show", showIri},
+                                                 {"type", "WINDOW"},
+                                                 {"active", true},
+                                                 {"allowedPassages", 0},
+                                                 {"startDate", isoDaysFromNow(-1)},
+                                                 {"endDate", isoDaysFromNow(1)}}));
+            zoneRuleIris.push_back(deltaRuleId(show));
+        }
+        db.insertOrUpdateAllZoneRules(rules);
+        db.insertOrUpdateAllEvents(
+            {quorvel::Event::fromJson(Json{{"@id", "/api/events/1"}, {"name", "Summer festival"}})});
+        db.insertOrUpdateAllZoneEvents(
+            {quorvel::ZoneEvent::fromJson(Json{{"@id", "/api/zone_events/1"},
+                                               {"zone", "/api/zones/1"},
+                                               {"event", Json{{"@id", "/api/events/1"}}}})});
         db.upsertAll(db.zonePrices(), zonePrices);
         db.upsertAll(db.gatePrices(), gatePrices);
         constexpr std::int64_t page = 5'000;
@@ -166,7 +221,7 @@ private:
             stamps.push_back(quorvel::db::Row::fromJson(
                 db.barcodeAudits().schema(), Json{{"id", "/api/barcode_audits/" + std::to_string(s)},
                                                   {"ticket", "/api/tickets/" + std::to_string(n)},
-                                                  {"zoneRule", "/api/zone_rules/1"},
+                                                  {"zoneRule", deltaRuleId(n % showCount)},
                                                   {"barcode", barcodeValue(n, 0)},
                                                   {"type", 1},
                                                   {"compostedAt", 1'780'000'000'000 + s * 1000},
@@ -222,6 +277,57 @@ void BM_BareBarcodeSelect(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BareBarcodeSelect)->Unit(benchmark::kMicrosecond);
+
+// The result of a task whose awaits all complete at once, as the database repositories' do.
+template <class T> T scanBenchResult(QCoro::Task<T> task) {
+    std::optional<T> result;
+    auto driver = [&]() -> QCoro::Task<> { result.emplace(co_await std::move(task)); };
+    auto running = driver();
+    if (!result) {
+        QCoro::waitFor(running);
+    }
+    return std::move(*result);
+}
+
+// Barcode to decision, as the scan screen asks it: the local lookup, the subscription, the decision and the
+// verdict. No stamp is written: the decision is measured.
+void BM_ScanDecision(benchmark::State& state) {
+    auto& venue = Venue::instance();
+    std::shared_ptr<MyDatabase> database(std::shared_ptr<MyDatabase>{}, &venue.database());
+    using namespace quorvel;
+    ScanTicketManager::Repositories repositories{std::make_shared<db::TicketRepository>(database),
+                                                 std::make_shared<db::ZoneRuleRepository>(database),
+                                                 std::make_shared<db::ShowRepository>(database),
+                                                 std::make_shared<db::BarcodeAuditRepository>(database),
+                                                 std::make_shared<db::BarcodeRepository>(database),
+                                                 std::make_shared<db::ZonePriceRepository>(database),
+                                                 std::make_shared<db::GatePriceRepository>(database),
+                                                 nullptr,
+                                                 nullptr};
+    struct ChoiceOff final : ScanSettings {
+        bool zoneAccessRightChoiceEnable() const override { return false; }
+        std::int64_t externalCheckLevel() const override { return 1; }
+        std::int64_t pmpCheckLevel() const override { return 1; }
+        std::int64_t vvtCheckLevel() const override { return 0; }
+        bool downloadByShowEnable() const override { return false; }
+    };
+    ScanTicketManager manager(std::move(repositories), std::make_shared<ChoiceOff>(),
+                              std::make_shared<SystemClock>());
+    Gate gate;
+    gate.id = "/api/gates/1";
+    const auto values = randomBarcodes(venue.tickets());
+    std::size_t i = 0;
+    std::int64_t admitted = 0;
+    for (auto _ : state) {
+        auto tickets = scanBenchResult(manager.getTicketsFromBarcode(values[i++ % values.size()]));
+        Ticket ticket = scanBenchResult(manager.resolveLocalSubscriptionForControl(std::move(tickets.at(0))));
+        const auto decision = manager.statusChecker(ticket, &gate, 0, -1, false);
+        admitted += manager.getResultDisplay(ticket) != ResultDisplayStatus::notValid;
+        benchmark::DoNotOptimize(decision);
+    }
+    state.counters["admitted"] = benchmark::Counter(double(admitted), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ScanDecision)->Unit(benchmark::kMicrosecond);
 
 void BM_TicketPageWrite(benchmark::State& state) {
     auto& venue = Venue::instance();

@@ -2,8 +2,10 @@
 
 #include "app/routes.h"
 #include "core/platform/log.h"
+#include "core/platform/service_locator.h"
 #include "infrastructure/device_info/device_info.h"
 #include "infrastructure/logging/custom_printer.h"
+#include "infrastructure/persistence/key_value/key_value_store.h"
 #include "ui/common/app_version_widget.h"
 #include "ui/shell/my_app.h"
 #include "ui/theme/custom_theme.h"
@@ -124,6 +126,15 @@ bool startApplication(QWidget* view, const QString& dataFolder, std::function<QC
     auto starting =
         finishStartApplication(view, std::move(environment), package, std::move(configure), report);
     return !*failed;
+}
+
+void releaseApplication(QWidget* view) {
+    if (view)
+        qDeleteAll(view->findChildren<MyApp*>(Qt::FindDirectChildrenOnly));
+    ServiceLocator& locator = ServiceLocator::instance();
+    // A failed write is logged by the store itself.
+    if (locator.isRegistered<KeyValueStore>())
+        locator.get<KeyValueStore>()->flush();
 }
 
 } // namespace quorvel

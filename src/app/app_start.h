@@ -37,4 +37,9 @@ QCoro::Task<> _initSentry(EnvironmentFile environment, PackageInfo package);
 bool startApplication(QWidget* view, const QString& dataFolder, std::function<QCoro::Task<>()> configure,
                       std::function<void(const QString& reason)> onFailure);
 
+// The end of the application before the program deletes `view`: the root screen goes (its watchdog
+// stopped, its listeners disconnected) and the key-value changes still waiting for the event loop are
+// written now, as the loop is about to end.
+void releaseApplication(QWidget* view);
+
 } // namespace quorvel

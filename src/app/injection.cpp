@@ -9,6 +9,7 @@
 #include "core/application/service/network_connection_manager.h"
 #include "core/application/service/password_hash_verifier.h"
 #include "core/application/service/scan_reader_manager.h"
+#include "core/application/service/scan_ticket_manager.h"
 #include "core/application/service/synchronization_manager.h"
 #include "core/config/deployment_config.h"
 #include "core/platform/service_locator.h"
@@ -29,6 +30,7 @@
 #include "infrastructure/persistence/key_value/synchronization_repositories.h"
 #include "infrastructure/security/bcrypt_password_hash_verifier.h"
 #include "ui/config/settings_manager.h"
+#include "ui/config/settings_scan_settings.h"
 
 #include <QDir>
 
@@ -215,7 +217,23 @@ void registerServices(ServiceLocator& locator, const DependencyOptions& options,
                                                                                               services);
     registerDownloader<ShowDownloader, ShowRepositoryInterface, SynchronizationShowInterface>(locator,
                                                                                               services);
-    // The scan ticket manager takes its place here once the scan screens exist.
+    // One per scan screen: it holds the entries the server's verification admitted during the screen's life.
+    locator.registerFactory<ScanTicketManager>([&locator, clock] {
+        const std::string database = db::instanceName;
+        ScanTicketManager::Repositories repositories{
+            locator.get<TicketRepositoryInterface>(database),
+            locator.get<ZoneRuleRepositoryInterface>(database),
+            locator.get<ShowRepositoryInterface>(database),
+            locator.get<BarcodeAuditRepositoryInterface>(database),
+            locator.get<BarcodeRepositoryInterface>(database),
+            locator.get<ZonePriceRepositoryInterface>(database),
+            locator.get<GatePriceRepositoryInterface>(database),
+            locator.get<TicketByBarcodeRepositoryInterface>(apiLayer),
+            locator.get<ExternalScanRepositoryInterface>(apiLayer)};
+        return std::make_shared<ScanTicketManager>(
+            std::move(repositories), std::make_shared<SettingsScanSettings>(locator.get<SettingsManager>()),
+            clock);
+    });
     registerDownloader<TicketDownloader, TicketRepositoryInterface, SynchronizationTicketInterface>(locator,
                                                                                                     services);
     locator.registerFactory<SynchronizationManager>([&locator, clock] {

@@ -38,3 +38,7 @@ extern "C" __attribute__((visibility("default"))) int quorvel_app_main(QWidget* 
     entryReturned = true;
     return started ? 0 : 1;
 }
+
+extern "C" __attribute__((visibility("default"))) void quorvel_app_release(QWidget* view) {
+    quorvel::releaseApplication(view);
+}

@@ -2,6 +2,8 @@
 
 #include "core/domain/enum/nav_item.h"
 #include "ui/setup/downloaded_tickets_resume_screen.h"
+#include "ui/setup/login_screen.h"
+#include "ui/setup/tutorial_screen.h"
 #include "ui/shell/global_screen.h"
 #include "ui/shell/infos_screen.h"
 #include "ui/shell/menu_screen.h"
@@ -23,9 +25,9 @@ Route placeholderRoute(const QString& name, bool showBottomBar, bool actionsEnab
 
 QList<Route> Routes::getRoutes() {
     return {
-        placeholderRoute(QStringLiteral("/login"), true, false, NavItem::connect),
+        {QStringLiteral("/login"), [](const QVariantMap&) { return new LoginScreen; }},
         placeholderRoute(QStringLiteral("/access_config_choice"), true, true, NavItem::none),
-        placeholderRoute(QStringLiteral("/tutorial"), true, true, NavItem::none),
+        {QStringLiteral("/tutorial"), [](const QVariantMap&) { return new TutorialScreen; }},
         placeholderRoute(QStringLiteral("/event_choice"), true, true, NavItem::none),
         placeholderRoute(QStringLiteral("/download_tickets"), true, true, NavItem::none),
         {QStringLiteral("/downloaded_tickets_resume"),

@@ -6,6 +6,7 @@
 class QWidget;
 
 #define QUORVEL_APP_ENTRY_SYMBOL "quorvel_app_main"
+#define QUORVEL_APP_RELEASE_SYMBOL "quorvel_app_release"
 
 extern "C" {
 // Builds the application's user interface inside `view`. `argv` holds the program's arguments without the
@@ -14,4 +15,9 @@ extern "C" {
 // view may stay empty for a moment. A start that cannot go on, at once or later, writes its reason as one
 // line on stderr; a later failure ends the event loop with QCoreApplication::exit(1), so the program exits 1.
 using QuorvelAppEntry = int (*)(QWidget* view, int argc, const char* const* argv);
+
+// Called once when the window closes, while the event loop still runs and before the program deletes
+// `view`: the application disposes what it built in `view` and writes to disk what it still holds in
+// memory. Nothing of the application runs afterwards.
+using QuorvelAppRelease = void (*)(QWidget* view);
 }

@@ -1,43 +1,82 @@
 #include "host/host_window.h"
 
-#include "engine/app_entry.h"
+#include "host/window_placement.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QLibrary>
+#include <QCloseEvent>
 #include <QVBoxLayout>
+#include <QWindow>
 
-HostWindow::HostWindow() : _view(new QWidget(this)) {
-    setWindowTitle(QStringLiteral("quorvel"));
-    // Qt scales logical pixels to the monitor itself, so 96-DPI units are used as they are.
-    setGeometry(10, 10, 1280, 720);
-    _view->setObjectName(QStringLiteral("appView"));
+namespace quorvel {
+
+HostWindow::HostWindow(EngineProject project) : _project(std::move(project)) {
+    setObjectName(QStringLiteral("hostWindow"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(_view);
-    _view->setFocus();
+    layout->setSpacing(0);
 }
 
-QString startApplication(HostWindow& window, const std::vector<QByteArray>& arguments) {
-    // The data folder lies beside the program, wherever the program was started from.
-    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/app.so"));
-    if (!QFileInfo::exists(path))
-        return QStringLiteral("quorvel: the application library is missing: %1").arg(path);
-
-    // The library stays loaded for the life of the process.
-    auto* library = new QLibrary(path, &window);
-    if (!library->load())
-        return QStringLiteral("quorvel: cannot load %1: %2").arg(path, library->errorString());
-    auto entry = reinterpret_cast<QuorvelAppEntry>(library->resolve(QUORVEL_APP_ENTRY_SYMBOL));
-    if (!entry)
-        return QStringLiteral("quorvel: %1 has no entry point %2").arg(path, QUORVEL_APP_ENTRY_SYMBOL);
-
-    std::vector<const char*> argv;
-    for (const auto& argument : arguments)
-        argv.push_back(argument.constData());
-    const int result = entry(window.view(), int(argv.size()), argv.data());
-    if (result != 0)
-        return QStringLiteral("quorvel: the application failed to start (code %1)").arg(result);
-    return {};
+HostWindow::~HostWindow() {
+    releaseApplication();
 }
+
+bool HostWindow::create(const QString& title, QPoint origin, QSize size) {
+    releaseApplication();
+    _failure.clear();
+    setWindowTitle(title);
+    place(origin, size);
+
+    auto started = EngineViewController::start(_project, this, contentsRect().size());
+    if (auto* failure = std::get_if<QString>(&started)) {
+        _failure = *failure;
+        return false;
+    }
+    _viewController = std::move(std::get<std::unique_ptr<EngineViewController>>(started));
+    layout()->addWidget(_viewController->view());
+    show();
+    focusApplication();
+    return true;
+}
+
+void HostWindow::place(QPoint origin, QSize size) {
+    // The frame margins are known once the platform window exists; Qt places the client area.
+    winId();
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QRect outer = outerRectForDpi(origin, size, monitorDpiAt(origin));
+    setGeometry(clientGeometryFor(outer, devicePixelRatioAt(origin), frame));
+}
+
+void HostWindow::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    // Released here, not after the loop: the application still writes what it holds on the running loop.
+    if (event->isAccepted())
+        releaseApplication();
+}
+
+void HostWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        focusApplication();
+}
+
+void HostWindow::focusApplication() {
+    QWidget* view = this->view();
+    if (!view)
+        return;
+    // Keyboard scanners type into whatever has the focus: the application's own control keeps it, and
+    // without one the view takes it.
+    QWidget* focused = focusWidget();
+    if (focused && view->isAncestorOf(focused))
+        focused->setFocus(Qt::ActiveWindowFocusReason);
+    else
+        view->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void HostWindow::releaseApplication() {
+    if (!_viewController)
+        return;
+    // Moved out first: whatever the release sets off finds no application left to release again.
+    auto controller = std::move(_viewController);
+    controller->release();
+}
+
+} // namespace quorvel

@@ -46,6 +46,8 @@ TEST_F(InjectionTest, KeyValueStoragesAreNewEachLookupOverOneStoreWhileSettingsA
     EXPECT_EQ(service<ScanReaderManager>(), service<ScanReaderManager>());
     EXPECT_NE(service<SynchronizationManager>(), service<SynchronizationManager>());
     EXPECT_NE(service<CurrentDeviceManager>(), service<CurrentDeviceManager>());
+    // One per scan screen: each holds its own external session.
+    EXPECT_NE(service<ScanTicketManager>(), service<ScanTicketManager>());
     EXPECT_EQ(static_cast<AccessControlApiClientInterface*>(service<AccessControlApiClient>().get()),
               service<AccessControlApiClientInterface>().get());
 }

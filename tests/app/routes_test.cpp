@@ -5,6 +5,8 @@
 #include "tests/support/capturing_log_printer.h"
 #include "ui/l10n/localization.h"
 #include "ui/setup/downloaded_tickets_resume_screen.h"
+#include "ui/setup/login_screen.h"
+#include "ui/setup/tutorial_screen.h"
 #include "ui/shell/infos_screen.h"
 #include "ui/shell/menu_screen.h"
 #include "ui/shell/route_placeholder_screen.h"
@@ -30,6 +32,10 @@ QString routeOf(QWidget* screen) {
         return QStringLiteral("/infos");
     if (qobject_cast<DownloadedTicketsResumeScreen*>(screen))
         return QStringLiteral("/downloaded_tickets_resume");
+    if (qobject_cast<LoginScreen*>(screen))
+        return QStringLiteral("/login");
+    if (qobject_cast<TutorialScreen*>(screen))
+        return QStringLiteral("/tutorial");
     auto* inside = screen ? screen->findChild<RoutePlaceholderScreen*>() : nullptr;
     return inside ? inside->routeName() : QString();
 }

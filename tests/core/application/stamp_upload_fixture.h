@@ -66,7 +66,7 @@ protected:
             {"zoneRule", "/api/zone_rules/3"},
             {"device", "/api/scan/devices/9"},
             {"barcode", "QV" + n},
-            {"type", barcode_audit_type::marked},
+            {"type", BarcodeAuditType::marked},
             {"status", status},
             {"agent", "north_gate"},
             {"compostedAt", DateTime::fromSeconds(1'772'388'000 + number, true).toIso8601String()},

@@ -154,7 +154,7 @@ TEST_F(AppFoldersTest, ADownloadAStampABackupAndADayOfLogsWriteOnlyInTheAppFolde
         {"zoneRule", "/api/zone_rules/3"},
         {"device", "/api/scan/devices/9"},
         {"barcode", "QV1"},
-        {"type", barcode_audit_type::marked},
+        {"type", BarcodeAuditType::marked},
         {"status", barcode_audit_status::waiting},
         {"compostedAt", "2026-03-01T18:00:00.000Z"},
     })}));

@@ -392,7 +392,8 @@ FakeAnswer FakeAccessControlServer::issueTokens(const Json& user) {
     _validTokens.push_back(_lastToken);
     _refreshTokens[_lastRefreshToken] = user;
 
-    FakeAnswer answer = jsonAnswer(200, {{"user", user}});
+    // As the real server: the token's expiry (seconds since the epoch) beside the user.
+    FakeAnswer answer = jsonAnswer(200, {{"tokenExpiresAt", 1797339600}, {"user", user}});
     answer.headers.append(
         {"Set-Cookie", QByteArray::fromStdString("BEARER=" + _lastToken) +
                            "; expires=Tue, 15-Dec-2026 13:00:00 GMT; Max-Age=86400; path=/; "

@@ -437,7 +437,7 @@ private:
         audit.gate = withId<Gate>(iri(venue_endpoint::gates, 1));
         audit.zone = withId<Zone>(_venue.mainZone);
         audit.barcode = ticket.barcodes->back()->value;
-        audit.type = barcode_audit_type::marked;
+        audit.type = BarcodeAuditType::marked;
         audit.agent = "Agent_1";
         audit.compostedAt = ticket.show->startAt->subtract(minutes(below(120)));
         audit.createdAt = audit.compostedAt;

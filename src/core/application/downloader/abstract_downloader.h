@@ -67,8 +67,10 @@ public:
         if (!criteria) {
             throw std::invalid_argument("A download needs criteria");
         }
-        // A cancel made before this call stops only the runs it found under way.
-        const std::uint64_t cancelsAtStart = _cancels;
+        // One run at a time: this run supersedes any still under way, which then writes, emits and stores
+        // nothing more. A cancel made before this call stops only the runs it found under way.
+        const std::uint64_t cancelsAtStart = ++_cancels;
+        auto superseded = [this, cancelsAtStart] { return _cancels != cancelsAtStart; };
         if (!retry) {
             _total = 1;
             _current = 0;
@@ -88,6 +90,10 @@ public:
 
         std::string anyId;
         const std::optional<Synchronization> stored = co_await _cursorStore->findOne(anyId);
+        if (superseded()) {
+            logCancelledBeforeFirstPage();
+            co_return;
+        }
         Synchronization fresh(criteria, std::nullopt);
         if (stored) {
             fresh.lastId = stored->lastId;
@@ -96,6 +102,10 @@ public:
 
         co_await _cursorStore->insert(fresh);
         const std::optional<Synchronization> reread = co_await _cursorStore->findOne(anyId);
+        if (superseded()) {
+            logCancelledBeforeFirstPage();
+            co_return;
+        }
         const Synchronization cursor = reread.value_or(fresh);
 
         Json query = *criteria;
@@ -126,7 +136,7 @@ public:
         }
         query = download_query::sortedByKey(query);
 
-        if (_cancels != cancelsAtStart) {
+        if (superseded()) {
             logCancelledBeforeFirstPage();
             co_return;
         }
@@ -414,7 +424,7 @@ private:
     std::int64_t _current = 0;
     std::optional<std::string> _lastCursorId;
     std::int64_t _page = 1;
-    // Counts the cancels (and failures); a run is cancelled once it differs from the count at its start.
+    // Counts the cancels, failures and runs started; a run stops once it differs from the count at its start.
     std::uint64_t _cancels = 0;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/domain/enum/barcode_audit_type.h"
 #include "core/domain/json/record_json.h"
 #include "core/domain/model/model_fwd.h"
 
@@ -7,33 +8,6 @@
 #include <string>
 
 namespace quorvel {
-
-// The kinds of decision a stamp records ("type").
-namespace barcode_audit_type {
-inline constexpr std::int64_t unrecognisedBarcode = 0;
-inline constexpr std::int64_t marked = 1;
-inline constexpr std::int64_t markedWithForce = 2;
-inline constexpr std::int64_t markedWithCheck = 3;
-inline constexpr std::int64_t markedDown = 4; // cancels an earlier passage
-inline constexpr std::int64_t markedManually = 6;
-inline constexpr std::int64_t noRules = 7;
-inline constexpr std::int64_t noValidRules = 8;
-inline constexpr std::int64_t alreadyPassed = 9;
-inline constexpr std::int64_t priceExcluded = 10;
-inline constexpr std::int64_t ticketCancelled = 11;
-inline constexpr std::int64_t barcodeCancelled = 12;
-inline constexpr std::int64_t minIntervalNotMet = 13;
-inline constexpr std::int64_t expired = 14;
-inline constexpr std::int64_t unrecognisedOffline = 20;
-inline constexpr std::int64_t entryValidatedOffline = 21;
-inline constexpr std::int64_t surveyAnswer = 30;
-inline constexpr std::int64_t externalCheck = 40;
-
-// Entries are the passages that the passage tests count.
-constexpr bool isEntry(std::int64_t type) {
-    return type == marked || type == markedWithForce || type == markedWithCheck || type == markedManually;
-}
-} // namespace barcode_audit_type
 
 // The upload states of a stamp ("status").
 namespace barcode_audit_status {

@@ -108,7 +108,7 @@ bool ZoneRule::countsAsPassage(const BarcodeAudit& audit) const {
         return false;
     if (!audit.type)
         throw std::invalid_argument("Stamp " + audit.id + " has no type");
-    return barcode_audit_type::isEntry(*audit.type) && audit.compostedAt.has_value();
+    return BarcodeAuditType::isEntry(*audit.type) && audit.compostedAt.has_value();
 }
 
 bool ZoneRule::matchTime(const DateTime& t, const Ticket& ticket) const {
@@ -151,9 +151,9 @@ bool ZoneRule::matchAllowedPassages(const Ticket& ticket) const {
     for (const auto& audit : *ticket.barcodeAudits) {
         if (!audit || !audit->type || !matchesAudit(*audit))
             continue;
-        if (barcode_audit_type::isEntry(*audit->type))
+        if (BarcodeAuditType::isEntry(*audit->type))
             ++entries;
-        else if (*audit->type == barcode_audit_type::markedDown)
+        else if (*audit->type == BarcodeAuditType::markedDown)
             ++cancellations;
     }
     return entries - cancellations < allowedPassages;

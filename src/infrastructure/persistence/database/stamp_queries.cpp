@@ -319,7 +319,7 @@ std::vector<BarcodeAudit> MyDatabase::findBarcodeAuditsWithSurveys() {
     StampReader reader(*this, StampShape{.storedZoneRule = false, .ticketPeople = true});
     auto& query = prepare("SELECT * FROM barcode_audits WHERE survey_option_id IS NOT '' AND type = ? "
                           "ORDER BY composted_at DESC LIMIT ?");
-    query.bind(1, barcode_audit_type::surveyAnswer);
+    query.bind(1, BarcodeAuditType::surveyAnswer);
     query.bind(2, surveyLogLimit);
     return reader.readAll(query, StampReader::OnBadStamp::logAndSkip);
 }

@@ -1,6 +1,8 @@
 // Entry counters of the gauge: MyDatabase::totalItemsTickets.
 #include "infrastructure/persistence/database/my_database.h"
 
+#include "core/domain/enum/barcode_audit_type.h"
+
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
@@ -23,7 +25,8 @@ constexpr std::string_view scannedForm =
     "prices.id = "
     "seats.price_id WHERE tickets.status = 0 AND tickets.is_insurance_refund = FALSE AND barcode_audits.type "
     "IN "
-    "(1, 2, 3, 6) AND barcode_audits.gate_id = ?1 AND barcode_audits.cancel_barcode_audit = '' AND prices.id "
+    "({entryTypes}) AND barcode_audits.gate_id = ?1 AND barcode_audits.cancel_barcode_audit = '' AND "
+    "prices.id "
     "NOT "
     "IN (SELECT DISTINCT scan_gate_price.price FROM scan_gate_price WHERE scan_gate_price.gate = ?1) AND "
     "prices.id "
@@ -43,9 +46,22 @@ std::string without(std::string statement, std::string_view clause) {
     return statement;
 }
 
+// "1, 2, 3, 6": the entry types as the stamp type table defines them.
+std::string entryTypeList() {
+    std::string list;
+    for (const auto type : BarcodeAuditType::entryTypes) {
+        list += (list.empty() ? "" : ", ") + std::to_string(type);
+    }
+    return list;
+}
+
 // The statement of each count, built once from the two full forms by removing clauses.
 std::string countStatement(bool scanned, bool onGate, bool withRefunded) {
     std::string statement(scanned ? scannedForm : validForm);
+    constexpr std::string_view marker = "{entryTypes}";
+    if (const auto at = statement.find(marker); at != std::string::npos) {
+        statement.replace(at, marker.size(), entryTypeList());
+    }
     if (withRefunded) {
         statement = without(statement, refundClause);
     }

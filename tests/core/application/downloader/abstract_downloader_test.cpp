@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quorvel {
@@ -444,6 +446,89 @@ TEST(DownloadStop, ACancelledRunStaysStoppedWhenTheNextRunStartsBeforeItsPageArr
     EXPECT_EQ(RunTrace::of(rig), afterRetry);
     EXPECT_EQ(rig.rowsWritten(), 450u);
     EXPECT_EQ(rig.events.progress.back().current, 450);
+}
+
+// One run per downloader: a download started while another waits on a delayed page, cancelled or not, fresh
+// or a retry, leaves the older run silent. One "done", and the progress ends at the total.
+TEST(DownloadOneRun, ASecondDownloadSupersedesTheRunWaitingOnADelayedPage) {
+    auto check = [](auto& rig, bool cancelFirst, bool retry, std::int64_t total) {
+        rig.server->clock = rig.time;
+        rig.server->slowFind = 1;
+        runTask(rig.downloader->download(Json{{"run", 1}}, false, false));
+        ASSERT_EQ(rig.server->finds.size(), 2u) << "the second page is under way";
+        if (cancelFirst) {
+            rig.downloader->cancelDownload();
+        }
+        runTask(rig.downloader->download(Json{{"run", 2}}, retry, false));
+        ASSERT_TRUE(rig.events.done());
+        const RunTrace afterSecond = RunTrace::of(rig);
+        rig.time->advance(std::chrono::seconds(2)); // the first run's page arrives now
+        EXPECT_EQ(RunTrace::of(rig), afterSecond);
+        const auto dones = std::count_if(rig.events.progress.begin(), rig.events.progress.end(),
+                                         [](const DownloadProgress& p) { return p.done == 1; });
+        EXPECT_EQ(dones, 1);
+        EXPECT_EQ(rig.events.progress.back(), (DownloadProgress{total, total, 1}));
+        EXPECT_TRUE(rig.events.errors.empty());
+        EXPECT_EQ(*rig.cursor->stored->criteria, (Json{{"run", 2}}));
+    };
+    for (bool cancelFirst : {false, true}) {
+        for (bool retry : {false, true}) {
+            SCOPED_TRACE(std::string(cancelFirst ? "cancelled" : "still running") +
+                         (retry ? ", then a retry" : ", then a fresh run"));
+            {
+                SCOPED_TRACE("by page");
+                GateRig rig;
+                rig.server->items = gates(450);
+                check(rig, cancelFirst, retry, 450);
+            }
+            {
+                SCOPED_TRACE("by id cursor");
+                TicketRig rig;
+                rig.settings->pageSize = 2;
+                rig.server->items = tickets(5);
+                check(rig, cancelFirst, retry, 5);
+            }
+        }
+    }
+}
+
+// The older run is still preparing (its cursor read waits) when the next one starts: it sends nothing.
+TEST(DownloadOneRun, ARunSupersededBeforeItsCountSendsNothing) {
+    GateRig rig;
+    rig.server->items = gates(3);
+    struct SlowCursor final : SynchronizationGateInterface {
+        std::shared_ptr<CursorStore<SynchronizationGateInterface>> inner;
+        std::shared_ptr<test::VirtualTime> time;
+        bool slow = true;
+        QCoro::Task<std::optional<Synchronization>> findOne(std::string id) override {
+            if (std::exchange(slow, false)) {
+                auto wait = time->sleep(std::chrono::seconds(1));
+                co_await wait;
+            }
+            co_return co_await inner->findOne(id);
+        }
+        QCoro::Task<Synchronization> insert(Synchronization cursor) override {
+            co_return co_await inner->insert(std::move(cursor));
+        }
+        QCoro::Task<Synchronization> update(Synchronization cursor) override {
+            co_return co_await inner->update(std::move(cursor));
+        }
+    };
+    auto cursor = std::make_shared<SlowCursor>();
+    cursor->inner = rig.cursor;
+    cursor->time = rig.time;
+    DownloaderServices services{rig.settings, {}, rig.time};
+    auto downloader = std::make_shared<GateDownloader>(rig.server, rig.table, cursor, services);
+    Events events;
+    events.listenTo(downloader->stream());
+    auto first = downloader->download(Json{{"run", 1}}, false, false);
+    runTask(downloader->download(Json{{"run", 2}}, false, false));
+    rig.time->advance(std::chrono::seconds(2));
+    runTask(std::move(first));
+    EXPECT_EQ(rig.server->counts.size(), 1u);
+    EXPECT_EQ(*rig.cursor->stored->criteria, (Json{{"run", 2}}));
+    ASSERT_TRUE(events.done());
+    EXPECT_EQ(events.progress.back(), (DownloadProgress{3, 3, 1}));
 }
 
 TEST(DownloadStop, AFailedWriteStopsWithAnErrorAndKeepsTheCursor) {

@@ -43,7 +43,7 @@ protected:
     ServiceLocator locator;
 };
 
-BarcodeAudit stamp(const std::string& id, std::int64_t status, std::int64_t type = barcode_audit_type::marked,
+BarcodeAudit stamp(const std::string& id, std::int64_t status, std::int64_t type = BarcodeAuditType::marked,
                    const std::string& option = "") {
     return BarcodeAudit::fromJson(Json{{"id", id},
                                        {"ticket", "T1"},
@@ -243,7 +243,7 @@ TEST_F(DatabaseRepositoriesTest, TheSurveyLogIgnoresItsLimitAndPartnersOutliveTh
     const auto stamps = repository<BarcodeAuditRepositoryInterface>();
     std::vector<BarcodeAudit> answers;
     for (int i = 0; i < 52; ++i) {
-        answers.push_back(stamp(std::to_string(i), 1, barcode_audit_type::surveyAnswer, "O1"));
+        answers.push_back(stamp(std::to_string(i), 1, BarcodeAuditType::surveyAnswer, "O1"));
     }
     test::await(stamps->insertOrUpdateAll(answers));
     EXPECT_EQ(test::await(stamps->findWithSurveys(10)).size(), 50U);

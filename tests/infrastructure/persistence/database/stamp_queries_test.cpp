@@ -31,7 +31,7 @@ BarcodeAudit stamp(const std::string& id, std::optional<std::int64_t> status,
     s.zoneRule = ref<ZoneRule>("R1");
     s.device = ref<Device>("d1");
     s.barcode = barcode;
-    s.type = barcode_audit_type::marked;
+    s.type = BarcodeAuditType::marked;
     s.compostedAt = DateTime::fromSeconds(t0 + second);
     return s;
 }
@@ -51,7 +51,7 @@ BarcodeAudit withAgent(BarcodeAudit s, const std::string& agent) {
 }
 
 BarcodeAudit withOption(BarcodeAudit s, const std::string& option,
-                        std::int64_t type = barcode_audit_type::surveyAnswer) {
+                        std::int64_t type = BarcodeAuditType::surveyAnswer) {
     s.surveyOption = ref<SurveyOption>(option);
     s.type = type;
     return s;
@@ -112,7 +112,7 @@ TEST_F(StampQueriesTest, ServerStampsAreOneRowPerIdAndLocalStampsOneRowPerKey) {
          {{withAgent(stamp(iri, 2), "server"), withAgent(stamp("1", 0), "local")}},
          {iri + " 2 QV-1 server"}},
         {"stamps that differ only in their survey option",
-         {{stamp("1", 0), withOption(stamp("2", 0), "O1", barcode_audit_type::marked)}},
+         {{stamp("1", 0), withOption(stamp("2", 0), "O1", BarcodeAuditType::marked)}},
          {"1 0 QV-1 -", "2 0 QV-1 -"}},
     };
     for (const auto& c : cases) {
@@ -412,7 +412,7 @@ TEST_F(StampReadersTest, TheSurveyLogHoldsTheLastFiftyAnswersWithHolderAndOwnerN
     for (int i = 0; i < 52; ++i) {
         stamps.push_back(withOption(stamp(std::to_string(i), 1, "QV-" + std::to_string(i), i), "O1"));
     }
-    stamps.push_back(withOption(stamp("entry", 1, "QV-entry", 100), "O1", barcode_audit_type::marked));
+    stamps.push_back(withOption(stamp("entry", 1, "QV-entry", 100), "O1", BarcodeAuditType::marked));
     stamps.push_back(stamp("no-option", 1, "QV-no-option", 101));
     database.insertOrUpdateAllBarcodeAudits(stamps);
 

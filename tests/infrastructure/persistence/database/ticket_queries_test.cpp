@@ -288,11 +288,16 @@ TEST_F(TicketQueriesTest, NoStatementOfTheScanPathScansATableThatGrowsWithTheTic
     database.findTicketById(records.at(0).id);
     database.findBarcodes(Json{{"barcode", "QV-100"}});
     database.countBarcodeAuditsWaitingForUpload();
+    // The rest of a scan decision: the subscription, the show, its rules and the ticket's stamps.
+    database.findTickets(Json{{"subNumber", "A12"}}, 10);
+    database.findShowById("S1");
+    database.findZoneRules(Json{{"show_id", "S-none"}, {"event_id", "E1"}});
+    database.findBarcodeAudits(Json{{"ticket_id", records.at(0).id}});
     sqlite3_trace_v2(database.connection().getHandle(), 0, nullptr, nullptr);
-    ASSERT_GE(statements.size(), 14U);
+    ASSERT_GE(statements.size(), 19U);
 
     const std::vector<std::string> growing = {
-        "tickets", "barcodes", "seats", "users", "ticket_change_events", "barcode_audits"};
+        "tickets", "barcodes", "seats", "users", "ticket_change_events", "barcode_audits", "zone_rules"};
     for (const auto& sql : statements) {
         SQLite::Statement plan(database.connection(), "EXPLAIN QUERY PLAN " + sql);
         while (plan.executeStep()) {

@@ -1,0 +1,185 @@
+#include "ui/common/common_search_filter_widget.h"
+
+#include "core/platform/service_locator.h"
+#include "core/platform/timer_source.h"
+#include "ui/common/svg_icon.h"
+#include "ui/theme/custom_theme.h"
+
+#include <QAction>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLineEdit>
+#include <QPointer>
+
+namespace quorvel {
+
+namespace {
+constexpr std::chrono::milliseconds kSearchCalm{1000};
+constexpr std::chrono::milliseconds kRefocusEvery{500};
+
+QString withoutLineBreaks(QString text) {
+    text.remove(QLatin1Char('\r'));
+    text.remove(QLatin1Char('\n'));
+    return text;
+}
+} // namespace
+
+CommonSearchFilterWidget::CommonSearchFilterWidget(CommonSearchFilterOptions options, QWidget* parent)
+    : QWidget(parent), _options(std::move(options)), _field(new QLineEdit(this)),
+      _disabledLook(new QGraphicsOpacityEffect(this)) {
+    setObjectName(QStringLiteral("commonSearchFilter"));
+    _field->setObjectName(QStringLiteral("searchField"));
+    _field->setPlaceholderText(_options.label);
+    _field->setMinimumHeight(44);
+    _field->setStyleSheet(
+        QStringLiteral("QLineEdit { background: white; border: 1px solid %1; border-radius: 6px;"
+                       " padding: 4px 8px; font-size: 16px; color: %3; }"
+                       "QLineEdit:focus { border: 2px solid %2; }")
+            .arg(CustomTheme::border.name(), CustomTheme::teal.name(), CustomTheme::textDark.name()));
+    _clearAction = new QAction(
+        QIcon(svg_icon::pixmap(QStringLiteral("assets/icones/close.svg"), 18, CustomTheme::hintGrey, 2.0)),
+        QString(), _field);
+    _clearAction->setObjectName(QStringLiteral("searchClearButton"));
+    _field->addAction(_clearAction, QLineEdit::TrailingPosition);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(_field);
+
+    auto& timers = *ServiceLocator::instance().get<TimerSource>();
+    _debounce = timers.createTimer();
+    _focusTimer = timers.createTimer();
+    connect(_debounce.get(), &Timer::timeout, this, [this] {
+        if (_options.onSearch)
+            _options.onSearch(_field->text());
+    });
+    connect(_focusTimer.get(), &Timer::timeout, this, [this] {
+        // The timer runs on while the field is disabled, so the focus is back soon after it is enabled again.
+        if (_field->isEnabled() && isVisible())
+            _field->setFocus(Qt::OtherFocusReason);
+    });
+    connect(_field, &QLineEdit::textChanged, this, &CommonSearchFilterWidget::_onTextChanged);
+    connect(_field, &QLineEdit::returnPressed, this, &CommonSearchFilterWidget::_submit);
+    connect(_clearAction, &QAction::triggered, this, &CommonSearchFilterWidget::_clear);
+
+    _disabledLook->setOpacity(0.5);
+    setGraphicsEffect(_disabledLook);
+    _applyEnabled();
+    if (_options.keepFocus && !_options.disabled)
+        _focusTimer->start(kRefocusEvery, false);
+    else if (!_options.disabled)
+        setFocusProxy(_field);
+
+    // After the first frame, as the screen that built the field is in place by then.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            _field->setFocus(Qt::OtherFocusReason);
+            _setTextQuietly(_options.initialText);
+            _lastText = _field->text();
+            if (_options.onSearch)
+                _options.onSearch(_field->text());
+        },
+        Qt::QueuedConnection);
+}
+
+CommonSearchFilterWidget::~CommonSearchFilterWidget() = default;
+
+void CommonSearchFilterWidget::setOptions(CommonSearchFilterOptions options) {
+    options.initialText = _options.initialText;
+    _options = std::move(options);
+    _field->setPlaceholderText(_options.label);
+    _applyEnabled();
+    _startFocusTimerIfNeeded();
+}
+
+void CommonSearchFilterWidget::_startFocusTimerIfNeeded() {
+    if (_options.keepFocus && !_options.disabled && !_focusTimer->isActive()) {
+        _focusTimer->stop();
+        _focusTimer->start(kRefocusEvery, false);
+    }
+}
+
+void CommonSearchFilterWidget::_applyEnabled() {
+    _field->setEnabled(!_options.disabled);
+    _disabledLook->setEnabled(_options.disabled);
+    // Half-transparent and deaf to the pointer while disabled.
+    setAttribute(Qt::WA_TransparentForMouseEvents, _options.disabled);
+}
+
+void CommonSearchFilterWidget::_setTextQuietly(const QString& text) {
+    _quiet = true;
+    _field->setText(text);
+    _field->setCursorPosition(static_cast<int>(text.size()));
+    _quiet = false;
+}
+
+void CommonSearchFilterWidget::_onTextChanged(const QString& text) {
+    if (_quiet)
+        return;
+    if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))) {
+        _submit();
+        return;
+    }
+    if (text == _lastText)
+        return;
+    _debounce->stop();
+    _lastText = text;
+    if (!text.isEmpty())
+        _debounce->start(kSearchCalm, true);
+    else if (_options.onSearch)
+        _options.onSearch(QString());
+}
+
+void CommonSearchFilterWidget::_submit() {
+    if (_submitting)
+        return;
+    _debounce->stop();
+    const QString text = withoutLineBreaks(_field->text());
+    if (text.isEmpty()) {
+        if (_field->text() != text)
+            _setTextQuietly(text);
+        _lastText = text;
+        return;
+    }
+    if (_options.onSearch) {
+        // The search may close the screen that holds this field.
+        const QPointer<CommonSearchFilterWidget> alive(this);
+        _submitting = true;
+        try {
+            _options.onSearch(_options.appendLineBreak ? text + QLatin1Char('\n') : text);
+        } catch (...) {
+            if (alive)
+                _submitting = false;
+            throw;
+        }
+        if (!alive)
+            return;
+        _submitting = false;
+    }
+    if (_options.clearAfterSubmit) {
+        _lastText.clear();
+        _setTextQuietly(QString());
+    } else {
+        _lastText = text;
+        if (_field->text() != text)
+            _setTextQuietly(text);
+    }
+}
+
+void CommonSearchFilterWidget::_clear() {
+    if (_options.onClear) {
+        const QPointer<CommonSearchFilterWidget> alive(this);
+        _options.onClear();
+        if (!alive)
+            return;
+    }
+    _debounce->stop();
+    _lastText.clear();
+    _setTextQuietly(QString());
+    if (_options.onSearch)
+        _options.onSearch(QString());
+}
+
+} // namespace quorvel

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "core/domain/json/record_json.h"
+#include "core/domain/model/user.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace quorvel {
+
+class AccessControlApiClientInterface;
+class CurrentDeviceManager;
+class SettingsManager;
+class TokenRepositoryInterface;
+class UserRepositoryInterface;
+
+// How a connection ended; every outcome but `connected` is shown to the agent as a warning.
+enum class LoginOutcome {
+    connected,
+    refusedCredentials, // 401
+    serverError,        // an answer without the token's expiry or its user
+    connectionError,    // no answer, or a body that is not JSON
+    refusedUser,        // inactive, or without a scanning role
+    deviceError,        // the device registration or a later step failed
+};
+
+struct LoginResult {
+    LoginOutcome outcome = LoginOutcome::connectionError;
+    // The server's answer as text, for `serverError`.
+    std::string answer;
+};
+
+// The connection of the login screen, without its widgets: log in, check the user, register this computer,
+// store the agent, the x-app-info text, the user and the default agent name. A connection that fails leaves
+// no session behind: the client forgets its token and what this attempt stored of token and user goes.
+class LoginConnection {
+public:
+    // Draws the number of the default agent name, from 0 to `bound` - 1.
+    using RandomSource = std::function<int(int bound)>;
+
+    struct Services {
+        std::shared_ptr<AccessControlApiClientInterface> client;
+        std::shared_ptr<CurrentDeviceManager> devices;
+        std::shared_ptr<UserRepositoryInterface> users;   // key-value layer
+        std::shared_ptr<TokenRepositoryInterface> tokens; // key-value layer
+        std::shared_ptr<SettingsManager> settings;
+        RandomSource random;
+
+        // From the service locator, with the system's secure random source.
+        static Services fromLocator();
+    };
+
+    explicit LoginConnection(Services services);
+
+    // `login` is sent trimmed, `password` as typed, `agent` goes through the agent-name cleaning.
+    QCoro::Task<LoginResult> run(std::string login, std::string password, std::string agent);
+
+    // True when the user is active and holds a scanning role.
+    static bool _checkUser(const User& user);
+
+private:
+    QCoro::Task<LoginResult> attempt(std::string login, std::string password, std::string agent);
+    QCoro::Task<> storeConnection(const Json& answer, const std::string& agent);
+    QCoro::Task<> forgetSession();
+
+    Services _services;
+    bool _userStored = false;
+};
+
+} // namespace quorvel

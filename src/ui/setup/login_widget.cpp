@@ -1,0 +1,293 @@
+#include "ui/setup/login_widget.h"
+
+#include "core/application/persistence/backup_trigger_interface.h"
+#include "core/application/service/scan_reader_manager.h"
+#include "core/config/deployment_config.h"
+#include "core/platform/log.h"
+#include "core/platform/package_info.h"
+#include "core/platform/service_locator.h"
+#include "core/platform/timer_source.h"
+#include "ui/common/dialog_text_label.h"
+#include "ui/common/editor_secret_code_dialog_widget.h"
+#include "ui/common/info_dialog_widget.h"
+#include "ui/common/main_action_button_widget.h"
+#include "ui/common/responsive_layout.h"
+#include "ui/common/svg_icon.h"
+#include "ui/config/settings_manager.h"
+#include "ui/l10n/s.h"
+#include "ui/setup/login_connect_area.h"
+#include "ui/setup/login_connection.h"
+#include "ui/setup/login_field_widget.h"
+#include "ui/setup/login_hidden_area_widget.h"
+#include "ui/shell/navigator.h"
+#include "ui/theme/custom_theme.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+namespace {
+
+constexpr int kLoginColumnMaxWidth = 600;
+const QString kTutorialRoute = QStringLiteral("/tutorial");
+const QString kAdvancedSettingsRoute = QStringLiteral("/advanced_settings");
+
+QString loginFailureText(const S& s, const LoginResult& result) {
+    switch (result.outcome) {
+    case LoginOutcome::refusedCredentials:
+        return s.connectionLoginErrorMsg();
+    case LoginOutcome::serverError:
+        return s.serverErrorMsg() + QStringLiteral("\n\n") + QString::fromStdString(result.answer);
+    case LoginOutcome::connectionError:
+        return s.connectionServerErrorMsg();
+    case LoginOutcome::refusedUser:
+        return s.connectionUserErrorMsg();
+    case LoginOutcome::deviceError:
+    case LoginOutcome::connected:
+        break;
+    }
+    return s.connectionDeviceErrorMsg();
+}
+
+} // namespace
+
+LoginWidget::LoginWidget(QWidget* parent)
+    : QWidget(parent), _settings(ServiceLocator::instance().get<SettingsManager>()),
+      _reader(ServiceLocator::instance().get<ScanReaderManager>()) {
+    setObjectName(QStringLiteral("loginWidget"));
+    const S s = S::of(this);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("loginScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("loginPage"));
+    scroll->setWidget(page);
+    scroll->viewport()->setAutoFillBackground(false);
+    page->setAutoFillBackground(false);
+
+    auto* column = new QWidget(page);
+    column->setObjectName(QStringLiteral("loginColumn"));
+    column->setMaximumWidth(kLoginColumnMaxWidth);
+    auto* pageLayout = new QHBoxLayout(page);
+    pageLayout->setContentsMargins(16, 16, 16, 16);
+    pageLayout->addWidget(column);
+
+    _logo = new QLabel(column);
+    _logo->setObjectName(QStringLiteral("loginLogo"));
+    _logo->setAlignment(Qt::AlignCenter);
+
+    _loginField =
+        new LoginFieldWidget({s.login() + " " + s.or_() + " " + s.email(), QStringLiteral("loginField"),
+                              QStringLiteral("assets/icones/agent.svg"), false, Qt::ImhEmailCharactersOnly},
+                             column);
+    _passwordField =
+        new LoginFieldWidget({s.password(), QStringLiteral("passwordField"), QString(), true}, column);
+    _agentField =
+        new LoginFieldWidget({s.agentName() + " (" + s.optional() + ")", QStringLiteral("agentField"),
+                              QStringLiteral("assets/icones/badge.svg")},
+                             column);
+    _connectArea = new LoginConnectArea(s.connect(), column);
+    _hiddenArea = new LoginHiddenAreaWidget(ServiceLocator::instance().get<TimerSource>(), column);
+    _versionLine = new QLabel(column);
+    _versionLine->setObjectName(QStringLiteral("loginVersionLine"));
+    _versionLine->setAlignment(Qt::AlignCenter);
+    _versionLine->setWordWrap(true);
+    _versionLine->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 12px;").arg(CustomTheme::hintGrey.name()));
+    _versionLine->hide();
+
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(20);
+    layout->addStretch(1);
+    layout->addWidget(_logo);
+    layout->addSpacing(10);
+    layout->addWidget(_loginField);
+    layout->addWidget(_passwordField);
+    layout->addWidget(_agentField);
+    layout->addSpacing(10);
+    layout->addWidget(_connectArea, 0, Qt::AlignHCenter);
+    layout->addWidget(_hiddenArea, 0, Qt::AlignHCenter);
+    layout->addWidget(_versionLine);
+    layout->addStretch(1);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+
+    _initBarcodeReader();
+    _loadAppInfo();
+    _agentField->edit()->setText(QString::fromStdString(_settings->getAgent(false)));
+    for (LoginFieldWidget* field : {_loginField, _passwordField, _agentField})
+        connect(field->edit(), &QLineEdit::returnPressed, this, &LoginWidget::_onAuthenticatePressed);
+    connect(_loginField->edit(), &QLineEdit::textChanged, this,
+            &LoginWidget::_checkActivateAuthenticateButton);
+    connect(_passwordField->edit(), &QLineEdit::textChanged, this,
+            &LoginWidget::_checkActivateAuthenticateButton);
+    connect(_connectArea, &LoginConnectArea::pressed, this, &LoginWidget::_onAuthenticatePressed);
+    connect(_hiddenArea, &LoginHiddenAreaWidget::secretCodeAsked, this,
+            &LoginWidget::_showEditorSecretCodeDialog);
+    _loginField->edit()->setFocus();
+    _applyLayoutSizes();
+
+    try {
+        ServiceLocator::instance().get<BackupTriggerInterface>()->triggerBackup();
+    } catch (const std::exception& error) {
+        log::e("Login screen - no automatic backup", error.what());
+    }
+}
+
+LoginWidget::~LoginWidget() = default;
+
+void LoginWidget::_initBarcodeReader() {
+    log::i("Login screen Init Barcode Reader");
+    // The connections end with this screen.
+    connect(_reader.get(), &ScanReaderManager::barcodeRead, this, &LoginWidget::_onBarcodeRead);
+    connect(_reader.get(), &ScanReaderManager::streamError, this, [](const QString& error) {
+        log::e("Login screen - ScanReaderManager stream error", error.toStdString());
+    });
+    connect(_reader.get(), &ScanReaderManager::streamDone, this,
+            [] { log::i("Login screen - ScanReaderManager stream done"); });
+}
+
+void LoginWidget::_loadAppInfo() {
+    const PackageInfo package = PackageInfo::fromApplication();
+    std::string environment;
+    std::string domain;
+    try {
+        const EnvironmentConfig environments =
+            ServiceLocator::instance().get<DeploymentConfig>()->environmentConfig();
+        const std::string host = _settings->getAccessControlApiHost();
+        if (const auto found = environments.getEnvironmentByHost(host))
+            environment = found->label;
+        if (const auto found = environments.getDomainByHost(host))
+            domain = found->label;
+    } catch (const std::exception& error) {
+        log::w("Login screen - the server environment cannot be named", error.what());
+    }
+    _versionText = QString::fromStdString(package.version);
+    _buildText = QString::fromStdString(package.buildNumber);
+    _environmentText = QString::fromStdString(environment + " - " + domain);
+    _versionLine->setText(QStringLiteral("v") + _versionText + QStringLiteral(" (") + _buildText +
+                          QStringLiteral(") - ") + _environmentText);
+    _versionLine->setVisible(!_versionText.isEmpty());
+}
+
+void LoginWidget::_onBarcodeRead(const QString& text) {
+    QWidget* focused = window() ? window()->focusWidget() : nullptr;
+    if (focused == _loginField->edit()) {
+        _loginField->edit()->setText(text);
+        _passwordField->edit()->setFocus();
+    } else if (focused == _passwordField->edit()) {
+        _passwordField->edit()->setText(text);
+        _agentField->edit()->setFocus();
+    } else if (focused == _agentField->edit()) {
+        _agentField->edit()->setText(text);
+        _agentField->edit()->clearFocus();
+    }
+}
+
+void LoginWidget::_checkActivateAuthenticateButton() {
+    _connectEnabled =
+        !_loginField->edit()->text().trimmed().isEmpty() && !_passwordField->edit()->text().isEmpty();
+    _connectArea->setConnectEnabled(_connectEnabled && !_loading);
+}
+
+void LoginWidget::_onAuthenticatePressed() {
+    // One connection at a time: a second Enter would register a second device.
+    if (_loading)
+        return;
+    auto connecting = _connect();
+}
+
+QCoro::Task<> LoginWidget::_connect() {
+    QPointer<LoginWidget> self(this);
+    _setLoading(true);
+    auto connection = std::make_shared<LoginConnection>(LoginConnection::Services::fromLocator());
+    auto running = connection->run(_loginField->edit()->text().toStdString(),
+                                   _passwordField->edit()->text().toStdString(),
+                                   _agentField->edit()->text().toStdString());
+    const LoginResult result = co_await std::move(running);
+    if (!self)
+        co_return;
+    if (result.outcome == LoginOutcome::connected) {
+        _settings->setIsUserNewConnection(true);
+        if (Navigator* navigator = Navigator::of(this)) {
+            navigator->replaceWith(kTutorialRoute);
+            co_return;
+        }
+    } else {
+        const S s = S::of(this);
+        _showErrorDialog(s.warningTitle(), loginFailureText(s, result));
+    }
+    _setLoading(false);
+}
+
+void LoginWidget::_setLoading(bool loading) {
+    _loading = loading;
+    _connectArea->setLoading(loading);
+    _checkActivateAuthenticateButton();
+}
+
+void LoginWidget::_showErrorDialog(const QString& title, const QString& text) {
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator)
+        return;
+    QPointer<Navigator> navRef(navigator);
+    auto dialogRef = std::make_shared<QPointer<QWidget>>();
+    auto* ok = new MainActionButtonWidget(S::of(this).ok(), [navRef, dialogRef] {
+        if (navRef && *dialogRef)
+            navRef->closeDialog(*dialogRef);
+    });
+    ok->setObjectName(QStringLiteral("loginErrorOk"));
+    auto* dialog = new InfoDialogWidget({ok}, title, dialogTextLabel(text, QStringLiteral("loginErrorText")));
+    dialog->setObjectName(QStringLiteral("loginErrorDialog"));
+    *dialogRef = dialog;
+    navigator->openDialog(dialog, true);
+}
+
+void LoginWidget::_showEditorSecretCodeDialog() {
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator)
+        return;
+    QPointer<LoginWidget> self(this);
+    auto* dialog = new EditorSecretCodeDialogWidget([self] {
+        if (self)
+            self->_onValidSecretCode();
+    });
+    navigator->openDialog(dialog, false);
+}
+
+void LoginWidget::_onValidSecretCode() {
+    if (Navigator* navigator = Navigator::of(this))
+        navigator->push(kAdvancedSettingsRoute);
+}
+
+void LoginWidget::_applyLayoutSizes() {
+    const bool mobile = ResponsiveLayout::isMobile(this);
+    const int logoHeight = mobile ? 50 : 60;
+    if (logoHeight != _logoHeight) {
+        _logoHeight = logoHeight;
+        _logo->setPixmap(svg_icon::pixmap(QStringLiteral("assets/logos/logo_quorvel.svg"), logoHeight,
+                                          CustomTheme::teal, devicePixelRatioF()));
+    }
+    _hiddenArea->setLogoHeight(mobile ? 30 : 40);
+}
+
+void LoginWidget::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    _applyLayoutSizes();
+}
+
+void LoginWidget::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    _applyLayoutSizes();
+}
+
+} // namespace quorvel

@@ -1,0 +1,85 @@
+#include "ui/setup/tutorial_widget.h"
+
+#include "core/platform/service_locator.h"
+#include "ui/common/main_action_button_widget.h"
+#include "ui/common/responsive_layout.h"
+#include "ui/common/svg_icon.h"
+#include "ui/config/settings_manager.h"
+#include "ui/l10n/s.h"
+#include "ui/setup/tutorial_stepper_widget.h"
+#include "ui/shell/navigator.h"
+#include "ui/theme/custom_theme.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+namespace {
+
+constexpr int kTutorialStepperWidth = 300;
+constexpr QSize kTutorialButtonSize{300, 70};
+const QString kZoneChoiceRoute = QStringLiteral("/access_config_choice");
+
+} // namespace
+
+TutorialWidget::TutorialWidget(QWidget* parent)
+    : QWidget(parent), _settings(ServiceLocator::instance().get<SettingsManager>()) {
+    setObjectName(QStringLiteral("tutorialWidget"));
+    _seen = _settings->getIsTutorialAlreadySeen();
+    const S s = S::of(this);
+
+    _icon = new QLabel(this);
+    _icon->setObjectName(QStringLiteral("tutorialIcon"));
+    _icon->setAlignment(Qt::AlignCenter);
+
+    auto* stepper = new CustomStepperWidget({{s.pageTutorialFirstStep(), s.pageTutorialLabelZone()},
+                                             {s.pageTutorialSecondStep(), s.pageTutorialTextEvent()},
+                                             {s.pageTutorialThirdStep(), s.pageTutorialTextScan()}},
+                                            this);
+    stepper->setFixedWidth(kTutorialStepperWidth);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->addStretch(1);
+    layout->addWidget(_icon, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    layout->addWidget(stepper, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    if (!_seen) {
+        auto* button = new MainActionButtonWidget(
+            s.tutorialButton(), [this] { _tapButton(); }, true, true, this);
+        button->setObjectName(QStringLiteral("tutorialButton"));
+        button->setFixedSize(kTutorialButtonSize);
+        layout->addWidget(button, 0, Qt::AlignHCenter);
+        layout->addStretch(1);
+    }
+    _applyLayoutSizes();
+}
+
+void TutorialWidget::_tapButton() {
+    _settings->setIsTutorialAlreadySeen(true);
+    if (Navigator* navigator = Navigator::of(this))
+        navigator->replaceWith(kZoneChoiceRoute);
+}
+
+void TutorialWidget::_applyLayoutSizes() {
+    const int height = ResponsiveLayout::isMobile(this) ? 50 : 60;
+    if (height == _iconHeight)
+        return;
+    _iconHeight = height;
+    _icon->setPixmap(svg_icon::pixmap(QStringLiteral("assets/icones/tutorial.svg"), height, CustomTheme::teal,
+                                      devicePixelRatioF()));
+}
+
+void TutorialWidget::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    _applyLayoutSizes();
+}
+
+void TutorialWidget::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    _applyLayoutSizes();
+}
+
+} // namespace quorvel

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+class QLabel;
+
+namespace quorvel {
+
+class SettingsManager;
+
+// The three steps of setting up an entrance. Until the tutorial has been seen, its button leads on to
+// the zone choice; afterwards the agent leaves through the navigation bars.
+class TutorialWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit TutorialWidget(QWidget* parent = nullptr);
+
+    bool isSeen() const { return _seen; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void _tapButton();
+    void _applyLayoutSizes();
+
+    std::shared_ptr<SettingsManager> _settings;
+    // Read once when the screen starts.
+    bool _seen = false;
+    QLabel* _icon = nullptr;
+    int _iconHeight = 0;
+};
+
+} // namespace quorvel
