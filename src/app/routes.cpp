@@ -2,6 +2,7 @@
 
 #include "core/domain/enum/nav_item.h"
 #include "ui/setup/downloaded_tickets_resume_screen.h"
+#include "ui/setup/gate_choice_screen.h"
 #include "ui/setup/login_screen.h"
 #include "ui/setup/tutorial_screen.h"
 #include "ui/shell/global_screen.h"
@@ -38,7 +39,7 @@ QList<Route> Routes::getRoutes() {
         {QStringLiteral("/infos"), [](const QVariantMap&) { return new InfosScreen; }},
         // The scan screen will place its bars itself; its placeholder has the bars the scan screen will show.
         placeholderRoute(QStringLiteral("/scan_tickets"), true, true, NavItem::none),
-        placeholderRoute(QStringLiteral("/gate_choice"), true, true, NavItem::none),
+        {QStringLiteral("/gate_choice"), [](const QVariantMap&) { return new GateChoiceScreen; }},
         placeholderRoute(QStringLiteral("/barcode_audit_error_list"), true, true, NavItem::none),
         placeholderRoute(QStringLiteral("/logs_viewer"), true, true, NavItem::none),
     };

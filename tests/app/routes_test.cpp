@@ -5,6 +5,7 @@
 #include "tests/support/capturing_log_printer.h"
 #include "ui/l10n/localization.h"
 #include "ui/setup/downloaded_tickets_resume_screen.h"
+#include "ui/setup/gate_choice_screen.h"
 #include "ui/setup/login_screen.h"
 #include "ui/setup/tutorial_screen.h"
 #include "ui/shell/infos_screen.h"
@@ -30,6 +31,8 @@ QString routeOf(QWidget* screen) {
         return placeholder->routeName();
     if (qobject_cast<InfosScreen*>(screen))
         return QStringLiteral("/infos");
+    if (qobject_cast<GateChoiceScreen*>(screen))
+        return QStringLiteral("/gate_choice");
     if (qobject_cast<DownloadedTicketsResumeScreen*>(screen))
         return QStringLiteral("/downloaded_tickets_resume");
     if (qobject_cast<LoginScreen*>(screen))
