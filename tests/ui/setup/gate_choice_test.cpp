@@ -31,9 +31,7 @@ protected:
                     ->insert(Zone::fromJson(Json{{"@id", venue.mainZone}, {"name", "Main"}})));
     }
     void TearDown() override {
-        navigator->closeAllDialogs();
-        window.reset();
-        settle();
+        // The server goes first: a request still under way fails while the screen still stands.
         server.reset();
         settle();
         MenuTest::TearDown();
