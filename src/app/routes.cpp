@@ -12,6 +12,7 @@
 #include "ui/setup/download_tickets_screen.h"
 #include "ui/setup/downloaded_tickets_resume_screen.h"
 #include "ui/setup/event_choice_screen.h"
+#include "ui/setup/gate_choice_screen.h"
 #include "ui/setup/login_screen.h"
 #include "ui/setup/tutorial_screen.h"
 #include "ui/shell/global_screen.h"
@@ -56,7 +57,7 @@ QList<Route> Routes::getRoutes() {
          [](const QVariantMap&) {
              return new GlobalScreen(new ScanTicketsScreen, true, true, NavItem::none);
          }},
-        placeholderRoute(QStringLiteral("/gate_choice"), true, true, NavItem::none),
+        {QStringLiteral("/gate_choice"), [](const QVariantMap&) { return new GateChoiceScreen; }},
         {QStringLiteral("/barcode_audit_error_list"),
          [](const QVariantMap&) { return new BarcodeAuditErrorListScreen; }},
         {QStringLiteral("/logs_viewer"), [](const QVariantMap&) { return new LogsViewerScreen; }},

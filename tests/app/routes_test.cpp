@@ -14,6 +14,7 @@
 #include "ui/setup/download_tickets_screen.h"
 #include "ui/setup/downloaded_tickets_resume_screen.h"
 #include "ui/setup/event_choice_screen.h"
+#include "ui/setup/gate_choice_screen.h"
 #include "ui/setup/login_screen.h"
 #include "ui/setup/tutorial_screen.h"
 #include "ui/shell/infos_screen.h"
@@ -45,6 +46,10 @@ QString routeOf(QWidget* screen) {
         return QStringLiteral("/barcode_audit_error_list");
     if (qobject_cast<TestScreen*>(screen))
         return QStringLiteral("/test");
+    if (qobject_cast<GateChoiceScreen*>(screen))
+        return QStringLiteral("/gate_choice");
+    if (qobject_cast<DownloadedTicketsResumeScreen*>(screen))
+        return QStringLiteral("/downloaded_tickets_resume");
     if (qobject_cast<LoginScreen*>(screen))
         return QStringLiteral("/login");
     if (qobject_cast<TutorialScreen*>(screen))
@@ -55,8 +60,6 @@ QString routeOf(QWidget* screen) {
         return QStringLiteral("/access_config_choice");
     if (qobject_cast<EventChoiceScreen*>(screen))
         return QStringLiteral("/event_choice");
-    if (qobject_cast<DownloadedTicketsResumeScreen*>(screen))
-        return QStringLiteral("/downloaded_tickets_resume");
     if (screen && screen->findChild<ScanTicketsScreen*>())
         return QStringLiteral("/scan_tickets");
     if (qobject_cast<SettingsScreen*>(screen))

@@ -108,17 +108,18 @@ QChart* AllCountersWidget::buildChart() {
         QColor colour;
     } sections[] = {{_scannedShare / 2, scannedColour},
                     {_remainingShare / 2, remainingColour},
-                    {kCounterHiddenHalf, Qt::transparent}};
-    for (const auto& section : sections) {
-        auto* slice = _series->append(QString(), section.value);
-        slice->setBrush(section.colour);
-        if (section.colour == Qt::transparent || section.value <= 0) {
-            slice->setPen(Qt::NoPen);
-        } else {
-            slice->setPen(QPen(counterCardColour(), kCounterSliceSpace));
-        }
-    }
+                    {kCounterHiddenHalf, counterCardColour()}};
+    for (const auto& section : sections)
+        _series->append(QString(), section.value);
     chart->addSeries(_series);
+    // After the chart's theme has dressed the slices.
+    const QList<QPieSlice*> slices = _series->slices();
+    for (qsizetype i = 0; i < slices.size(); ++i) {
+        slices[i]->setBrush(sections[i].colour);
+        // Every border in the card's colour, the hidden half's too, so that no edge shows where the ring
+        // ends.
+        slices[i]->setPen(QPen(counterCardColour(), sections[i].value > 0 ? kCounterSliceSpace : 0));
+    }
     return chart;
 }
 

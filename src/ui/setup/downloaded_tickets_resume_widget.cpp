@@ -11,6 +11,7 @@
 #include "ui/shell/menu_events_widget.h"
 #include "ui/shell/menu_scan_area_widget.h"
 #include "ui/shell/navigator.h"
+#include "ui/shell/scan_area_page.h"
 #include "ui/theme/custom_theme.h"
 
 #include <QEvent>
@@ -45,21 +46,11 @@ DownloadedTicketsResumeWidget::DownloadedTicketsResumeWidget(QWidget* parent)
     setObjectName(QStringLiteral("downloadedTicketsResume"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
-    _scroll = new QScrollArea(this);
-    _scroll->setObjectName(QStringLiteral("resumeScroll"));
-    _scroll->setWidgetResizable(true);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _scroll->viewport()->setAutoFillBackground(false);
-    // The keyboard focus belongs to the scan button (the reader types into it), not to the page.
-    _scroll->setFocusPolicy(Qt::NoFocus);
-
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("resumePage"));
-    page->setAutoFillBackground(false);
-    auto* pageLayout = new QVBoxLayout(page);
-    pageLayout->setContentsMargins(kResumeMargin, kResumeMargin, kResumeMargin, kResumeMargin);
-    pageLayout->setSpacing(kResumeSpacing);
+    const ScanAreaPage scrollPage = ScanAreaPage::build(
+        this, QStringLiteral("resumeScroll"), QStringLiteral("resumePage"), kResumeMargin, kResumeSpacing);
+    _scroll = scrollPage.scroll;
+    QWidget* page = scrollPage.page;
+    QVBoxLayout* pageLayout = scrollPage.layout;
     _breadcrumbSlot = new QVBoxLayout;
     _breadcrumbSlot->setContentsMargins(0, 0, 0, 0);
     pageLayout->addLayout(_breadcrumbSlot);
@@ -72,11 +63,6 @@ DownloadedTicketsResumeWidget::DownloadedTicketsResumeWidget(QWidget* parent)
     _endSpace->setObjectName(QStringLiteral("resumeEndSpace"));
     pageLayout->addWidget(_endSpace);
     pageLayout->addStretch(1);
-    _scroll->setWidget(page);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(_scroll);
     _rebuild();
 }
 
@@ -147,13 +133,7 @@ void DownloadedTicketsResumeWidget::_rebuild() {
 }
 
 void DownloadedTicketsResumeWidget::_placeScanArea() {
-    if (!_scanArea)
-        return;
-    const int height = _scanArea->sizeHint().height();
-    const int scrollBar =
-        _scroll->verticalScrollBar()->isVisible() ? _scroll->verticalScrollBar()->width() : 0;
-    _scanArea->setGeometry(0, this->height() - height, width() - scrollBar, height);
-    _scanArea->raise();
+    ScanAreaPage{_scroll, nullptr, nullptr}.placeScanArea(_scanArea, this);
 }
 
 QCoro::Task<> DownloadedTicketsResumeWidget::_onTapScanButton() {

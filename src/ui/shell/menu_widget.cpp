@@ -16,6 +16,7 @@
 #include "ui/shell/menu_scan_area_widget.h"
 #include "ui/shell/menu_zone_widget.h"
 #include "ui/shell/navigator.h"
+#include "ui/shell/scan_area_page.h"
 #include "ui/theme/custom_theme.h"
 
 #include <QEvent>
@@ -52,21 +53,11 @@ MenuWidget::MenuWidget(QWidget* parent)
     setObjectName(QStringLiteral("menuWidget"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
-    _scroll = new QScrollArea(this);
-    _scroll->setObjectName(QStringLiteral("menuScroll"));
-    _scroll->setWidgetResizable(true);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _scroll->viewport()->setAutoFillBackground(false);
-    // The keyboard focus belongs to the scan button (the reader types into it), not to the page.
-    _scroll->setFocusPolicy(Qt::NoFocus);
-
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("menuPage"));
-    page->setAutoFillBackground(false);
-    auto* pageLayout = new QVBoxLayout(page);
-    pageLayout->setContentsMargins(kMenuPageMargin, kMenuPageMargin, kMenuPageMargin, kMenuPageMargin);
-    pageLayout->setSpacing(kMenuSpacing);
+    const ScanAreaPage scrollPage = ScanAreaPage::build(
+        this, QStringLiteral("menuScroll"), QStringLiteral("menuPage"), kMenuPageMargin, kMenuSpacing);
+    _scroll = scrollPage.scroll;
+    QWidget* page = scrollPage.page;
+    QVBoxLayout* pageLayout = scrollPage.layout;
 
     _breadcrumbSlot = new QVBoxLayout;
     _breadcrumbSlot->setContentsMargins(0, 0, 0, 0);
@@ -99,11 +90,6 @@ MenuWidget::MenuWidget(QWidget* parent)
     _scanSpace->setFixedHeight(0);
     pageLayout->addWidget(_scanSpace);
     pageLayout->addStretch(1);
-
-    _scroll->setWidget(page);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(_scroll);
 
     _rebuild();
 }
@@ -347,14 +333,7 @@ void MenuWidget::_rebuildScanArea() {
 }
 
 void MenuWidget::_placeScanArea() {
-    if (!_scanArea)
-        return;
-    const int height = _scanArea->sizeHint().height();
-    // Beside the vertical scroll bar, never over it.
-    const int scrollBar =
-        _scroll->verticalScrollBar()->isVisible() ? _scroll->verticalScrollBar()->width() : 0;
-    _scanArea->setGeometry(0, this->height() - height, width() - scrollBar, height);
-    _scanArea->raise();
+    ScanAreaPage{_scroll, nullptr, nullptr}.placeScanArea(_scanArea, this);
 }
 
 QCoro::Task<> MenuWidget::_onTapScanButton() {

@@ -58,7 +58,7 @@ TEST_F(AllCountersTest, TheRingSplitsTheUpperHalfBetweenScannedAndRemaining) {
         EXPECT_DOUBLE_EQ(slices[2]->value(), 50);
         EXPECT_EQ(slices[0]->brush().color(), dark);
         EXPECT_EQ(slices[1]->brush().color(), light);
-        EXPECT_EQ(slices[2]->brush().color().alpha(), 0) << "the lower half is not drawn";
+        EXPECT_EQ(slices[2]->brush().color(), QColor(Qt::white)) << "the lower half melts into the card";
         EXPECT_EQ(counters->findChild<QLabel*>("allCountersTotalLabel")->text(), "Total");
         EXPECT_EQ(counters->findChild<QLabel*>("allCountersTotal")->text(), QString::number(c.total));
         EXPECT_EQ(line(counters, "scannedCount"), c.scannedLine);
