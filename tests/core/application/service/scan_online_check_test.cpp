@@ -53,7 +53,7 @@ Json onlineTicket(const std::string& n, const std::string& barcode, const std::s
 // What the verification answers: the ticket with its rules.
 Json externalTicket(const std::string& n, const std::string& barcode) {
     Json ticket = onlineTicket(n, barcode, onlineZone);
-    ticket["zoneRules"] = {onlineRule("/api/zone_rules/" + n, "/api/zone_events/" + n)};
+    ticket["zoneRules"] = Json::array({onlineRule("/api/zone_rules/" + n, "/api/zone_events/" + n)});
     return ticket;
 }
 
@@ -208,7 +208,8 @@ TEST_F(ScanOnlineCheckTest, ASessionEntryAndTheServersRecordOfItCountOnceWithinF
         endpoints.addExternalTicket(barcode, answer);
         const Ticket admitted = verify(barcode).at(0);
         manager.recordExternalScanSession(barcode, admitted, onlineZone, -1);
-        answer["barcodeAudits"] = {serverStamp("/api/barcode_audits/50", 1, apart, "/api/zone_rules/8")};
+        answer["barcodeAudits"] =
+            Json::array({serverStamp("/api/barcode_audits/50", 1, apart, "/api/zone_rules/8")});
         endpoints.addExternalTicket(barcode, answer);
         const Ticket again = verify(barcode).at(0);
         return again.passCount.value() - again.passRemaining.value();
