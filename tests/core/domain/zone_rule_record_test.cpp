@@ -5,7 +5,7 @@
 namespace quorvel::test {
 namespace {
 
-std::vector<std::string> keysOf(const Json& map) {
+std::vector<std::string> zoneRuleRecordKeysOf(const Json& map) {
     std::vector<std::string> keys;
     for (const auto& [key, value] : map.items())
         keys.push_back(key);
@@ -35,7 +35,7 @@ ZoneRule filledRule() {
 TEST(ZoneRuleRecord, WritesEveryKeyInOrderAndReadsBackTheSame) {
     const ZoneRule rule = filledRule();
     const Json written = rule.toJson();
-    EXPECT_EQ(keysOf(written),
+    EXPECT_EQ(zoneRuleRecordKeysOf(written),
               (std::vector<std::string>{"id", "zone_event", "eventIri", "show", "type", "allowedPassages",
                                         "passRemaining", "startDate", "endDate", "deltaStartAt", "deltaEndAt",
                                         "minInterval", "warningPassages", "warningDelayInterval", "active"}));
