@@ -15,8 +15,9 @@ constexpr int kLongPressSlop = 8;
 } // namespace
 
 LongPressFilter::LongPressFilter(QAbstractItemView* view)
-    : QObject(view), _view(view), _timer(ServiceLocator::instance().get<TimerSource>()->createTimer()) {
-    view->viewport()->installEventFilter(this);
+    : QObject(view), _view(view), _viewport(view->viewport()),
+      _timer(ServiceLocator::instance().get<TimerSource>()->createTimer()) {
+    _viewport->installEventFilter(this);
     connect(_timer.get(), &Timer::timeout, this, [this] {
         const QModelIndex index = _pressed;
         _pressed = QPersistentModelIndex();
@@ -28,7 +29,8 @@ LongPressFilter::LongPressFilter(QAbstractItemView* view)
 LongPressFilter::~LongPressFilter() = default;
 
 bool LongPressFilter::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != _view->viewport())
+    // The viewport kept from the start: while the view is being destroyed it can no longer be asked for it.
+    if (watched != _viewport)
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseButtonPress: {

@@ -8,6 +8,7 @@
 #include <memory>
 
 class QAbstractItemView;
+class QWidget;
 
 namespace quorvel {
 
@@ -31,6 +32,7 @@ protected:
 
 private:
     QAbstractItemView* _view;
+    QWidget* _viewport;
     std::unique_ptr<Timer> _timer;
     QPersistentModelIndex _pressed;
     QPoint _pressPoint;

@@ -96,8 +96,8 @@ ScanTicketsScreen::ScanTicketsScreen(QWidget* parent) : QWidget(parent) {
     log::i("ScanTicketScreen - _initMobileCardReader : NFC Manager not supported on this platform (only "
            "Android and "
            "iOS are managed)");
-    connect(qApp, &QApplication::focusChanged, this,
-            [this](QWidget* old, QWidget* now) { _guardScanFieldFocus(old, now); });
+    _focusConnection = connect(qApp, &QApplication::focusChanged, this,
+                               [this](QWidget* old, QWidget* now) { _guardScanFieldFocus(old, now); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -120,6 +120,8 @@ ScanTicketsScreen::~ScanTicketsScreen() {
     }
     _synchronization->stop();
     disconnect(_readerConnection);
+    // The focus moves while the widgets below are destroyed, after this part of the screen is gone.
+    disconnect(_focusConnection);
 }
 
 void ScanTicketsScreen::_initSynchro() {

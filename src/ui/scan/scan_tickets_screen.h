@@ -124,6 +124,7 @@ private:
     std::unique_ptr<Timer> _synchroTimer;
     std::unique_ptr<Timer> _pauseTimer;
     QMetaObject::Connection _readerConnection;
+    QMetaObject::Connection _focusConnection;
 
     // The screen's state.
     std::optional<Ticket> _currentTicket;
