@@ -29,14 +29,14 @@ namespace {
 using Part = DownloadTicketsRun::Part;
 
 // One bar of the card: its download, its object name and its label for a count.
-struct DownloadBarSpec {
+struct DownloadBarLook {
     Part part;
     const char* objectName;
     QString (S::*label)(int) const;
 };
 
-const std::array<DownloadBarSpec, 7>& downloadBarSpecs() {
-    static const std::array<DownloadBarSpec, 7> specs{{
+const std::array<DownloadBarLook, 7>& downloadBarLooks() {
+    static const std::array<DownloadBarLook, 7> looks{{
         {Part::partners, "downloadBarPartners", &S::downloadPublishersLabel},
         {Part::shows, "downloadBarShows", &S::downloadShowsLabel},
         {Part::zoneRules, "downloadBarZoneRules", &S::downloadZoneRulesLabel},
@@ -45,7 +45,7 @@ const std::array<DownloadBarSpec, 7>& downloadBarSpecs() {
         {Part::stamps, "downloadBarBarcodeAudits", &S::downloadBarcodeAuditsLabel},
         {Part::gatePrices, "downloadBarGatePrices", &S::downloadGatePricesLabel},
     }};
-    return specs;
+    return looks;
 }
 
 int clampedCount(std::int64_t value) {
@@ -98,9 +98,9 @@ DownloadTicketsWidget::DownloadTicketsWidget(std::optional<QDate> firstDay, std:
     _heading->setFont(headingFont);
     cardColumn->addWidget(_heading);
     for (std::size_t i = 0; i < _bars.size(); ++i) {
-        const DownloadBarSpec& spec = downloadBarSpecs()[i];
-        _bars[i] = new ProgressDownloadWidget(0, 0, (s.*spec.label)(0), CustomTheme::teal, card);
-        _bars[i]->setObjectName(QString::fromLatin1(spec.objectName));
+        const DownloadBarLook& look = downloadBarLooks()[i];
+        _bars[i] = new ProgressDownloadWidget(0, 0, (s.*look.label)(0), CustomTheme::teal, card);
+        _bars[i]->setObjectName(QString::fromLatin1(look.objectName));
         cardColumn->addWidget(_bars[i]);
     }
     column->addWidget(card);
@@ -172,10 +172,10 @@ void DownloadTicketsWidget::refresh() {
     const S s = S::maybeOf(this).value_or(S{});
     _heading->setText(_run->anyTotalKnown() ? s.progressMessageDownload() : s.progressMessageBefore());
     for (std::size_t i = 0; i < _bars.size(); ++i) {
-        const DownloadBarSpec& spec = downloadBarSpecs()[i];
-        const DownloadTicketsRun::Counter counter = _run->counter(spec.part);
+        const DownloadBarLook& look = downloadBarLooks()[i];
+        const DownloadTicketsRun::Counter counter = _run->counter(look.part);
         const int current = clampedCount(counter.current);
-        _bars[i]->setProgress(current, clampedCount(counter.total), (s.*spec.label)(current));
+        _bars[i]->setProgress(current, clampedCount(counter.total), (s.*look.label)(current));
     }
     if (_run->isLoading()) {
         _readingSeen = true;
