@@ -27,8 +27,9 @@ print_timings() {
         END { printf "%-18s %9.1f %9.1f %9.1f\n", "total", w, u, s }'
 }
 
-# The g++ build compiles in batches of files (unity build) with line-level debug information: it is the fast
-# one. The sanitizer build below compiles file by file, so every file is also checked on its own.
+# Both builds compile in batches of files (unity build), which keeps the CI's processor time in budget; the
+# g++ build has line-level debug information. A file that leans on another's includes shows in a developer's
+# file-by-file build.
 gcc_build() {
     cmake -G Ninja -S . -B build/gcc -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++ \
           -DCMAKE_UNITY_BUILD=ON "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
@@ -37,7 +38,8 @@ gcc_build() {
 # Line tables are all that sanitizer reports need.
 asan_build() {
     cmake -G Ninja -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++-14 \
-          -DQUORVEL_SANITIZE=ON -DQUORVEL_BENCH=OFF -DQUORVEL_FUZZ=ON -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only
+          -DQUORVEL_SANITIZE=ON -DQUORVEL_BENCH=OFF -DQUORVEL_FUZZ=ON -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \
+          -DCMAKE_UNITY_BUILD=ON
     cmake --build build/asan -j "$jobs"
 }
 run_tests() {
