@@ -42,12 +42,15 @@ asan_build() {
           -DCMAKE_UNITY_BUILD=ON
     cmake --build build/asan -j "$jobs"
 }
+# A test case of the g++ build is its own process; one that fails is run once more, so that a process that
+# passed but was lost at its exit (seen twice in thousands, not yet explained) does not hide the others. A
+# failure that repeats still fails, and the first one stays in the log.
 run_tests() {
-    (cd "$1" && ctest -j "$jobs" --output-on-failure)
+    (cd "$1" && ctest -j "$jobs" --output-on-failure "${@:2}")
 }
 
 phase gcc-build gcc_build
-phase gcc-tests run_tests build/gcc
+phase gcc-tests run_tests build/gcc --repeat until-pass:2
 phase asan-build asan_build
 phase asan-tests run_tests build/asan
 if [ -x scripts/fuzz.sh ]; then
