@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/application/service/survey_analysis_result.h"
 #include "core/domain/enum/result_display_stamp_status.h"
 #include "core/domain/enum/result_display_status.h"
 #include "core/domain/model/barcode_audit.h"
@@ -155,6 +156,17 @@ private:
     GatePtr _gate;
     DevicePtr _device;
     std::vector<Event> _events;
+
+    // The manual search's side of the screen.
+    bool _isManualSearching = false;
+    QString _previousSearch;
+    QString _currentSearchText;
+
+    // A blocking survey waiting for its answer, and the ticket it was raised for.
+    bool _isBlockingSurveyActive = false;
+    bool _isBlockingSurveyDisplayed = false;
+    bool _isBlockingSurveyCompleted = false;
+    std::optional<SurveyAnalysisResult> _surveyAnalysisResult;
 
     // Widgets.
     ResponsiveLayout* _layout = nullptr;
