@@ -108,7 +108,7 @@ QWidget* ScanTicketsScreen::_buildDesktop(QWidget* parent) {
     // The ticket's side at the left, the surveys' at the right.
     auto* sides = new QWidget(parent);
     auto* row = new QHBoxLayout(sides);
-    row->setContentsMargins(0, 0, 20, 20);
+    row->setContentsMargins(0, 20, 20, 20);
     auto* page = new QWidget(sides);
     row->addWidget(page, 3);
     row->addWidget(_buildSurveyColumn(sides), 2);
@@ -189,11 +189,12 @@ void ScanTicketsScreen::_refresh() {
     if (_panel) {
         ScanResultPanelWidget::State state;
         state.ticket = _currentTicket ? &*_currentTicket : nullptr;
-        state.verdict = _verdict;
+        // While a survey waits, nothing is stamped: orange, without "Stamp".
+        state.verdict = _isBlockingSurveyActive ? ResultDisplayStatus::warning : _verdict;
         state.stampOutcome = _resultDisplayStampStatusResult;
         state.isStartingScreen = _isStartingScreen;
         state.isSearchTicket = _isSearchTicket;
-        state.isAutoStamped = _isAutoStamped;
+        state.isAutoStamped = _isAutoStamped || _isBlockingSurveyActive;
         state.offlineEntryShown = _isOfflineEntryValidationShown;
         state.offlineEntryValidated = _isOfflineEntryValidated;
         state.markDownOffered = _isMarkDownAllowed && _currentTicket &&

@@ -521,7 +521,16 @@ TEST_F(ScanSurveyTest, Screenshots) {
     zoneSurvey("CREATE");
     for (QSize size : {mobile, tablet, desktop}) {
         ASSERT_TRUE(openScan(size));
-        answer(QStringLiteral("Counted"));
+        if (size == mobile) {
+            tap(QStringLiteral("navSurvey"));
+            EXPECT_TRUE(window->grab().save(QStringLiteral("%1/scan-survey-%2x%3-dialog.png")
+                                                .arg(QString::fromLocal8Bit(target))
+                                                .arg(size.width())
+                                                .arg(size.height())));
+            answer(QStringLiteral("Counted"), find<QWidget>(QStringLiteral("mobileSurveyDialog")));
+        } else {
+            answer(QStringLiteral("Counted"));
+        }
         if (size != mobile) {
             EXPECT_TRUE(window->grab().save(QStringLiteral("%1/scan-survey-%2x%3-idle.png")
                                                 .arg(QString::fromLocal8Bit(target))
