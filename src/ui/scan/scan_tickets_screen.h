@@ -31,8 +31,8 @@ class ManualCounterWidget;
 class NetworkConnectionManager;
 class ResponsiveLayout;
 class ScanReaderManager;
-class ScanResultPanelWidget;
 class ScanResultSignal;
+class ScanTicketsWidget;
 class ScanTicketManager;
 class SettingsManager;
 class SynchronizationManager;
@@ -168,10 +168,14 @@ private:
     bool _isBlockingSurveyCompleted = false;
     std::optional<SurveyAnalysisResult> _surveyAnalysisResult;
 
+    // The ticket area's side of the screen: its details dialog, and a linked ticket chosen in it.
+    void _onShowingDialog(bool showing);
+    void _onLinkedTicketChosen(const Ticket& ticket);
+
     // Widgets.
     ResponsiveLayout* _layout = nullptr;
     QPointer<CommonSearchFilterWidget> _scanField;
-    QPointer<ScanResultPanelWidget> _panel;
+    QPointer<ScanTicketsWidget> _panel;
     QPointer<ManualCounterWidget> _counter;
 };
 
