@@ -11,7 +11,7 @@
 #include "ui/config/settings_manager.h"
 #include "ui/l10n/s.h"
 #include "ui/scan/manual_counter_widget.h"
-#include "ui/scan/scan_result_panel_widget.h"
+#include "ui/scan/scan_tickets_widget.h"
 #include "ui/shell/navigator.h"
 #include "ui/theme/custom_theme.h"
 
@@ -137,10 +137,7 @@ QWidget* ScanTicketsScreen::_buildDesktop(QWidget* parent) {
     _scanField->setFixedHeight(95);
     _scanField->field()->installEventFilter(this);
     column->addWidget(_scanField);
-    _panel =
-        new ScanResultPanelWidget({[this] { _onTapStampButton(); }, [this] { _onTapValidateOfflineEntry(); },
-                                   [this] { auto marking = _onTapMarkDown(); }},
-                                  page);
+    _panel = new ScanTicketsWidget(page);
     column->addWidget(_panel, 1);
     _counter = nullptr;
     QMetaObject::invokeMethod(
@@ -164,10 +161,7 @@ QWidget* ScanTicketsScreen::_buildMobile(QWidget* parent) {
         column->addWidget(title, 0, Qt::AlignHCenter);
     }
     _scanField = nullptr; // barcodes come from the reader on this layout
-    _panel =
-        new ScanResultPanelWidget({[this] { _onTapStampButton(); }, [this] { _onTapValidateOfflineEntry(); },
-                                   [this] { auto marking = _onTapMarkDown(); }},
-                                  page);
+    _panel = new ScanTicketsWidget(page);
     column->addWidget(_panel, 1);
     QMetaObject::invokeMethod(
         this, [this] { _refresh(); }, Qt::QueuedConnection);
@@ -187,21 +181,45 @@ void ScanTicketsScreen::_refresh() {
     }
     _refreshSurveys();
     if (_panel) {
-        ScanResultPanelWidget::State state;
-        state.ticket = _currentTicket ? &*_currentTicket : nullptr;
-        // While a survey waits, nothing is stamped: orange, without "Stamp".
-        state.verdict = _isBlockingSurveyActive ? ResultDisplayStatus::warning : _verdict;
-        state.stampOutcome = _resultDisplayStampStatusResult;
-        state.isStartingScreen = _isStartingScreen;
-        state.isSearchTicket = _isSearchTicket;
-        state.isAutoStamped = _isAutoStamped || _isBlockingSurveyActive;
-        state.offlineEntryShown = _isOfflineEntryValidationShown;
-        state.offlineEntryValidated = _isOfflineEntryValidated;
-        state.markDownOffered = _isMarkDownAllowed && _currentTicket &&
-                                _currentTicket->isScanExternal != true &&
-                                !_scanTicketManager->getMarkableDownBarcodeAuditList(*_currentTicket).empty();
-        _panel->setState(state);
+        ScanTicketsWidget::Config config;
+        config.currentTicket = _currentTicket;
+        config.surveyOption = _surveyOptionChosen;
+        config.isStartingScreen = _isStartingScreen;
+        config.isSearchTicket = _isSearchTicket;
+        config.automaticStamp = _isAutoStamped;
+        config.isBlockingSurveyActive = _isBlockingSurveyActive;
+        config.offlineEntryValidationEnable = _isOfflineEntryValidationShown;
+        config.offlineEntryValidated = _isOfflineEntryValidated;
+        config.resultDisplayStampStatusResult = _resultDisplayStampStatusResult;
+        config.onStamp = [this] { _onTapStampButton(); };
+        config.onMarkDown = [this] { auto marking = _onTapMarkDown(); };
+        config.onShowingDialog = [this](bool showing) { _onShowingDialog(showing); };
+        config.onValidateOfflineEntry = [this] { _onTapValidateOfflineEntry(); };
+        config.onSelectTicket = [this](const Ticket& ticket) { _onLinkedTicketChosen(ticket); };
+        _panel->setConfig(std::move(config));
     }
+}
+
+void ScanTicketsScreen::_onShowingDialog(bool showing) {
+    _isDialogShowing = showing;
+    _refresh();
+}
+
+void ScanTicketsScreen::_onLinkedTicketChosen(const Ticket& ticket) {
+    // Taken as a ticket picked by hand: decided and shown, never stamped on its own.
+    std::string barcode;
+    if (ticket.barcodeRead && ticket.barcodeRead->value) {
+        barcode = *ticket.barcodeRead->value;
+    } else if (ticket.barcodes && !ticket.barcodes->empty() && ticket.barcodes->front() &&
+               ticket.barcodes->front()->value) {
+        barcode = *ticket.barcodes->front()->value;
+    }
+    _settings->setManualBarcodeOverride(barcode);
+    isManualBarcode = true;
+    _barcodeScanned = barcode;
+    _isOfflineEntryValidationShown = false;
+    _isOfflineEntryValidated = false;
+    _onSelectTicketChoiceButton(ticket);
 }
 
 bool ScanTicketsScreen::eventFilter(QObject* watched, QEvent* event) {

@@ -24,9 +24,9 @@
 #include "ui/config/settings_manager.h"
 #include "ui/l10n/s.h"
 #include "ui/scan/manual_counter_widget.h"
-#include "ui/scan/scan_result_panel_widget.h"
 #include "ui/scan/scan_result_signal.h"
 #include "ui/scan/survey_history_loader.h"
+#include "ui/scan/scan_ticket_choice_widget.h"
 #include "ui/shell/desktop_vibration.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/qt_alert_sound_player.h"
@@ -530,10 +530,13 @@ void ScanTicketsScreen::_showTicketChoiceDialog(const QString& title, const QStr
     dialog->setObjectName(QStringLiteral("ticketChoiceDialog"));
     QPointer<QWidget> opened(dialog);
     for (std::size_t i = 0; i < tickets.size(); ++i) {
-        const Ticket ticket = tickets[i];
-        auto* row = new QPushButton(QString::fromStdString(ticket.id));
+        ScanTicketChoiceWidget::Config card;
+        card.ticket = tickets[i];
+        card.gate = _gate;
+        card.isFullTicket = true;
+        card.onSelect = [this](const Ticket& ticket) { _onSelectTicketChoiceButton(ticket); };
+        auto* row = new ScanTicketChoiceWidget(std::move(card));
         row->setObjectName(QStringLiteral("ticketChoiceRow%1").arg(i));
-        connect(row, &QPushButton::clicked, this, [this, ticket] { _onSelectTicketChoiceButton(ticket); });
         rows->addWidget(row);
     }
     connect(cancel, &QPushButton::clicked, this, [this, opened] {

@@ -33,8 +33,8 @@ class ManualCounterWidget;
 class NetworkConnectionManager;
 class ResponsiveLayout;
 class ScanReaderManager;
-class ScanResultPanelWidget;
 class ScanResultSignal;
+class ScanTicketsWidget;
 class ScanTicketManager;
 class SettingsManager;
 class SurveyHistoryLoader;
@@ -215,11 +215,14 @@ private:
     QPointer<QWidget> _forcedSurveyDialog;
     QPointer<QWidget> _surveyDialog;
     QPointer<QWidget> _surveyLogDialog;
+    // The ticket area's side of the screen: its details dialog, and a linked ticket chosen in it.
+    void _onShowingDialog(bool showing);
+    void _onLinkedTicketChosen(const Ticket& ticket);
 
     // Widgets.
     ResponsiveLayout* _layout = nullptr;
     QPointer<CommonSearchFilterWidget> _scanField;
-    QPointer<ScanResultPanelWidget> _panel;
+    QPointer<ScanTicketsWidget> _panel;
     QPointer<ManualCounterWidget> _counter;
 };
 

@@ -280,7 +280,7 @@ void ScanTicketsScreen::_onCancelZoneRuleChoiceButton(QWidget* dialog) {
 
 QCoro::Task<> ScanTicketsScreen::_onTapMarkDown() {
     QPointer<ScanTicketsScreen> self(this);
-    if (!_currentTicket) {
+    if (!_currentTicket || _isBlockingSurveyActive) {
         co_return;
     }
     // The role is checked where the mark-down runs, not only by the button's presence.

@@ -5,6 +5,7 @@
 #include "core/application/service/survey_manager.h"
 #include "core/domain/enum/ticket_status.h"
 #include "ui/scan/survey_choice_widget.h"
+#include "ui/scan/ticket_result_rules.h"
 #include "ui/scan/survey_option_widget.h"
 
 #include <QDir>
@@ -294,7 +295,7 @@ TEST_F(ScanSurveyTest, AnAnswerNeverAdmitsARefusedTicket) {
         EXPECT_EQ(screen()->currentTicket()->status, row.status);
         EXPECT_EQ(displayStatusWith("/api/survey_options/Z1"), ResultDisplayStatus::notValid);
         EXPECT_EQ(surveyStamps().size(), refusal.size());
-        EXPECT_EQ(panelColour(), ScanResultPanelWidget::colourOf(ResultDisplayStatus::notValid));
+        EXPECT_EQ(panelColour(), QColor::fromRgba(result_colors::kRed));
     }
 }
 
@@ -308,7 +309,7 @@ TEST_F(ScanSurveyTest, AnAnswerAdmitsAWarnedTicketThatStampThenCarries) {
     answer(QStringLiteral("Counted"));
     EXPECT_EQ(screen()->currentTicket()->status, TicketStatus::valid);
     EXPECT_TRUE(surveyStamps().empty());
-    EXPECT_EQ(panelColour(), ScanResultPanelWidget::colourOf(ResultDisplayStatus::valid));
+    EXPECT_EQ(panelColour(), QColor::fromRgba(result_colors::kGreen));
     click(QStringLiteral("scanStampButton"));
     (void)QTest::qWaitFor([this] { return !surveyStamps().empty(); }, 3000);
     const auto stamps = surveyStamps();

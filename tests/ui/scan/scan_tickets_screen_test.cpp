@@ -270,6 +270,7 @@ TEST_F(ScanScreenTest, ASynchronisedEntryIsMarkedDownWithItsLinkInOneWrite) {
     settings->setScanManualCounter(5);
     ASSERT_TRUE(openScan());
     scan(QStringLiteral("VALID-1"));
+    ASSERT_NE(openTicketDetails(), nullptr);
     click(QStringLiteral("scanMarkDownButton"));
     settle();
     ASSERT_NE(find<QWidget>(QStringLiteral("markDownConfirmDialog")), nullptr);
@@ -296,6 +297,7 @@ TEST_F(ScanScreenTest, WithoutTheRoleAMarkDownDoesNothing) {
     storeSynchronisedEntry(*database);
     ASSERT_TRUE(openScan());
     scan(QStringLiteral("VALID-1"));
+    ASSERT_NE(openTicketDetails(), nullptr);
     EXPECT_FALSE(find<QPushButton>(QStringLiteral("scanMarkDownButton"))->isVisible());
     // Even reached without its button, the action checks the role itself.
     QMetaObject::invokeMethod(find<QPushButton>(QStringLiteral("scanMarkDownButton")), "click");
