@@ -69,16 +69,6 @@ private:
     std::function<bool()> _decided;
 };
 
-template <class T> T scanScreenBenchResult(QCoro::Task<T> task) {
-    std::optional<T> result;
-    auto driver = [&]() -> QCoro::Task<> { result.emplace(co_await std::move(task)); };
-    auto running = driver();
-    if (!result) {
-        QCoro::waitFor(running);
-    }
-    return std::move(*result);
-}
-
 QCoro::Task<bool> configureScanScreenBench(DependencyOptions options) {
     co_await configureDependencies(std::move(options));
     co_return true;
@@ -122,11 +112,11 @@ void BM_ScanScreenBarcodeToPaint(benchmark::State& state) {
     options.timers = std::make_shared<HeldTimers>();
     options.clock = std::make_shared<SystemClock>();
     options.deviceInfoSource = []() -> QCoro::Task<Json> { co_return Json{{"computerName", "BENCH-PC"}}; };
-    scanScreenBenchResult(configureScanScreenBench(options));
+    quorvel::bench::benchTaskResult(configureScanScreenBench(options));
     auto& locator = ServiceLocator::instance();
     auto settings = locator.get<SettingsManager>();
     settings->setAutomaticStamp(true);
-    scanScreenBenchResult(storeScanScreenBenchChoices());
+    quorvel::bench::benchTaskResult(storeScanScreenBenchChoices());
 
     LocalizationScope scope(qApp,
                             [] { return QList<Locale>{Locale::fromLanguageTag(QStringLiteral("en"))}; });

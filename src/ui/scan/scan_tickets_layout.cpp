@@ -119,7 +119,9 @@ QWidget* ScanTicketsScreen::_buildDesktop(QWidget* parent) {
         // Only a submitted text is a barcode; typing alone waits for the manual search. A typed barcode is
         // no hand choice: an earlier choice's barcode must not keep it from automatic stamping.
         if (text.endsWith(QLatin1Char('\n'))) {
-            _settings->setManualBarcodeOverride("");
+            if (!_settings->getManualBarcodeOverride().empty()) {
+                _settings->setManualBarcodeOverride("");
+            }
             _onBarcodeRead(text);
         }
     };

@@ -50,7 +50,10 @@ QCoro::Task<bool> ScanTicketsScreen::_stampTicket(std::int64_t type, BarcodeAudi
     QPointer<ScanTicketsScreen> self(this);
     auto stamps = _stamps;
     auto settings = _settings;
-    settings->setManualBarcodeOverride("");
+    // Only a change rewrites the settings' document, and its rewrite waits for the disk.
+    if (!settings->getManualBarcodeOverride().empty()) {
+        settings->setManualBarcodeOverride("");
+    }
     isManualBarcode = false;
     ScanStampContext context;
     context.ticket = _currentTicket ? &*_currentTicket : nullptr;
@@ -81,7 +84,10 @@ QCoro::Task<bool> ScanTicketsScreen::_stampTicket(std::int64_t type, BarcodeAudi
     if (!self) {
         co_return true;
     }
-    settings->setScanManualCounter(ScanStamp::countedManualCounter(settings->getScanManualCounter(), type));
+    const auto counted = ScanStamp::countedManualCounter(settings->getScanManualCounter(), type);
+    if (counted != settings->getScanManualCounter()) {
+        settings->setScanManualCounter(counted);
+    }
     _manualCounter = settings->getScanManualCounter();
     if (!_currentTicket) {
         if (_surveyOptionChosen) {

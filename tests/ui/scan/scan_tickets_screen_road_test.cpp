@@ -174,15 +174,7 @@ TEST_F(ScanRoadTest, ATicketChosenByHandIsShownWithItsVerdictAndNothingIsWritten
 TEST_F(ScanRoadTest, AMarkDownAndTheEntryItCancelsAreWrittenTogetherOrNotAtAll) {
     settings->setAutomaticStamp(false);
     settings->setScanManualCounter(5);
-    database->insertOrUpdateAllBarcodeAudits(
-        {BarcodeAudit::fromJson(Json{{"id", "/api/barcode_audits/71"},
-                                     {"ticket", "/api/tickets/1"},
-                                     {"zoneRule", "/api/zone_rules/1"},
-                                     {"device", "/api/scan/devices/9"},
-                                     {"barcode", "VALID-1"},
-                                     {"type", 1},
-                                     {"status", 1},
-                                     {"compostedAt", "2025-12-31T22:00:00Z"}})});
+    storeEntryFromAnotherDevice("/api/barcode_audits/71");
     // The entry's rewrite fails after the mark-down's own row went in.
     database->connection().exec(
         "CREATE TRIGGER refuse_link_insert BEFORE INSERT ON barcode_audits WHEN NEW.id = "
