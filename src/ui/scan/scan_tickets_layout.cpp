@@ -123,8 +123,12 @@ QWidget* ScanTicketsScreen::_buildDesktop(QWidget* parent) {
     column->addWidget(title);
     CommonSearchFilterOptions options;
     options.onSearch = [this](const QString& text) {
-        // Only a submitted text is a barcode; typing alone waits for the manual search.
+        // Only a submitted text is a barcode; typing alone waits for the manual search. A typed barcode is
+        // no hand choice: an earlier choice's barcode must not keep it from automatic stamping.
         if (text.endsWith(QLatin1Char('\n'))) {
+            if (!_settings->getManualBarcodeOverride().empty()) {
+                _settings->setManualBarcodeOverride("");
+            }
             _onBarcodeRead(text);
         }
     };

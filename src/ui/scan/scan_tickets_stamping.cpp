@@ -68,7 +68,10 @@ QCoro::Task<bool> ScanTicketsScreen::_writeStamps(std::vector<BarcodeAudit> batc
 QCoro::Task<bool> ScanTicketsScreen::_stampTicket(std::int64_t type, BarcodeAuditPtr linked) {
     QPointer<ScanTicketsScreen> self(this);
     auto settings = _settings;
-    settings->setManualBarcodeOverride("");
+    // Only a change rewrites the settings' document, and its rewrite waits for the disk.
+    if (!settings->getManualBarcodeOverride().empty()) {
+        settings->setManualBarcodeOverride("");
+    }
     isManualBarcode = false;
     ScanStampContext context;
     context.ticket = _currentTicket ? &*_currentTicket : nullptr;
@@ -95,7 +98,10 @@ QCoro::Task<bool> ScanTicketsScreen::_stampTicket(std::int64_t type, BarcodeAudi
     if (type == BarcodeAuditType::surveyAnswer && _surveyOptionChosen) {
         auto reloading = _addSurveyLogEntry();
     }
-    settings->setScanManualCounter(ScanStamp::countedManualCounter(settings->getScanManualCounter(), type));
+    const auto counted = ScanStamp::countedManualCounter(settings->getScanManualCounter(), type);
+    if (counted != settings->getScanManualCounter()) {
+        settings->setScanManualCounter(counted);
+    }
     _manualCounter = settings->getScanManualCounter();
     if (!_currentTicket) {
         if (_surveyOptionChosen) {

@@ -149,6 +149,19 @@ protected:
                                                  {"roles", {"ROLE_SCAN", "ROLE_SCAN_MARK_DOWN"}}})));
     }
 
+    // An entry of ticket 1 made on another device and accepted by the server.
+    void storeEntryFromAnotherDevice(const std::string& id = "/api/barcode_audits/70") {
+        database->insertOrUpdateAllBarcodeAudits(
+            {BarcodeAudit::fromJson(Json{{"id", id},
+                                         {"ticket", "/api/tickets/1"},
+                                         {"zoneRule", "/api/zone_rules/1"},
+                                         {"device", "/api/scan/devices/9"},
+                                         {"barcode", "VALID-1"},
+                                         {"type", 1},
+                                         {"status", 1},
+                                         {"compostedAt", "2025-12-31T22:00:00Z"}})});
+    }
+
     void chooseGate(const std::string& name) {
         runTask(ServiceLocator::instance()
                     .get<GateRepositoryInterface>("keyValue")
