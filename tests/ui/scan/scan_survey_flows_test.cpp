@@ -34,6 +34,7 @@ struct SurveyStamp {
     std::int64_t type;
     std::string barcode;
     std::string option;
+    std::string rule;
 };
 
 // The venue of the scan screen's tests, with surveys: a price whose survey asks before the entry (price 9,
@@ -72,7 +73,8 @@ protected:
              Ticket::fromJson(withPrice(ticketJson("21", {"INVITED-B"}), "/api/prices/9")),
              Ticket::fromJson(refunded), Ticket::fromJson(expired),
              Ticket::fromJson(withPrice(ticketJson("24", {"GATE-1"}), "/api/prices/8")),
-             Ticket::fromJson(ticketJson("25", {"SOON-1"}, "3"))});
+             Ticket::fromJson(ticketJson("25", {"SOON-1"}, "3")),
+             Ticket::fromJson(withPrice(ticketJson("26", {"INVITED-RULES"}, "2"), "/api/prices/9"))});
         // Ticket 25 entered ten minutes ago: within the hour, a warning (status 13).
         database->insertOrUpdateAllBarcodeAudits(
             {BarcodeAudit::fromJson(Json{{"id", "/api/barcode_audits/80"},
@@ -119,13 +121,14 @@ protected:
     std::vector<SurveyStamp> surveyStamps() const {
         SQLite::Database file(QDir(documentsFolder()).filePath(MyDatabase::fileName).toStdString());
         SQLite::Statement query(file,
-                                "SELECT id, IFNULL(ticket_id, ''), type, barcode, survey_option_id FROM "
+                                "SELECT id, IFNULL(ticket_id, ''), type, barcode, survey_option_id, "
+                                "IFNULL(zone_rule_id, '') FROM "
                                 "barcode_audits WHERE device_id = '/api/scan/devices/1' ORDER BY rowid");
         std::vector<SurveyStamp> stamps;
         while (query.executeStep()) {
             stamps.push_back({query.getColumn(0).getString(), query.getColumn(1).getString(),
                               query.getColumn(2).getInt64(), query.getColumn(3).getString(),
-                              query.getColumn(4).getString()});
+                              query.getColumn(4).getString(), query.getColumn(5).getString()});
         }
         return stamps;
     }
@@ -317,6 +320,47 @@ TEST_F(ScanSurveyTest, AnAnswerAdmitsAWarnedTicketThatStampThenCarries) {
     EXPECT_EQ(stamps[0].type, BarcodeAuditType::markedManual);
     EXPECT_EQ(stamps[0].ticket, "/api/tickets/25");
     EXPECT_EQ(stamps[0].option, "/api/survey_options/Z1");
+}
+
+TEST_F(ScanSurveyTest, AChosenRuleDropsAnAnswerThatOnlyQualifiesAndWaitsForABlockingOne) {
+    settings->setZoneAccessRightChoiceEnable(true);
+    zoneSurvey("CANCEL");
+    struct Row {
+        std::string name;
+        QString barcode;
+        QString answerBefore; // on the zone's panel, before "Stamp"
+        QString answerAfter;  // to the blocking survey the confirmed rule raises
+        std::int64_t type;
+        std::string option;
+    };
+    for (const Row& row : std::vector<Row>{
+             {"answer dropped", "TWO-RULES", "Counted", "", BarcodeAuditType::markedWithForce, ""},
+             {"blocking after the rule", "INVITED-RULES", "", "Child", BarcodeAuditType::markedManual,
+              "/api/survey_options/P1"}}) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(openScan(tablet));
+        scan(row.barcode);
+        if (!row.answerBefore.isEmpty()) {
+            answer(row.answerBefore);
+            // A rule remains to be chosen: the answer admits nothing yet.
+            EXPECT_EQ(screen()->currentTicket()->status, TicketStatus::noValidRules);
+            EXPECT_EQ(panelColour(), ScanResultPanelWidget::colourOf(ResultDisplayStatus::warning));
+        }
+        click(QStringLiteral("scanStampButton"));
+        click(QStringLiteral("zoneRuleChoiceRow0"));
+        click(QStringLiteral("zoneRuleConfirmStampButton"));
+        if (!row.answerAfter.isEmpty()) {
+            EXPECT_TRUE(surveyStamps().empty());
+            EXPECT_TRUE(isOrange(frameEdge(surveyPanel())));
+            answer(row.answerAfter);
+        }
+        const auto stamps = surveyStamps();
+        ASSERT_EQ(stamps.size(), 1u);
+        EXPECT_EQ(stamps[0].type, row.type);
+        EXPECT_EQ(stamps[0].rule, "/api/zone_rules/21");
+        EXPECT_EQ(stamps[0].option, row.option);
+        database->connection().exec("DELETE FROM barcode_audits WHERE device_id = '/api/scan/devices/1'");
+    }
 }
 
 TEST_F(ScanSurveyTest, AnAnswerIsRecordedAloneWithoutATicketToGoWith) {
