@@ -21,8 +21,10 @@
 #include "ui/theme/custom_theme.h"
 
 #include <QHBoxLayout>
+
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace quorvel {
 
@@ -190,14 +192,17 @@ void ScanTicketsWidget::_onOpenTicketDetails() {
     dialog->setStyleSheet(
         QStringLiteral("QWidget#ticketDetailsDialog { background: %1; border-radius: 10px; }")
             .arg(CustomTheme::background.name()));
-    dialog->setMinimumSize(std::min(300, window.width()), std::min(300, window.height()));
-    dialog->setMaximumSize(int(window.width() * 0.8), int(window.height() * 0.8));
-    dialog->resize(std::max(300, int(window.width() * 0.8)), std::max(300, int(window.height() * 0.8)));
+    // Between 300 and 80 % of the window each way, wide enough for the history's 600 px texts; the details
+    // take at most 70 % of the window's height, the footer the rest. The overlay sizes the dialog by its
+    // hint.
+    const int width = std::clamp(800, 300, std::max(300, int(window.width() * 0.8)));
+    const int detailsHeight =
+        std::max(220, std::min(int(window.height() * 0.7), int(window.height() * 0.8) - 80));
     auto* column = new QVBoxLayout(dialog);
     column->setContentsMargins(0, 0, 0, 10);
     auto* details = TicketDetailsDialogWidget::buildDetailsWidget(authorizeMarkDown, _myDevice, onMarkDown,
                                                                   onSelect, *_config.currentTicket);
-    details->setMaximumHeight(int(window.height() * 0.7));
+    details->setFixedSize(width, detailsHeight);
     column->addWidget(details, 1);
     auto* footer = new QHBoxLayout;
     footer->addStretch(1);

@@ -19,8 +19,9 @@ HtmlTextWidget::HtmlTextWidget(QWidget* parent) : QWidget(parent), _document(new
 
 void HtmlTextWidget::setHtml(const QString& html, const Style& style) {
     const QString css =
-        QStringLiteral("body { color: %1; font-size: %2px; font-weight: %3; line-height: %4%; margin: 0; "
-                       "padding: 0; } p, br { margin: 0; padding: 0; }")
+        QStringLiteral(
+            "body { color: %1; font-size: %2px; font-weight: %3; line-height: %4%; margin: 0; "
+            "padding: 0; } p, br { margin: 0; padding: 0; } a { color: %1; text-decoration: none; }")
             .arg(style.color.name())
             .arg(style.pixelSize)
             .arg(style.bold ? QStringLiteral("bold") : QStringLiteral("normal"))

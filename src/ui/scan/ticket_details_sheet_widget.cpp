@@ -95,7 +95,10 @@ ScanTicketAllDetailsWidget::ScanTicketAllDetailsWidget(Config config, QWidget* p
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     const QScreen* screen = QApplication::primaryScreen();
     const int screenHeight = screen ? screen->size().height() : 700;
-    scroll->setMinimumHeight(int(screenHeight / 2.2));
+    if (_config.mobile) {
+        // In the centred dialog of the larger layouts the dialog gives the height instead.
+        scroll->setMinimumHeight(int(screenHeight / 2.2));
+    }
     _list = new QWidget;
     _list->setObjectName(QStringLiteral("ticketDetailsList"));
     _list->setStyleSheet(QStringLiteral("QWidget#ticketDetailsList { background: transparent; }"));
@@ -113,7 +116,6 @@ ScanTicketAllDetailsWidget::ScanTicketAllDetailsWidget(Config config, QWidget* p
         });
     _markDown->setObjectName(QStringLiteral("scanMarkDownButton"));
     _history = new TicketDetailWidget(stampHistoryTitle(_ticket), {}, _markDown, _list);
-    _history->setObjectName(QStringLiteral("ticketDetailsHistory"));
     _markDown->hide();
     _sections->addWidget(_history);
     _sections->addStretch(1);

@@ -9,7 +9,9 @@
 #include "ui/scan/ticket_details_html_text.h"
 #include "ui/scan/ticket_details_safe_html_document.h"
 #include "ui/scan/ticket_result_panel_widget.h"
+#include "ui/scan/ticket_top_details_photo_widget.h"
 
+#include <QBuffer>
 #include <QDialog>
 #include <QImage>
 #include <QLabel>
@@ -307,9 +309,10 @@ TEST_F(ResultAreaTest, AProofDescribedInHtmlIsBoldAndLoadsNoPictureNorLink) {
         }
         EXPECT_TRUE(bold);
         EXPECT_GT(html->document()->refusedResources(), 0);
-        EXPECT_TRUE(html->document()
-                        ->resource(QTextDocument::ImageResource, QUrl::fromLocalFile(redPicture()))
-                        .isNull());
+        // What stands for the picture is an empty one, never the file's.
+        const QVariant picture =
+            html->document()->resource(QTextDocument::ImageResource, QUrl::fromLocalFile(redPicture()));
+        EXPECT_TRUE(picture.isNull() || picture.value<QImage>().size() == QSize(1, 1));
         const QImage drawn = html->grab().toImage();
         bool red = false;
         for (int y = 0; y < drawn.height() && !red; ++y)
@@ -348,6 +351,77 @@ TEST_F(ResultAreaTest, ALinkedTicketChosenInTheDetailsIsShownAsPickedByHandAndNo
     ASSERT_GT(stamps.size(), stampedByTheScan);
     EXPECT_EQ(stamps[stampedByTheScan].ticket, "/api/tickets/1");
     EXPECT_EQ(stamps[stampedByTheScan].type, BarcodeAuditType::markedManual);
+}
+
+} // namespace
+} // namespace quorvel::test
+
+namespace quorvel::test {
+namespace {
+
+// Screens to look at: QUORVEL_SCREENSHOTS=<folder> writes the result area (a proof to check, a subscriber
+// with a photo, the ticket details, the status 13 warning) at the three sizes.
+TEST_F(ResultAreaTest, ScreenshotsOfTheResultArea) {
+    const QByteArray folder = qgetenv("QUORVEL_SCREENSHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set QUORVEL_SCREENSHOTS to a folder to write them";
+    QDir().mkpath(QString::fromLocal8Bit(folder));
+    auto save = [&](const QString& name) {
+        settle();
+        window->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(name + ".png"));
+    };
+    server->addRoute([](const RecordedRequest& request) -> std::optional<FakeAnswer> {
+        if (request.path != QStringLiteral("/photos/40.png"))
+            return std::nullopt;
+        QImage image(120, 160, QImage::Format_RGB32);
+        image.fill(QColor(0x60, 0x80, 0xC0));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return FakeAnswer{200, bytes, "image/png", {}};
+    });
+    Json subscriber = ticketJson("40", {"SUB-40"});
+    subscriber["subNumber"] = "S-40";
+    subscriber["subImage"] =
+        QStringLiteral("https://127.0.0.1:%1/photos/40.png").arg(server->port()).toStdString();
+    subscriber["holder"] = Json{{"id", "/api/holders/40"}, {"firstname", "Ada"}, {"lastname", "Byron"}};
+    subscriber["validityEndAt"] = "2026-01-02T00:00:00Z";
+    database->insertOrUpdateAllTickets({Ticket::fromJson(subscriber)});
+    database->insertOrUpdateAllBarcodeAudits(
+        {stampJson("95", "21", "/api/zone_rules/1", 1, "2025-12-31T20:00:00Z")});
+    settings->setAutomaticStamp(false);
+    settings->setDelayBeforeExpirationDateAlert(2);
+    for (const QSize size : {mobile, tablet, desktop}) {
+        const QString suffix = QStringLiteral("_%1x%2").arg(size.width()).arg(size.height());
+        settings->setScanAppBarType(size == mobile ? 2 : 0);
+        ASSERT_TRUE(openScan(size));
+        auto read = [&](const QString& barcode) {
+            time->advance(6s);
+            ServiceLocator::instance().get<ScanReaderManager>()->emitBarcode(barcode);
+            waitForLookup();
+        };
+        read(QStringLiteral("PROOF-21"));
+        save("result_proof" + suffix);
+        read(QStringLiteral("SUB-40"));
+        if (auto* photo = find<SubscriptionPhotoWidget>(QStringLiteral("subscriptionPhoto")))
+            (void)QTest::qWaitFor(
+                [photo] { return photo->state() != SubscriptionPhotoWidget::State::loading; }, 5000);
+        save("result_subscriber" + suffix);
+        read(QStringLiteral("INTERVAL-1"));
+        save("result_interval" + suffix);
+        read(QStringLiteral("PROOF-21"));
+        openTicketDetails();
+        save("result_details" + suffix);
+        // The mobile sheet is a window of its own.
+        for (auto* sheet : window->findChildren<QDialog*>(QStringLiteral("bottomSheet")))
+            sheet->grab().save(
+                QDir(QString::fromLocal8Bit(folder)).filePath("result_details_sheet" + suffix + ".png"));
+        navigator->closeAllDialogs();
+        for (auto* sheet : window->findChildren<QDialog*>())
+            sheet->reject();
+        settle();
+    }
 }
 
 } // namespace
