@@ -34,6 +34,7 @@ class ScanReaderManager;
 class ScanResultPanelWidget;
 class ScanResultSignal;
 class ScanTicketManager;
+class SearchTicketWidget;
 class SettingsManager;
 class SynchronizationManager;
 class Timer;
@@ -167,6 +168,16 @@ private:
     bool _isBlockingSurveyDisplayed = false;
     bool _isBlockingSurveyCompleted = false;
     std::optional<SurveyAnalysisResult> _surveyAnalysisResult;
+
+    // The desktop search bar (the idle field is the scan field) and the screen's side of the manual search.
+    QPointer<SearchTicketWidget> _searchBar;
+    QPointer<QWidget> _searchRow;
+    QPointer<QWidget> _restoreSearchButton;
+    QWidget* _buildSearchRow(QWidget* parent);
+    void _onManualSearching(bool open);
+    void _onClearSearch();
+    void _onRestoreSearch();
+    void _onSearchTicketSelected(const Ticket& ticket, const std::string& barcode, const QString& searchText);
 
     // Widgets.
     ResponsiveLayout* _layout = nullptr;
