@@ -11,6 +11,7 @@
 #include "ui/config/settings_manager.h"
 #include "ui/l10n/s.h"
 #include "ui/scan/manual_counter_widget.h"
+#include "ui/scan/manual_search_widget.h"
 #include "ui/scan/scan_tickets_widget.h"
 #include "ui/shell/navigator.h"
 #include "ui/theme/custom_theme.h"
@@ -121,26 +122,7 @@ QWidget* ScanTicketsScreen::_buildDesktop(QWidget* parent) {
                        "padding-left: 8px;")
             .arg(CustomTheme::textDark.name(), CustomTheme::teal.name()));
     column->addWidget(title);
-    CommonSearchFilterOptions options;
-    options.onSearch = [this](const QString& text) {
-        // Only a submitted text is a barcode; typing alone waits for the manual search. A typed barcode is
-        // no hand choice: an earlier choice's barcode must not keep it from automatic stamping.
-        if (text.endsWith(QLatin1Char('\n'))) {
-            if (!_settings->getManualBarcodeOverride().empty()) {
-                _settings->setManualBarcodeOverride("");
-            }
-            _onBarcodeRead(text);
-        }
-    };
-    options.keepFocus = true;
-    options.clearAfterSubmit = true;
-    options.appendLineBreak = true;
-    options.disabled = _isBlocked();
-    _scanField = new CommonSearchFilterWidget(options, page);
-    _scanField->setObjectName(QStringLiteral("scanField"));
-    _scanField->setFixedHeight(95);
-    _scanField->field()->installEventFilter(this);
-    column->addWidget(_scanField);
+    column->addWidget(_buildSearchRow(page));
     _panel = new ScanTicketsWidget(page);
     column->addWidget(_panel, 1);
     _counter = nullptr;
@@ -165,6 +147,8 @@ QWidget* ScanTicketsScreen::_buildMobile(QWidget* parent) {
         column->addWidget(title, 0, Qt::AlignHCenter);
     }
     _scanField = nullptr; // barcodes come from the reader on this layout
+    _searchBar = nullptr;
+    _searchRow = nullptr;
     _panel = new ScanTicketsWidget(page);
     column->addWidget(_panel, 1);
     QMetaObject::invokeMethod(
@@ -173,12 +157,22 @@ QWidget* ScanTicketsScreen::_buildMobile(QWidget* parent) {
 }
 
 void ScanTicketsScreen::_refresh() {
-    if (_scanField) {
-        CommonSearchFilterOptions options = _scanField->options();
-        if (options.disabled != _isBlocked()) {
-            options.disabled = _isBlocked();
-            _scanField->setOptions(options);
+    if (_searchBar) {
+        _searchBar->setDisabled(_isBlocked());
+    }
+    if (_searchRow) {
+        // While the manual search is open its list takes the result area's place.
+        if (_isManualSearching) {
+            _searchRow->setMinimumHeight(95);
+            _searchRow->setMaximumHeight(QWIDGETSIZE_MAX);
+        } else {
+            _searchRow->setFixedHeight(95);
         }
+        if (auto* column = qobject_cast<QBoxLayout*>(_searchRow->parentWidget()->layout())) {
+            column->setStretchFactor(_searchRow, _isManualSearching ? 1 : 0);
+        }
+        _restoreSearchButton->setVisible(!_isManualSearching);
+        _restoreSearchButton->setEnabled(!_isBlockingSurveyActive);
     }
     if (_counter) {
         _counter->setValue(_manualCounter);
@@ -201,6 +195,7 @@ void ScanTicketsScreen::_refresh() {
         config.onValidateOfflineEntry = [this] { _onTapValidateOfflineEntry(); };
         config.onSelectTicket = [this](const Ticket& ticket) { _onLinkedTicketChosen(ticket); };
         _panel->setConfig(std::move(config));
+        _panel->setVisible(!(_searchRow && _isManualSearching));
     }
 }
 

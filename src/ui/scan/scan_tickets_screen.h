@@ -36,6 +36,7 @@ class ScanReaderManager;
 class ScanResultSignal;
 class ScanTicketsWidget;
 class ScanTicketManager;
+class SearchTicketWidget;
 class SettingsManager;
 class SurveyHistoryLoader;
 class SurveyManager;
@@ -218,6 +219,14 @@ private:
     // The ticket area's side of the screen: its details dialog, and a linked ticket chosen in it.
     void _onShowingDialog(bool showing);
     void _onLinkedTicketChosen(const Ticket& ticket);
+    // The desktop search bar (the idle field is the scan field) and the screen's side of the manual search.
+    QPointer<SearchTicketWidget> _searchBar;
+    QPointer<QWidget> _searchRow;
+    QPointer<QWidget> _restoreSearchButton;
+    QWidget* _buildSearchRow(QWidget* parent);
+    void _onManualSearching(bool open);
+    void _onClearSearch();
+    void _onRestoreSearch();
 
     // Widgets.
     ResponsiveLayout* _layout = nullptr;

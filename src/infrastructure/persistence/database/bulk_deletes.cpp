@@ -3,6 +3,7 @@
 #include "infrastructure/persistence/database/my_database.h"
 
 #include "core/platform/log.h"
+#include "infrastructure/persistence/database/search_index.h"
 
 #include <SQLiteCpp/Database.h>
 
@@ -13,6 +14,10 @@ namespace quorvel {
 void MyDatabase::deleteAllRows(std::initializer_list<std::string_view> tables) {
     for (const auto table : tables) {
         try {
+            if (const auto* indexed = db::SearchIndex::of(table)) {
+                db::SearchIndex::wipe(connection(), *indexed);
+                continue;
+            }
             connection().exec("DELETE FROM " + db::quoteName(table));
         } catch (const std::exception& error) {
             log::e("The rows of " + std::string(table) + " could not be deleted", error.what());

@@ -3,7 +3,9 @@
 #include "core/platform/log.h"
 #include "infrastructure/persistence/app_folders.h"
 #include "infrastructure/persistence/database/schema_migration.h"
+#include "infrastructure/persistence/database/search_index.h"
 #include "infrastructure/persistence/database/tables.h"
+#include "infrastructure/persistence/database/ticket_search_reader.h"
 
 #include <QDir>
 
@@ -105,6 +107,7 @@ void MyDatabase::open() {
                 connection->exec("PRAGMA user_version = " + std::to_string(schemaVersion));
             }
             db::SchemaMigration::ensureLookupIndexes(*connection);
+            db::SearchIndex::ensure(*connection);
             connection->exec("COMMIT");
         } catch (...) {
             connection->exec("ROLLBACK");
@@ -263,6 +266,14 @@ void MyDatabase::makeWritesDurable() {
         throw std::runtime_error("The local database's writes could not be made durable: a reader kept the "
                                  "checkpoint from completing");
     }
+}
+
+db::TicketSearchReader& MyDatabase::searchReader() {
+    connection();
+    if (!_searchReader) {
+        _searchReader = std::make_unique<db::TicketSearchReader>(_filePath);
+    }
+    return *_searchReader;
 }
 
 std::vector<db::Row> MyDatabase::selectAll(const db::TableMapping& table) {

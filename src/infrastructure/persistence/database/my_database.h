@@ -25,6 +25,10 @@ class Statement;
 
 namespace quorvel {
 
+namespace db {
+class TicketSearchReader;
+}
+
 // The database could not be opened, created or upgraded; every statement of the process fails with it.
 class DatabaseOpenError : public std::runtime_error {
 public:
@@ -260,6 +264,10 @@ public:
     // keeps that from completing.
     void makeWritesDurable();
 
+    // The manual ticket search on a read-only connection of its own, off the logic thread; the first call
+    // opens the file.
+    db::TicketSearchReader& searchReader();
+
     // The path of the file, known once it was opened.
     QString filePath() const { return _filePath; }
 
@@ -299,6 +307,7 @@ private:
     std::unique_ptr<SQLite::Database> _connection;
     std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> _statements;
     std::unordered_map<const std::string*, SQLite::Statement*> _lastingStatements;
+    std::unique_ptr<db::TicketSearchReader> _searchReader;
 };
 
 } // namespace quorvel

@@ -198,7 +198,8 @@ const std::vector<std::string>& SchemaMigration::lookupIndexStatements() {
         "CREATE INDEX IF NOT EXISTS barcode_audits_status_index ON barcode_audits (status)",
         "CREATE INDEX IF NOT EXISTS barcode_audits_id_index ON barcode_audits (id)",
         // The survey log reads the newest answers after each one: without it, every stamp is read and sorted.
-        "CREATE INDEX IF NOT EXISTS barcode_audits_type_composted_at_index ON barcode_audits (type, composted_at)",
+        "CREATE INDEX IF NOT EXISTS barcode_audits_type_composted_at_index ON barcode_audits (type, "
+        "composted_at)",
         "CREATE INDEX IF NOT EXISTS tickets_sub_number_index ON tickets (sub_number)",
         "CREATE INDEX IF NOT EXISTS scan_gate_price_price_index ON scan_gate_price (price)",
         "CREATE INDEX IF NOT EXISTS zone_rules_show_id_index ON zone_rules (show_id)",

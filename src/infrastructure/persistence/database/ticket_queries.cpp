@@ -7,11 +7,10 @@
 #include "infrastructure/persistence/database/record_json_shapes.h"
 #include "infrastructure/persistence/database/tables.h"
 #include "infrastructure/persistence/database/ticket_row_readers.h"
+#include "infrastructure/persistence/database/ticket_search_query.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
-
-#include <set>
 
 namespace quorvel {
 
@@ -94,12 +93,9 @@ SQLite::Statement& MyDatabase::barcodeQuery(const std::optional<Json>& criteria,
         return query;
     }
     if (const auto part = db::criterionText(criteria, "barcodeLike")) {
-        // "%" and "_" typed by the agent keep their wildcard meaning; the text itself is bound.
-        static const std::string sql =
-            "SELECT " + columns + " FROM barcodes WHERE value LIKE '%' || ? || '%' LIMIT ?";
-        auto& query = prepareLasting(sql);
-        query.bind(1, *part);
-        query.bind(2, limit.value_or(defaultBarcodeLimit));
+        const auto search = db::TicketSearchQuery::ofBarcodes(*part, limit.value_or(defaultBarcodeLimit));
+        auto& query = prepare(search.sql);
+        search.bind(query);
         return query;
     }
     static const std::string sql = "SELECT " + columns + " FROM barcodes LIMIT ?";
@@ -289,39 +285,12 @@ namespace quorvel {
 
 SQLite::Statement* MyDatabase::searchedTicketQuery(const std::optional<Json>& criteria,
                                                    const std::string& text) {
-    if (!criteria || !criteria->is_object() || !criteria->contains("fields")) {
+    const auto search = db::TicketSearchQuery::ofTickets(criteria, text);
+    if (!search) {
         return nullptr;
     }
-    const Json& fieldList = (*criteria)["fields"];
-    if (!fieldList.is_array()) {
-        throw std::invalid_argument("The search needs \"fields\" as a list");
-    }
-    std::set<std::string> fields;
-    for (const auto& field : fieldList) {
-        fields.insert(field.is_string() ? field.get<std::string>() : field.dump());
-    }
-    const auto columns = db::readers::ticketColumns().selectList();
-    std::string sql;
-    if (fields.size() == 1 && fields.contains("subNumber")) {
-        sql = "SELECT " + columns + " FROM tickets WHERE sub_number LIKE ?1 LIMIT 100 OFFSET 0";
-    } else {
-        std::string condition;
-        const bool names = fields.contains("firstname") && fields.contains("lastname");
-        if (names && fields.contains("email")) {
-            condition = "users.lastname LIKE ?1 OR users.firstname LIKE ?1 OR users.email LIKE ?1";
-        } else if (names) {
-            condition = "users.lastname LIKE ?1 OR users.firstname LIKE ?1";
-        } else if (fields.contains("email")) {
-            condition = "users.email LIKE ?1";
-        } else {
-            return nullptr;
-        }
-        sql = "SELECT " + columns + " FROM tickets INNER JOIN users ON users.ticket_id = tickets.id WHERE " +
-              condition + " GROUP BY tickets.id";
-    }
-    auto& query = prepare(sql);
-    // "%" and "_" typed by the agent keep their wildcard meaning; the text itself is bound.
-    query.bind(1, "%" + text + "%");
+    auto& query = prepare(search->sql);
+    search->bind(query);
     return &query;
 }
 

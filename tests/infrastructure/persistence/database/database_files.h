@@ -95,7 +95,9 @@ inline std::vector<std::string> columnNames(SQLite::Database& file, const std::s
 
 inline std::vector<std::string> tableNames(SQLite::Database& file) {
     std::vector<std::string> names;
-    SQLite::Statement query(file, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid");
+    // The search index beside them is no table of the format.
+    SQLite::Statement query(file, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
+                                  "'ticket\\_search\\_%' ESCAPE '\\' ORDER BY rowid");
     while (query.executeStep()) {
         names.push_back(query.getColumn(0).getString());
     }

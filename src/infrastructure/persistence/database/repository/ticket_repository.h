@@ -3,6 +3,7 @@
 #include "core/domain/model/ticket.h"
 #include "core/domain/repository/repository_interfaces.h"
 #include "infrastructure/persistence/database/repository/abstract_repository.h"
+#include "infrastructure/persistence/database/ticket_search_reader.h"
 
 namespace quorvel::db {
 
@@ -35,7 +36,7 @@ public:
     QCoro::Task<std::vector<Ticket>> searchMultiple(Json criteria, std::optional<std::int64_t> limit,
                                                     std::string text) override {
         (void)limit;
-        co_return myDatabase().searchTickets(criteria, text);
+        co_return co_await myDatabase().searchReader().searchTickets(std::move(criteria), std::move(text));
     }
 };
 

@@ -1,0 +1,117 @@
+#include "infrastructure/persistence/database/ticket_search_reader.h"
+
+#include "infrastructure/persistence/database/column_reader.h"
+#include "infrastructure/persistence/database/ticket_row_readers.h"
+#include "infrastructure/persistence/database/ticket_search_query.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <qcoro/qcorofuture.h>
+
+#include <stdexcept>
+
+namespace quorvel::db {
+
+namespace {
+
+// What a search on the worker gives back: its records, or the text of its failure, which the caller
+// raises again on its own thread.
+template <class Record> struct SearchOutcome {
+    std::vector<Record> records;
+    std::string failure;
+    bool failed = false;
+};
+
+template <class Record, class Read>
+SearchOutcome<Record> readSearchRows(SQLite::Database& db, const TicketSearchQuery& search,
+                                     const ColumnList& columns, Read read) {
+    SearchOutcome<Record> outcome;
+    try {
+        SQLite::Statement statement(db, search.sql);
+        search.bind(statement);
+        while (statement.executeStep()) {
+            ColumnReader in(statement, columns);
+            outcome.records.push_back(read(in));
+        }
+    } catch (const std::exception& error) {
+        outcome.records.clear();
+        outcome.failure = error.what();
+        outcome.failed = true;
+    }
+    return outcome;
+}
+
+// Handed over by pointer: the future keeps its own copy of what the worker returns, and copying a list of
+// much of the venue would hold the logic thread.
+template <class Record> using SharedOutcome = std::shared_ptr<SearchOutcome<Record>>;
+
+template <class Record> std::vector<Record> recordsOrThrow(const SharedOutcome<Record>& outcome) {
+    if (outcome->failed) {
+        throw std::runtime_error(outcome->failure);
+    }
+    return std::move(outcome->records);
+}
+
+} // namespace
+
+TicketSearchReader::TicketSearchReader(QString filePath) : _filePath(std::move(filePath)) {
+    _pool.setMaxThreadCount(1);
+}
+
+TicketSearchReader::~TicketSearchReader() {
+    _pool.waitForDone();
+    _connection.reset();
+}
+
+SQLite::Database& TicketSearchReader::connection() {
+    if (!_connection) {
+        _connection = std::make_unique<SQLite::Database>(_filePath.toStdString(),
+                                                         SQLite::OPEN_READONLY | SQLite::OPEN_NOMUTEX);
+        _connection->exec("PRAGMA busy_timeout = 5000");
+        _connection->exec("PRAGMA cache_size = -32768");
+        _connection->exec("PRAGMA mmap_size = 2147483648");
+    }
+    return *_connection;
+}
+
+QCoro::Task<std::vector<Ticket>> TicketSearchReader::searchTickets(Json criteria, std::string text) {
+    // Built here, so a malformed criteria map fails the caller at once.
+    auto search = TicketSearchQuery::ofTickets(criteria, text);
+    if (!search) {
+        co_return std::vector<Ticket>{};
+    }
+    auto work = [this, search = std::move(*search)] {
+        SharedOutcome<Ticket> outcome = std::make_shared<SearchOutcome<Ticket>>();
+        try {
+            *outcome =
+                readSearchRows<Ticket>(connection(), search, readers::ticketColumns(), readers::ticket);
+        } catch (const std::exception& error) {
+            *outcome = SearchOutcome<Ticket>{{}, error.what(), true};
+        }
+        return outcome;
+    };
+    auto job = QtConcurrent::run(&_pool, std::move(work));
+    const auto outcome = co_await job;
+    co_return recordsOrThrow(outcome);
+}
+
+QCoro::Task<std::vector<Barcode>> TicketSearchReader::findBarcodesLike(std::string text, std::int64_t limit) {
+    auto work = [this, search = TicketSearchQuery::ofBarcodes(text, limit)] {
+        SharedOutcome<Barcode> outcome = std::make_shared<SearchOutcome<Barcode>>();
+        try {
+            *outcome =
+                readSearchRows<Barcode>(connection(), search, readers::barcodeColumns(), readers::barcode);
+        } catch (const std::exception& error) {
+            *outcome = SearchOutcome<Barcode>{{}, error.what(), true};
+        }
+        return outcome;
+    };
+    auto job = QtConcurrent::run(&_pool, std::move(work));
+    const auto outcome = co_await job;
+    co_return recordsOrThrow(outcome);
+}
+
+} // namespace quorvel::db

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "ui/scan/manual_search_controller.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QStackedLayout;
+class QVBoxLayout;
+
+namespace quorvel {
+
+class CommonSearchFilterWidget;
+class MainActionButtonWidget;
+class TicketSearchFilterWidget;
+class TicketSearchListModel;
+class TicketSearchListView;
+
+// The scan screen's search bar. Idle, one field that keyboard scanners type into: a text ended by Enter goes
+// to the scan road as a barcode, a text typed without Enter becomes a search. Searching, the instruction of
+// the option, the search field, the filter row and the result cards of the found tickets.
+class SearchTicketWidget : public QWidget {
+    Q_OBJECT
+public:
+    // What the host gives; each callback may be absent.
+    struct Config {
+        bool disabled = false;
+        std::function<void(const QString& barcode)> onBarcodeRead;
+        std::function<void(bool searching)> onManualSearching;
+        std::function<void(const Ticket& ticket, const std::string& barcode, const QString& searchText)>
+            onTicketSelected;
+        std::function<void()> onClearSearch;
+    };
+
+    SearchTicketWidget(Config config, ManualSearchController::Services services, QWidget* parent = nullptr);
+    ~SearchTicketWidget() override;
+
+    // The host is busy: every input is ignored and the idle field is dimmed.
+    void setDisabled(bool disabled);
+    // A search text pushed by the host; the same text twice runs once.
+    void setExternalSearch(const QString& text);
+
+    // The idle field, which the scan screen watches as its scan field.
+    CommonSearchFilterWidget* idleField() const { return _idleField; }
+    ManualSearchController& controller() const { return *_controller; }
+    bool isResultLayoutShown() const;
+
+private:
+    void _redraw();
+    void _openResultLayout();
+    void _openSearchOptionPicker();
+    void _openTicketStatePicker();
+    QWidget* _makeCard(const Ticket& ticket);
+
+    Config _config;
+    ManualSearchController* _controller;
+    QString _externalSearch;
+    bool _externalSearchGiven = false;
+
+    QStackedLayout* _pages = nullptr;
+    CommonSearchFilterWidget* _idleField = nullptr;
+    QWidget* _resultPage = nullptr;
+    QLabel* _instruction = nullptr;
+    QVBoxLayout* _fieldSlot = nullptr;
+    QPointer<CommonSearchFilterWidget> _resultField;
+    TicketSearchFilterWidget* _stateButton = nullptr;
+    QLabel* _tooManyResults = nullptr;
+    TicketSearchListModel* _model = nullptr;
+    TicketSearchListView* _list = nullptr;
+    QLabel* _noResult = nullptr;
+    MainActionButtonWidget* _checkOnline = nullptr;
+};
+
+} // namespace quorvel

@@ -1,0 +1,38 @@
+#include "ui/scan/ticket_search_choice_list.h"
+
+#include <QButtonGroup>
+#include <QLabel>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+TicketSearchChoiceList::TicketSearchChoiceList(const QString& title, const QStringList& labels, int current,
+                                               std::function<void(int)> onChanged,
+                                               const QString& rowNamePrefix, QWidget* parent)
+    : QWidget(parent), _current(current) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 16, 20, 16);
+    auto* heading = new QLabel(title, this);
+    heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: #222222;"));
+    column->addWidget(heading);
+    auto* group = new QButtonGroup(this);
+    for (int i = 0; i < labels.size(); ++i) {
+        // The whole row is the radio's own label, so a tap anywhere on it chooses.
+        auto* row = new QRadioButton(labels[i], this);
+        row->setObjectName(rowNamePrefix + QString::number(i));
+        row->setChecked(i == current);
+        row->setMinimumHeight(40);
+        row->setStyleSheet(QStringLiteral("font-size: 15px; color: #333333;"));
+        group->addButton(row, i);
+        column->addWidget(row);
+    }
+    connect(group, &QButtonGroup::idClicked, this, [this, onChanged = std::move(onChanged)](int id) {
+        _current = id;
+        if (onChanged) {
+            onChanged(id);
+        }
+    });
+}
+
+} // namespace quorvel

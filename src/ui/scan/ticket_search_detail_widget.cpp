@@ -1,0 +1,170 @@
+#include "ui/scan/ticket_search_detail_widget.h"
+
+#include "core/application/service/scan_ticket_manager.h"
+#include "core/platform/log.h"
+#include "ui/common/info_dialog_widget.h"
+#include "ui/common/main_action_button_widget.h"
+#include "ui/common/svg_icon.h"
+#include "ui/config/settings_manager.h"
+#include "ui/l10n/s.h"
+#include "ui/scan/ticket_card_rules.h"
+#include "ui/shell/navigator.h"
+
+#include <QColor>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+TicketSearchDetailWidget::TicketSearchDetailWidget(Config config, ScanTicketManager& manager,
+                                                   SettingsManager& settings, QWidget* parent)
+    : QFrame(parent), _config(std::move(config)), _manager(manager), _settings(settings),
+      _ticket(_config.ticket), _currentSearch(_config.currentSearch) {
+    setObjectName(QStringLiteral("ticketSearchCard"));
+    setCursor(Qt::PointingHandCursor);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 8, 12, 8);
+    column->setSpacing(2);
+    _name = new QLabel(this);
+    _name->setObjectName(QStringLiteral("ticketSearchCardName"));
+    _name->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: bold; color: #222222;"));
+    _mail = new QLabel(this);
+    _mail->setObjectName(QStringLiteral("ticketSearchCardMail"));
+    _barcodes = new QLabel(this);
+    _barcodes->setObjectName(QStringLiteral("ticketSearchCardBarcodes"));
+    auto* personIcon = new QLabel(this);
+    personIcon->setPixmap(
+        svg_icon::pixmap(QStringLiteral("assets/icones/agent.svg"), 14, QColor(0x75, 0x75, 0x75)));
+    for (auto* line : {_name, _mail, _barcodes, personIcon}) {
+        line->setTextInteractionFlags(Qt::NoTextInteraction);
+        line->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    column->addWidget(_name);
+    column->addWidget(_mail);
+    auto* barcodeLine = new QHBoxLayout();
+    barcodeLine->setSpacing(6);
+    barcodeLine->addWidget(personIcon);
+    barcodeLine->addWidget(_barcodes, 1);
+    column->addLayout(barcodeLine);
+    _redraw();
+}
+
+TicketSearchDetailWidget::~TicketSearchDetailWidget() {
+    *_alive = false;
+}
+
+void TicketSearchDetailWidget::showEvent(QShowEvent* event) {
+    QFrame::showEvent(event);
+    if (!_loadStarted) {
+        _loadStarted = true;
+        // After the first drawing, as the list shows the card at once with what it was given.
+        QMetaObject::invokeMethod(
+            this, [this] { auto loading = _load(); }, Qt::QueuedConnection);
+    }
+}
+
+QCoro::Task<> TicketSearchDetailWidget::_load() {
+    const std::shared_ptr<bool> alive = _alive;
+    const std::string id = _ticket.id;
+    const bool withStatus = _config.withStatus;
+    ScanTicketManager& manager = _manager;
+    try {
+        if (withStatus) {
+            auto lookup = manager.getFullTicketById(id);
+            auto whole = co_await lookup;
+            if (!*alive) {
+                co_return;
+            }
+            if (whole) {
+                manager.statusChecker(*whole, nullptr);
+                _ticket = std::move(*whole);
+            }
+        } else {
+            auto lookup = manager.getLiteTicketById(id);
+            auto light = co_await lookup;
+            if (!*alive) {
+                co_return;
+            }
+            if (light) {
+                _ticket = std::move(*light);
+            }
+        }
+    } catch (const std::exception& error) {
+        // The card stays as first drawn.
+        if (*alive) {
+            log::w("TicketSearchDetailWidget - ticket " + id + " could not be loaded", error.what());
+        }
+        co_return;
+    }
+    _loaded = true;
+    _redraw();
+}
+
+void TicketSearchDetailWidget::_redraw() {
+    const auto person = ticketCardPerson(_ticket, TicketCardView::search);
+    _name->setText(person.firstName + QLatin1Char(' ') + person.lastName);
+    _mail->setText(QStringLiteral("\u2709  ") + person.mail);
+    QString barcodes = ticketCardBarcodes(_ticket);
+    const QString validity = searchCardValidityText(_ticket);
+    if (!validity.isEmpty()) {
+        barcodes += QStringLiteral("    ") + validity;
+    }
+    _barcodes->setText(barcodes);
+    const QColor stripe = QColor::fromRgba(verdictColor(_manager.getResultDisplay(_ticket)));
+    setStyleSheet(
+        QStringLiteral("#ticketSearchCard { background: white; border: 1px solid #E0E0E0; "
+                       "border-left: 6px solid %1; border-radius: 4px; } QLabel { color: #444444; }")
+            .arg(stripe.name()));
+    setProperty("stripeColor", stripe.name());
+}
+
+void TicketSearchDetailWidget::mouseReleaseEvent(QMouseEvent* event) {
+    QFrame::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        _onTap();
+    }
+}
+
+void TicketSearchDetailWidget::_onTap() {
+    const auto barcode = searchCardSelectionBarcode(_ticket);
+    if (!barcode) {
+        const S s = S::of(this);
+        auto* text = new QLabel(searchCardNoBarcodeText());
+        text->setWordWrap(true);
+        text->setAlignment(Qt::AlignCenter);
+        auto* ok = new MainActionButtonWidget(
+            s.ok(), [] {}, true);
+        ok->setObjectName(QStringLiteral("searchCardNoBarcodeOk"));
+        auto* dialog = new InfoDialogWidget({ok}, s.warningTitle(), text);
+        dialog->setObjectName(QStringLiteral("searchCardNoBarcodeDialog"));
+        if (auto* navigator = Navigator::of(this)) {
+            navigator->openDialog(dialog, true);
+            QPointer<QWidget> opened(dialog);
+            connect(ok, &QPushButton::clicked, dialog, [navigator, opened] {
+                if (opened) {
+                    navigator->closeDialog(opened);
+                }
+            });
+        } else {
+            delete dialog;
+        }
+        return;
+    }
+    const std::string chosen = barcode->toStdString();
+    _settings.setManualBarcodeOverride(chosen);
+    if (!_settings.getLastSearchDisplay()) {
+        _currentSearch.clear();
+    }
+    if (_config.onTicketSelected) {
+        // The callback may rebuild the list and so delete this card: it runs on copies.
+        const auto select = _config.onTicketSelected;
+        const Ticket ticket = _ticket;
+        const QString search = _currentSearch;
+        select(ticket, chosen, search);
+    }
+}
+
+} // namespace quorvel

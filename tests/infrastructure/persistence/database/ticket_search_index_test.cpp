@@ -1,0 +1,240 @@
+// The search index beside the ticket tables: the rows it gives are the rows of the plain LIKE, and it
+// follows every ticket write, the wipe included.
+#include "database_test_fixture.h"
+
+#include "core/domain/model/ticket.h"
+#include "infrastructure/persistence/database/ticket_search_reader.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <set>
+
+namespace quorvel {
+namespace {
+
+Json searchIndexPerson(const std::string& id, const std::string& first, const std::string& last,
+                       const std::string& email) {
+    return Json{{"id", id}, {"firstname", first}, {"lastname", last}, {"email", email}};
+}
+
+Json searchIndexTicket(const std::string& id, const Json& holder, const std::string& barcode,
+                       const std::string& subNumber) {
+    return Json{{"id", id},
+                {"showIri", "S1"},
+                {"status", 0},
+                {"purchasedAt", "2026-04-01T12:00:00.000Z"},
+                {"subNumber", subNumber},
+                {"holder", holder},
+                {"owner", searchIndexPerson("O" + id, "Owner" + id, "Common", "owner" + id + "@venue.org")},
+                {"barcodes",
+                 {Json{{"id", "b" + id},
+                       {"value", barcode},
+                       {"type", 1},
+                       {"status", 0},
+                       {"createdAt", "2026-05-01T09:00:00.000Z"}}}}};
+}
+
+std::set<std::string> idsOf(const std::vector<Ticket>& tickets) {
+    std::set<std::string> ids;
+    for (const auto& ticket : tickets) {
+        ids.insert(ticket.id);
+    }
+    return ids;
+}
+
+class TicketSearchIndexTest : public test::DatabaseTest {
+protected:
+    void SetUp() override {
+        DatabaseTest::SetUp();
+        const std::vector<std::array<std::string, 5>> people = {
+            // id, first name, last name, e-mail, barcode
+            {"T1", "Martin", "Dupont", "martin.dupont@example.org", "QV-1000-AB"},
+            {"T2", "MARTINE", "Lemaire", "ML@Example.ORG", "qv-2000-ab"},
+            {"T3", "Éloïse", "Marchand", "eloise@shop.fr", "ZX_3000"},
+            {"T4", "ÉLOÏSE", "Durand", "e.durand@shop.fr", "ZX%4000"},
+            {"T5", "Omar", "50%_off", "promo@deal.com", "QV-5000-CD"},
+            {"T6", "Sean", "O\"Brien", "sean@quote.ie", "Q\"V-6000"},
+            {"T7", "Ma", "Li", "ma.li@mail.cn", "MA-7"},
+        };
+        std::vector<Json> tickets;
+        for (const auto& [id, first, last, mail, barcode] : people) {
+            tickets.push_back(searchIndexTicket(id, searchIndexPerson("H" + id, first, last, mail), barcode,
+                                                "SUB-" + id.substr(1) + "%x"));
+        }
+        database.insertOrUpdateAllTicketsJson(tickets);
+    }
+
+    // The rows of the LIKE alone, read without the index.
+    std::set<std::string> plainLike(const std::string& sql, const std::string& text) {
+        SQLite::Statement query(database.connection(), sql);
+        query.bind(1, "%" + text + "%");
+        std::set<std::string> ids;
+        while (query.executeStep()) {
+            ids.insert(query.getColumn(0).getString());
+        }
+        return ids;
+    }
+
+    std::set<std::string> searched(const Json& fields, const std::string& text) {
+        return idsOf(database.searchTickets(Json{{"fields", fields}}, text));
+    }
+
+    std::set<std::string> searchedOffThread(const Json& fields, const std::string& text) {
+        return idsOf(QCoro::waitFor(database.searchReader().searchTickets(Json{{"fields", fields}}, text)));
+    }
+
+    std::set<std::string> barcodeTickets(const std::string& text) {
+        std::set<std::string> ids;
+        for (const auto& barcode : database.findBarcodes(Json{{"barcodeLike", text}}, 100)) {
+            ids.insert(barcode.ticket->id);
+        }
+        return ids;
+    }
+};
+
+TEST_F(TicketSearchIndexTest, EveryTextGivesTheRowsOfThePlainLike) {
+    const std::string names =
+        "SELECT DISTINCT tickets.id FROM tickets JOIN users ON users.ticket_id = tickets.id "
+        "WHERE users.lastname LIKE ?1 OR users.firstname LIKE ?1";
+    const std::string mails =
+        "SELECT DISTINCT tickets.id FROM tickets JOIN users ON users.ticket_id = tickets.id "
+        "WHERE users.email LIKE ?1";
+    const std::string everything = names + " OR users.email LIKE ?1";
+    const std::string subNumbers = "SELECT id FROM tickets WHERE sub_number LIKE ?1";
+    const std::string barcodes = "SELECT ticket_id FROM barcodes WHERE value LIKE ?1";
+    const std::vector<std::string> texts = {
+        "mart", "MART", "mArTiN", "example.org", "EXAMPLE", "ma",    "Ma",    "a",  "%ar%",  "m_r",
+        "m%d",  "éloï", "ÉLOÏ",   "Éloïse",      "0%_o",    "50\\%", "o\"br", "\"", "zzzz",  "QV-",
+        "qv-1", "x_3",  "X%4",    "00-a",        "sub-",    "B-3%",  "%x",    "_",  "owner", "ommo",
+    };
+    for (const auto& text : texts) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(searched({"firstname", "lastname"}, text), plainLike(names, text));
+        EXPECT_EQ(searched({"email"}, text), plainLike(mails, text));
+        EXPECT_EQ(searched({"firstname", "lastname", "email"}, text), plainLike(everything, text));
+        EXPECT_EQ(searched({"subNumber"}, text), plainLike(subNumbers, text));
+        EXPECT_EQ(barcodeTickets(text), plainLike(barcodes, text));
+        EXPECT_EQ(searchedOffThread({"firstname", "lastname", "email"}, text), plainLike(everything, text));
+    }
+    // A few of the cases above, spelled out.
+    EXPECT_EQ(searched({"firstname", "lastname"}, "MART"), (std::set<std::string>{"T1", "T2"}));
+    EXPECT_EQ(searched({"firstname", "lastname"}, "ÉLOÏ"), (std::set<std::string>{"T4"}));
+    EXPECT_EQ(searched({"firstname", "lastname"}, "m_r"), (std::set<std::string>{"T1", "T2", "T3", "T5"}));
+}
+
+TEST_F(TicketSearchIndexTest, TheIndexFollowsEveryTicketWrite) {
+    const Json names = {"firstname", "lastname"};
+    struct Step {
+        std::string what;
+        std::function<void()> write;
+        std::vector<std::pair<std::string, std::set<std::string>>> found; // text, tickets found by name
+    };
+    const std::vector<Step> steps = {
+        {"a renamed holder is found by the new name only",
+         [&] {
+             database.insertOrUpdateAllTicketsJson(
+                 {searchIndexTicket("T1", searchIndexPerson("HT1", "Gaston", "Dupont", "g@example.org"),
+                                    "QV-1000-AB", "SUB-1")});
+         },
+         {{"martin", {"T2"}}, {"gaston", {"T1"}}, {"dupont", {"T1"}}}},
+        {"a page written again unchanged keeps one entry per row",
+         [&] {
+             database.insertOrUpdateAllTicketsJson(
+                 {searchIndexTicket("T1", searchIndexPerson("HT1", "Gaston", "Dupont", "g@example.org"),
+                                    "QV-1000-AB", "SUB-1")});
+         },
+         {{"gaston", {"T1"}}}},
+        {"a wipe finds nothing",
+         [&] { database.deleteAllTickets(); },
+         {{"gaston", {}}, {"mart", {}}, {"owner", {}}}},
+        {"tickets written after a wipe are found",
+         [&] {
+             database.insertOrUpdateAllTicketsJson({searchIndexTicket(
+                 "T9", searchIndexPerson("HT9", "Martin", "Neuf", "n@x.org"), "NEW-9", "S9")});
+         },
+         {{"mart", {"T9"}}, {"gaston", {}}}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.write();
+        for (const auto& [text, expected] : step.found) {
+            SCOPED_TRACE(text);
+            EXPECT_EQ(searched(names, text), expected);
+            EXPECT_EQ(searchedOffThread(names, text), expected);
+        }
+    }
+    EXPECT_EQ(barcodeTickets("new-"), (std::set<std::string>{"T9"}));
+    EXPECT_EQ(barcodeTickets("qv-"), (std::set<std::string>{}));
+    EXPECT_EQ(searched({"subNumber"}, "S9"), (std::set<std::string>{"T9"}));
+    // The index is whole: its integrity check compares it with nothing it cannot read, so it checks itself.
+    for (const auto* index :
+         {"ticket_search_people", "ticket_search_barcodes", "ticket_search_sub_numbers"}) {
+        EXPECT_NO_THROW(database.connection().exec(std::string("INSERT INTO ") + index + " (" + index +
+                                                   ") VALUES ('integrity-check')"))
+            << index;
+    }
+    EXPECT_TRUE(errors->lines.empty());
+}
+
+TEST_F(TicketSearchIndexTest, AFileWithoutTheIndexOrWithPartOfItGetsItBuiltAtOpen) {
+    const std::vector<std::pair<std::string, std::vector<std::string>>> damages = {
+        {"no index at all",
+         {"DROP TRIGGER ticket_search_people_insert", "DROP TRIGGER ticket_search_people_delete",
+          "DROP TRIGGER ticket_search_people_update", "DROP TABLE ticket_search_people"}},
+        // A table rebuilt by an upgrade loses its triggers: what it gained since is missed by the index.
+        {"its triggers lost", {"DROP TRIGGER ticket_search_people_insert"}},
+    };
+    for (const auto& [what, statements] : damages) {
+        SCOPED_TRACE(what);
+        for (const auto& statement : statements) {
+            database.connection().exec(statement);
+        }
+        database.connection().exec("INSERT INTO users (id, type, ticket_id, firstname) VALUES "
+                                   "('late-" +
+                                   what + "', 1, 'T7', 'Latecomer')");
+        MyDatabase reopened(tempPath());
+        EXPECT_EQ(idsOf(reopened.searchTickets(Json{{"fields", {"firstname", "lastname"}}}, "latecomer")),
+                  (std::set<std::string>{"T7"}));
+        EXPECT_EQ(idsOf(reopened.searchTickets(Json{{"fields", {"firstname", "lastname"}}}, "mart")),
+                  (std::set<std::string>{"T1", "T2"}));
+        database.connection().exec("DELETE FROM users WHERE firstname = 'Latecomer'");
+    }
+}
+
+} // namespace
+} // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+TEST_F(TicketSearchIndexTest, ASearchOfThreeLettersReadsOnlyTheRowsTheIndexProposes) {
+    test::StatementTrace trace(database);
+    database.searchTickets(Json{{"fields", {"firstname", "lastname"}}}, "mart");
+    database.searchTickets(Json{{"fields", {"email"}}}, "shop");
+    database.searchTickets(Json{{"fields", {"firstname", "lastname", "email"}}}, "mar_in");
+    database.searchTickets(Json{{"fields", {"subNumber"}}}, "sub-1");
+    database.findBarcodes(Json{{"barcodeLike", "QV-1"}}, 100);
+    // The index runs statements of its own on its tables: the searches are those with the LIKE.
+    std::vector<std::string> statements;
+    for (const auto& sql : trace.stop()) {
+        if (sql.find("LIKE ?1") != std::string::npos) {
+            statements.push_back(sql);
+        }
+    }
+    ASSERT_EQ(statements.size(), 5U);
+    for (const auto& sql : statements) {
+        SQLite::Statement plan(database.connection(), "EXPLAIN QUERY PLAN " + sql);
+        while (plan.executeStep()) {
+            const std::string detail = plan.getColumn(3).getString();
+            for (const auto* table : {"SCAN tickets", "SCAN users", "SCAN barcodes"}) {
+                EXPECT_NE(detail.rfind(table, 0), 0U) << sql << "\n  " << detail;
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace quorvel
