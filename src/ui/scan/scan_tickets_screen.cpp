@@ -312,6 +312,9 @@ QCoro::Task<> ScanTicketsScreen::_onSearchBarcodeRead(std::string text) {
     }
     _isSearchTicket = false;
     _refresh();
+    // Written once the decision is on screen and any stamp it makes is on disk: what a watcher outside the
+    // process (the end-to-end tests) waits for.
+    log::i("ScanTicketsScreen - decision shown for " + text);
 }
 
 QCoro::Task<> ScanTicketsScreen::_lookUp(std::string text) {
