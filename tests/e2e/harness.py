@@ -12,6 +12,7 @@ import signal
 import socket
 import sqlite3
 import subprocess
+import threading
 import time
 from pathlib import Path
 
@@ -78,12 +79,13 @@ def stop(process, sig=signal.SIGTERM, timeout=10):
 class DemoServer:
     """quorvel-demo-server on a free port, its stamps in a file of the test's own folder."""
 
-    def __init__(self, build, folder, port=None, tickets=20000):
+    def __init__(self, build, folder, port=None, tickets=20000, samples=2):
         self.build = Path(build)
         self.folder = Path(folder)
         self.folder.mkdir(parents=True, exist_ok=True)
         self.port = port or free_port()
         self.tickets = tickets
+        self.samples_per_kind = samples
         self.stamp_file = self.folder / "stamps.json"
         self.log_path = self.folder / "demo-server.log"
         self.process = None
@@ -93,7 +95,8 @@ class DemoServer:
         log = open(self.log_path, "ab")
         self.process = subprocess.Popen(
             [str(self.build / "bin" / "quorvel-demo-server"), "--port", str(self.port), "--stamps",
-             str(self.stamp_file), "--tickets", str(self.tickets), "--tls", str(self.build / "demo-tls")],
+             str(self.stamp_file), "--tickets", str(self.tickets), "--samples", str(self.samples_per_kind), "--tls",
+             str(self.build / "demo-tls")],
             stdout=log, stderr=subprocess.STDOUT)
         log.close()
         wait_until("the demo server to listen", self._listening, 120, poll=0.05)
@@ -124,6 +127,81 @@ class DemoServer:
             return []
         document = json.loads(self.stamp_file.read_text())
         return [(endpoint, record) for endpoint, records in document.items() for record in records]
+
+
+class TcpGate:
+    """A TCP relay in front of the server: the program talks to the relay's port, and the relay can be shut,
+    which makes the server unreachable (connections refused, open ones cut) while it keeps running, its
+    sessions with it. TLS goes through untouched."""
+
+    def __init__(self, target_port):
+        self.target = ("127.0.0.1", target_port)
+        self.port = free_port()
+        self._listener = None
+        self._connections = []
+        self._lock = threading.Lock()
+
+    def open(self):
+        listener = socket.socket()
+        listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        listener.bind(("127.0.0.1", self.port))
+        listener.listen(64)
+        self._listener = listener
+        threading.Thread(target=self._accept, args=(listener,), daemon=True).start()
+
+    def shut(self):
+        with self._lock:
+            listener, self._listener = self._listener, None
+            connections, self._connections = self._connections, []
+        if listener:
+            try:
+                listener.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+            listener.close()
+        for connection in connections:
+            try:
+                connection.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+            connection.close()
+
+    def _accept(self, listener):
+        while True:
+            try:
+                client, _ = listener.accept()
+            except OSError:
+                return
+            try:
+                upstream = socket.create_connection(self.target, timeout=5)
+                upstream.settimeout(None)
+            except OSError:
+                client.close()
+                continue
+            with self._lock:
+                if self._listener is not listener:
+                    client.close()
+                    upstream.close()
+                    return
+                self._connections += [client, upstream]
+            for a, b in ((client, upstream), (upstream, client)):
+                threading.Thread(target=self._pump, args=(a, b), daemon=True).start()
+
+    @staticmethod
+    def _pump(source, sink):
+        try:
+            while True:
+                data = source.recv(65536)
+                if not data:
+                    break
+                sink.sendall(data)
+        except OSError:
+            pass
+        for end in (source, sink):
+            try:
+                end.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
 
 
 def deployment_config(build, port):
@@ -262,14 +340,14 @@ class Program:
         data = out.stdout[:3]
         return tuple(data) if len(data) == 3 else None
 
+    def shows(self, point, colour, tolerance=24):
+        """Whether the window shows `colour` at `point`."""
+        seen = self.pixel(*point)
+        return seen is not None and all(abs(a - b) <= tolerance for a, b in zip(seen, colour))
+
     def wait_colour(self, what, point, colour, timeout=20, present=True, tolerance=24):
         """Waits until the window shows `colour` at `point` (or no longer shows it)."""
-        def matches():
-            seen = self.pixel(*point)
-            close = seen is not None and all(abs(a - b) <= tolerance for a, b in zip(seen, colour))
-            return close == present
-
-        wait_until(what, matches, timeout, poll=0.05)
+        wait_until(what, lambda: self.shows(point, colour, tolerance) == present, timeout, poll=0.05)
 
     def title(self):
         return xdo(self.display, "getwindowname", self.window, check=False).strip()

@@ -54,6 +54,29 @@ class Road:
 
     def run(self):
         p = self.program
+        self.set_up()
+        self.scan_burst()
+
+        for name, reason in SKIPPED_STEPS.items():
+            print(f"-- {name}: SKIPPED ({reason})", flush=True)
+
+        with self.steps.step("stamps reach the server"):
+            self.check_stamps()
+
+        with self.steps.step("log-out from the menu"):
+            p.click(*at.SIDE_BAR_HOME)
+            self.wait_log("the menu", r"Navigator - show /menu\b")
+            p.click(*at.SIDE_BAR_LOG_OUT)
+            p.wait_colour("the log-out confirmation", at.LOG_OUT_CONFIRM_SHOWN, at.TEAL)
+            p.click(*at.LOG_OUT_CONFIRM)
+            p.wait_colour("the password dialog", at.PASSWORD_DIALOG_SHOWN, at.TEAL)
+            p.type(CLASSIC_PASSWORD + "\n")
+            self.wait_log("the login screen", r"Navigator - show /login\b")
+        self.check_nothing_waits()
+
+    def set_up(self):
+        """From the program's first start to the scan screen at Gate A."""
+        p = self.program
         with self.steps.step("start"):
             p.start()
             self.wait_log("the login screen", r"Navigator - show /login\b")
@@ -94,29 +117,13 @@ class Road:
             p.wait_colour("the list of gates", (90, 235), (0x33, 0x33, 0x33))
             p.click(*at.GATE_A)
             self.wait_log("the scan screen", r"Navigator - show /scan_tickets\b")
-            p.wait_colour("the gate confirmation", at.GATE_CONFIRM_SHOWN, at.TEAL)
-            p.click(*at.GATE_CONFIRM)
-            p.wait_colour("the gate confirmation to close", at.GATE_CONFIRM_SHOWN, at.TEAL, present=False)
+            self.confirm_gate()
 
-        self.scan_burst()
-
-        for name, reason in SKIPPED_STEPS.items():
-            print(f"-- {name}: SKIPPED ({reason})", flush=True)
-
-        with self.steps.step("stamps reach the server"):
-            self.check_stamps()
-
-        with self.steps.step("log-out from the menu"):
-            p.click(*at.SIDE_BAR_HOME)
-            self.wait_log("the menu", r"Navigator - show /menu\b")
-            p.click(*at.SIDE_BAR_LOG_OUT)
-            p.wait_colour("the log-out confirmation", at.LOG_OUT_CONFIRM_SHOWN, at.TEAL)
-            p.click(*at.LOG_OUT_CONFIRM)
-            p.wait_colour("the password dialog", at.PASSWORD_DIALOG_SHOWN, at.TEAL)
-            p.type(CLASSIC_PASSWORD + "\n")
-            self.wait_log("the login screen", r"Navigator - show /login\b")
-
-        self.check_nothing_waits()
+    def confirm_gate(self):
+        p = self.program
+        p.wait_colour("the gate confirmation", at.GATE_CONFIRM_SHOWN, at.TEAL)
+        p.click(*at.GATE_CONFIRM)
+        p.wait_colour("the gate confirmation to close", at.GATE_CONFIRM_SHOWN, at.TEAL, present=False)
 
     def choose_two_events(self):
         p = self.program

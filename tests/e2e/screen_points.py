@@ -31,6 +31,10 @@ RESUME_SHOWN = (990, 645)
 GATE_CONFIRM_SHOWN = (1012, 450)
 LOG_OUT_CONFIRM_SHOWN = (1012, 422)
 DOWNLOAD_SHOWN = (895, 650)
+# The lost-connection alert: its red title bar, and its button.
+ALERT_SHOWN = (300, 240)
+ALERT_RED = (217, 49, 49)
+ALERT_OK = (1050, 461)
 
 
 def calendar_cell(popup, day, shown_month_first, first_day_of_week=6):
