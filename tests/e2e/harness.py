@@ -12,6 +12,7 @@ import signal
 import socket
 import sqlite3
 import subprocess
+import sys
 import threading
 import time
 from pathlib import Path
@@ -227,6 +228,8 @@ class Program:
         self.process = None
         self.window = None
         self.width, self.height = width, height
+        self._log_read = {}
+        self._log_text = []
         self._install(port)
 
     def _install(self, port):
@@ -263,13 +266,16 @@ class Program:
         return env
 
     def start(self):
+        self.start_process()
+        self.window = wait_until("the program's window", self._find_window, 30, poll=0.01)
+        return self.window
+
+    def start_process(self):
         self.window = None
         self.stderr_path = self.folder / "program.stderr"
         with open(self.stderr_path, "ab") as err:
             self.process = subprocess.Popen([str(self.install / "quorvel")], env=self.env(), cwd=self.folder,
                                             stdout=err, stderr=subprocess.STDOUT)
-        self.window = wait_until("the program's window", self._find_window, 30, poll=0.01)
-        return self.window
 
     def _find_window(self):
         if self.process.poll() is not None:
@@ -366,8 +372,22 @@ class Program:
 
     # --- what the program wrote ---
     def log_text(self):
-        logs = sorted((self.documents / "Logs").glob("*.txt")) if (self.documents / "Logs").exists() else []
-        return "".join(path.read_text(errors="replace") for path in logs)
+        # Read once and then from where each file was left: the files only grow, and a full one is followed by
+        # a new one.
+        folder = self.documents / "Logs"
+        logs = sorted(folder.glob("*.txt"), key=_log_order) if folder.exists() else []
+        for path in logs:
+            done = self._log_read.get(path.name, 0)
+            with open(path, "rb") as file:
+                file.seek(done)
+                data = file.read()
+            whole = data[: data.rfind(b"\n") + 1]  # a line still being written waits for its end
+            if whole:
+                self._log_read[path.name] = done + len(whole)
+                self._log_text.append(whole.decode(errors="replace"))
+        if len(self._log_text) > 1:
+            self._log_text = ["".join(self._log_text)]
+        return self._log_text[0] if self._log_text else ""
 
     def wait_log(self, what, pattern, timeout=20, after=0):
         """Waits for a line of the program's log files matching `pattern` past character `after`; gives the
@@ -393,6 +413,12 @@ class Program:
         """Every stamp of the program's database as (barcode, type, status)."""
         with self.database() as db:
             return db.execute("SELECT barcode, type, status FROM barcode_audits ORDER BY composted_at").fetchall()
+
+
+def _log_order(path):
+    """A day's log files in the order they were written: the day's file, then its numbered follow-ups."""
+    match = re.search(r"_(\d{8})(?:_(\d+))?\.txt$", path.name)
+    return (match.group(1), int(match.group(2) or 0)) if match else (path.name, 0)
 
 
 def xdo(display, *args, check=True):
@@ -446,3 +472,33 @@ class _Step:
             return False
         stem = self.recorder.record(self.name, failed=True)
         raise E2EError(f"step \"{self.name}\" failed ({stem}.png): {error}") from error
+
+
+def run_session(build, out, label, body, samples=2, relay=False):
+    """A fresh output folder, a display, the demo server (behind a relay that can be shut, when asked) and the
+    program; `body(program, server, relay, steps)` drives them. Gives the exit code of the test."""
+    shutil.rmtree(out, ignore_errors=True)
+    Path(out).mkdir(parents=True)
+    display = Display()
+    server = DemoServer(build, Path(out) / "server", samples=samples)
+    program = None
+    gate = None
+    try:
+        server.start()
+        if relay:
+            gate = TcpGate(server.port)
+            gate.open()
+        program = Program(build, out, display, gate.port if gate else server.port)
+        body(program, server, gate, StepRecorder(program, Path(out) / "steps"))
+    except E2EError as error:
+        print(f"FAILED {label}: {error}\nScreenshots and titles: {Path(out) / 'steps'}", file=sys.stderr)
+        return 1
+    finally:
+        if program:
+            program.stop()
+        if gate:
+            gate.shut()
+        server.stop()
+        display.close()
+    print(f"{label} passed; screenshots and titles: {Path(out) / 'steps'}")
+    return 0

@@ -13,7 +13,6 @@ Usage: road.py --build build/gcc --out build/gcc/e2e/road
 
 import argparse
 import datetime
-import shutil
 import sys
 import time
 from pathlib import Path
@@ -21,7 +20,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 import screen_points as at  # noqa: E402
-from harness import DemoServer, Display, E2EError, Program, StepRecorder, wait_until  # noqa: E402
+from harness import E2EError, run_session, wait_until  # noqa: E402
 
 AGENT = ("agent@demo.quorvel.invalid", "demo-agent")
 CLASSIC_PASSWORD = "demo-classic"
@@ -48,6 +47,7 @@ class Road:
         self.steps = steps
         self.log = 0  # how far the program's log has been read
         self.expected = []  # (barcode, type) of every stamp the scans must make
+        self.download_timeout = 180
 
     def wait_log(self, what, pattern, timeout=30):
         _, self.log = self.program.wait_log(what, pattern, timeout, self.log)
@@ -104,7 +104,8 @@ class Road:
         with self.steps.step("download"):
             p.click(*at.EVENTS_DOWNLOAD)
             self.wait_log("the download", r"Navigator - show /download_tickets\b")
-            self.wait_log("the résumé", r"Navigator - show /downloaded_tickets_resume\b", timeout=180)
+            self.wait_log("the résumé", r"Navigator - show /downloaded_tickets_resume\b",
+                          timeout=self.download_timeout)
 
         with self.steps.step("résumé"):
             p.wait_colour("the résumé's scan button", at.RESUME_SHOWN, at.TEAL)
@@ -222,27 +223,11 @@ def main():
     parser.add_argument("--build", required=True, type=Path)
     parser.add_argument("--out", required=True, type=Path)
     args = parser.parse_args()
-    shutil.rmtree(args.out, ignore_errors=True)
-    args.out.mkdir(parents=True)
 
-    display = Display()
-    server = DemoServer(args.build, args.out / "server")
-    program = None
-    try:
-        server.start()
-        program = Program(args.build, args.out, display, server.port)
-        Road(program, server, StepRecorder(program, args.out / "steps")).run()
-    except E2EError as error:
-        print(f"FAILED: {error}\nScreenshots and titles: {args.out / 'steps'}", file=sys.stderr)
-        return 1
-    finally:
-        if program:
-            program.stop()
-        server.stop()
-        display.close()
-    print(f"The whole road passed; screenshots and titles: {args.out / 'steps'}")
-    return 0
+    def body(program, server, relay, steps):
+        Road(program, server, steps).run()
 
+    return run_session(args.build, args.out, "The whole road", body)
 
 if __name__ == "__main__":
     sys.exit(main())
