@@ -90,7 +90,7 @@ def cold_start(program, display, first_route, timeout=60):
     probe = xprobe.XProbe(display.name)
     try:
         before = set(top_windows(probe))
-        log_start = len(program.log_text())
+        log_start = program.log_length()
         exec_wall = time.time()
         exec_at = time.perf_counter()
         program.start_process()
@@ -110,9 +110,9 @@ def cold_start(program, display, first_route, timeout=60):
                 if event.type == probe.damage_event:
                     drawings.append((time.time(), time.perf_counter()))
             if shown_wall is None:
-                match = pattern.search(program.log_text(), log_start)
-                if match:
-                    shown_wall = log_time(match.group(0))
+                found = program.search_log(pattern, log_start)
+                if found:
+                    shown_wall = log_time(found[0].group(0))
             if shown_wall is not None:
                 after = [perf for wall, perf in drawings if wall >= shown_wall - 0.001]
                 if after:

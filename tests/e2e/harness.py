@@ -229,7 +229,8 @@ class Program:
         self.window = None
         self.width, self.height = width, height
         self._log_read = {}
-        self._log_text = []
+        self._log_chunks = []
+        self._log_length = 0
         self._install(port)
 
     def _install(self, port):
@@ -238,11 +239,13 @@ class Program:
         for source, target in ((self.build / "bin" / "quorvel", self.install / "quorvel"),
                                (self.build / "bin" / "data" / "app.so", data / "app.so"),
                                (self.build / "bin" / "data" / ".env.prod", data / ".env.prod")):
-            if not target.exists():
-                try:
-                    os.link(source, target)
-                except OSError:
-                    shutil.copy2(source, target)
+            # Always the build's current files: a folder kept from an earlier run must not run older code.
+            if target.exists():
+                target.unlink()
+            try:
+                os.link(source, target)
+            except OSError:
+                shutil.copy2(source, target)
         (data / "deployment.json").write_text(deployment_config(self.build, port))
         for sub in ("Documents", ".config", ".local/share", ".cache"):
             (self.home / sub).mkdir(parents=True, exist_ok=True)
@@ -371,9 +374,10 @@ class Program:
             pass
 
     # --- what the program wrote ---
-    def log_text(self):
-        # Read once and then from where each file was left: the files only grow, and a full one is followed by
-        # a new one.
+    def _read_log(self):
+        """Reads what the program's log files gained since the last call. The files only grow, and a full one is
+        followed by a new one; the text is kept in chunks of whole lines, as it is long (the program logs a lot
+        while it is offline)."""
         folder = self.documents / "Logs"
         logs = sorted(folder.glob("*.txt"), key=_log_order) if folder.exists() else []
         for path in logs:
@@ -384,22 +388,38 @@ class Program:
             whole = data[: data.rfind(b"\n") + 1]  # a line still being written waits for its end
             if whole:
                 self._log_read[path.name] = done + len(whole)
-                self._log_text.append(whole.decode(errors="replace"))
-        if len(self._log_text) > 1:
-            self._log_text = ["".join(self._log_text)]
-        return self._log_text[0] if self._log_text else ""
+                text = whole.decode(errors="replace")
+                self._log_chunks.append((self._log_length, text))
+                self._log_length += len(text)
+
+    def log_length(self):
+        self._read_log()
+        return self._log_length
+
+    def search_log(self, regex, after=0):
+        """The first match of `regex` in the log past position `after`, and the position after it; or None."""
+        self._read_log()
+        for start, text in self._log_chunks:
+            if start + len(text) <= after:
+                continue
+            match = regex.search(text, max(0, after - start))
+            if match:
+                return match, start + match.end()
+        return None
+
+    def log_findall(self, regex):
+        self._read_log()
+        return [found for _, text in self._log_chunks for found in regex.findall(text)]
 
     def wait_log(self, what, pattern, timeout=20, after=0):
-        """Waits for a line of the program's log files matching `pattern` past character `after`; gives the
-        match and the position after it."""
+        """Waits for a line of the program's log files matching `pattern` past position `after`; gives the match
+        and the position after it."""
         regex = re.compile(pattern)
 
         def found():
             if self.process and self.process.poll() is not None:
                 raise E2EError(f"the program ended with {self.process.returncode} while waiting for {what}")
-            text = self.log_text()
-            match = regex.search(text, after)
-            return (match, match.end()) if match else None
+            return self.search_log(regex, after)
 
         return wait_until(what, found, timeout)
 

@@ -85,7 +85,7 @@ class KillTest:
     def restart(self):
         """The program starts again on the résumé, offline: back to the scan screen."""
         p = self.program
-        self.road.log = len(p.log_text())
+        self.road.log = p.log_length()
         p.start()
         self.road.wait_log("the résumé", r"Navigator - show /downloaded_tickets_resume\b")
         self.wait_dismissing_alert("the résumé's scan button", at.RESUME_SHOWN, at.TEAL)
@@ -124,7 +124,7 @@ class KillTest:
         for it, and at most one more (the scan in flight at a kill may be on disk without its line), and there
         are no more such stamps than kills."""
         shown = {}
-        for barcode in SHOWN.findall(self.program.log_text()):
+        for barcode in self.program.log_findall(SHOWN):
             shown[barcode] = shown.get(barcode, 0) + 1
         # Keys typed while the scan field had not the focus yet (the window just shown, the alert closing) are
         # lost: what was read is the end of a typed barcode, and it is a scan like any other.
