@@ -13,6 +13,7 @@ Usage: road.py --build build/gcc --out build/gcc/e2e/road
 
 import argparse
 import datetime
+import re
 import sys
 import time
 from pathlib import Path
@@ -48,6 +49,7 @@ class Road:
         self.log = 0  # how far the program's log has been read
         self.expected = []  # (barcode, type) of every stamp the scans must make
         self.download_timeout = 180
+        self.skipped = dict(SKIPPED_STEPS)
 
     def wait_log(self, what, pattern, timeout=30):
         _, self.log = self.program.wait_log(what, pattern, timeout, self.log)
@@ -57,7 +59,7 @@ class Road:
         self.set_up()
         self.scan_burst()
 
-        for name, reason in SKIPPED_STEPS.items():
+        for name, reason in self.skipped.items():
             print(f"-- {name}: SKIPPED ({reason})", flush=True)
 
         with self.steps.step("stamps reach the server"):
@@ -167,6 +169,19 @@ class Road:
             first_scan = time.monotonic()
             self.decision(valid)
             self.expected.append((valid, ENTRY))
+            # With the scan screen's survey flows, the main zone's blocking survey holds the entry until answered.
+            before = self.log
+            try:
+                self.wait_log("the survey analysis", r"Blocking survey detected|No blocking survey", timeout=2)
+                held = self.program.search_log(re.compile(r"Blocking survey detected"), before) is not None
+            except E2EError:
+                held = False
+
+        if held:
+            with self.steps.step("a survey answer"):
+                self.program.click(*at.SURVEY_FIRST_OPTION)
+                self.wait_log("the survey answer", r"Survey option selected")
+            self.skipped.pop("a survey answer", None)
 
         with self.steps.step("second scan inside the repeat window"):
             self.scan(valid, r"Barcode read on last 5s : {} - Ignored")

@@ -22,6 +22,8 @@ GATE_CONFIRM = (1050, 463)
 SIDE_BAR_HOME = (30, 91)
 SIDE_BAR_LOG_OUT = (30, 688)
 LOG_OUT_CONFIRM = (1050, 433)
+# The scan screen's survey column, beside the scan column: its first option.
+SURVEY_FIRST_OPTION = (860, 191)
 
 TEAL = (14, 152, 154)
 # Points inside a teal button but off its text, to see it shown.
