@@ -172,7 +172,7 @@ class Road:
             # With the scan screen's survey flows, the main zone's blocking survey holds the entry until answered.
             before = self.log
             try:
-                self.wait_log("the survey analysis", r"Blocking survey detected|No blocking survey", timeout=2)
+                self.wait_log("the survey analysis", r"Blocking survey detected|No blocking survey", timeout=1)
                 held = self.program.search_log(re.compile(r"Blocking survey detected"), before) is not None
             except E2EError:
                 held = False
