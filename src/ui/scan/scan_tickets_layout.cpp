@@ -16,6 +16,7 @@
 #include "ui/theme/custom_theme.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -104,7 +105,13 @@ void ScanTicketsScreen::_guardScanFieldFocus(QWidget* old, QWidget* now) {
 }
 
 QWidget* ScanTicketsScreen::_buildDesktop(QWidget* parent) {
-    auto* page = new QWidget(parent);
+    // The ticket's side at the left, the surveys' at the right.
+    auto* sides = new QWidget(parent);
+    auto* row = new QHBoxLayout(sides);
+    row->setContentsMargins(0, 20, 20, 20);
+    auto* page = new QWidget(sides);
+    row->addWidget(page, 3);
+    row->addWidget(_buildSurveyColumn(sides), 2);
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(20, 20, 20, 20);
     auto* title = new QLabel(S::of(this).pageScanDesktopTitle(), page);
@@ -138,7 +145,7 @@ QWidget* ScanTicketsScreen::_buildDesktop(QWidget* parent) {
     _counter = nullptr;
     QMetaObject::invokeMethod(
         this, [this] { _refresh(); }, Qt::QueuedConnection);
-    return page;
+    return sides;
 }
 
 QWidget* ScanTicketsScreen::_buildMobile(QWidget* parent) {
@@ -178,14 +185,16 @@ void ScanTicketsScreen::_refresh() {
     if (_counter) {
         _counter->setValue(_manualCounter);
     }
+    _refreshSurveys();
     if (_panel) {
         ScanResultPanelWidget::State state;
         state.ticket = _currentTicket ? &*_currentTicket : nullptr;
-        state.verdict = _verdict;
+        // While a survey waits, nothing is stamped: orange, without "Stamp".
+        state.verdict = _isBlockingSurveyActive ? ResultDisplayStatus::warning : _verdict;
         state.stampOutcome = _resultDisplayStampStatusResult;
         state.isStartingScreen = _isStartingScreen;
         state.isSearchTicket = _isSearchTicket;
-        state.isAutoStamped = _isAutoStamped;
+        state.isAutoStamped = _isAutoStamped || _isBlockingSurveyActive;
         state.offlineEntryShown = _isOfflineEntryValidationShown;
         state.offlineEntryValidated = _isOfflineEntryValidated;
         state.markDownOffered = _isMarkDownAllowed && _currentTicket &&

@@ -3,6 +3,7 @@
 
 #include "core/application/service/scan_stamp.h"
 #include "core/application/service/scan_ticket_manager.h"
+#include "core/application/service/survey_manager.h"
 #include "core/domain/enum/ticket_status.h"
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/clock.h"
@@ -46,9 +47,26 @@ QString stampingRuleText(const S& s, const ZoneRule& rule, const Ticket& ticket,
 
 } // namespace
 
-QCoro::Task<bool> ScanTicketsScreen::_stampTicket(std::int64_t type, BarcodeAuditPtr linked) {
+QCoro::Task<bool> ScanTicketsScreen::_writeStamps(std::vector<BarcodeAudit> batch) {
     QPointer<ScanTicketsScreen> self(this);
     auto stamps = _stamps;
+    try {
+        auto writing = stamps->insertOrUpdateAll(batch);
+        co_await writing;
+    } catch (const std::exception& error) {
+        log::e("ScanTicketsScreen - _stampTicket error : the stamp of " + batch.front().barcode.value_or("") +
+                   " could not be saved",
+               error.what());
+        if (self) {
+            showWarningToast(S::of(this).scanStampWriteFailed());
+        }
+        co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> ScanTicketsScreen::_stampTicket(std::int64_t type, BarcodeAuditPtr linked) {
+    QPointer<ScanTicketsScreen> self(this);
     auto settings = _settings;
     settings->setManualBarcodeOverride("");
     isManualBarcode = false;
@@ -64,22 +82,18 @@ QCoro::Task<bool> ScanTicketsScreen::_stampTicket(std::int64_t type, BarcodeAudi
     context.now = DateTime::now(*_clock);
     const auto batch = ScanStamp::batch(context, type, linked);
     // Committed before anything is shown or counted: a stamp on display is a stamp on disk.
-    try {
-        auto writing = stamps->insertOrUpdateAll(batch);
-        co_await writing;
-    } catch (const std::exception& error) {
-        log::e("ScanTicketsScreen - _stampTicket error : the stamp of " + batch.front().barcode.value_or("") +
-                   " could not be saved",
-               error.what());
-        if (self) {
-            _isAutoStamped = false;
-            _refresh();
-            showWarningToast(S::of(this).scanStampWriteFailed());
-        }
+    auto writing = _writeStamps(batch);
+    const bool written = co_await writing;
+    if (!self) {
+        co_return written;
+    }
+    if (!written) {
+        _isAutoStamped = false;
+        _refresh();
         co_return false;
     }
-    if (!self) {
-        co_return true;
+    if (type == BarcodeAuditType::surveyAnswer && _surveyOptionChosen) {
+        auto reloading = _addSurveyLogEntry();
     }
     settings->setScanManualCounter(ScanStamp::countedManualCounter(settings->getScanManualCounter(), type));
     _manualCounter = settings->getScanManualCounter();
@@ -116,11 +130,6 @@ QCoro::Task<bool> ScanTicketsScreen::_stampTicket(std::int64_t type, BarcodeAudi
         _openDialog(dialog, false, {});
     }
     co_return true;
-}
-
-void ScanTicketsScreen::_stampTicketWithSurveyAnalysis(std::int64_t type) {
-    // Until the surveys come, an entry is stamped at once.
-    auto writing = _stampTicket(type);
 }
 
 void ScanTicketsScreen::_animateStamp(ResultDisplayStatus verdict) {
@@ -179,7 +188,15 @@ void ScanTicketsScreen::_showZoneRuleChoiceDialog() {
 
 void ScanTicketsScreen::_onSelectZoneRule(std::int64_t index, bool fromPopup) {
     _idxZoneRuleChosen = index;
-    _surveyOptionChosen = nullptr; // no survey flows yet: an answer never stays with a rule choice
+    // A survey answer of its own (create) stays with the entry; one that only qualifies the entry goes.
+    if (_surveyOptionChosen &&
+        SurveyManager::getSurveyActionType(*_surveyOptionChosen) != SurveyActionType::create) {
+        log::i("ScanTicketsScreen - Clearing price survey after rule selection to allow zone survey");
+        _surveyOptionChosen = nullptr;
+    } else if (_surveyOptionChosen) {
+        log::i("ScanTicketsScreen - Preserving CREATE survey response during rule selection: " +
+               _surveyOptionChosen->value.value_or(""));
+    }
     if (fromPopup) {
         _closeTopDialog();
     }
@@ -231,6 +248,10 @@ void ScanTicketsScreen::_onAcceptZoneRuleChoiceButton(QWidget* dialog) {
         return;
     }
     _currentTicket->status = TicketStatus::valid;
+    if (_isBlockingSurveyActive) {
+        log::i("ScanTicketsScreen - Clearing blocking survey state before stamping");
+        _isBlockingSurveyActive = false;
+    }
     const std::int64_t type =
         _surveyOptionChosen ? BarcodeAuditType::markedManual : BarcodeAuditType::markedWithForce;
     log::i("ScanTicketsScreen - Stamping with audit type: " + std::to_string(type) + ", survey response: " +
