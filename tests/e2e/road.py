@@ -28,16 +28,16 @@ CLASSIC_PASSWORD = "demo-classic"
 
 # Stamp types, as the server receives them.
 ENTRY = 1
+ENTRY_AFTER_SURVEY = 6  # marked by hand: the agent's answer let the ticket in
 TICKET_CANCELLED = 11
 UNKNOWN_ONLINE = 0
 
 REPEAT_WINDOW_S = 5.0
 
-# The manual search and the survey flows of the scan screen are not on this branch yet: their steps are skipped
-# until they are, and the run says so.
+# The manual search of the scan screen is not on this branch yet: its step is skipped until it is, and the run
+# says so.
 SKIPPED_STEPS = {
     "a ticket chosen by hand from the search": "the scan screen's manual search is not built yet",
-    "a survey answer": "the scan screen's survey flows are not built yet",
 }
 
 
@@ -164,24 +164,15 @@ class Road:
         valid = samples["valid"][0]
         cancelled = samples["cancelled"][0]
         unknown = samples["unknown"][0]
+        surveyed = samples["needs a survey answer"][0]
 
         with self.steps.step("admitted ticket"):
             first_scan = time.monotonic()
-            self.decision(valid)
-            self.expected.append((valid, ENTRY))
-            # With the scan screen's survey flows, the main zone's blocking survey holds the entry until answered.
             before = self.log
-            try:
-                self.wait_log("the survey analysis", r"Blocking survey detected|No blocking survey", timeout=1)
-                held = self.program.search_log(re.compile(r"Blocking survey detected"), before) is not None
-            except E2EError:
-                held = False
-
-        if held:
-            with self.steps.step("a survey answer"):
-                self.program.click(*at.SURVEY_FIRST_OPTION)
-                self.wait_log("the survey answer", r"Survey option selected")
-            self.skipped.pop("a survey answer", None)
+            self.decision(valid)
+            # A blocking survey of the zone would hold the entry until answered: it is answered at once.
+            answered = self.answer_survey_if_held(before)
+            self.expected.append((valid, ENTRY_AFTER_SURVEY if answered else ENTRY))
 
         with self.steps.step("second scan inside the repeat window"):
             self.scan(valid, r"Barcode read on last 5s : {} - Ignored")
@@ -203,15 +194,42 @@ class Road:
                 time.sleep(left + 0.2)
             self.decision(valid)  # already entered: shown, not stamped again
 
+        with self.steps.step("a survey answer"):
+            before = self.log
+            self.decision(surveyed)
+            if not self.answer_survey_if_held(before):
+                raise E2EError(f"no survey asked for {surveyed}, whose price asks one")
+            self.expected.append((surveyed, ENTRY_AFTER_SURVEY))
+
+    def answer_survey_if_held(self, before):
+        """Answers with the first option the survey that holds the ticket on display, if one does."""
+        analysis = re.compile(r"Blocking survey detected|No blocking survey")
+        try:
+            # The analysis may end before or after the decision's line.
+            found = wait_until("the survey analysis", lambda: self.program.search_log(analysis, before), 1)
+        except E2EError:
+            return False  # no survey flows
+        self.log = max(self.log, found[1])
+        if "Blocking" not in found[0].group(0):
+            return False
+        self.program.click(*at.SURVEY_FIRST_OPTION)
+        self.wait_log("the survey answer", r"Survey option selected")
+        return True
+
     def program_stamps(self):
         """The stamps this device made (the downloaded ones of the venue have status 2)."""
         return [row for row in self.program.stamps() if row[2] != 2]
 
     def check_stamps(self):
         expected = sorted(self.expected)
-        made = sorted((barcode, kind) for barcode, kind, _ in self.program_stamps())
-        if made != expected:
-            raise E2EError(f"the program's database holds the stamps {made}, not {expected}")
+
+        def made():
+            return sorted((barcode, kind) for barcode, kind, _ in self.program_stamps())
+
+        try:
+            wait_until("the stamps in the program's database", lambda: made() == expected, 10, poll=0.2)
+        except E2EError:
+            raise E2EError(f"the program's database holds the stamps {made()}, not {expected}")
 
         def received():
             stamps = [(r.get("barcode"), r.get("type")) for _, r in self.server.stamps()]
