@@ -307,10 +307,12 @@ QCoro::Task<> ScanTicketsScreen::_onSearchBarcodeRead(std::string text) {
     _isBlockingSurveyCompleted = false;
     _idxZoneRuleChosen = -1;
     _refresh();
+    bool decided = true;
     try {
         auto lookingUp = _lookUp(text);
         co_await lookingUp;
     } catch (const std::exception& error) {
+        decided = false;
         // Nothing is written for a lookup that failed; the next scan must not be refused for it.
         log::e("ScanTicketsScreen - lookup of " + text + " failed", error.what());
         if (self) {
@@ -323,6 +325,11 @@ QCoro::Task<> ScanTicketsScreen::_onSearchBarcodeRead(std::string text) {
     // A survey analysis of the ticket shown may still run: scans wait for it too.
     _isSearchTicket = _surveyChecksPending > 0;
     _refresh();
+    // Written once the decision is on screen and any stamp it makes is on disk: what a watcher outside the
+    // process (the end-to-end tests) waits for. A ticket still to be chosen is no decision yet.
+    if (decided && _currentTicket) {
+        log::i("ScanTicketsScreen - decision shown for " + text);
+    }
 }
 
 QCoro::Task<> ScanTicketsScreen::_lookUp(std::string text) {
