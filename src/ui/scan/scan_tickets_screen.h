@@ -194,6 +194,7 @@ private:
     void _onTapSurveyZone();
     void _onTapSurveyLog();
     QWidget* _openSurveyDialog(QWidget* content, int topGap, bool highlighted, bool forced);
+    QWidget* _openSurveyPanelDialog(bool forced, const QString& name);
     QCoro::Task<> _loadSurveyHistoryFromDatabase();
     QCoro::Task<> _addSurveyLogEntry();
     std::optional<SurveyLogEntry> _pendingSurveyLogEntry() const;

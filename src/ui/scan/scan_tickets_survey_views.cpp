@@ -173,27 +173,25 @@ QWidget* ScanTicketsScreen::_openSurveyDialog(QWidget* content, int topGap, bool
     });
 }
 
-void ScanTicketsScreen::_forceSurveyZone() {
-    if (_forcedSurveyDialog) {
-        return;
-    }
+QWidget* ScanTicketsScreen::_openSurveyPanelDialog(bool forced, const QString& name) {
+    // The panel's answers name the dialog they came from, so that only that one closes.
     auto origin = std::make_shared<QPointer<QWidget>>();
     auto* panel = _newSurveyPanel(this, [origin] { return origin->data(); });
-    *origin = _openSurveyDialog(panel, forcedSurveyTopGap, _isSurveyHighlighted(), true);
-    _forcedSurveyDialog = *origin;
-    if (_forcedSurveyDialog) {
-        _forcedSurveyDialog->setObjectName(QStringLiteral("forcedSurveyDialog"));
+    *origin = _openSurveyDialog(panel, forced ? forcedSurveyTopGap : 0, _isSurveyHighlighted(), forced);
+    if (*origin) {
+        (*origin)->setObjectName(name);
+    }
+    return *origin;
+}
+
+void ScanTicketsScreen::_forceSurveyZone() {
+    if (!_forcedSurveyDialog) {
+        _forcedSurveyDialog = _openSurveyPanelDialog(true, QStringLiteral("forcedSurveyDialog"));
     }
 }
 
 void ScanTicketsScreen::_onTapSurveyZone() {
-    auto origin = std::make_shared<QPointer<QWidget>>();
-    auto* panel = _newSurveyPanel(this, [origin] { return origin->data(); });
-    *origin = _openSurveyDialog(panel, 0, _isSurveyHighlighted(), false);
-    _surveyDialog = *origin;
-    if (_surveyDialog) {
-        _surveyDialog->setObjectName(QStringLiteral("mobileSurveyDialog"));
-    }
+    _surveyDialog = _openSurveyPanelDialog(false, QStringLiteral("mobileSurveyDialog"));
 }
 
 void ScanTicketsScreen::_onTapSurveyLog() {

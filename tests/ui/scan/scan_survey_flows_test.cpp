@@ -565,36 +565,28 @@ TEST_F(ScanSurveyTest, Screenshots) {
     }
     zoneSurvey("CREATE");
     for (QSize size : {mobile, tablet, desktop}) {
+        auto save = [&](const char* state) {
+            EXPECT_TRUE(window->grab().save(QStringLiteral("%1/scan-survey-%2x%3-%4.png")
+                                                .arg(QString::fromLocal8Bit(target))
+                                                .arg(size.width())
+                                                .arg(size.height())
+                                                .arg(QLatin1String(state))));
+        };
         ASSERT_TRUE(openScan(size));
         if (size == mobile) {
             tap(QStringLiteral("navSurvey"));
-            EXPECT_TRUE(window->grab().save(QStringLiteral("%1/scan-survey-%2x%3-dialog.png")
-                                                .arg(QString::fromLocal8Bit(target))
-                                                .arg(size.width())
-                                                .arg(size.height())));
+            save("dialog");
             answer(QStringLiteral("Counted"), find<QWidget>(QStringLiteral("mobileSurveyDialog")));
-        } else {
-            answer(QStringLiteral("Counted"));
-        }
-        if (size != mobile) {
-            EXPECT_TRUE(window->grab().save(QStringLiteral("%1/scan-survey-%2x%3-idle.png")
-                                                .arg(QString::fromLocal8Bit(target))
-                                                .arg(size.width())
-                                                .arg(size.height())));
-        } else {
             tap(QStringLiteral("navSurveyLog"));
-            EXPECT_TRUE(window->grab().save(QStringLiteral("%1/scan-survey-%2x%3-log.png")
-                                                .arg(QString::fromLocal8Bit(target))
-                                                .arg(size.width())
-                                                .arg(size.height())));
+            save("log");
             navigator->closeAllDialogs();
             settle();
+        } else {
+            answer(QStringLiteral("Counted"));
+            save("idle");
         }
         readerScan(QStringLiteral("INVITED-A"));
-        EXPECT_TRUE(window->grab().save(QStringLiteral("%1/scan-survey-%2x%3-held.png")
-                                            .arg(QString::fromLocal8Bit(target))
-                                            .arg(size.width())
-                                            .arg(size.height())));
+        save("held");
         navigator->closeAllDialogs();
         settle();
     }
