@@ -27,7 +27,10 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <vector>
+
+#include <time.h>
 
 namespace {
 
@@ -50,24 +53,39 @@ public:
     std::unique_ptr<Timer> createTimer() override { return std::make_unique<HeldTimer>(); }
 };
 
-// Sets a flag at a paint of the watched widget once armed.
+// Notes when the watched widget ends a paint once armed and the decision is made: the widget paints here,
+// so the time taken is the end of its paint.
 class DecisionPaintWatch : public QObject {
 public:
     explicit DecisionPaintWatch(std::function<bool()> decided) : _decided(std::move(decided)) {}
     bool armed = false;
-    bool painted = false;
+    std::optional<SteadyClock::time_point> paintedAt;
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (armed && event->type() == QEvent::Paint && _decided()) {
-            painted = true;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!armed || paintedAt || event->type() != QEvent::Paint || !_decided()) {
+            return false;
         }
-        return false;
+        watched->event(event);
+        paintedAt = SteadyClock::now();
+        return true;
     }
 
 private:
     std::function<bool()> _decided;
 };
+
+// The processor time of this thread, the screen's: what the machine's other work does not add to.
+double scanScreenThreadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+double scanScreenPercentile(std::vector<double> values, double share) {
+    std::sort(values.begin(), values.end());
+    return values[std::size_t(share * double(values.size() - 1))];
+}
 
 QCoro::Task<bool> configureScanScreenBench(DependencyOptions options) {
     co_await configureDependencies(std::move(options));
@@ -146,22 +164,23 @@ void BM_ScanScreenBarcodeToPaint(benchmark::State& state) {
 
     const auto values = venue.randomBarcodes();
     std::size_t next = 0;
-    std::vector<double> spentMs;
+    std::vector<double> spentMs, cpuMs;
     for (auto _ : state) {
         QString barcode = QString::fromStdString(values[next++ % values.size()]);
         watch.armed = false;
-        watch.painted = false;
+        watch.paintedAt.reset();
+        const double cpuBefore = scanScreenThreadCpuMs();
         const auto start = SteadyClock::now();
         QTest::keyClicks(field, barcode);
         QTest::keyClick(field, Qt::Key_Return);
         watch.armed = true;
-        waitForScanScreen([&] { return watch.painted; });
-        const auto end = SteadyClock::now();
-        if (!watch.painted) {
+        waitForScanScreen([&] { return watch.paintedAt.has_value(); });
+        if (!watch.paintedAt) {
             state.SkipWithError(("no decision painted for " + barcode).toStdString().c_str());
             break;
         }
-        spentMs.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+        spentMs.push_back(std::chrono::duration<double, std::milli>(*watch.paintedAt - start).count());
+        cpuMs.push_back(scanScreenThreadCpuMs() - cpuBefore);
         state.PauseTiming();
         // An older subscription's notice waits for the agent: the next scan starts on a clear screen.
         navigator->closeAllDialogs();
@@ -169,10 +188,9 @@ void BM_ScanScreenBarcodeToPaint(benchmark::State& state) {
         state.ResumeTiming();
     }
     if (!spentMs.empty()) {
-        std::sort(spentMs.begin(), spentMs.end());
-        auto at = [&](double share) { return spentMs[std::size_t(share * double(spentMs.size() - 1))]; };
-        state.counters["p50_ms"] = at(0.50);
-        state.counters["p95_ms"] = at(0.95);
+        state.counters["p50_ms"] = scanScreenPercentile(spentMs, 0.50);
+        state.counters["p95_ms"] = scanScreenPercentile(spentMs, 0.95);
+        state.counters["p50_thread_cpu_ms"] = scanScreenPercentile(cpuMs, 0.50);
     }
     navigator->closeAllDialogs();
     window.close();
