@@ -344,7 +344,7 @@ TEST_F(ScanSurveyTest, AChosenRuleDropsAnAnswerThatOnlyQualifiesAndWaitsForABloc
             answer(row.answerBefore);
             // A rule remains to be chosen: the answer admits nothing yet.
             EXPECT_EQ(screen()->currentTicket()->status, TicketStatus::noValidRules);
-            EXPECT_EQ(panelColour(), ScanResultPanelWidget::colourOf(ResultDisplayStatus::warning));
+            EXPECT_EQ(panelColour(), QColor::fromRgba(result_colors::kOrange));
         }
         click(QStringLiteral("scanStampButton"));
         click(QStringLiteral("zoneRuleChoiceRow0"));
