@@ -94,6 +94,17 @@ protected:
         return widget && widget->isVisible();
     }
 
+    // The ticket area alone in the window, once it has read the device and the user.
+    ScanTicketsWidget* showArea(QSize size) {
+        window->resize(size);
+        window->show();
+        auto* area = new ScanTicketsWidget;
+        navigator->resetTo(area, QStringLiteral("/area"));
+        settle();
+        (void)QTest::qWaitFor([area] { return area->isLoaded(); }, 3000);
+        return area;
+    }
+
     void useUser(std::vector<std::string> roles) {
         runTask(ServiceLocator::instance()
                     .get<UserRepositoryInterface>("keyValue")
@@ -220,12 +231,8 @@ TEST_F(ResultAreaTest, MarkDownIsOfferedToAnAllowedRoleWithAMarkableStampOnly) {
 TEST_F(ResultAreaTest, DesktopDetailsReportOpenThenClosedAndMobileOnesReportNothing) {
     for (const QSize size : {tablet, mobile}) {
         SCOPED_TRACE(size.width());
-        window->resize(size);
-        window->show();
-        auto* area = new ScanTicketsWidget;
-        navigator->resetTo(area, QStringLiteral("/area"));
-        settle();
-        ASSERT_TRUE(QTest::qWaitFor([area] { return area->isLoaded(); }, 3000));
+        auto* area = showArea(size);
+        ASSERT_TRUE(area->isLoaded());
         std::vector<bool> reports;
         ScanTicketsWidget::Config config;
         config.currentTicket = runTask(service<ScanTicketManager>()->getFullTicketById("/api/tickets/1"));
@@ -252,12 +259,8 @@ TEST_F(ResultAreaTest, DesktopDetailsReportOpenThenClosedAndMobileOnesReportNoth
 }
 
 TEST_F(ResultAreaTest, AWaitingSurveyPaintsThePanelOrangeWithoutStampAndKeepsTheDetailsShut) {
-    window->resize(tablet);
-    window->show();
-    auto* area = new ScanTicketsWidget;
-    navigator->resetTo(area, QStringLiteral("/area"));
-    settle();
-    ASSERT_TRUE(QTest::qWaitFor([area] { return area->isLoaded(); }, 3000));
+    auto* area = showArea(tablet);
+    ASSERT_TRUE(area->isLoaded());
     ScanTicketsWidget::Config config;
     auto ticket = runTask(service<ScanTicketManager>()->getFullTicketById("/api/tickets/1"));
     ASSERT_TRUE(ticket);
