@@ -44,7 +44,7 @@ protected:
         Json replacing = ticketJson("20", {"NEW-20"});
         replacing["sellTicket"] = "/api/tickets/1";
         Json proof = ticketJson("21", {"PROOF-21"});
-        proof["seats"] = {Json{{"@id", "/api/seats/21"}, {"priceIri", "/api/prices/2"}}};
+        proof["seats"] = Json::array({Json{{"@id", "/api/seats/21"}, {"priceIri", "/api/prices/2"}}});
         database->insertOrUpdateAllTickets({Ticket::fromJson(ticketJson("13", {"INTERVAL-1"}, "3")),
                                             Ticket::fromJson(replacing), Ticket::fromJson(proof)});
         database->insertOrUpdateAllBarcodeAudits(
