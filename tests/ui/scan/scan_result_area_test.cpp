@@ -44,7 +44,7 @@ protected:
         Json replacing = ticketJson("20", {"NEW-20"});
         replacing["sellTicket"] = "/api/tickets/1";
         Json proof = ticketJson("21", {"PROOF-21"});
-        proof["seats"] = {Json{{"@id", "/api/seats/21"}, {"priceIri", "/api/prices/2"}}};
+        proof["seats"] = Json::array({Json{{"@id", "/api/seats/21"}, {"priceIri", "/api/prices/2"}}});
         database->insertOrUpdateAllTickets({Ticket::fromJson(ticketJson("13", {"INTERVAL-1"}, "3")),
                                             Ticket::fromJson(replacing), Ticket::fromJson(proof)});
         database->insertOrUpdateAllBarcodeAudits(
@@ -92,6 +92,17 @@ protected:
     bool visible(const QString& name) const {
         auto* widget = find<QWidget>(name);
         return widget && widget->isVisible();
+    }
+
+    // The ticket area alone in the window, once it has read the device and the user.
+    ScanTicketsWidget* showArea(QSize size) {
+        window->resize(size);
+        window->show();
+        auto* area = new ScanTicketsWidget;
+        navigator->resetTo(area, QStringLiteral("/area"));
+        settle();
+        (void)QTest::qWaitFor([area] { return area->isLoaded(); }, 3000);
+        return area;
     }
 
     void useUser(std::vector<std::string> roles) {
@@ -220,12 +231,8 @@ TEST_F(ResultAreaTest, MarkDownIsOfferedToAnAllowedRoleWithAMarkableStampOnly) {
 TEST_F(ResultAreaTest, DesktopDetailsReportOpenThenClosedAndMobileOnesReportNothing) {
     for (const QSize size : {tablet, mobile}) {
         SCOPED_TRACE(size.width());
-        window->resize(size);
-        window->show();
-        auto* area = new ScanTicketsWidget;
-        navigator->resetTo(area, QStringLiteral("/area"));
-        settle();
-        ASSERT_TRUE(QTest::qWaitFor([area] { return area->isLoaded(); }, 3000));
+        auto* area = showArea(size);
+        ASSERT_TRUE(area->isLoaded());
         std::vector<bool> reports;
         ScanTicketsWidget::Config config;
         config.currentTicket = runTask(service<ScanTicketManager>()->getFullTicketById("/api/tickets/1"));
@@ -252,12 +259,8 @@ TEST_F(ResultAreaTest, DesktopDetailsReportOpenThenClosedAndMobileOnesReportNoth
 }
 
 TEST_F(ResultAreaTest, AWaitingSurveyPaintsThePanelOrangeWithoutStampAndKeepsTheDetailsShut) {
-    window->resize(tablet);
-    window->show();
-    auto* area = new ScanTicketsWidget;
-    navigator->resetTo(area, QStringLiteral("/area"));
-    settle();
-    ASSERT_TRUE(QTest::qWaitFor([area] { return area->isLoaded(); }, 3000));
+    auto* area = showArea(tablet);
+    ASSERT_TRUE(area->isLoaded());
     ScanTicketsWidget::Config config;
     auto ticket = runTask(service<ScanTicketManager>()->getFullTicketById("/api/tickets/1"));
     ASSERT_TRUE(ticket);
