@@ -250,7 +250,7 @@ QCoro::Task<std::vector<Ticket>> ManualSearchController::_performSearch(std::uin
         }
     }
     if (!*alive || !_isCurrent(generation)) {
-        co_return found;
+        co_return std::move(found);
     }
     if (option == TicketSearchOptions::subNumber || option == TicketSearchOptions::all) {
         auto query = byFields(Json::array({"subNumber"}));
@@ -258,7 +258,7 @@ QCoro::Task<std::vector<Ticket>> ManualSearchController::_performSearch(std::uin
         co_await joining;
     }
     if (!*alive || !_isCurrent(generation)) {
-        co_return found;
+        co_return std::move(found);
     }
     Json people;
     if (option == TicketSearchOptions::name) {
@@ -273,7 +273,7 @@ QCoro::Task<std::vector<Ticket>> ManualSearchController::_performSearch(std::uin
         auto joining = append(co_await query);
         co_await joining;
     }
-    co_return found;
+    co_return std::move(found);
 }
 
 QCoro::Task<> ManualSearchController::_hydrateTickets(std::uint64_t generation, std::vector<Ticket>& tickets,
@@ -298,6 +298,11 @@ QCoro::Task<> ManualSearchController::_hydrateTickets(std::uint64_t generation, 
         if (!*alive || !_isCurrent(generation)) {
             co_return;
         }
+        // One lookup per turn of the event loop: ten in a row could hold a frame.
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (!*alive || !_isCurrent(generation)) {
+            co_return;
+        }
     }
 }
 
@@ -308,7 +313,7 @@ QCoro::Task<std::vector<Ticket>> ManualSearchController::_getFilteredTickets(std
         co_return std::vector<Ticket>{};
     }
     if (filter == TicketState::all || filter == TicketState::allWithoutStatus) {
-        co_return tickets;
+        co_return std::move(tickets);
     }
     const std::shared_ptr<bool> alive = _alive;
     auto manager = _services.scanTicketManager;
@@ -318,7 +323,7 @@ QCoro::Task<std::vector<Ticket>> ManualSearchController::_getFilteredTickets(std
         if (i > 0 && i % manualSearchFilterSlice == 0) {
             co_await QCoro::sleepFor(std::chrono::milliseconds(0));
             if (!*alive || !_isCurrent(generation)) {
-                co_return passed;
+                co_return std::move(passed);
             }
         }
         manager->statusChecker(tickets[i], nullptr);
@@ -328,7 +333,7 @@ QCoro::Task<std::vector<Ticket>> ManualSearchController::_getFilteredTickets(std
         }
     }
     _release(std::move(tickets));
-    co_return passed;
+    co_return std::move(passed);
 }
 
 } // namespace quorvel

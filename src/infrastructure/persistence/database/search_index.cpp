@@ -68,10 +68,10 @@ std::optional<std::vector<std::size_t>> characterStarts(std::string_view text) {
 } // namespace
 
 const std::vector<SearchIndex::Indexed>& SearchIndex::all() {
-    // Names and e-mail keep which column a trigram came from, so a name search skips e-mail matches; the
-    // one-column indexes keep no positions at all, which keeps them small and quick to write.
+    // No positions and no columns are kept: a download writes a hundred trigrams per ticket, and each detail
+    // kept would cost at every page. The LIKE that follows sorts out which column matched.
     static const std::vector<Indexed> list = {
-        {"users", "ticket_search_people", {"firstname", "lastname", "email"}, "column"},
+        {"users", "ticket_search_people", {"firstname", "lastname", "email"}, "none"},
         {"barcodes", "ticket_search_barcodes", {"value"}, "none"},
         {"tickets", "ticket_search_sub_numbers", {"sub_number"}, "none"},
     };
@@ -139,6 +139,9 @@ void SearchIndex::ensure(SQLite::Database& db) {
         db.exec("CREATE VIRTUAL TABLE " + index + " USING fts5(" + joinedColumns(indexed, "") +
                 ", tokenize = 'trigram', content = '', columnsize = 0, detail = " +
                 std::string(indexed.detail) + ")");
+        // Fewer, larger merges while a download adds a segment per page.
+        db.exec("INSERT INTO " + index + " (" + index + ", rank) VALUES ('automerge', 16)");
+        db.exec("INSERT INTO " + index + " (" + index + ", rank) VALUES ('pgsz', 4000)");
         db.exec("INSERT INTO " + index + " (rowid, " + joinedColumns(indexed, "") + ") SELECT rowid, " +
                 joinedColumns(indexed, "") + " FROM " + std::string(indexed.table) + " WHERE " +
                 anyPresent(indexed, ""));
@@ -166,8 +169,7 @@ void SearchIndex::wipe(SQLite::Database& db, const Indexed& indexed) {
     db.exec("RELEASE ticket_search_wipe");
 }
 
-std::optional<std::string> SearchIndex::matchExpression(std::string_view text,
-                                                        const std::vector<std::string_view>& columns) {
+std::optional<std::string> SearchIndex::matchExpression(std::string_view text) {
     // The LIKE wildcards split the text into runs that a matching value holds as they are; every three
     // characters in a row of a run are one trigram such a value must hold.
     std::vector<std::string> trigrams;
@@ -201,14 +203,7 @@ std::optional<std::string> SearchIndex::matchExpression(std::string_view text,
         }
         expression += (expression.empty() ? "" : " AND ") + quoted + "\"";
     }
-    if (columns.empty()) {
-        return "(" + expression + ")";
-    }
-    std::string filter;
-    for (const auto column : columns) {
-        filter += (filter.empty() ? "" : " ") + std::string(column);
-    }
-    return "{" + filter + "} : (" + expression + ")";
+    return "(" + expression + ")";
 }
 
 } // namespace quorvel::db

@@ -33,11 +33,9 @@ public:
     // Empties a table and its index together, without firing a trigger per row.
     static void wipe(SQLite::Database& db, const Indexed& indexed);
 
-    // The index query that proposes the rows a LIKE "%text%" may match, limited to the given columns (all
-    // of the index when empty); none when the text has no three characters in a row free of "%" and "_",
-    // which the index cannot narrow.
-    static std::optional<std::string> matchExpression(std::string_view text,
-                                                      const std::vector<std::string_view>& columns = {});
+    // The index query that proposes the rows a LIKE "%text%" may match; none when the text has no three
+    // characters in a row free of "%" and "_", which the index cannot narrow.
+    static std::optional<std::string> matchExpression(std::string_view text);
 
 private:
     static std::vector<std::string> triggerStatements(const Indexed& indexed);

@@ -54,10 +54,10 @@ std::optional<TicketSearchQuery> TicketSearchQuery::ofTickets(const std::optiona
         query.match = SearchIndex::matchExpression(text);
     } else if (names) {
         condition = "users.lastname LIKE ?1 OR users.firstname LIKE ?1";
-        query.match = SearchIndex::matchExpression(text, {"firstname", "lastname"});
+        query.match = SearchIndex::matchExpression(text);
     } else if (fields.contains("email")) {
         condition = "users.email LIKE ?1";
-        query.match = SearchIndex::matchExpression(text, {"email"});
+        query.match = SearchIndex::matchExpression(text);
     } else {
         return std::nullopt;
     }

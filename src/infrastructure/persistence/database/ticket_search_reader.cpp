@@ -11,6 +11,7 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include <functional>
 #include <stdexcept>
 
 namespace quorvel::db {
@@ -25,34 +26,37 @@ template <class Record> struct SearchOutcome {
     bool failed = false;
 };
 
-template <class Record, class Read>
-SearchOutcome<Record> readSearchRows(SQLite::Database& db, const TicketSearchQuery& search,
-                                     const ColumnList& columns, Read read) {
-    SearchOutcome<Record> outcome;
-    try {
-        SQLite::Statement statement(db, search.sql);
-        search.bind(statement);
-        while (statement.executeStep()) {
-            ColumnReader in(statement, columns);
-            outcome.records.push_back(read(in));
-        }
-    } catch (const std::exception& error) {
-        outcome.records.clear();
-        outcome.failure = error.what();
-        outcome.failed = true;
-    }
-    return outcome;
-}
-
 // Handed over by pointer: the future keeps its own copy of what the worker returns, and copying a list of
 // much of the venue would hold the logic thread.
 template <class Record> using SharedOutcome = std::shared_ptr<SearchOutcome<Record>>;
 
-template <class Record> std::vector<Record> recordsOrThrow(const SharedOutcome<Record>& outcome) {
+// Runs the search on the reader's thread and hands its records back, or raises its failure here.
+template <class Record, class Read>
+QCoro::Task<std::vector<Record>>
+readOnSearchThread(QThreadPool& pool, std::function<SQLite::Database&()> connection, TicketSearchQuery search,
+                   const ColumnList& columns, Read read) {
+    auto work = [connection = std::move(connection), search = std::move(search), &columns, read] {
+        auto outcome = std::make_shared<SearchOutcome<Record>>();
+        try {
+            SQLite::Statement statement(connection(), search.sql);
+            search.bind(statement);
+            while (statement.executeStep()) {
+                ColumnReader in(statement, columns);
+                outcome->records.push_back(read(in));
+            }
+        } catch (const std::exception& error) {
+            outcome->records.clear();
+            outcome->failure = error.what();
+            outcome->failed = true;
+        }
+        return outcome;
+    };
+    auto job = QtConcurrent::run(&pool, std::move(work));
+    const SharedOutcome<Record> outcome = co_await job;
     if (outcome->failed) {
         throw std::runtime_error(outcome->failure);
     }
-    return std::move(outcome->records);
+    co_return std::move(outcome->records);
 }
 
 } // namespace
@@ -83,35 +87,17 @@ QCoro::Task<std::vector<Ticket>> TicketSearchReader::searchTickets(Json criteria
     if (!search) {
         co_return std::vector<Ticket>{};
     }
-    auto work = [this, search = std::move(*search)] {
-        SharedOutcome<Ticket> outcome = std::make_shared<SearchOutcome<Ticket>>();
-        try {
-            *outcome =
-                readSearchRows<Ticket>(connection(), search, readers::ticketColumns(), readers::ticket);
-        } catch (const std::exception& error) {
-            *outcome = SearchOutcome<Ticket>{{}, error.what(), true};
-        }
-        return outcome;
-    };
-    auto job = QtConcurrent::run(&_pool, std::move(work));
-    const auto outcome = co_await job;
-    co_return recordsOrThrow(outcome);
+    auto reading = readOnSearchThread<Ticket>(
+        _pool, [this]() -> SQLite::Database& { return connection(); }, std::move(*search),
+        readers::ticketColumns(), readers::ticket);
+    co_return co_await reading;
 }
 
 QCoro::Task<std::vector<Barcode>> TicketSearchReader::findBarcodesLike(std::string text, std::int64_t limit) {
-    auto work = [this, search = TicketSearchQuery::ofBarcodes(text, limit)] {
-        SharedOutcome<Barcode> outcome = std::make_shared<SearchOutcome<Barcode>>();
-        try {
-            *outcome =
-                readSearchRows<Barcode>(connection(), search, readers::barcodeColumns(), readers::barcode);
-        } catch (const std::exception& error) {
-            *outcome = SearchOutcome<Barcode>{{}, error.what(), true};
-        }
-        return outcome;
-    };
-    auto job = QtConcurrent::run(&_pool, std::move(work));
-    const auto outcome = co_await job;
-    co_return recordsOrThrow(outcome);
+    auto reading = readOnSearchThread<Barcode>(
+        _pool, [this]() -> SQLite::Database& { return connection(); },
+        TicketSearchQuery::ofBarcodes(text, limit), readers::barcodeColumns(), readers::barcode);
+    co_return co_await reading;
 }
 
 } // namespace quorvel::db
