@@ -220,6 +220,7 @@ def main():
         large_runs = []
         for run in range(args.runs):
             program = Program(args.build, large, display, 9)
+            program.skip_existing_log()
             large_runs.append(1000 * cold_start(program, display, "/downloaded_tickets_resume"))
         summary(f"cold start, {tickets} tickets", large_runs, "ms", 1000)
 
@@ -238,6 +239,7 @@ def scan_run(args, large, display, barcodes):
     """Scans barcodes at the scan screen, offline, timing each from its Return to the drawing of its decision;
     then the process's memory."""
     program = Program(args.build, large, display, 9)
+    program.skip_existing_log()
     probe = None
     try:
         program.start()

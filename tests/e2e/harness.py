@@ -392,6 +392,12 @@ class Program:
                 self._log_chunks.append((self._log_length, text))
                 self._log_length += len(text)
 
+    def skip_existing_log(self):
+        """Reads the log only from its present end on: a folder kept across runs holds far more than is needed."""
+        folder = self.documents / "Logs"
+        for path in folder.glob("*.txt") if folder.exists() else []:
+            self._log_read[path.name] = path.stat().st_size
+
     def log_length(self):
         self._read_log()
         return self._log_length
