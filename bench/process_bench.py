@@ -161,7 +161,7 @@ def copied_barcode(value, k):
 def set_up_large(args):
     """The device of the large database, set up once through the real road and kept."""
     folder = args.work / "large"
-    ready = folder / "ready"
+    ready = folder / "ready-2"  # the second form: no barcode whose survey holds the screen
     if ready.exists():
         return folder
     shutil.rmtree(folder, ignore_errors=True)
@@ -176,9 +176,11 @@ def set_up_large(args):
         Road(program, server, StepRecorder(program, folder / "steps")).set_up()
         program.stop()
         count = grow_database(program.documents / "quorvel_db.sqlite", args.tickets)
-        # The server's own check needs the server, and a subscription can ask the agent to choose a ticket.
+        # The server's own check needs the server, a subscription can ask the agent to choose a ticket, and a
+        # price's survey holds the scan screen until it is answered.
         samples = [b for kind, values in server.samples.items()
-                   if kind not in ("externally checked", "subscription", "unknown") for b in values]
+                   if kind not in ("externally checked", "subscription", "unknown", "needs a survey answer")
+                   for b in values]
         barcodes = [copied_barcode(b, k) for k in range(1, 11) for b in samples]
         (folder / "barcodes.txt").write_text("\n".join(barcodes) + "\n")
         (folder / "tickets.txt").write_text(f"{count}\n")
