@@ -81,7 +81,7 @@ Json venueTicket(std::int64_t n) {
                 {"barcodes", barcodes},
                 {"status", 0},
                 {"purchasedAt", "2026-04-01T12:00:00.000Z"},
-                {"subNumber", n % 50 == 0 ? Json("SUB" + std::to_string(n)) : Json()}};
+                {"subNumber", n % 50 == 0 ? Json("SUB" + std::to_string(n / 100)) : Json()}};
 }
 
 std::string venueDeltaRuleId(std::int64_t show) {
@@ -188,19 +188,34 @@ void BenchVenue::generate() {
         }
         db.insertOrUpdateAllTickets(list);
     }
-    for (std::int64_t s = 0; s < 3'000; ++s) {
-        const auto n = (s * 331) % _tickets;
+    // Entries on the shows' rules around the time of the generation: one ticket in four has entered, one in
+    // twenty twice, some within the rule's warning delay or its minimum interval. Downloaded, they are the
+    // server's; a few still wait for their upload.
+    const std::int64_t generatedAt = QDateTime::currentMSecsSinceEpoch();
+    auto entry = [&](std::int64_t n, int index, std::int64_t agoSeconds) {
+        const std::string id = std::to_string(n) + "-" + std::to_string(index);
         stamps.push_back(db::Row::fromJson(db.barcodeAudits().schema(),
-                                           Json{{"id", "/api/barcode_audits/" + std::to_string(s)},
+                                           Json{{"id", "/api/barcode_audits/" + id},
                                                 {"ticket", "/api/tickets/" + std::to_string(n)},
                                                 {"zoneRule", venueDeltaRuleId(n % venueShowCount)},
                                                 {"barcode", venueBarcode(n, 0)},
                                                 {"type", 1},
-                                                {"compostedAt", 1'780'000'000'000 + s * 1000},
+                                                {"compostedAt", generatedAt - agoSeconds * 1000},
                                                 {"device", "/api/devices/1"},
-                                                {"status", s % 5 == 0 ? 0 : 1},
+                                                {"gate", "/api/gates/" + std::to_string(n % 4)},
+                                                {"status", n % 1000 == 1 ? 0 : 1},
                                                 {"cancelBarcodeAudit", ""},
                                                 {"surveyOption", ""}}));
+    };
+    for (std::int64_t n = 1; n < _tickets; n += 4) {
+        entry(n, 0, 3600 + n % 7200);
+        if (n % 20 == 1) {
+            entry(n, 1, n % 900);
+        }
+        if (stamps.size() >= 20'000) {
+            db.upsertAll(db.barcodeAudits(), stamps);
+            stamps.clear();
+        }
     }
     db.upsertAll(db.barcodeAudits(), stamps);
     // The file alone holds the whole venue: the cache copies it.

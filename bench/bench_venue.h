@@ -10,8 +10,11 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <qcoro/qcorotask.h>
+
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,10 +26,23 @@ extern const char* const venueLastNames[12];
 
 // The value of a ticket's barcode: every ticket has barcode 0, one in four a barcode 1 too.
 std::string venueBarcode(std::int64_t ticket, int index);
-// Ticket n as the download's record JSON: one or two barcodes, one to three seats, owner and holder.
+// Ticket n as the download's record JSON: one or two barcodes, one to three seats, owner and holder; tickets
+// 100k and 100k + 50 share a subscription number.
 Json venueTicket(std::int64_t n);
 // The show's rule around the show, with a minimum interval and warning passages.
 std::string venueDeltaRuleId(std::int64_t show);
+
+// The result of a task, waited for; at once when its awaits all complete at once, as the database
+// repositories' do.
+template <class T> T benchTaskResult(QCoro::Task<T> task) {
+    std::optional<T> result;
+    auto driver = [&]() -> QCoro::Task<> { result.emplace(co_await std::move(task)); };
+    auto running = driver();
+    if (!result) {
+        QCoro::waitFor(running);
+    }
+    return std::move(*result);
+}
 
 class BenchVenue {
 public:

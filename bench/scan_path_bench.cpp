@@ -49,17 +49,6 @@ void BM_BareBarcodeSelect(benchmark::State& state) {
 }
 BENCHMARK(BM_BareBarcodeSelect)->Unit(benchmark::kMicrosecond);
 
-// The result of a task whose awaits all complete at once, as the database repositories' do.
-template <class T> T scanBenchResult(QCoro::Task<T> task) {
-    std::optional<T> result;
-    auto driver = [&]() -> QCoro::Task<> { result.emplace(co_await std::move(task)); };
-    auto running = driver();
-    if (!result) {
-        QCoro::waitFor(running);
-    }
-    return std::move(*result);
-}
-
 // Barcode to decision, as the scan screen asks it: the local lookup, the subscription, the decision and the
 // verdict. No stamp is written: the decision is measured.
 void BM_ScanDecision(benchmark::State& state) {
@@ -90,8 +79,10 @@ void BM_ScanDecision(benchmark::State& state) {
     std::size_t i = 0;
     std::int64_t admitted = 0;
     for (auto _ : state) {
-        auto tickets = scanBenchResult(manager.getTicketsFromBarcode(values[i++ % values.size()]));
-        Ticket ticket = scanBenchResult(manager.resolveLocalSubscriptionForControl(std::move(tickets.at(0))));
+        auto tickets =
+            quorvel::bench::benchTaskResult(manager.getTicketsFromBarcode(values[i++ % values.size()]));
+        Ticket ticket = quorvel::bench::benchTaskResult(
+            manager.resolveLocalSubscriptionForControl(std::move(tickets.at(0))));
         const auto decision = manager.statusChecker(ticket, &gate, 0, -1, false);
         admitted += manager.getResultDisplay(ticket) != ResultDisplayStatus::notValid;
         benchmark::DoNotOptimize(decision);

@@ -9,6 +9,8 @@ packages=(
   libsqlitecpp-dev libsqlite3-dev nlohmann-json3-dev libicu-dev libcrypt-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core openssl xvfb xauth
+  # the end-to-end tests and process benchmarks: X input, screenshots, X damage events, and their driver
+  xdotool imagemagick libxtst6 libxdamage1 python3
   # the media back end of the alert sounds: Ogg Vorbis and WAV decoding
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
 )

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The one test command: installs what is needed, builds with g++ and runs every test, then builds the tests
-# again with clang under AddressSanitizer and UndefinedBehaviorSanitizer and runs them there too, then fuzzes.
+# The one test command: installs what is needed, builds with g++ and runs every test, then the end-to-end tests
+# on that build, then builds the tests again with clang under AddressSanitizer and UndefinedBehaviorSanitizer and
+# runs them there too, then fuzzes.
 # Ends with the time each phase took. QUORVEL_JOBS sets the parallel jobs (default: all cores).
 set -euo pipefail
 shopt -s inherit_errexit
@@ -51,6 +52,13 @@ run_tests() {
 
 phase gcc-build gcc_build
 phase gcc-tests run_tests build/gcc --repeat until-pass:2
+# The built program and demo server as real processes on a virtual display, driven only by X input: the whole
+# road from login to log-out, then the kill test. Screenshots and window titles stay in build/gcc/e2e.
+e2e_tests() {
+    python3 tests/e2e/road.py --build build/gcc --out build/gcc/e2e/road
+    python3 tests/e2e/kill.py --build build/gcc --out build/gcc/e2e/kill
+}
+phase e2e-tests e2e_tests
 phase asan-build asan_build
 phase asan-tests run_tests build/asan
 if [ -x scripts/fuzz.sh ]; then

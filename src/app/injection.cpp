@@ -16,6 +16,7 @@
 #include "core/platform/service_locator.h"
 #include "infrastructure/device_info/device_info.h"
 #include "infrastructure/http_client/access_control_api_client.h"
+#include "infrastructure/http_client/network_image_loader.h"
 #include "infrastructure/http_client/repository/barcode_audit_repository.h"
 #include "infrastructure/http_client/repository/device_repository.h"
 #include "infrastructure/http_client/repository/list_repositories.h"
@@ -165,6 +166,14 @@ void registerServices(ServiceLocator& locator, const DependencyOptions& options,
     locator.registerSingleton<AccessControlApiClient>(client);
     // The same client for whoever needs only its interface (and for tests to stand in for it).
     locator.registerSingleton<AccessControlApiClientInterface>(client);
+
+    // Pictures named by the server (a subscriber's photo) come through a connection of their own, trusting
+    // what the client trusts and never carrying its token.
+    NetworkImageLoader::Trust imageTrust{[client] { return client->sslConfiguration(); },
+                                         [client](QNetworkReply* reply, const QList<QSslError>& errors) {
+                                             client->judgeSslErrors(reply, errors);
+                                         }};
+    locator.registerSingleton<ImageLoaderInterface>(std::make_shared<NetworkImageLoader>(imageTrust, timers));
 
     registerServer<ZonePriceRepositoryInterface, api::ZonePriceRepository>(locator, client);
     registerServer<ZoneRepositoryInterface, api::ZoneRepository>(locator, client);

@@ -71,13 +71,22 @@ protected:
 TEST_F(ProgramStartTest, StartsOnANewComputerWithTheLoginAndKeepsRunning) {
     QProcess process;
     start(process, QStringLiteral(QUORVEL_PROGRAM));
-    // It stays up: a few seconds pass without it ending.
-    EXPECT_FALSE(process.waitForFinished(4'000)) << process.readAllStandardError().toStdString();
+    // The first screen is logged once shown; on a loaded machine, or under the sanitizers, that takes a
+    // while.
+    const QString logName = "quorvel_logs_" + QDate::currentDate().toString("yyyyMMdd") + ".txt";
+    QString logPath;
+    for (int waited = 0; waited < 60'000 && process.state() == QProcess::Running; waited += 200) {
+        logPath = findUnderHome(logName);
+        if (!logPath.isEmpty() && readAll(logPath).contains("Navigator - show /login"))
+            break;
+        process.waitForFinished(200);
+    }
+    // It stays up: a few seconds more pass without it ending.
+    EXPECT_FALSE(process.waitForFinished(3'000)) << process.readAllStandardError().toStdString();
     process.terminate();
     process.waitForFinished(10'000);
 
-    const QString logName = "quorvel_logs_" + QDate::currentDate().toString("yyyyMMdd") + ".txt";
-    const QString logPath = findUnderHome(logName);
+    logPath = findUnderHome(logName);
     ASSERT_FALSE(logPath.isEmpty()) << "no log file " << logName.toStdString();
     EXPECT_EQ(QFileInfo(logPath).absolutePath(), home() + "/Documents/Logs");
     const QString log = readAll(logPath);

@@ -29,6 +29,7 @@ struct DemoServerOptions {
     demo::DemoVenueOptions venue;
     QString stampFile;
     QString tlsFolder;
+    int samplesPerKind = 2;
 };
 
 class DemoOptionError : public std::runtime_error {
@@ -58,6 +59,7 @@ DemoServerOptions readOptions(const QCoreApplication& app) {
         {"tickets", "Number of tickets of the venue.", "count", "20000"},
         {"events", "Number of events (the last one is checked externally from 3 on).", "count", "3"},
         {"stamps", "JSON file keeping the stamps received.", "file", "quorvel-demo-stamps.json"},
+        {"samples", "Sample barcodes printed for each kind of decision.", "count", "2"},
         {"tls", "Folder of ca.pem, server.pem and server.key (made by make-demo-tls.sh).", "folder",
          QStringLiteral(QUORVEL_DEMO_TLS_DIR)},
     });
@@ -70,6 +72,7 @@ DemoServerOptions readOptions(const QCoreApplication& app) {
     options.venue.events = static_cast<int>(numberOption(parser, "events", 1, 50));
     options.stampFile = QFileInfo(parser.value("stamps")).absoluteFilePath();
     options.tlsFolder = QFileInfo(parser.value("tls")).absoluteFilePath();
+    options.samplesPerKind = static_cast<int>(numberOption(parser, "samples", 1, 10'000));
     return options;
 }
 
@@ -158,7 +161,7 @@ int main(int argc, char** argv) {
         QObject::connect(&forget, &QTimer::timeout, &server, [&server] { server.clearRequests(); });
         forget.start(std::chrono::seconds(30));
 
-        printStart(options, venue, restored, demo::pickSampleBarcodes(venue, now));
+        printStart(options, venue, restored, demo::pickSampleBarcodes(venue, now, options.samplesPerKind));
         return app.exec();
     } catch (const std::exception& error) {
         std::cerr << "quorvel-demo-server: " << error.what() << std::endl;

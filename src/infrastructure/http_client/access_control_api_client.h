@@ -62,6 +62,11 @@ public:
     // Trusts the root certificates in these PEM or DER bytes from now on; returns how many were added.
     int addTrustedRootCertificates(const QByteArray& bytes);
 
+    // The trust of every request of the client, for another connection that must trust the same servers.
+    QSslConfiguration sslConfiguration() const { return _tls.configuration(); }
+    // Judges a failed certificate verification as a request of the client would be judged.
+    void judgeSslErrors(QNetworkReply* reply, const QList<QSslError>& errors) { onSslErrors(reply, errors); }
+
     // The headers put on every request, in order; "Authorization" only after a login or refresh.
     const std::vector<std::pair<std::string, std::string>>& defaultHeaders() const { return _defaultHeaders; }
 

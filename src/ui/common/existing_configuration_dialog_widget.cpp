@@ -26,7 +26,6 @@ constexpr int kExistingLineIndent = 16;
 constexpr int kExistingLineGap = 8;
 constexpr int kExistingShowsMaxHeight = 300;
 constexpr int kExistingEventsMaxHeight = 200;
-constexpr int kExistingGaugeHeight = 220;
 constexpr QSize kExistingButtonBox{400, 70};
 
 S existingConfigMessages(const QObject* position) {
@@ -155,7 +154,8 @@ QWidget* ExistingConfigurationDialogWidget::buildBody(bool mobile, QWidget* pare
     auto* body = new QWidget(parent);
     // A new key at every build: the gauge counts again whenever the body is rebuilt.
     auto* gauge = new GaugeSlotWidget(QUuid::createUuid(), body);
-    gauge->setFixedHeight(kExistingGaugeHeight);
+    // As tall as the gauge asks, its tabs, ring and legend whole: the column scrolls when that is too much.
+    gauge->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     if (mobile) {
         auto* layout = new QVBoxLayout(body);
         layout->setContentsMargins(0, 0, 0, 0);

@@ -4,6 +4,8 @@
 
 #include <QLabel>
 
+#include <algorithm>
+
 namespace quorvel {
 
 MainActionButtonWithIconWidget::MainActionButtonWithIconWidget(const QString& label, const QString& iconAsset,
@@ -42,7 +44,11 @@ QRect MainActionButtonWithIconWidget::labelCellRect() const {
 }
 
 QSizeF MainActionButtonWithIconWidget::labelRoom() const {
-    return labelCellRect().size();
+    // Where the icon overflows its cell, the centred text keeps clear of it on both sides, with a small gap.
+    constexpr int gap = 6;
+    const int overflow = std::max(0, kIconSize - iconCellRect().width()) + gap;
+    const QSize cell = labelCellRect().size();
+    return QSizeF(std::max(0, cell.width() - 2 * overflow), cell.height());
 }
 
 void MainActionButtonWithIconWidget::labelFitted() {

@@ -12,11 +12,12 @@
 #include "ui/l10n/s.h"
 #include "ui/scan/manual_counter_widget.h"
 #include "ui/scan/manual_search_widget.h"
-#include "ui/scan/scan_result_panel_widget.h"
+#include "ui/scan/scan_tickets_widget.h"
 #include "ui/shell/navigator.h"
 #include "ui/theme/custom_theme.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -105,7 +106,13 @@ void ScanTicketsScreen::_guardScanFieldFocus(QWidget* old, QWidget* now) {
 }
 
 QWidget* ScanTicketsScreen::_buildDesktop(QWidget* parent) {
-    auto* page = new QWidget(parent);
+    // The ticket's side at the left, the surveys' at the right.
+    auto* sides = new QWidget(parent);
+    auto* row = new QHBoxLayout(sides);
+    row->setContentsMargins(0, 20, 20, 20);
+    auto* page = new QWidget(sides);
+    row->addWidget(page, 3);
+    row->addWidget(_buildSurveyColumn(sides), 2);
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(20, 20, 20, 20);
     auto* title = new QLabel(S::of(this).pageScanDesktopTitle(), page);
@@ -116,15 +123,12 @@ QWidget* ScanTicketsScreen::_buildDesktop(QWidget* parent) {
             .arg(CustomTheme::textDark.name(), CustomTheme::teal.name()));
     column->addWidget(title);
     column->addWidget(_buildSearchRow(page));
-    _panel =
-        new ScanResultPanelWidget({[this] { _onTapStampButton(); }, [this] { _onTapValidateOfflineEntry(); },
-                                   [this] { auto marking = _onTapMarkDown(); }},
-                                  page);
+    _panel = new ScanTicketsWidget(page);
     column->addWidget(_panel, 1);
     _counter = nullptr;
     QMetaObject::invokeMethod(
         this, [this] { _refresh(); }, Qt::QueuedConnection);
-    return page;
+    return sides;
 }
 
 QWidget* ScanTicketsScreen::_buildMobile(QWidget* parent) {
@@ -145,10 +149,7 @@ QWidget* ScanTicketsScreen::_buildMobile(QWidget* parent) {
     _scanField = nullptr; // barcodes come from the reader on this layout
     _searchBar = nullptr;
     _searchRow = nullptr;
-    _panel =
-        new ScanResultPanelWidget({[this] { _onTapStampButton(); }, [this] { _onTapValidateOfflineEntry(); },
-                                   [this] { auto marking = _onTapMarkDown(); }},
-                                  page);
+    _panel = new ScanTicketsWidget(page);
     column->addWidget(_panel, 1);
     QMetaObject::invokeMethod(
         this, [this] { _refresh(); }, Qt::QueuedConnection);
@@ -176,22 +177,48 @@ void ScanTicketsScreen::_refresh() {
     if (_counter) {
         _counter->setValue(_manualCounter);
     }
+    _refreshSurveys();
     if (_panel) {
-        ScanResultPanelWidget::State state;
-        state.ticket = _currentTicket ? &*_currentTicket : nullptr;
-        state.verdict = _verdict;
-        state.stampOutcome = _resultDisplayStampStatusResult;
-        state.isStartingScreen = _isStartingScreen;
-        state.isSearchTicket = _isSearchTicket;
-        state.isAutoStamped = _isAutoStamped;
-        state.offlineEntryShown = _isOfflineEntryValidationShown;
-        state.offlineEntryValidated = _isOfflineEntryValidated;
-        state.markDownOffered = _isMarkDownAllowed && _currentTicket &&
-                                _currentTicket->isScanExternal != true &&
-                                !_scanTicketManager->getMarkableDownBarcodeAuditList(*_currentTicket).empty();
-        _panel->setState(state);
+        ScanTicketsWidget::Config config;
+        config.currentTicket = _currentTicket;
+        config.surveyOption = _surveyOptionChosen;
+        config.isStartingScreen = _isStartingScreen;
+        config.isSearchTicket = _isSearchTicket;
+        config.automaticStamp = _isAutoStamped;
+        config.isBlockingSurveyActive = _isBlockingSurveyActive;
+        config.offlineEntryValidationEnable = _isOfflineEntryValidationShown;
+        config.offlineEntryValidated = _isOfflineEntryValidated;
+        config.resultDisplayStampStatusResult = _resultDisplayStampStatusResult;
+        config.onStamp = [this] { _onTapStampButton(); };
+        config.onMarkDown = [this] { auto marking = _onTapMarkDown(); };
+        config.onShowingDialog = [this](bool showing) { _onShowingDialog(showing); };
+        config.onValidateOfflineEntry = [this] { _onTapValidateOfflineEntry(); };
+        config.onSelectTicket = [this](const Ticket& ticket) { _onLinkedTicketChosen(ticket); };
+        _panel->setConfig(std::move(config));
         _panel->setVisible(!(_searchRow && _isManualSearching));
     }
+}
+
+void ScanTicketsScreen::_onShowingDialog(bool showing) {
+    _isDialogShowing = showing;
+    _refresh();
+}
+
+void ScanTicketsScreen::_onLinkedTicketChosen(const Ticket& ticket) {
+    // Taken as a ticket picked by hand: decided and shown, never stamped on its own.
+    std::string barcode;
+    if (ticket.barcodeRead && ticket.barcodeRead->value) {
+        barcode = *ticket.barcodeRead->value;
+    } else if (ticket.barcodes && !ticket.barcodes->empty() && ticket.barcodes->front() &&
+               ticket.barcodes->front()->value) {
+        barcode = *ticket.barcodes->front()->value;
+    }
+    _settings->setManualBarcodeOverride(barcode);
+    isManualBarcode = true;
+    _barcodeScanned = barcode;
+    _isOfflineEntryValidationShown = false;
+    _isOfflineEntryValidated = false;
+    _onSelectTicketChoiceButton(ticket);
 }
 
 bool ScanTicketsScreen::eventFilter(QObject* watched, QEvent* event) {

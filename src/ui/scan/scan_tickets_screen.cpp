@@ -6,6 +6,7 @@
 #include "core/application/service/scan_reader_manager.h"
 #include "core/application/service/scan_stamp.h"
 #include "core/application/service/scan_ticket_manager.h"
+#include "core/application/service/survey_manager.h"
 #include "core/application/service/synchronization_manager.h"
 #include "core/domain/enum/ticket_status.h"
 #include "core/domain/repository/repository_interfaces.h"
@@ -23,8 +24,9 @@
 #include "ui/config/settings_manager.h"
 #include "ui/l10n/s.h"
 #include "ui/scan/manual_counter_widget.h"
-#include "ui/scan/scan_result_panel_widget.h"
 #include "ui/scan/scan_result_signal.h"
+#include "ui/scan/survey_history_loader.h"
+#include "ui/scan/scan_ticket_choice_widget.h"
 #include "ui/shell/desktop_vibration.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/qt_alert_sound_player.h"
@@ -68,6 +70,8 @@ ScanTicketsScreen::ScanTicketsScreen(QWidget* parent) : QWidget(parent) {
     _reader = locator.get<ScanReaderManager>();
     _timers = locator.get<TimerSource>();
     _clock = locator.get<Clock>();
+    _surveyManager = locator.get<SurveyManager>();
+    _surveyHistory = std::make_shared<SurveyHistoryLoader>(_stamps, _clock);
     _signal = std::make_unique<ScanResultSignal>(
         scanScreenServiceOr<Vibration>([] { return std::make_shared<DesktopVibration>(); }),
         scanScreenServiceOr<AlertSoundPlayer>([] { return std::make_shared<QtAlertSoundPlayer>(); }),
@@ -194,8 +198,13 @@ QCoro::Task<> ScanTicketsScreen::_loadAfterFirstFrame() {
         }
     }
     _ready = true;
-    _refresh();
+    _getSurveyZoneList();
     _getGatesInfos();
+    auto history = _loadSurveyHistoryFromDatabase();
+    co_await history;
+    if (!self) {
+        co_return;
+    }
     try {
         auto once = sync->synchronizeOnce();
         co_await once;
@@ -235,8 +244,8 @@ void ScanTicketsScreen::showWarningToast(const QString& text) {
     }
 }
 
-void ScanTicketsScreen::_warnSearchPending() {
-    log::i("ScanTicketsScreen - _onBarcodeRead : Last scanned barcode ( " + _barcodeScanned +
+void ScanTicketsScreen::_warnSearchPending(const std::string& from) {
+    log::i("ScanTicketsScreen - " + from + " : Last scanned barcode ( " + _barcodeScanned +
            " ) always in search -> Ignored !!!");
     const S s = S::of(this);
     showWarningToast(s.ticketSearchPendingWarningMessageStart() + "\n" +
@@ -295,12 +304,15 @@ QCoro::Task<> ScanTicketsScreen::_onSearchBarcodeRead(std::string text) {
     _lastScanAt = DateTime::now(*_clock);
     _isSearchTicket = true;
     _isStartingScreen = false;
+    _isBlockingSurveyCompleted = false;
     _idxZoneRuleChosen = -1;
     _refresh();
+    bool decided = true;
     try {
         auto lookingUp = _lookUp(text);
         co_await lookingUp;
     } catch (const std::exception& error) {
+        decided = false;
         // Nothing is written for a lookup that failed; the next scan must not be refused for it.
         log::e("ScanTicketsScreen - lookup of " + text + " failed", error.what());
         if (self) {
@@ -310,8 +322,14 @@ QCoro::Task<> ScanTicketsScreen::_onSearchBarcodeRead(std::string text) {
     if (!self) {
         co_return;
     }
-    _isSearchTicket = false;
+    // A survey analysis of the ticket shown may still run: scans wait for it too.
+    _isSearchTicket = _surveyChecksPending > 0;
     _refresh();
+    // Written once the decision is on screen and any stamp it makes is on disk: what a watcher outside the
+    // process (the end-to-end tests) waits for. A ticket still to be chosen is no decision yet.
+    if (decided && _currentTicket) {
+        log::i("ScanTicketsScreen - decision shown for " + text);
+    }
 }
 
 QCoro::Task<> ScanTicketsScreen::_lookUp(std::string text) {
@@ -429,11 +447,16 @@ void ScanTicketsScreen::_recordExternalScanSessionIfNeeded(const std::string& te
 
 void ScanTicketsScreen::_displayCurrentTicket(bool forceStamp) {
     _resultDisplayStampStatusResult = ResultDisplayStampStatus::unknown;
+    _dropSurveyOfReplacedTicket();
     bool needToStamp = false;
     std::int64_t type = BarcodeAuditType::unknown;
     if (_surveyOptionChosen) {
         needToStamp = true;
         type = _currentTicket ? BarcodeAuditType::markedManual : BarcodeAuditType::surveyAnswer;
+        if (_currentTicket) {
+            _verdict = SurveyManager::getTicketDisplayStatus(&*_currentTicket, _surveyOptionChosen.get(),
+                                                             *_scanTicketManager);
+        }
     } else if (!_currentTicket) {
         log::e("ScanTicketsScreen - _displayCurrentTicket error : _currentTicket and surveyOption are null");
     } else if (_currentTicket->status == TicketStatus::unknown) {
@@ -482,6 +505,10 @@ void ScanTicketsScreen::_displayCurrentTicket(bool forceStamp) {
     if (!needToStamp || (_currentTicket && _surveyOptionChosen)) {
         return;
     }
+    if (_isBlockingSurveyActive) {
+        log::i("ScanTicketsScreen - Stamp blocked due to active blocking survey");
+        return;
+    }
     // A refusal never waits for a survey.
     if (!_currentTicket || _currentTicket->status != TicketStatus::valid ||
         !BarcodeAuditType::isEntry(type)) {
@@ -510,10 +537,13 @@ void ScanTicketsScreen::_showTicketChoiceDialog(const QString& title, const QStr
     dialog->setObjectName(QStringLiteral("ticketChoiceDialog"));
     QPointer<QWidget> opened(dialog);
     for (std::size_t i = 0; i < tickets.size(); ++i) {
-        const Ticket ticket = tickets[i];
-        auto* row = new QPushButton(QString::fromStdString(ticket.id));
+        ScanTicketChoiceWidget::Config card;
+        card.ticket = tickets[i];
+        card.gate = _gate;
+        card.isFullTicket = true;
+        card.onSelect = [this](const Ticket& ticket) { _onSelectTicketChoiceButton(ticket); };
+        auto* row = new ScanTicketChoiceWidget(std::move(card));
         row->setObjectName(QStringLiteral("ticketChoiceRow%1").arg(i));
-        connect(row, &QPushButton::clicked, this, [this, ticket] { _onSelectTicketChoiceButton(ticket); });
         rows->addWidget(row);
     }
     connect(cancel, &QPushButton::clicked, this, [this, opened] {
@@ -555,7 +585,8 @@ void ScanTicketsScreen::_onSelectTicketChoiceButton(const Ticket& chosen) {
 }
 
 bool ScanTicketsScreen::_isBlocked() const {
-    return _isDialogShowing || _isConfirmDialogShowing || _isPasswordDialogShowing;
+    return _isDialogShowing || _isConfirmDialogShowing || _isPasswordDialogShowing ||
+           _isBlockingSurveyDisplayed;
 }
 
 } // namespace quorvel

@@ -9,6 +9,7 @@
 #include "core/domain/model/ticket.h"
 #include "core/domain/model/user.h"
 #include "core/domain/value_object/date_time.h"
+#include "ui/scan/survey_log_entry.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -17,6 +18,7 @@
 
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 namespace quorvel {
@@ -31,11 +33,13 @@ class ManualCounterWidget;
 class NetworkConnectionManager;
 class ResponsiveLayout;
 class ScanReaderManager;
-class ScanResultPanelWidget;
 class ScanResultSignal;
+class ScanTicketsWidget;
 class ScanTicketManager;
 class SearchTicketWidget;
 class SettingsManager;
+class SurveyHistoryLoader;
+class SurveyManager;
 class SynchronizationManager;
 class Timer;
 class TimerSource;
@@ -74,7 +78,7 @@ private:
     void _onSelectTicketChoiceButton(const Ticket& ticket);
     void _setManualBarcodeOverride(const std::string& text);
     void showWarningToast(const QString& text);
-    void _warnSearchPending();
+    void _warnSearchPending(const std::string& from = "_onBarcodeRead");
 
     // Stamps and their signals.
     QCoro::Task<bool> _stampTicket(std::int64_t type, BarcodeAuditPtr linked = nullptr);
@@ -169,6 +173,53 @@ private:
     bool _isBlockingSurveyCompleted = false;
     std::optional<SurveyAnalysisResult> _surveyAnalysisResult;
 
+    friend struct ScanSurveyFlowsTestAccess; // reaches the manual search's hand-over until the bar calls it
+    // The survey flows: the zone's surveys, an entry held until its blocking survey is answered, answers
+    // recorded alone, the mobile survey dialogs, the survey log and a ticket picked in the manual search.
+    QCoro::Task<> _onTicketSelectedWithSurveyAnalysis(Ticket ticket, std::string barcode, QString searchText);
+    void _getSurveyZoneList();
+    void _displaySurveys(const SurveyZoneList& list);
+    QCoro::Task<> _stampWithSurveyCheck(std::int64_t type);
+    QCoro::Task<bool> _checkAndHandleBlockingSurvey(Ticket ticket, std::string barcode);
+    void _dropSurveyOfReplacedTicket();
+    void _forceSurveyZone();
+    void _onSurveyOptionTouch();
+    void _onSurveyOptionSelected(const SurveyOption& option, QWidget* fromDialog = nullptr);
+    QCoro::Task<> _handleBlockingSurveyResponse(SurveyOption option);
+    void _handleCancelActionWithFlow(const SurveyOption& option);
+    QCoro::Task<> _handleCreateActionWithFlow(SurveyOption option);
+    void _clearBlockingSurveyState();
+    bool isFreeOnMobileNeededToBeDisplayed() const;
+    void _offerMobileBarItems();
+    void _onTapSurveyZone();
+    void _onTapSurveyLog();
+    QWidget* _openSurveyDialog(QWidget* content, int topGap, bool highlighted, bool forced);
+    QWidget* _openSurveyPanelDialog(bool forced, const QString& name);
+    QCoro::Task<> _loadSurveyHistoryFromDatabase();
+    QCoro::Task<> _addSurveyLogEntry();
+    std::optional<SurveyLogEntry> _pendingSurveyLogEntry() const;
+    bool _isSurveyHighlighted() const;
+    QWidget* _newSurveyPanel(QWidget* parent, std::function<QWidget*()> dialog);
+    QWidget* _buildSurveyColumn(QWidget* parent);
+    void _refreshSurveys();
+    QCoro::Task<bool> _writeStamps(std::vector<BarcodeAudit> batch);
+
+    std::shared_ptr<SurveyManager> _surveyManager;
+    std::shared_ptr<SurveyHistoryLoader> _surveyHistory;
+    SurveyZoneList _surveyZoneList;
+    SurveyZoneList _displayedSurveyZoneList;
+    std::vector<SurveyLogEntry> _surveyLogEntries;
+    bool _isSurveyPhysicalReturnEnabled = false;
+    int _surveyChecksPending = 0;          // analyses under way: scans wait as for a lookup
+    std::uint64_t _surveyViewsVersion = 0; // bumped when the panel's surveys or the log's lines change
+    std::optional<std::tuple<std::uint64_t, bool, bool>> _surveyViewsBuilt;
+    QPointer<QWidget> _surveyColumn;
+    QPointer<QWidget> _forcedSurveyDialog;
+    QPointer<QWidget> _surveyDialog;
+    QPointer<QWidget> _surveyLogDialog;
+    // The ticket area's side of the screen: its details dialog, and a linked ticket chosen in it.
+    void _onShowingDialog(bool showing);
+    void _onLinkedTicketChosen(const Ticket& ticket);
     // The desktop search bar (the idle field is the scan field) and the screen's side of the manual search.
     QPointer<SearchTicketWidget> _searchBar;
     QPointer<QWidget> _searchRow;
@@ -177,12 +228,11 @@ private:
     void _onManualSearching(bool open);
     void _onClearSearch();
     void _onRestoreSearch();
-    void _onSearchTicketSelected(const Ticket& ticket, const std::string& barcode, const QString& searchText);
 
     // Widgets.
     ResponsiveLayout* _layout = nullptr;
     QPointer<CommonSearchFilterWidget> _scanField;
-    QPointer<ScanResultPanelWidget> _panel;
+    QPointer<ScanTicketsWidget> _panel;
     QPointer<ManualCounterWidget> _counter;
 };
 

@@ -19,10 +19,17 @@ QWidget* ScanTicketsScreen::_buildSearchRow(QWidget* parent) {
     line->setContentsMargins(0, 0, 0, 0);
     SearchTicketWidget::Config config;
     config.disabled = _isBlocked();
-    config.onBarcodeRead = [this](const QString& barcode) { _onBarcodeRead(barcode); };
+    config.onBarcodeRead = [this](const QString& barcode) {
+        // A typed barcode is no hand choice: an earlier choice's barcode must not keep it from automatic
+        // stamping.
+        if (!_settings->getManualBarcodeOverride().empty()) {
+            _settings->setManualBarcodeOverride("");
+        }
+        _onBarcodeRead(barcode);
+    };
     config.onManualSearching = [this](bool open) { _onManualSearching(open); };
     config.onTicketSelected = [this](const Ticket& ticket, const std::string& barcode, const QString& text) {
-        _onSearchTicketSelected(ticket, barcode, text);
+        auto selecting = _onTicketSelectedWithSurveyAnalysis(ticket, barcode, text);
     };
     config.onClearSearch = [this] { _onClearSearch(); };
     _searchBar =
@@ -72,16 +79,6 @@ void ScanTicketsScreen::_onRestoreSearch() {
     if (_searchBar) {
         _searchBar->setExternalSearch(_currentSearchText);
     }
-}
-
-void ScanTicketsScreen::_onSearchTicketSelected(const Ticket& ticket, const std::string& barcode,
-                                                const QString& searchText) {
-    (void)ticket;
-    // The search set MANUAL_BARCODE: the road shows the chosen ticket without stamping it.
-    _previousSearch = searchText;
-    _currentSearchText.clear();
-    _isManualSearching = false;
-    _onBarcodeRead(QString::fromStdString(barcode));
 }
 
 } // namespace quorvel

@@ -3,6 +3,7 @@
 
 #include "core/application/service/scan_stamp.h"
 #include "core/application/service/scan_ticket_manager.h"
+#include "core/application/service/survey_manager.h"
 #include "core/domain/enum/ticket_status.h"
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/clock.h"
@@ -46,11 +47,31 @@ QString stampingRuleText(const S& s, const ZoneRule& rule, const Ticket& ticket,
 
 } // namespace
 
-QCoro::Task<bool> ScanTicketsScreen::_stampTicket(std::int64_t type, BarcodeAuditPtr linked) {
+QCoro::Task<bool> ScanTicketsScreen::_writeStamps(std::vector<BarcodeAudit> batch) {
     QPointer<ScanTicketsScreen> self(this);
     auto stamps = _stamps;
+    try {
+        auto writing = stamps->insertOrUpdateAll(batch);
+        co_await writing;
+    } catch (const std::exception& error) {
+        log::e("ScanTicketsScreen - _stampTicket error : the stamp of " + batch.front().barcode.value_or("") +
+                   " could not be saved",
+               error.what());
+        if (self) {
+            showWarningToast(S::of(this).scanStampWriteFailed());
+        }
+        co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> ScanTicketsScreen::_stampTicket(std::int64_t type, BarcodeAuditPtr linked) {
+    QPointer<ScanTicketsScreen> self(this);
     auto settings = _settings;
-    settings->setManualBarcodeOverride("");
+    // Only a change rewrites the settings' document, and its rewrite waits for the disk.
+    if (!settings->getManualBarcodeOverride().empty()) {
+        settings->setManualBarcodeOverride("");
+    }
     isManualBarcode = false;
     ScanStampContext context;
     context.ticket = _currentTicket ? &*_currentTicket : nullptr;
@@ -64,24 +85,23 @@ QCoro::Task<bool> ScanTicketsScreen::_stampTicket(std::int64_t type, BarcodeAudi
     context.now = DateTime::now(*_clock);
     const auto batch = ScanStamp::batch(context, type, linked);
     // Committed before anything is shown or counted: a stamp on display is a stamp on disk.
-    try {
-        auto writing = stamps->insertOrUpdateAll(batch);
-        co_await writing;
-    } catch (const std::exception& error) {
-        log::e("ScanTicketsScreen - _stampTicket error : the stamp of " + batch.front().barcode.value_or("") +
-                   " could not be saved",
-               error.what());
-        if (self) {
-            _isAutoStamped = false;
-            _refresh();
-            showWarningToast(S::of(this).scanStampWriteFailed());
-        }
+    auto writing = _writeStamps(batch);
+    const bool written = co_await writing;
+    if (!self) {
+        co_return written;
+    }
+    if (!written) {
+        _isAutoStamped = false;
+        _refresh();
         co_return false;
     }
-    if (!self) {
-        co_return true;
+    if (type == BarcodeAuditType::surveyAnswer && _surveyOptionChosen) {
+        auto reloading = _addSurveyLogEntry();
     }
-    settings->setScanManualCounter(ScanStamp::countedManualCounter(settings->getScanManualCounter(), type));
+    const auto counted = ScanStamp::countedManualCounter(settings->getScanManualCounter(), type);
+    if (counted != settings->getScanManualCounter()) {
+        settings->setScanManualCounter(counted);
+    }
     _manualCounter = settings->getScanManualCounter();
     if (!_currentTicket) {
         if (_surveyOptionChosen) {
@@ -116,11 +136,6 @@ QCoro::Task<bool> ScanTicketsScreen::_stampTicket(std::int64_t type, BarcodeAudi
         _openDialog(dialog, false, {});
     }
     co_return true;
-}
-
-void ScanTicketsScreen::_stampTicketWithSurveyAnalysis(std::int64_t type) {
-    // Until the surveys come, an entry is stamped at once.
-    auto writing = _stampTicket(type);
 }
 
 void ScanTicketsScreen::_animateStamp(ResultDisplayStatus verdict) {
@@ -179,7 +194,15 @@ void ScanTicketsScreen::_showZoneRuleChoiceDialog() {
 
 void ScanTicketsScreen::_onSelectZoneRule(std::int64_t index, bool fromPopup) {
     _idxZoneRuleChosen = index;
-    _surveyOptionChosen = nullptr; // no survey flows yet: an answer never stays with a rule choice
+    // A survey answer of its own (create) stays with the entry; one that only qualifies the entry goes.
+    if (_surveyOptionChosen &&
+        SurveyManager::getSurveyActionType(*_surveyOptionChosen) != SurveyActionType::create) {
+        log::i("ScanTicketsScreen - Clearing price survey after rule selection to allow zone survey");
+        _surveyOptionChosen = nullptr;
+    } else if (_surveyOptionChosen) {
+        log::i("ScanTicketsScreen - Preserving CREATE survey response during rule selection: " +
+               _surveyOptionChosen->value.value_or(""));
+    }
     if (fromPopup) {
         _closeTopDialog();
     }
@@ -231,6 +254,10 @@ void ScanTicketsScreen::_onAcceptZoneRuleChoiceButton(QWidget* dialog) {
         return;
     }
     _currentTicket->status = TicketStatus::valid;
+    if (_isBlockingSurveyActive) {
+        log::i("ScanTicketsScreen - Clearing blocking survey state before stamping");
+        _isBlockingSurveyActive = false;
+    }
     const std::int64_t type =
         _surveyOptionChosen ? BarcodeAuditType::markedManual : BarcodeAuditType::markedWithForce;
     log::i("ScanTicketsScreen - Stamping with audit type: " + std::to_string(type) + ", survey response: " +
@@ -259,7 +286,7 @@ void ScanTicketsScreen::_onCancelZoneRuleChoiceButton(QWidget* dialog) {
 
 QCoro::Task<> ScanTicketsScreen::_onTapMarkDown() {
     QPointer<ScanTicketsScreen> self(this);
-    if (!_currentTicket) {
+    if (!_currentTicket || _isBlockingSurveyActive) {
         co_return;
     }
     // The role is checked where the mark-down runs, not only by the button's presence.

@@ -224,9 +224,12 @@ QCoro::Task<> DownloadTicketsRun::_getSelectedEvents() {
 
 QCoro::Task<> DownloadTicketsRun::_readServerEvents(DownloadScope scope) {
     QPointer<DownloadTicketsRun> self(this);
+    // The repository outlives the run while a request of it is under way: the run may be gone when it
+    // answers.
+    const std::shared_ptr<EventRepositoryInterface> serverEvents = _serverEvents;
     try {
         const Json criteria = download_criteria::events(scope);
-        const std::int64_t total = co_await _serverEvents->totalItems(criteria);
+        const std::int64_t total = co_await serverEvents->totalItems(criteria);
         if (!self) {
             co_return;
         }
@@ -234,7 +237,7 @@ QCoro::Task<> DownloadTicketsRun::_readServerEvents(DownloadScope scope) {
         std::vector<ZoneEvent> kept;
         for (std::int64_t page = 1; page <= pages; ++page) {
             FindArgs args{criteria, kEventPageSize, page};
-            const std::vector<Event> events = co_await _serverEvents->find(std::move(args));
+            const std::vector<Event> events = co_await serverEvents->find(std::move(args));
             if (!self) {
                 co_return;
             }

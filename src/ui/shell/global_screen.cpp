@@ -91,10 +91,40 @@ QWidget* GlobalScreen::buildMobile(QWidget* parent) {
         _content->show();
     }
     if (_showBottomBar) {
-        _bottomBar = new BottomNavBarWidget(_navItem, barActions(), false, false, {}, false, {}, {}, page);
+        _bottomBar = newBottomBar(page);
         layout->addWidget(_bottomBar);
     }
     return page;
+}
+
+BottomNavBarWidget* GlobalScreen::newBottomBar(QWidget* parent) {
+    const bool survey = _barItems.onTapSurvey || _barItems.onTapSurveyLog;
+    return new BottomNavBarWidget(_navItem, barActions(), false, bool(_barItems.onTapSearch),
+                                  _barItems.onTapSearch, survey, _barItems.onTapSurvey,
+                                  _barItems.onTapSurveyLog, parent);
+}
+
+void GlobalScreen::setBottomBarItems(BottomBarItems items) {
+    _barItems = std::move(items);
+    if (!_bottomBar || !_bottomBar->parentWidget() || !_bottomBar->parentWidget()->layout()) {
+        return;
+    }
+    QWidget* page = _bottomBar->parentWidget();
+    BottomNavBarWidget* next = newBottomBar(page);
+    delete page->layout()->replaceWidget(_bottomBar, next);
+    _bottomBar->hide();
+    _bottomBar->deleteLater();
+    _bottomBar = next;
+    next->show();
+}
+
+GlobalScreen* GlobalScreen::of(const QWidget* widget) {
+    for (QWidget* up = widget ? widget->parentWidget() : nullptr; up; up = up->parentWidget()) {
+        if (auto* frame = qobject_cast<GlobalScreen*>(up)) {
+            return frame;
+        }
+    }
+    return nullptr;
 }
 
 QWidget* GlobalScreen::buildWide(QWidget* parent) {

@@ -7,6 +7,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 
 namespace quorvel {
@@ -23,6 +24,13 @@ class UserRepositoryInterface;
 class GlobalScreen : public QWidget {
     Q_OBJECT
 public:
+    // The items a screen adds to the bottom bar of the mobile layout; an item without action is not offered.
+    struct BottomBarItems {
+        std::function<void()> onTapSearch;
+        std::function<void()> onTapSurvey;
+        std::function<void()> onTapSurveyLog;
+    };
+
     GlobalScreen(QWidget* content, bool showBottomBar, bool actionsEnabled, NavItem navItem,
                  QWidget* parent = nullptr);
     ~GlobalScreen() override;
@@ -31,6 +39,10 @@ public:
     bool isUserStored() const { return _userStored; }
     // Whether the bars offer their gauge item now.
     bool barActions() const;
+    // Offers these items from now on, rebuilding the bottom bar when it is shown.
+    void setBottomBarItems(BottomBarItems items);
+    // The frame around `widget`, or null.
+    static GlobalScreen* of(const QWidget* widget);
 
 protected:
     bool event(QEvent* event) override;
@@ -40,6 +52,7 @@ private:
     void build();
     QWidget* buildMobile(QWidget* parent);
     QWidget* buildWide(QWidget* parent);
+    BottomNavBarWidget* newBottomBar(QWidget* parent);
     QCoro::Task<> checkUserConnection();
     void redraw();
 
@@ -51,6 +64,7 @@ private:
     std::shared_ptr<UserRepositoryInterface> _users;
     ResponsiveLayout* _layout = nullptr;
     QPointer<BottomNavBarWidget> _bottomBar;
+    BottomBarItems _barItems;
     QPointer<SideNavBarWidget> _sideBar;
     bool _userStored = false;
     bool _userAsked = false;

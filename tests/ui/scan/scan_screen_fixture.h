@@ -14,8 +14,8 @@
 #include "tests/ui/shell/shell_harness.h"
 #include "ui/config/settings_manager.h"
 #include "ui/l10n/localization.h"
-#include "ui/scan/scan_result_panel_widget.h"
 #include "ui/scan/scan_tickets_screen.h"
+#include "ui/scan/ticket_details_sheet_widget.h"
 #include "ui/shell/navigator.h"
 
 #include <QApplication>
@@ -149,6 +149,19 @@ protected:
                                                  {"roles", {"ROLE_SCAN", "ROLE_SCAN_MARK_DOWN"}}})));
     }
 
+    // An entry of ticket 1 made on another device and accepted by the server.
+    void storeEntryFromAnotherDevice(const std::string& id = "/api/barcode_audits/70") {
+        database->insertOrUpdateAllBarcodeAudits(
+            {BarcodeAudit::fromJson(Json{{"id", id},
+                                         {"ticket", "/api/tickets/1"},
+                                         {"zoneRule", "/api/zone_rules/1"},
+                                         {"device", "/api/scan/devices/9"},
+                                         {"barcode", "VALID-1"},
+                                         {"type", 1},
+                                         {"status", 1},
+                                         {"compostedAt", "2025-12-31T22:00:00Z"}})});
+    }
+
     void chooseGate(const std::string& name) {
         runTask(ServiceLocator::instance()
                     .get<GateRepositoryInterface>("keyValue")
@@ -197,6 +210,22 @@ protected:
         settle();
     }
 
+    // Opens the details of the ticket on display by its pill and waits until they are loaded.
+    ScanTicketAllDetailsWidget* openTicketDetails() {
+        auto* pill = find<QPushButton>(QStringLiteral("scanTicketDetailsButton"));
+        if (!pill || !pill->isVisible()) {
+            return nullptr;
+        }
+        QTest::mouseClick(pill, Qt::LeftButton);
+        settle();
+        auto* details = find<ScanTicketAllDetailsWidget>(QStringLiteral("ticketDetails"));
+        if (details) {
+            (void)QTest::qWaitFor([details] { return details->isLoaded(); }, 5000);
+        }
+        settle();
+        return details;
+    }
+
     struct StoredStamp {
         std::string id;
         std::string ticket;
@@ -230,7 +259,7 @@ protected:
         return types;
     }
     QColor panelColour() const {
-        auto* panel = find<ScanResultPanelWidget>(QStringLiteral("scanResultPanel"));
+        auto* panel = find<QWidget>(QStringLiteral("scanResultPanel"));
         return panel ? panel->property("verdictColour").value<QColor>() : QColor();
     }
 

@@ -14,19 +14,6 @@ using namespace std::chrono_literals;
 const QColor scanGreen(0x27, 0xA8, 0x3C);
 const QColor scanRed(0xD9, 0x31, 0x31);
 
-// An entry of ticket 1 made on another device and accepted by the server.
-void storeSynchronisedEntry(MyDatabase& database) {
-    database.insertOrUpdateAllBarcodeAudits(
-        {BarcodeAudit::fromJson(Json{{"id", "/api/barcode_audits/70"},
-                                     {"ticket", "/api/tickets/1"},
-                                     {"zoneRule", "/api/zone_rules/1"},
-                                     {"device", "/api/scan/devices/9"},
-                                     {"barcode", "VALID-1"},
-                                     {"type", 1},
-                                     {"status", 1},
-                                     {"compostedAt", "2025-12-31T22:00:00Z"}})});
-}
-
 TEST_F(ScanScreenTest, AValidScanIsCommittedShownCountedAndSentAtTheNextSynchronisation) {
     settings->setAutomaticStamp(true);
     settings->setScanManualCounter(41);
@@ -266,10 +253,11 @@ TEST_F(ScanScreenTest, TwoOfferedRulesAreChosenConfirmedOrRefused) {
 
 TEST_F(ScanScreenTest, ASynchronisedEntryIsMarkedDownWithItsLinkInOneWrite) {
     settings->setAutomaticStamp(false);
-    storeSynchronisedEntry(*database);
+    storeEntryFromAnotherDevice();
     settings->setScanManualCounter(5);
     ASSERT_TRUE(openScan());
     scan(QStringLiteral("VALID-1"));
+    ASSERT_NE(openTicketDetails(), nullptr);
     click(QStringLiteral("scanMarkDownButton"));
     settle();
     ASSERT_NE(find<QWidget>(QStringLiteral("markDownConfirmDialog")), nullptr);
@@ -293,9 +281,10 @@ TEST_F(ScanScreenTest, WithoutTheRoleAMarkDownDoesNothing) {
                 .get<UserRepositoryInterface>("keyValue")
                 ->insert(User::fromJson(
                     Json{{"login", "agent@venue.test"}, {"id", "/api/users/7"}, {"roles", {"ROLE_SCAN"}}})));
-    storeSynchronisedEntry(*database);
+    storeEntryFromAnotherDevice();
     ASSERT_TRUE(openScan());
     scan(QStringLiteral("VALID-1"));
+    ASSERT_NE(openTicketDetails(), nullptr);
     EXPECT_FALSE(find<QPushButton>(QStringLiteral("scanMarkDownButton"))->isVisible());
     // Even reached without its button, the action checks the role itself.
     QMetaObject::invokeMethod(find<QPushButton>(QStringLiteral("scanMarkDownButton")), "click");

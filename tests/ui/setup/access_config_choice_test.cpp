@@ -1,9 +1,11 @@
 #include "tests/ui/setup/event_choice_fixture.h"
 
 #include "ui/common/existing_configuration_dialog_widget.h"
+#include "ui/common/gauge_slot_widget.h"
 #include "ui/setup/access_config_choice_screen.h"
 #include "ui/setup/access_config_choice_widget.h"
 #include "ui/setup/access_config_list_widget.h"
+#include "ui/setup/gauge_widget.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -282,6 +284,36 @@ TEST_F(AccessConfigChoiceTest, TheScreenAtEachSize) {
         EXPECT_EQ(tileNames().size(), 3);
         if (!folder.isEmpty())
             window->grab().save(QStringLiteral("%1/zones-%2.png").arg(folder).arg(size.width()));
+    }
+}
+
+// The gauge of the existing-setup dialog is drawn whole at every window size, its counts included.
+TEST_F(AccessConfigChoiceTest, TheExistingSetupDialogShowsTheWholeGaugeAtEachSize) {
+    const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOTS");
+    for (const QSize size : {mobile, tablet, desktop}) {
+        SCOPED_TRACE(size.width());
+        serveZones({zoneRecord(1, "Hall A")});
+        storeCompleteSetup();
+        settings->setIsUserNewConnection(true);
+        openZones(size);
+        ASSERT_TRUE(waitFor([this] { return navigator->openDialogCount() == 1; }));
+        auto* dialog = navigator->topDialog();
+        settle();
+        auto* slot = dialog->findChild<GaugeSlotWidget*>();
+        ASSERT_NE(slot, nullptr);
+        ASSERT_NE(slot->gauge(), nullptr);
+        time->advance(std::chrono::milliseconds(600));
+        ASSERT_TRUE(waitFor([slot] { return !slot->gauge()->isLoading(); }));
+        // Before the fix it stood in a 220-pixel box, its ring squeezed out and its legend over the total.
+        EXPECT_TRUE(
+            QTest::qWaitFor([slot] { return slot->height() >= slot->gauge()->sizeHint().height(); }, 2000))
+            << slot->height() << " < " << slot->gauge()->sizeHint().height();
+        if (!folder.isEmpty()) {
+            QTest::qWait(400); // the ring's opening animation runs on real time
+            window->grab().save(QStringLiteral("%1/existing-setup-%2.png").arg(folder).arg(size.width()));
+        }
+        navigator->closeDialog(dialog);
+        settle();
     }
 }
 

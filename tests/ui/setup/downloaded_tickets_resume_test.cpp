@@ -130,11 +130,11 @@ TEST_F(ResumeTest, Screenshots) {
                                  .arg(size.height());
         EXPECT_TRUE(window->grab().save(name + "-waiting.png"));
         advance(500);
-        QTest::qWait(200); // the ring's own animation runs on real time
+        QTest::qWait(400); // the ring's own animation runs on real time
         EXPECT_TRUE(window->grab().save(name + "-zone.png"));
         QTest::mouseClick(gauge()->findChild<QPushButton*>("gaugeGateTab"), Qt::LeftButton);
         settle();
-        QTest::qWait(200);
+        QTest::qWait(400);
         EXPECT_TRUE(window->grab().save(name + "-gate.png"));
     }
 }

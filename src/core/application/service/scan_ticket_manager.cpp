@@ -181,8 +181,9 @@ QCoro::Task<std::vector<Ticket>> ScanTicketManager::getTicketsFromBarcode(std::s
     }
     for (const auto& found : barcodes) {
         const std::string ticketId = found.ticket ? found.ticket->id : std::string();
+        // The reference holds the id alone: its JSON is written without building the whole ticket's.
         log::i("ScanTicketManager - Ticket found in local database : " +
-               (found.ticket ? found.ticket->toJson().dump() : std::string("null")));
+               (found.ticket ? Json::object({{"id", ticketId}}).dump() : std::string("null")));
         auto full = co_await getFullTicketById(ticketId);
         if (!full) {
             continue;

@@ -29,10 +29,14 @@ bool isSessionCountedType(std::int64_t type) {
            type == BarcodeAuditType::surveyAnswer;
 }
 
-// What a swallowed failure of a server check tells the log: the answer's status, "Timeout", or the failure.
+// What a swallowed failure of a server check tells the log: the answer's status, "Timeout", 599 for a request
+// that got no answer (as the server client reads that status), or the failure.
 std::string onlineFailureText(const std::exception& error) {
     if (const auto* api = dynamic_cast<const ApiError*>(&error)) {
         return api->isTimeout() ? "Timeout" : std::to_string(api->status()) + " " + api->message();
+    }
+    if (dynamic_cast<const TransportError*>(&error)) {
+        return std::string("599 ") + error.what();
     }
     return error.what();
 }

@@ -1,6 +1,7 @@
 #include "infrastructure/http_client/repository/ticket_lookup_repositories.h"
 
 #include "core/domain/value_object/resource_id.h"
+#include "core/platform/log.h"
 
 namespace quorvel::api {
 
@@ -43,15 +44,26 @@ ExternalScanRepository::ExternalScanRepository(std::shared_ptr<AccessControlApiC
 QCoro::Task<std::vector<Ticket>>
 ExternalScanRepository::verifyExternalByBarcode(ExternalCheckRequest request) {
     Json body = Json::object();
+    const std::string barcode = request.barcode;
     body["barcode"] = std::move(request.barcode);
     body["zone"] = std::move(request.zone);
     body["device"] = std::move(request.device);
     body["agent"] = std::move(request.agent);
     body["mode"] = std::move(request.mode);
+    _fallbackStatus = 0;
     Ticket ticket = co_await postWithReconnect(std::move(body), Ticket::empty());
+    if (_fallbackStatus == 599) {
+        log::w("VerifyExternally - No answer from the server for barcode : " + barcode + " (599)");
+    }
     std::vector<Ticket> tickets;
     tickets.push_back(std::move(ticket));
     co_return tickets;
+}
+
+bool ExternalScanRepository::answersWithFallback(int status) const {
+    const bool fallback = AbstractRepository::answersWithFallback(status);
+    _fallbackStatus = fallback ? status : 0;
+    return fallback;
 }
 
 } // namespace quorvel::api

@@ -30,8 +30,15 @@ public:
     explicit ExternalScanRepository(std::shared_ptr<AccessControlApiClientInterface> client);
 
     // Posts {"barcode", "zone", "device", "agent", "mode"} without the empty entries; on 409 and 599 the
-    // one ticket is Ticket::empty().
+    // one ticket is Ticket::empty(). A 599 leaves a warning: the server gave no answer.
     QCoro::Task<std::vector<Ticket>> verifyExternalByBarcode(ExternalCheckRequest request) override;
+
+protected:
+    bool answersWithFallback(int status) const override;
+
+private:
+    // The status that last gave the fallback; read right after the post that set it.
+    mutable int _fallbackStatus = 0;
 };
 
 } // namespace quorvel::api

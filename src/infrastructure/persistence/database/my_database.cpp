@@ -84,9 +84,10 @@ void MyDatabase::open() {
         connection->exec("PRAGMA busy_timeout = 5000");
         // The scan's lookups walk the indexes of a million tickets: keep their pages in memory.
         connection->exec("PRAGMA cache_size = -65536");
-        // Pages outside that cache are read straight from the mapped file instead of being copied in: the
-        // scan's lookups land on random pages of a file that a large venue makes a gigabyte long.
-        connection->exec("PRAGMA mmap_size = 2147483648");
+        // The file is not mapped: every page of a mapped file that is read stays in the process's resident
+        // memory, and the résumé's counts read most of a large venue's file (350 MB for a million tickets). A
+        // scan reads a few pages, through the cache above, as fast either way.
+        connection->exec("PRAGMA mmap_size = 0");
         // A statement of several rows keeps its own undo pages: in memory, not in a temporary file.
         connection->exec("PRAGMA temp_store = MEMORY");
         // Only a new file takes it: 8 KB pages split half as often as the default 4 KB ones while a download

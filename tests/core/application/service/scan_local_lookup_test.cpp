@@ -15,6 +15,9 @@
 
 #include <gmock/gmock.h>
 
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
+
 namespace quorvel::test {
 namespace {
 
@@ -265,6 +268,73 @@ TEST_F(ScanLocalLookupTest, MarkDownCandidatesAreSynchronisedUncancelledEntriesL
     Ticket withoutRules = ticket;
     withoutRules.zoneRules.reset();
     EXPECT_TRUE(manager.getMarkableDownBarcodeAuditList(withoutRules).empty());
+}
+
+// Records every statement run on the connection.
+int traceScanRoadStatement(unsigned, void* context, void* statement, void*) {
+    static_cast<std::vector<std::string>*>(context)->push_back(
+        sqlite3_sql(static_cast<sqlite3_stmt*>(statement)));
+    return 0;
+}
+
+TEST_F(ScanLocalLookupTest, NoReadOfTheScanRoadScansATableThatGrowsWithTheVenue) {
+    // A subscription whose scanned ticket controls another, with entries; a show whose rules are its event's.
+    database->insertOrUpdateAllShows({Show::fromJson(Json{{"@id", "/api/shows/2"},
+                                                          {"event", Json{{"@id", "/api/events/1"}}},
+                                                          {"startAt", "2026-01-01T10:00:00Z"},
+                                                          {"endAt", "2026-01-01T20:00:00Z"},
+                                                          {"status", 1}})});
+    addTickets({withValidity(localTicketJson("A", {"A-OWN"}), "SUB-7", std::nullopt, "2026-01-10T00:00:00Z"),
+                withValidity(localTicketJson("B", {"B-OWN"}), "SUB-7", std::nullopt, "2026-01-20T00:00:00Z"),
+                localTicketJson("E", {"E-OWN"}, "2")});
+    database->insertOrUpdateAllBarcodeAudits(
+        {storedStamp("/api/barcode_audits/1", BarcodeAuditType::marked)});
+    Gate gate;
+    gate.id = "/api/gates/1";
+
+    std::vector<std::string> statements;
+    sqlite3_trace_v2(database->connection().getHandle(), SQLITE_TRACE_STMT, traceScanRoadStatement,
+                     &statements);
+    for (const std::string barcode : {"B-OWN", "E-OWN", "NOBODY"}) {
+        auto tickets = await(manager.getTicketsFromBarcode(barcode));
+        if (tickets.empty()) {
+            continue;
+        }
+        Ticket ticket = await(manager.resolveLocalSubscriptionForControl(tickets.front()));
+        manager.statusChecker(ticket, &gate, 0, -1, false);
+        manager.getResultDisplay(ticket);
+        if (barcode == "B-OWN") {
+            EXPECT_EQ(ticket.id, "/api/tickets/A"); // the subscription's other ticket was read in full
+        }
+    }
+    sqlite3_trace_v2(database->connection().getHandle(), 0, nullptr, nullptr);
+
+    const std::vector<std::string> growing = {
+        "tickets",        "barcodes",   "seats", "users", "ticket_change_events",
+        "barcode_audits", "zone_rules", "shows"};
+    std::set<std::string> tablesRead;
+    for (const auto& sql : statements) {
+        SQLite::Statement plan(database->connection(), "EXPLAIN QUERY PLAN " + sql);
+        while (plan.executeStep()) {
+            const std::string detail = plan.getColumn(3).getString();
+            for (const auto& table : growing) {
+                EXPECT_NE(detail.rfind("SCAN " + table, 0), 0U) << sql << "\n  " << detail;
+                if (detail.find(" " + table + " ") != std::string::npos) {
+                    tablesRead.insert(table);
+                }
+            }
+        }
+    }
+    // The subscription, the show, its rules (by show and by event) and the stamps were all among them.
+    EXPECT_TRUE(std::any_of(statements.begin(), statements.end(), [](const std::string& sql) {
+        return sql.find("sub_number") != std::string::npos;
+    }));
+    EXPECT_TRUE(std::any_of(statements.begin(), statements.end(), [](const std::string& sql) {
+        return sql.find("event_id") != std::string::npos;
+    }));
+    for (const auto& table : {"tickets", "barcodes", "barcode_audits", "zone_rules", "shows"}) {
+        EXPECT_TRUE(tablesRead.count(table)) << table;
+    }
 }
 
 } // namespace

@@ -259,7 +259,9 @@ TEST_F(ScanOnlineCheckTest, EveryServerFailureGivesAnEmptyListAndOneWarning) {
          },
          "401"},
         {"hang", [](auto& s, auto m, auto p) { s.addFault(m, p, Fault::hang()); }, "Timeout", true},
-        {"drop", [](auto& s, auto m, auto p) { s.addFault(m, p, Fault::drop()); }, ""},
+        // Every attempt dropped: the client sends a request once more when its connection closes unanswered.
+        {"drop", [](auto& s, auto m, auto p) { s.addFault(m, p, Fault::drop().always()); }, "599"},
+        {"599", [](auto& s, auto m, auto p) { s.addFault(m, p, Fault::json(599, Json::object())); }, "599"},
         {"404 without members", [](auto&, auto, auto) {}, "hydra:member"},
     };
     for (const auto& c : cases) {
@@ -283,13 +285,6 @@ TEST_F(ScanOnlineCheckTest, EveryServerFailureGivesAnEmptyListAndOneWarning) {
             std::vector<Ticket> tickets;
             EXPECT_NO_THROW(tickets = runTask(std::move(asked))) << c.name;
             EXPECT_TRUE(tickets.empty()) << c.name;
-            if (external && c.name == "drop") {
-                // The client reads a dropped post as the server's "no answer" (599): no ticket, no failure.
-                EXPECT_TRUE(std::any_of(logs.records().begin(), logs.records().end(), [](const LogRecord& r) {
-                    return r.message.find("VerifyExternally - No external ticket found") != std::string::npos;
-                }));
-                continue;
-            }
             std::vector<std::string> warnings;
             for (const auto& record : logs.records()) {
                 if (record.level == LogLevel::warning) {

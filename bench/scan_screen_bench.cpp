@@ -1,0 +1,193 @@
+// The scan screen from a keyboard scanner's barcode to the paint of its decision, on the generated venue of
+// bench_venue.h (QUORVEL_BENCH_TICKETS, QUORVEL_BENCH_VENUE_CACHE), with the program's own services, drawn
+// offscreen.
+#include "app/injection.h"
+#include "app/routes.h"
+#include "bench/bench_venue.h"
+#include "core/domain/model/catalogue.h"
+#include "core/domain/model/ticket.h"
+#include "core/domain/model/user.h"
+#include "core/domain/repository/repository_interfaces.h"
+#include "core/platform/service_locator.h"
+#include "ui/config/settings_manager.h"
+#include "ui/l10n/localization.h"
+#include "ui/scan/scan_tickets_screen.h"
+#include "ui/shell/navigator.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace quorvel;
+using SteadyClock = std::chrono::steady_clock;
+
+// Timers that never fire: the screen's synchronisation and connection checks stay out of the measurement.
+class HeldTimer final : public Timer {
+public:
+    void start(std::chrono::milliseconds, bool) override { _active = true; }
+    void stop() override { _active = false; }
+    bool isActive() const override { return _active; }
+
+private:
+    bool _active = false;
+};
+
+class HeldTimers final : public TimerSource {
+public:
+    std::unique_ptr<Timer> createTimer() override { return std::make_unique<HeldTimer>(); }
+};
+
+// Sets a flag at a paint of the watched widget once armed.
+class DecisionPaintWatch : public QObject {
+public:
+    explicit DecisionPaintWatch(std::function<bool()> decided) : _decided(std::move(decided)) {}
+    bool armed = false;
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (armed && event->type() == QEvent::Paint && _decided()) {
+            painted = true;
+        }
+        return false;
+    }
+
+private:
+    std::function<bool()> _decided;
+};
+
+QCoro::Task<bool> configureScanScreenBench(DependencyOptions options) {
+    co_await configureDependencies(std::move(options));
+    co_return true;
+}
+
+// The zone, gate, device and agent a set-up device holds.
+QCoro::Task<bool> storeScanScreenBenchChoices() {
+    auto& locator = ServiceLocator::instance();
+    const Zone zone = Zone::fromJson(Json{{"@id", "/api/zones/1"}, {"name", "Main entrance"}});
+    co_await locator.get<ZoneRepositoryInterface>("keyValue")->insert(zone);
+    const Gate gate = Gate::fromJson(Json{{"@id", "/api/gates/1"}, {"name", "North"}});
+    co_await locator.get<GateRepositoryInterface>("keyValue")->insert(gate);
+    const Device device = Device::fromJson(
+        Json{{"@id", "/api/scan/devices/1"}, {"type", "BENCH-PC"}, {"serialNumber", "windows-10"}});
+    co_await locator.get<DeviceRepositoryInterface>("keyValue")->insert(device);
+    const User user = User::fromJson(
+        Json{{"login", "agent@venue.test"}, {"id", "/api/users/1"}, {"roles", Json::array({"ROLE_SCAN"})}});
+    co_await locator.get<UserRepositoryInterface>("keyValue")->insert(user);
+    co_return true;
+}
+
+void waitForScanScreen(const std::function<bool()>& done) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < 10'000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+}
+
+// Automatic stamping on: a valid ticket's stamp is committed before its decision is painted, and counts.
+void BM_ScanScreenBarcodeToPaint(benchmark::State& state) {
+    auto& venue = bench::BenchVenue::instance();
+    QTemporaryDir support;
+    ServiceLocator::instance().reset();
+    DependencyOptions options;
+    options.appSupportFolder = support.path();
+    options.documentsFolder = venue.folder();
+    options.deploymentConfigPath = QUORVEL_BENCH_DEPLOYMENT;
+    // No server: the lookups are local; the connection check fails at once.
+    options.defaultHost = "127.0.0.1:9";
+    options.timers = std::make_shared<HeldTimers>();
+    options.clock = std::make_shared<SystemClock>();
+    options.deviceInfoSource = []() -> QCoro::Task<Json> { co_return Json{{"computerName", "BENCH-PC"}}; };
+    quorvel::bench::benchTaskResult(configureScanScreenBench(options));
+    auto& locator = ServiceLocator::instance();
+    auto settings = locator.get<SettingsManager>();
+    settings->setAutomaticStamp(true);
+    quorvel::bench::benchTaskResult(storeScanScreenBenchChoices());
+
+    LocalizationScope scope(qApp,
+                            [] { return QList<Locale>{Locale::fromLanguageTag(QStringLiteral("en"))}; });
+    QWidget window;
+    window.resize(1280, 720);
+    auto* navigator = new Navigator(&window);
+    navigator->setRoutes(Routes::getRoutes(), QString::fromLatin1(Routes::fallbackRoute));
+    window.show();
+    window.activateWindow();
+    navigator->resetTo(navigator->buildScreen(QStringLiteral("/scan_tickets")),
+                       QStringLiteral("/scan_tickets"));
+    auto* screen = window.findChild<ScanTicketsScreen*>();
+    waitForScanScreen(
+        [&] { return screen->isReady() && window.findChild<QPushButton*>("gateConfirmButton"); });
+    if (auto* confirm = window.findChild<QPushButton*>("gateConfirmButton")) {
+        QTest::mouseClick(confirm, Qt::LeftButton);
+    }
+    waitForScanScreen([&] { return navigator->openDialogCount() == 0; });
+    auto* field = window.findChild<QLineEdit*>("searchField");
+    auto* panel = window.findChild<QWidget*>("scanResultPanel");
+    if (!field || !panel) {
+        state.SkipWithError("the scan screen shows no scan field or result panel");
+        return;
+    }
+    DecisionPaintWatch watch([screen] { return !screen->isSearchTicket() && screen->currentTicket(); });
+    panel->installEventFilter(&watch);
+
+    const auto values = venue.randomBarcodes();
+    std::size_t next = 0;
+    std::vector<double> spentMs;
+    for (auto _ : state) {
+        QString barcode = QString::fromStdString(values[next++ % values.size()]);
+        watch.armed = false;
+        watch.painted = false;
+        const auto start = SteadyClock::now();
+        QTest::keyClicks(field, barcode);
+        QTest::keyClick(field, Qt::Key_Return);
+        watch.armed = true;
+        waitForScanScreen([&] { return watch.painted; });
+        const auto end = SteadyClock::now();
+        if (!watch.painted) {
+            state.SkipWithError(("no decision painted for " + barcode).toStdString().c_str());
+            break;
+        }
+        spentMs.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+        state.PauseTiming();
+        // An older subscription's notice waits for the agent: the next scan starts on a clear screen.
+        navigator->closeAllDialogs();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    if (!spentMs.empty()) {
+        std::sort(spentMs.begin(), spentMs.end());
+        auto at = [&](double share) { return spentMs[std::size_t(share * double(spentMs.size() - 1))]; };
+        state.counters["p50_ms"] = at(0.50);
+        state.counters["p95_ms"] = at(0.95);
+    }
+    navigator->closeAllDialogs();
+    window.close();
+    QCoreApplication::processEvents();
+}
+BENCHMARK(BM_ScanScreenBarcodeToPaint)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(400);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    ServiceLocator::instance().reset();
+    return 0;
+}

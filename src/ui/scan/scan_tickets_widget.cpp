@@ -1,0 +1,256 @@
+#include "ui/scan/scan_tickets_widget.h"
+
+#include "core/application/service/current_device_manager.h"
+#include "core/application/service/scan_ticket_manager.h"
+#include "core/domain/repository/repository_interfaces.h"
+#include "core/platform/log.h"
+#include "core/platform/service_locator.h"
+#include "ui/common/bottom_sheet.h"
+#include "ui/common/responsive_layout.h"
+#include "ui/common/secondary_action_button_widget.h"
+#include "ui/l10n/s.h"
+#include "ui/scan/ticket_card_rules.h"
+#include "ui/scan/ticket_detail_rules.h"
+#include "ui/scan/ticket_details_dialog_widget.h"
+#include "ui/scan/ticket_details_sheet_widget.h"
+#include "ui/scan/ticket_result_panel_instructions.h"
+#include "ui/scan/ticket_result_panel_message.h"
+#include "ui/scan/ticket_result_panel_widget.h"
+#include "ui/shell/circular_progress_indicator.h"
+#include "ui/shell/navigator.h"
+#include "ui/theme/custom_theme.h"
+
+#include <QHBoxLayout>
+
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace quorvel {
+
+ScanTicketsWidget::ScanTicketsWidget(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("scanTicketsArea"));
+    auto& locator = ServiceLocator::instance();
+    _scanTicketManager = locator.get<ScanTicketManager>();
+    _devices = locator.get<CurrentDeviceManager>();
+    _users = locator.get<UserRepositoryInterface>("keyValue");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    _pages = new QStackedWidget(this);
+    layout->addWidget(_pages);
+    _instructions = new ScanInstructionsWidget(_pages);
+    _message = new ScanMessageWidget(_pages);
+    _progress = new QWidget(_pages);
+    auto* centred = new QHBoxLayout(_progress);
+    centred->addWidget(new CircularProgressIndicator(CustomTheme::teal, CustomTheme::border, 4, _progress), 0,
+                       Qt::AlignCenter);
+    // The panel's actions read the configuration of the moment, not the one it was built with.
+    ScanDisplayTicketWidget::Actions actions{[this] {
+                                                 if (_config.onStamp) {
+                                                     _config.onStamp();
+                                                 }
+                                             },
+                                             [this] { _onOpenTicketDetails(); },
+                                             [this] {
+                                                 if (_config.onValidateOfflineEntry) {
+                                                     _config.onValidateOfflineEntry();
+                                                 }
+                                             }};
+    _panel = new ScanDisplayTicketWidget(_scanTicketManager, std::move(actions), _pages);
+    for (QWidget* page : {static_cast<QWidget*>(_instructions), static_cast<QWidget*>(_message), _progress,
+                          static_cast<QWidget*>(_panel)}) {
+        _pages->addWidget(page);
+    }
+    _redraw();
+}
+
+ScanTicketsWidget::~ScanTicketsWidget() {
+    // The details never outlive the area: their actions call into it. The screen is told nothing any more.
+    _config = Config{};
+    _closeDetails();
+}
+
+void ScanTicketsWidget::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!_loadStarted) {
+        _loadStarted = true;
+        QMetaObject::invokeMethod(
+            this, [this] { auto loading = _loadAfterFirstFrame(); }, Qt::QueuedConnection);
+    }
+}
+
+QCoro::Task<> ScanTicketsWidget::_loadAfterFirstFrame() {
+    QPointer<ScanTicketsWidget> self(this);
+    auto devices = _devices;
+    auto users = _users;
+    try {
+        auto readingDevice = devices->getCurrentDevice();
+        Device device = co_await readingDevice;
+        if (!self) {
+            co_return;
+        }
+        _myDevice = std::move(device);
+        auto readingUser = users->findOne("");
+        auto user = co_await readingUser;
+        if (!self) {
+            co_return;
+        }
+        _user = std::move(user);
+        _userLoaded = true;
+    } catch (const std::exception& error) {
+        log::e("ScanTicketsWidget - the device or the user could not be read", error.what());
+        if (!self) {
+            co_return;
+        }
+        // Shown without them rather than waiting for ever: nobody may mark down then.
+        if (!_myDevice) {
+            _myDevice = Device{};
+        }
+        _userLoaded = true;
+    }
+    _redraw();
+}
+
+QSize ScanTicketsWidget::sizeHint() const {
+    const QWidget* window = this->window();
+    const int height =
+        ticketAreaAvailableHeight(window ? window->height() : 0, ResponsiveLayout::isMobile(this));
+    return {QWidget::sizeHint().width(), std::max(height, 200)};
+}
+
+void ScanTicketsWidget::setConfig(Config config) {
+    _config = std::move(config);
+    _redraw();
+}
+
+void ScanTicketsWidget::_redraw() {
+    if (_config.isStartingScreen) {
+        _pages->setCurrentWidget(_instructions);
+        return;
+    }
+    if (_config.isSearchTicket) {
+        _message->setMessage(S::of(this).scanSearchTicketMessage());
+        _pages->setCurrentWidget(_message);
+        return;
+    }
+    if (!isLoaded()) {
+        _pages->setCurrentWidget(_progress);
+        return;
+    }
+    ScanDisplayTicketWidget::Config panel;
+    panel.ticket = _config.currentTicket ? &*_config.currentTicket : nullptr;
+    panel.surveyOption = _config.surveyOption.get();
+    panel.automaticStamp = _config.automaticStamp;
+    panel.isBlockingSurveyActive = _config.isBlockingSurveyActive;
+    panel.offlineEntryValidationEnable = _config.offlineEntryValidationEnable;
+    panel.offlineEntryValidated = _config.offlineEntryValidated;
+    panel.displayStampStatusResult = _config.resultDisplayStampStatusResult;
+    panel.device = _myDevice ? &*_myDevice : nullptr;
+    _panel->setConfig(panel);
+    _pages->setCurrentWidget(_panel);
+}
+
+bool ScanTicketsWidget::_isPossibleToMarkingDownTicket() const {
+    const bool markable =
+        _config.currentTicket &&
+        !_scanTicketManager->getMarkableDownBarcodeAuditList(*_config.currentTicket).empty();
+    return isPossibleToMarkDownTicket(_user ? &*_user : nullptr, markable, _config.isBlockingSurveyActive);
+}
+
+void ScanTicketsWidget::_onOpenTicketDetails() {
+    if (_config.isBlockingSurveyActive) {
+        log::e("ScanTicketsWidget - _onOpenTicketDetails error : Blocking by waiting survey reponse");
+        return;
+    }
+    if (!_config.currentTicket) {
+        log::e("ScanTicketsWidget - _onOpenTicketDetails error : _currentTicket are null");
+        return;
+    }
+    if (_details) {
+        return; // already open
+    }
+    const bool authorizeMarkDown = _isPossibleToMarkingDownTicket();
+    auto onMarkDown = [this] {
+        if (_config.onMarkDown) {
+            _config.onMarkDown();
+        }
+    };
+    auto onSelect = [this](const Ticket& ticket) { _onSelectTicketChoiceButton(ticket); };
+    if (ResponsiveLayout::isMobile(this)) {
+        _details = TicketDetailsDialogWidget::showTicketDetails(authorizeMarkDown, this, _myDevice,
+                                                                onMarkDown, onSelect, *_config.currentTicket);
+        return;
+    }
+    auto* navigator = Navigator::of(this);
+    if (!navigator) {
+        return;
+    }
+    const QSize window = navigator->window()->size();
+    auto* dialog = new QWidget;
+    dialog->setObjectName(QStringLiteral("ticketDetailsDialog"));
+    dialog->setAttribute(Qt::WA_StyledBackground);
+    dialog->setStyleSheet(
+        QStringLiteral("QWidget#ticketDetailsDialog { background: %1; border-radius: 10px; }")
+            .arg(CustomTheme::background.name()));
+    // Between 300 and 80 % of the window each way, wide enough for the history's 600 px texts; the details
+    // take at most 70 % of the window's height, the footer the rest. The overlay sizes the dialog by its
+    // hint.
+    const int width = std::clamp(800, 300, std::max(300, int(window.width() * 0.8)));
+    const int detailsHeight =
+        std::max(220, std::min(int(window.height() * 0.7), int(window.height() * 0.8) - 80));
+    auto* column = new QVBoxLayout(dialog);
+    column->setContentsMargins(0, 0, 0, 10);
+    auto* details = TicketDetailsDialogWidget::buildDetailsWidget(authorizeMarkDown, _myDevice, onMarkDown,
+                                                                  onSelect, *_config.currentTicket);
+    details->setFixedSize(width, detailsHeight);
+    column->addWidget(details, 1);
+    auto* footer = new QHBoxLayout;
+    footer->addStretch(1);
+    QPointer<QWidget> opened(dialog);
+    auto* close = new SecondaryActionButtonWidget(
+        S::of(this).close(),
+        [navigator = QPointer<Navigator>(navigator), opened] {
+            if (navigator && opened) {
+                navigator->closeDialog(opened);
+            }
+        },
+        true, false, dialog);
+    close->setObjectName(QStringLiteral("ticketDetailsCloseButton"));
+    footer->addWidget(close);
+    footer->addSpacing(10);
+    column->addLayout(footer);
+    if (_config.onShowingDialog) {
+        _config.onShowingDialog(true);
+    }
+    _details = dialog;
+    QPointer<ScanTicketsWidget> self(this);
+    navigator->openDialog(dialog, true, [self] {
+        if (self && self->_config.onShowingDialog) {
+            self->_config.onShowingDialog(false);
+        }
+    });
+}
+
+void ScanTicketsWidget::_closeDetails() {
+    if (!_details) {
+        return;
+    }
+    QWidget* details = _details;
+    _details = nullptr;
+    if (auto* sheet = qobject_cast<BottomSheet*>(details)) {
+        sheet->accept();
+    } else if (auto* navigator = Navigator::of(details)) {
+        navigator->closeDialog(details);
+    }
+}
+
+void ScanTicketsWidget::_onSelectTicketChoiceButton(const Ticket& ticket) {
+    _config.currentTicket = ticket;
+    _config.isStartingScreen = false;
+    _closeDetails();
+    if (_config.onSelectTicket) {
+        _config.onSelectTicket(ticket);
+    }
+}
+
+} // namespace quorvel

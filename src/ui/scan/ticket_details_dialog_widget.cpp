@@ -1,0 +1,29 @@
+#include "ui/scan/ticket_details_dialog_widget.h"
+
+#include "ui/common/bottom_sheet.h"
+#include "ui/scan/ticket_details_sheet_widget.h"
+
+namespace quorvel {
+
+ScanTicketAllDetailsWidget* TicketDetailsDialogWidget::buildDetailsWidget(
+    bool authorizeMarkDown, std::optional<Device> device, std::function<void()> onMarkDown,
+    std::function<void(const Ticket&)> onSelectTicket, const Ticket& ticket, bool mobile) {
+    ScanTicketAllDetailsWidget::Config config;
+    config.ticket = ticket;
+    config.device = std::move(device);
+    config.onMarkDown = std::move(onMarkDown);
+    config.onSelectTicket = std::move(onSelectTicket);
+    config.authorizeMarkDown = authorizeMarkDown;
+    config.mobile = mobile;
+    return new ScanTicketAllDetailsWidget(std::move(config));
+}
+
+BottomSheet* TicketDetailsDialogWidget::showTicketDetails(
+    bool authorizeMarkDown, QWidget* from, std::optional<Device> device, std::function<void()> onMarkDown,
+    std::function<void(const Ticket&)> onSelectTicket, const Ticket& ticket, std::function<void()> onClosed) {
+    auto* details = buildDetailsWidget(authorizeMarkDown, std::move(device), std::move(onMarkDown),
+                                       std::move(onSelectTicket), ticket, true);
+    return BottomSheet::open(details, from, std::move(onClosed));
+}
+
+} // namespace quorvel

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+namespace quorvel {
+
+class SafeHtmlDocument;
+
+// Simple HTML from the server, drawn and nothing more: no resource is loaded, no link reacts, no text is
+// selectable. Its height follows its width.
+class HtmlTextWidget : public QWidget {
+    Q_OBJECT
+public:
+    struct Style {
+        QColor color{0x33, 0x33, 0x33};
+        qreal pixelSize = 14;
+        qreal lineHeight = 1.4;
+        bool bold = false;
+    };
+
+    explicit HtmlTextWidget(QWidget* parent = nullptr);
+
+    void setHtml(const QString& html, const Style& style);
+    QString plainText() const;
+    SafeHtmlDocument* document() const { return _document; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    SafeHtmlDocument* _document;
+};
+
+} // namespace quorvel

@@ -1,0 +1,39 @@
+#include "ui/scan/ticket_result_panel_message.h"
+
+#include "ui/shell/circular_progress_indicator.h"
+#include "ui/theme/custom_theme.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+ScanMessageWidget::ScanMessageWidget(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("scanMessage"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(10, 0, 10, 0);
+    _message = new QLabel(this);
+    _message->setObjectName(QStringLiteral("scanMessageText"));
+    _message->setAlignment(Qt::AlignCenter);
+    _message->setWordWrap(true);
+    _message->setStyleSheet(
+        QStringLiteral("font-size: 30px; font-weight: bold; color: %1;").arg(CustomTheme::textDark.name()));
+    column->addStretch(1);
+    column->addWidget(_message);
+    column->addSpacing(20);
+    column->addWidget(new CircularProgressIndicator(CustomTheme::teal, CustomTheme::border, 4, this), 0,
+                      Qt::AlignHCenter);
+    column->addStretch(1);
+}
+
+void ScanMessageWidget::setMessage(const QString& message) {
+    _message->setText(message);
+}
+
+void ScanMessageWidget::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), CustomTheme::background);
+}
+
+} // namespace quorvel

@@ -1,0 +1,139 @@
+#include "ui/scan/ticket_result_panel_widget.h"
+
+#include "core/application/service/scan_ticket_manager.h"
+#include "core/application/service/survey_manager.h"
+#include "ui/common/cancel_action_button_widget.h"
+#include "ui/common/main_action_button_widget.h"
+#include "ui/common/responsive_layout.h"
+#include "ui/l10n/s.h"
+#include "ui/scan/scan_status_header_widget.h"
+#include "ui/scan/scan_ticket_resume_widget.h"
+#include "ui/scan/ticket_top_details_list_widget.h"
+#include "ui/theme/custom_theme.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+namespace {
+constexpr int kPanelMargin = 10;
+constexpr int kButtonZone = 75;
+} // namespace
+
+ScanDisplayTicketWidget::ScanDisplayTicketWidget(std::shared_ptr<ScanTicketManager> scanTicketManager,
+                                                 Actions actions, QWidget* parent)
+    : QWidget(parent), _scanTicketManager(std::move(scanTicketManager)), _actions(std::move(actions)),
+      _color(QColor::fromRgba(result_colors::kRed)) {
+    setObjectName(QStringLiteral("scanResultPanel"));
+    const S s = S::of(this);
+    const auto call = [](const std::function<void()>& action) {
+        return [action] {
+            if (action) {
+                action();
+            }
+        };
+    };
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(kPanelMargin, kPanelMargin, kPanelMargin, kPanelMargin);
+    _card = new QWidget(this);
+    _card->setObjectName(QStringLiteral("scanResultCard"));
+    _card->setAttribute(Qt::WA_StyledBackground);
+    _card->setStyleSheet(
+        QStringLiteral("QWidget#scanResultCard { background: white; border-radius: 10px; }"));
+    outer->addWidget(_card);
+    auto* column = new QVBoxLayout(_card);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    _resume = new ScanTicketResumeWidget(call(_actions.onOpenDetails), _card);
+    column->addWidget(_resume);
+
+    _block = new QWidget(_card);
+    _block->setObjectName(QStringLiteral("scanResultColourBlock"));
+    _block->setAttribute(Qt::WA_StyledBackground);
+    column->addWidget(_block, 1);
+    auto* inside = new QVBoxLayout(_block);
+    inside->setContentsMargins(0, 20, 0, 0);
+    inside->setSpacing(10);
+    _header = new ScanStatusWidget(_scanTicketManager, _block);
+    inside->addWidget(_header, 0, Qt::AlignHCenter);
+    _details = new ScanTicketTopDetailsListWidget(call(_actions.onOpenDetails), _block);
+    _details->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    inside->addWidget(_details, 1);
+
+    _buttonZone = new QWidget(_block);
+    _buttonZone->setObjectName(QStringLiteral("scanResultButtonZone"));
+    _buttonZone->setFixedHeight(kButtonZone);
+    auto* buttons = new QHBoxLayout(_buttonZone);
+    buttons->setContentsMargins(0, 0, 0, 5);
+    _validate = new MainActionButtonWidget(s.scanValidateOfflineEntry(),
+                                           call(_actions.onValidateOfflineEntry), true, false, _buttonZone);
+    _validate->setObjectName(QStringLiteral("scanValidateOfflineEntryButton"));
+    _stamp = new CancelActionButtonWidget(s.scanStamp(), call(_actions.onStamp), true, _buttonZone);
+    _stamp->setObjectName(QStringLiteral("scanStampButton"));
+    for (StyledActionButton* button : {_validate, _stamp}) {
+        button->setFixedSize(300, 70);
+        button->hide();
+        buttons->addWidget(button, 0, Qt::AlignCenter);
+    }
+    inside->addWidget(_buttonZone);
+    _buttonZone->hide();
+}
+
+void ScanDisplayTicketWidget::setConfig(const Config& config) {
+    TicketResultState state;
+    state.ticket = config.ticket;
+    state.verdict =
+        SurveyManager::getTicketDisplayStatus(config.ticket, config.surveyOption, *_scanTicketManager);
+    state.stampStatus = config.displayStampStatusResult;
+    state.automaticStamp = config.automaticStamp;
+    state.isBlockingSurveyActive = config.isBlockingSurveyActive;
+    state.offlineEntryValidationEnable = config.offlineEntryValidationEnable;
+    state.offlineEntryValidated = config.offlineEntryValidated;
+
+    _color = QColor::fromRgba(resultStatusColor(state));
+    _button = resultPanelButton(state);
+    setProperty("verdictColour", _color);
+    _block->setStyleSheet(QStringLiteral("QWidget#scanResultColourBlock { background: %1; "
+                                         "border-top-left-radius: 3px; border-top-right-radius: 3px; "
+                                         "border-bottom-left-radius: 5px; border-bottom-right-radius: 5px; }")
+                              .arg(_color.name()));
+
+    _resume->setTicket(config.ticket);
+    ScanStatusWidget::Config header;
+    header.ticket = config.ticket;
+    header.surveyOption = config.surveyOption;
+    header.device = config.device;
+    header.displayStampStatusResult = config.displayStampStatusResult;
+    header.isBlockingSurveyActive = config.isBlockingSurveyActive;
+    header.offlineEntryValidated = config.offlineEntryValidated;
+    _header->setConfig(header);
+
+    ScanTicketTopDetailsListWidget::Config details;
+    details.ticket = config.ticket;
+    details.surveyOption = config.surveyOption;
+    details.proofNeeded = ticketDisplayingProofNeeded(state);
+    details.color = _color;
+    _details->setConfig(details);
+
+    _validate->setVisible(_button == ResultPanelButton::validateOfflineEntry);
+    _stamp->setVisible(_button == ResultPanelButton::stamp);
+    _buttonZone->setVisible(_button != ResultPanelButton::none);
+    update();
+}
+
+void ScanDisplayTicketWidget::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (ResponsiveLayout::isMobile(this)) {
+        painter.fillRect(rect(), _color);
+        return;
+    }
+    // A light shadow under the card on the larger layouts.
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(CustomTheme::border);
+    painter.drawRoundedRect(QRectF(_card->geometry()).translated(0, 3).adjusted(-1, 0, 1, 1), 11, 11);
+}
+
+} // namespace quorvel

@@ -1,0 +1,138 @@
+#include "ui/scan/ticket_top_details_line_widget.h"
+
+#include "ui/common/responsive_layout.h"
+#include "ui/common/svg_icon.h"
+#include "ui/scan/ticket_details_html_text.h"
+#include "ui/scan/ticket_result_panel_icon.h"
+#include "ui/scan/ticket_top_details_photo_widget.h"
+#include "ui/theme/custom_theme.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPainter>
+
+namespace quorvel {
+
+namespace {
+
+bool topLineIsMarkup(const TopDetailLine& line, const QString& text) {
+    return line.allowsMarkup && text.contains(QLatin1Char('<'));
+}
+
+} // namespace
+
+QString ScanTicketTopDetailWidget::drawingOf(const QString& iconAsset) {
+    if (iconAsset.endsWith(QStringLiteral(".ico"))) {
+        return iconAsset.left(iconAsset.size() - 4) + QStringLiteral(".svg");
+    }
+    return iconAsset;
+}
+
+ScanTicketTopDetailWidget::ScanTicketTopDetailWidget(const TopDetailLine& line, const QColor& color,
+                                                     std::function<void()> onImageTap, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("scanTicketTopDetail"));
+    const bool mobile = ResponsiveLayout::isMobile(parent ? parent : this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(8, 6, 8, 6);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    row->addWidget(_buildLeftIcon(line, color), 0, Qt::AlignTop);
+    row->addWidget(_buildTextContent(line), 1);
+    outer->addLayout(row);
+    if (!line.imageUrl.isEmpty()) {
+        _photo = new SubscriptionPhotoWidget(line.imageUrl, color, std::move(onImageTap), this);
+        if (mobile) {
+            outer->addWidget(_photo, 0, Qt::AlignHCenter);
+        } else {
+            row->addWidget(_photo, 0, Qt::AlignVCenter);
+        }
+    }
+}
+
+QWidget* ScanTicketTopDetailWidget::_buildLeftIcon(const TopDetailLine& line, const QColor& color) {
+    auto* box = new QLabel(this);
+    box->setObjectName(QStringLiteral("scanTicketTopDetailIcon"));
+    box->setFixedSize(50, 50);
+    box->setAlignment(Qt::AlignCenter);
+    box->setStyleSheet(QStringLiteral("background: white;"));
+    const qreal ratio = devicePixelRatioF();
+    if (!line.iconAsset.isEmpty()) {
+        box->setAlignment(line.iconAsset.endsWith(QStringLiteral("svg")) ? Qt::AlignCenter
+                                                                         : Qt::AlignTop | Qt::AlignHCenter);
+        box->setContentsMargins(10, 10, 10, 10);
+        box->setPixmap(svg_icon::pixmap(drawingOf(line.iconAsset), 25, color, ratio));
+    } else if (line.icon != ResultIcon::none) {
+        box->setPixmap(ResultIconWidget::pixmap(line.icon, 25, color, ratio));
+    }
+    return box;
+}
+
+QWidget* ScanTicketTopDetailWidget::_buildTextContent(const TopDetailLine& line) {
+    auto* content = new QWidget(this);
+    content->setMinimumWidth(200);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(5);
+    const qreal size = ResponsiveLayout::getResponsiveFontSize(parentWidget() ? parentWidget() : this, 12);
+    const QString style = QStringLiteral("color: %1; font-size: %2px; font-weight: %3;")
+                              .arg(CustomTheme::textDark.name())
+                              .arg(int(size))
+                              .arg(line.isBold ? QStringLiteral("bold") : QStringLiteral("normal"));
+    const bool single = line.title.isEmpty() || line.subtitle.isEmpty();
+    const auto addText = [&](const QString& text, const QString& name, bool twoLines) {
+        if (topLineIsMarkup(line, text)) {
+            auto* html = new HtmlTextWidget(content);
+            html->setObjectName(name);
+            html->setHtml(text, {CustomTheme::textDark, size, 1.2, line.isBold});
+            column->addWidget(html);
+            return;
+        }
+        auto* label = new QLabel(content);
+        label->setObjectName(name);
+        label->setTextFormat(Qt::PlainText);
+        label->setStyleSheet(style);
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        if (twoLines) {
+            label->setWordWrap(true);
+            label->setText(text);
+            label->setMaximumHeight(label->fontMetrics().lineSpacing() * 2 + 2);
+        } else {
+            label->setText(text);
+            _elided.push_back({label, text});
+        }
+        column->addWidget(label);
+    };
+    column->addStretch(1);
+    if (single) {
+        const QString text = line.title.isEmpty() ? line.subtitle : line.title;
+        addText(text, QStringLiteral("scanTicketTopDetailTitle"), true);
+    } else {
+        addText(line.title, QStringLiteral("scanTicketTopDetailTitle"), false);
+        addText(line.subtitle, QStringLiteral("scanTicketTopDetailSubtitle"), false);
+    }
+    column->addStretch(1);
+    return content;
+}
+
+void ScanTicketTopDetailWidget::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    elide();
+}
+
+void ScanTicketTopDetailWidget::elide() {
+    for (const auto& [label, text] : _elided) {
+        const int room = std::max(10, label->width());
+        label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, room));
+    }
+}
+
+void ScanTicketTopDetailWidget::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::white, 2));
+    painter.setBrush(Qt::white);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(5, 3, -5, -3), 5, 5);
+}
+
+} // namespace quorvel

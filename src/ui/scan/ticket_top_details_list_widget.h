@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/domain/model/survey.h"
+#include "core/domain/model/ticket.h"
+#include "ui/scan/ticket_top_details_rules.h"
+
+#include <QColor>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QScrollArea;
+class QVBoxLayout;
+
+namespace quorvel {
+
+class Clock;
+class SettingsManager;
+class ScanTicketTopDetailWidget;
+
+// What the agent must see at a glance under the status header: proof, show, prices and places, survey
+// answers, validity dates and the subscriber. A tap anywhere on it opens the ticket details.
+class ScanTicketTopDetailsListWidget : public QWidget {
+    Q_OBJECT
+public:
+    struct Config {
+        const Ticket* ticket = nullptr;
+        const SurveyOption* surveyOption = nullptr;
+        bool proofNeeded = false;
+        QColor color;
+    };
+
+    explicit ScanTicketTopDetailsListWidget(std::function<void()> onTap, QWidget* parent = nullptr);
+
+    void setConfig(const Config& config);
+    const std::vector<TopDetailLine>& lines() const { return _lines; }
+    // The lines do not fit: the bottom border is drawn.
+    bool overflows() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void rebuild();
+
+    std::function<void()> _onTap;
+    std::shared_ptr<SettingsManager> _settings;
+    std::shared_ptr<Clock> _clock;
+    std::vector<TopDetailLine> _lines;
+    QColor _color;
+    bool _mobile = false;
+    // Outlives a build: names the previous answer of a ticket without seat lines.
+    QString lastSurveyTitle;
+    QScrollArea* _scroll;
+    QWidget* _content;
+    QVBoxLayout* _column;
+};
+
+} // namespace quorvel

@@ -1,0 +1,49 @@
+#include "ui/scan/ticket_top_details_photo_source.h"
+
+#include "core/application/http_client/image_loader_interface.h"
+#include "core/platform/service_locator.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
+namespace quorvel::photo_source {
+
+std::optional<QImage> decode(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    // A small file may claim a huge picture: never allocate more than a photo needs.
+    reader.setAllocationLimit(64);
+    const QSize size = reader.size();
+    if (size.isValid() && std::max(size.width(), size.height()) > kMaximumSide) {
+        reader.setScaledSize(size.scaled(kMaximumSide, kMaximumSide, Qt::KeepAspectRatio));
+    }
+    QImage image = reader.read();
+    if (image.isNull()) {
+        return std::nullopt;
+    }
+    return image;
+}
+
+QCoro::Task<std::optional<QImage>> load(QString address) {
+    auto& locator = ServiceLocator::instance();
+    if (address.isEmpty() || !locator.isRegistered<ImageLoaderInterface>()) {
+        co_return std::nullopt;
+    }
+    auto loader = locator.get<ImageLoaderInterface>();
+    auto fetching = loader->load(address.toStdString());
+    const auto bytes = co_await fetching;
+    if (!bytes) {
+        co_return std::nullopt;
+    }
+    // Decoding a large photo takes longer than a frame.
+    auto decoding = QtConcurrent::run(&decode, *bytes);
+    auto image = co_await decoding;
+    co_return image;
+}
+
+} // namespace quorvel::photo_source

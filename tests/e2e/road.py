@@ -1,0 +1,266 @@
+#!/usr/bin/env python3
+"""The whole road: the built program and the demo server as real processes on a virtual X display, the program
+driven only through X input, as an agent meets it at an entrance.
+
+Login with the demo agent, the tutorial, the main zone, the first two events, their download, the résumé, Gate A,
+then barcodes typed as a keyboard-wedge scanner types them, then the log-out. Checked from outside: the demo
+server's stamp file holds exactly the stamps the scans made, each once, and the program's database holds none
+still waiting. The window's title and a screenshot after every step go to <out>/steps; a failing step keeps its
+screenshot under its own name.
+
+Usage: road.py --build build/gcc --out build/gcc/e2e/road
+"""
+
+import argparse
+import datetime
+import re
+import sys
+import time
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+
+import screen_points as at  # noqa: E402
+from harness import E2EError, run_session, wait_until  # noqa: E402
+
+AGENT = ("agent@demo.quorvel.invalid", "demo-agent")
+CLASSIC_PASSWORD = "demo-classic"
+
+# Stamp types, as the server receives them.
+ENTRY = 1
+ENTRY_AFTER_SURVEY = 6  # marked by hand: the agent's answer let the ticket in
+TICKET_CANCELLED = 11
+UNKNOWN_ONLINE = 0
+
+REPEAT_WINDOW_S = 5.0
+
+# The manual search of the scan screen is not on this branch yet: its step is skipped until it is, and the run
+# says so.
+SKIPPED_STEPS = {
+    "a ticket chosen by hand from the search": "the scan screen's manual search is not built yet",
+}
+
+
+class Road:
+    def __init__(self, program, server, steps):
+        self.program = program
+        self.server = server
+        self.steps = steps
+        self.log = 0  # how far the program's log has been read
+        self.expected = []  # (barcode, type) of every stamp the scans must make
+        self.download_timeout = 180
+        self.skipped = dict(SKIPPED_STEPS)
+
+    def wait_log(self, what, pattern, timeout=30):
+        _, self.log = self.program.wait_log(what, pattern, timeout, self.log)
+
+    def run(self):
+        p = self.program
+        self.set_up()
+        self.scan_burst()
+
+        for name, reason in self.skipped.items():
+            print(f"-- {name}: SKIPPED ({reason})", flush=True)
+
+        with self.steps.step("stamps reach the server"):
+            self.check_stamps()
+
+        with self.steps.step("log-out from the menu"):
+            p.click(*at.SIDE_BAR_HOME)
+            self.wait_log("the menu", r"Navigator - show /menu\b")
+            p.click(*at.SIDE_BAR_LOG_OUT)
+            p.wait_colour("the log-out confirmation", at.LOG_OUT_CONFIRM_SHOWN, at.TEAL)
+            p.click(*at.LOG_OUT_CONFIRM)
+            p.wait_colour("the password dialog", at.PASSWORD_DIALOG_SHOWN, at.TEAL)
+            p.type(CLASSIC_PASSWORD + "\n")
+            self.wait_log("the login screen", r"Navigator - show /login\b")
+        self.check_nothing_waits()
+
+    def set_up(self):
+        """From the program's first start to the scan screen at Gate A."""
+        p = self.program
+        with self.steps.step("start"):
+            p.start()
+            self.wait_log("the login screen", r"Navigator - show /login\b")
+
+        with self.steps.step("login with the demo account"):
+            p.click(*at.LOGIN_FIELD)
+            p.type(AGENT[0])
+            p.key("Tab")
+            p.type(AGENT[1] + "\n")
+            self.wait_log("the tutorial", r"Navigator - show /tutorial\b")
+
+        with self.steps.step("tutorial"):
+            p.wait_colour("the tutorial's button", at.TUTORIAL_SHOWN, at.TEAL)
+            p.click(*at.TUTORIAL_UNDERSTOOD)
+            self.wait_log("the zone choice", r"Navigator - show /access_config_choice\b")
+
+        with self.steps.step("zone"):
+            p.wait_colour("the list of zones", (82, 210), (0x33, 0x33, 0x33))
+            p.click(*at.ZONE_MAIN_ENTRANCE)
+            self.wait_log("the event choice", r"Navigator - show /event_choice\b")
+
+        with self.steps.step("two events"):
+            self.choose_two_events()
+
+        with self.steps.step("download"):
+            p.click(*at.EVENTS_DOWNLOAD)
+            self.wait_log("the download", r"Navigator - show /download_tickets\b")
+            self.wait_log("the résumé", r"Navigator - show /downloaded_tickets_resume\b",
+                          timeout=self.download_timeout)
+
+        with self.steps.step("résumé"):
+            p.wait_colour("the résumé's scan button", at.RESUME_SHOWN, at.TEAL)
+
+        with self.steps.step("gate"):
+            p.click(*at.RESUME_SCAN)
+            p.wait_colour("the password dialog", at.PASSWORD_DIALOG_SHOWN, at.TEAL)
+            p.type(CLASSIC_PASSWORD + "\n")
+            self.wait_log("the gate choice", r"Navigator - show /gate_choice\b")
+            p.wait_colour("the list of gates", (90, 235), (0x33, 0x33, 0x33))
+            p.click(*at.GATE_A)
+            self.wait_log("the scan screen", r"Navigator - show /scan_tickets\b")
+            self.confirm_gate()
+
+    def confirm_gate(self):
+        p = self.program
+        p.wait_colour("the gate confirmation", at.GATE_CONFIRM_SHOWN, at.TEAL)
+        p.click(*at.GATE_CONFIRM)
+        p.wait_colour("the gate confirmation to close", at.GATE_CONFIRM_SHOWN, at.TEAL, present=False)
+
+    def choose_two_events(self):
+        p = self.program
+        # Events, not their shows; then the period from today to the day of the second event's second show.
+        p.wait_colour("the shows switch", (111, 194), at.TEAL)
+        p.click(*at.EVENTS_SHOWS_TOGGLE)
+        p.wait_colour("the events list", (111, 194), at.TEAL, present=False)
+        p.click(*at.EVENTS_OPEN_FILTER)
+        p.wait_colour("the period filter", at.EVENTS_PERIOD_CHOICES, at.TEAL)
+        p.click(*at.EVENTS_PERIOD_CHOICES)
+        time.sleep(0.3)  # the choices unfold
+        p.click(*at.EVENTS_PERIOD_CALENDAR)
+        popup = wait_until("the calendar", lambda: (p.popups() or [None])[0], 10)
+        today = datetime.date.today()
+        shown = at.month_first(today)
+        for day in (today, today + datetime.timedelta(days=3)):
+            p.click_screen(*at.calendar_cell(popup, day, shown))
+            time.sleep(0.2)
+        wait_until("the calendar to close", lambda: not p.popups(), 10)
+        p.wait_colour("the second event", (1222, 440), (0xE0, 0xE0, 0xE0), tolerance=8)
+        for box in at.EVENT_CHECK_BOXES:
+            p.click(*box)
+        p.wait_colour("the download button", at.DOWNLOAD_SHOWN, at.TEAL)
+
+    def scan(self, barcode, then):
+        """Types a barcode and Enter at a scanner's pace, then waits for the log line that says what came of it."""
+        self.program.type(barcode + "\n")
+        self.wait_log(f"the decision for {barcode}", then.replace("{}", barcode))
+
+    def decision(self, barcode):
+        self.scan(barcode, r"decision shown for {}\b")
+
+    def scan_burst(self):
+        samples = self.server.samples
+        valid = samples["valid"][0]
+        cancelled = samples["cancelled"][0]
+        unknown = samples["unknown"][0]
+        surveyed = samples["needs a survey answer"][0]
+
+        with self.steps.step("admitted ticket"):
+            first_scan = time.monotonic()
+            before = self.log
+            self.decision(valid)
+            # A blocking survey of the zone would hold the entry until answered: it is answered at once.
+            answered = self.answer_survey_if_held(before)
+            self.expected.append((valid, ENTRY_AFTER_SURVEY if answered else ENTRY))
+
+        with self.steps.step("second scan inside the repeat window"):
+            self.scan(valid, r"Barcode read on last 5s : {} - Ignored")
+            if time.monotonic() - first_scan >= REPEAT_WINDOW_S:
+                raise E2EError("the second scan came after the repeat window: the machine is too slow for it")
+
+        with self.steps.step("refusal"):
+            self.decision(cancelled)
+            self.expected.append((cancelled, TICKET_CANCELLED))
+
+        with self.steps.step("unknown barcode"):
+            self.decision(unknown)
+            self.expected.append((unknown, UNKNOWN_ONLINE))
+
+        with self.steps.step("second scan after the repeat window"):
+            # The one real wait of the road: the window is the program's own, on the system clock.
+            left = REPEAT_WINDOW_S - (time.monotonic() - first_scan)
+            if left > 0:
+                time.sleep(left + 0.2)
+            self.decision(valid)  # already entered: shown, not stamped again
+
+        with self.steps.step("a survey answer"):
+            before = self.log
+            self.decision(surveyed)
+            if not self.answer_survey_if_held(before):
+                raise E2EError(f"no survey asked for {surveyed}, whose price asks one")
+            self.expected.append((surveyed, ENTRY_AFTER_SURVEY))
+
+    def answer_survey_if_held(self, before):
+        """Answers with the first option the survey that holds the ticket on display, if one does."""
+        analysis = re.compile(r"Blocking survey detected|No blocking survey")
+        try:
+            # The analysis may end before or after the decision's line.
+            found = wait_until("the survey analysis", lambda: self.program.search_log(analysis, before), 1)
+        except E2EError:
+            return False  # no survey flows
+        self.log = max(self.log, found[1])
+        if "Blocking" not in found[0].group(0):
+            return False
+        self.program.click(*at.SURVEY_FIRST_OPTION)
+        self.wait_log("the survey answer", r"Survey option selected")
+        return True
+
+    def program_stamps(self):
+        """The stamps this device made (the downloaded ones of the venue have status 2)."""
+        return [row for row in self.program.stamps() if row[2] != 2]
+
+    def check_stamps(self):
+        expected = sorted(self.expected)
+
+        def made():
+            return sorted((barcode, kind) for barcode, kind, _ in self.program_stamps())
+
+        try:
+            wait_until("the stamps in the program's database", lambda: made() == expected, 10, poll=0.2)
+        except E2EError:
+            raise E2EError(f"the program's database holds the stamps {made()}, not {expected}")
+
+        def received():
+            stamps = [(r.get("barcode"), r.get("type")) for _, r in self.server.stamps()]
+            return sorted(stamps) == expected
+
+        try:
+            wait_until("every stamp at the server", received, 60, poll=0.2)
+        except E2EError:
+            held = sorted((r.get("barcode"), r.get("type")) for _, r in self.server.stamps())
+            raise E2EError(f"the server holds the stamps {held}, not {expected}")
+        ids = [r.get("@id") for _, r in self.server.stamps()]
+        if len(set(ids)) != len(ids):
+            raise E2EError(f"the server holds a stamp twice: {ids}")
+        self.check_nothing_waits()
+
+    def check_nothing_waits(self):
+        waiting = [row for row in self.program_stamps() if row[2] in (0, 3)]
+        if waiting:
+            raise E2EError(f"stamps still wait for upload in the program's database: {waiting}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", required=True, type=Path)
+    parser.add_argument("--out", required=True, type=Path)
+    args = parser.parse_args()
+
+    def body(program, server, relay, steps):
+        Road(program, server, steps).run()
+
+    return run_session(args.build, args.out, "The whole road", body)
+
+if __name__ == "__main__":
+    sys.exit(main())

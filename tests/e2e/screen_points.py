@@ -1,0 +1,63 @@
+"""Where the road's controls are in the program's 1280x720 window, and how to reach a day of the period calendar.
+
+X input knows only points: they are kept here, in one place, next to what they touch, so a moved control is
+mended once.
+"""
+
+import datetime
+
+LOGIN_FIELD = (670, 260)
+TUTORIAL_UNDERSTOOD = (670, 597)
+ZONE_MAIN_ENTRANCE = (600, 196)
+EVENTS_SHOWS_TOGGLE = (100, 204)
+EVENTS_OPEN_FILTER = (140, 163)  # "Increase date" under the period line
+EVENTS_PERIOD_CHOICES = (1237, 153)
+EVENTS_PERIOD_CALENDAR = (190, 240)  # "Select from the calendar"
+# With the filter open, the check boxes of the first two events of the list.
+EVENT_CHECK_BOXES = ((1237, 369), (1237, 474))
+EVENTS_DOWNLOAD = (1066, 668)
+RESUME_SCAN = (1114, 666)
+GATE_A = (600, 220)
+GATE_CONFIRM = (1050, 463)
+SIDE_BAR_HOME = (30, 91)
+SIDE_BAR_LOG_OUT = (30, 688)
+LOG_OUT_CONFIRM = (1050, 433)
+# The scan screen's survey column, beside the scan column: its first option.
+SURVEY_FIRST_OPTION = (860, 191)
+
+TEAL = (14, 152, 154)
+# Points inside a teal button but off its text, to see it shown.
+TUTORIAL_SHOWN = (530, 575)
+PASSWORD_DIALOG_SHOWN = (1012, 450)
+RESUME_SHOWN = (990, 645)
+GATE_CONFIRM_SHOWN = (1012, 450)
+LOG_OUT_CONFIRM_SHOWN = (1012, 422)
+DOWNLOAD_SHOWN = (895, 650)
+# The lost-connection alert: its red title bar, and its button.
+ALERT_SHOWN = (300, 240)
+ALERT_RED = (217, 49, 49)
+ALERT_OK = (1050, 461)
+
+
+def calendar_cell(popup, day, shown_month_first, first_day_of_week=6):
+    """The centre of `day`'s cell in the period calendar, a popup window of geometry (x, y, width, height)
+    showing the month that starts with `shown_month_first`.
+
+    The calendar lays its month out as Qt does: the 1st sits in its weekday's column of the first row, unless
+    that is the first column, when a whole week of the month before comes first. Columns start on Sunday
+    (`first_day_of_week` is Python's weekday number of the first column)."""
+    x, y, width, height = popup
+    margin_x, margin_top, nav_bar, margin_bottom = 15, 12, 26, 12
+    column_of_first = (shown_month_first.weekday() - first_day_of_week) % 7
+    if column_of_first < 1:
+        column_of_first += 7
+    index = column_of_first + (day - shown_month_first).days
+    row, column = divmod(index, 7)
+    cell_width = (width - 2 * margin_x) / 7
+    cell_height = (height - margin_top - nav_bar - margin_bottom) / 7  # the weekday header, then six weeks
+    return (round(x + margin_x + (column + 0.5) * cell_width),
+            round(y + margin_top + nav_bar + (row + 1.5) * cell_height))
+
+
+def month_first(day):
+    return datetime.date(day.year, day.month, 1)

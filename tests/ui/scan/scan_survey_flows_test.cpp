@@ -1,0 +1,597 @@
+#include "tests/ui/scan/scan_screen_fixture.h"
+
+#include "core/application/service/scan_reader_manager.h"
+#include "core/application/service/scan_ticket_manager.h"
+#include "core/application/service/survey_manager.h"
+#include "core/domain/enum/ticket_status.h"
+#include "ui/scan/survey_choice_widget.h"
+#include "ui/scan/ticket_result_rules.h"
+#include "ui/scan/survey_option_widget.h"
+
+#include <QDir>
+#include <QLabel>
+
+namespace quorvel {
+
+// Reaches the screen's handler of a ticket picked in the manual search, which only the search bar calls.
+struct ScanSurveyFlowsTestAccess {
+    static void pick(ScanTicketsScreen& screen, Ticket ticket, std::string barcode, QString search) {
+        auto picking = screen._onTicketSelectedWithSurveyAnalysis(std::move(ticket), std::move(barcode),
+                                                                  std::move(search));
+    }
+    static bool isDialogShowing(const ScanTicketsScreen& screen) { return screen._isDialogShowing; }
+};
+
+namespace test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A stamp as another connection to the file sees it, with what the survey flows put in it.
+struct SurveyStamp {
+    std::string id;
+    std::string ticket;
+    std::int64_t type;
+    std::string barcode;
+    std::string option;
+    std::string rule;
+};
+
+// The venue of the scan screen's tests, with surveys: a price whose survey asks before the entry (price 9,
+// survey "/api/surveys/P"), and a zone that offers its own survey on the panel ("/api/surveys/Z").
+class ScanSurveyTest : public ScanScreenTest {
+protected:
+    void SetUp() override {
+        ScanScreenTest::SetUp();
+        settings->setAutomaticStamp(true);
+        database->insertOrUpdateAllSurveys({survey("/api/surveys/P", "Free entry?",
+                                                   {{"/api/survey_options/P1", "Child", "CHOICE"},
+                                                    {"/api/survey_options/P2", "Guest", "CHOICE"}}),
+                                            survey("/api/surveys/Z", "Who comes?",
+                                                   {{"/api/survey_options/Z1", "Counted", "TEXT"},
+                                                    {"/api/survey_options/Z2", "Free", "CHOICE"}})});
+        database->insertOrUpdateAllPrices(
+            {Price::fromJson(Json{{"@id", "/api/prices/9"},
+                                  {"name", "Invited"},
+                                  {"survey", Json{{"@id", "/api/surveys/P"}}},
+                                  {"surveyMode", "CANCEL"}}),
+             Price::fromJson(Json{{"@id", "/api/prices/8"}, {"name", "Gate price"}})});
+        // Show 3: one open rule that wants an hour between two entries.
+        database->insertOrUpdateAllShows({Show::fromJson(showJson("3"))});
+        Json minInterval =
+            ruleJson("/api/zone_rules/31", "3", "2025-12-31T00:00:00Z", "2026-01-02T00:00:00Z", 5);
+        minInterval["minInterval"] = "PT1H";
+        database->insertOrUpdateAllZoneRules({ZoneRule::fromJson(minInterval)});
+        Json invited = withPrice(ticketJson("20", {"INVITED-A"}), "/api/prices/9");
+        invited["holder"] = Json{{"id", "/api/holders/20"}, {"firstname", "Ann"}, {"lastname", "Lee"}};
+        Json refunded = ticketJson("22", {"REFUNDED-1"});
+        refunded["isInsuranceRefund"] = true;
+        Json expired = ticketJson("23", {"EXPIRED-1"});
+        expired["validityEndAt"] = "2025-12-01T00:00:00Z";
+        database->insertOrUpdateAllTickets(
+            {Ticket::fromJson(invited),
+             Ticket::fromJson(withPrice(ticketJson("21", {"INVITED-B"}), "/api/prices/9")),
+             Ticket::fromJson(refunded), Ticket::fromJson(expired),
+             Ticket::fromJson(withPrice(ticketJson("24", {"GATE-1"}), "/api/prices/8")),
+             Ticket::fromJson(ticketJson("25", {"SOON-1"}, "3")),
+             Ticket::fromJson(withPrice(ticketJson("26", {"INVITED-RULES"}, "2"), "/api/prices/9"))});
+        // Ticket 25 entered ten minutes ago: within the hour, a warning (status 13).
+        database->insertOrUpdateAllBarcodeAudits(
+            {BarcodeAudit::fromJson(Json{{"id", "/api/barcode_audits/80"},
+                                         {"ticket", "/api/tickets/25"},
+                                         {"zoneRule", "/api/zone_rules/31"},
+                                         {"device", "/api/scan/devices/9"},
+                                         {"barcode", "SOON-1"},
+                                         {"type", 1},
+                                         {"status", 1},
+                                         {"compostedAt", "2025-12-31T23:50:00Z"}})});
+    }
+
+    struct OptionRow {
+        std::string id, value, type;
+    };
+    static Survey survey(const std::string& id, const std::string& title,
+                         const std::vector<OptionRow>& rows) {
+        Json options = Json::array();
+        for (const auto& row : rows) {
+            options.push_back(Json{{"@id", row.id}, {"value", row.value}, {"type", row.type}});
+        }
+        return Survey::fromJson(
+            Json{{"@id", id}, {"name", title}, {"title", title}, {"surveyOptions", options}});
+    }
+    static Json withPrice(Json ticket, const std::string& price) {
+        ticket["seats"][0]["priceIri"] = price;
+        return ticket;
+    }
+
+    // The controlled zone offers survey Z on the panel, in this mode.
+    void zoneSurvey(const std::string& mode) {
+        Json survey = ScanSurveyTest::survey("/api/surveys/Z", "Who comes?",
+                                             {{"/api/survey_options/Z1", "Counted", "TEXT"},
+                                              {"/api/survey_options/Z2", "Free", "CHOICE"}})
+                          .toJson();
+        runTask(
+            ServiceLocator::instance()
+                .get<ZoneRepositoryInterface>("keyValue")
+                ->insert(Zone::fromJson(Json{{"@id", "/api/zones/5"},
+                                             {"name", "Main"},
+                                             {"surveyZones", {Json{{"survey", survey}, {"mode", mode}}}}})));
+    }
+
+    std::vector<SurveyStamp> surveyStamps() const {
+        SQLite::Database file(QDir(documentsFolder()).filePath(MyDatabase::fileName).toStdString());
+        SQLite::Statement query(file,
+                                "SELECT id, IFNULL(ticket_id, ''), type, barcode, survey_option_id, "
+                                "IFNULL(zone_rule_id, '') FROM "
+                                "barcode_audits WHERE device_id = '/api/scan/devices/1' ORDER BY rowid");
+        std::vector<SurveyStamp> stamps;
+        while (query.executeStep()) {
+            stamps.push_back({query.getColumn(0).getString(), query.getColumn(1).getString(),
+                              query.getColumn(2).getInt64(), query.getColumn(3).getString(),
+                              query.getColumn(4).getString(), query.getColumn(5).getString()});
+        }
+        return stamps;
+    }
+
+    SurveyChoiceWidget* surveyPanel(QWidget* within = nullptr) const {
+        for (auto* panel : (within ? within : window.get())->findChildren<SurveyChoiceWidget*>()) {
+            if (panel->isVisible()) {
+                return panel;
+            }
+        }
+        return nullptr;
+    }
+    // Presses and releases the answer of this label on the survey panel shown (in `within` when given).
+    void answer(const QString& label, QWidget* within = nullptr) {
+        SurveyChoiceWidget* panel = surveyPanel(within);
+        ASSERT_NE(panel, nullptr);
+        for (auto* option : panel->optionWidgets()) {
+            if (option->text() == label) {
+                QTest::mouseClick(option, Qt::LeftButton);
+                settle();
+                (void)QTest::qWaitFor([this] { return !screen()->isSearchTicket(); }, 3000);
+                settle();
+                return;
+            }
+        }
+        FAIL() << "no answer " << label.toStdString();
+    }
+    QStringList logTexts() const {
+        QStringList texts;
+        for (auto* log : window->findChildren<QWidget*>(QStringLiteral("surveyLog"))) {
+            if (!log->isVisible()) {
+                continue;
+            }
+            for (auto* label : log->findChildren<QLabel*>()) {
+                texts << label->text();
+            }
+        }
+        return texts;
+    }
+    static QColor frameEdge(QWidget* panel) {
+        const QImage image = panel->grab().toImage();
+        return image.pixelColor(1, image.height() / 2);
+    }
+    void tap(const QString& name) {
+        auto* button = find<QAbstractButton>(name);
+        ASSERT_NE(button, nullptr) << name.toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+        settle();
+    }
+    void readerScan(const QString& barcode) {
+        ServiceLocator::instance().get<ScanReaderManager>()->emitBarcode(barcode);
+        waitForLookup();
+    }
+    // A decision as the screen's own manager takes it, for the verdict of a ticket with an answer.
+    ResultDisplayStatus displayStatusWith(const std::string& optionId) const {
+        SurveyOption option;
+        option.id = optionId;
+        return SurveyManager::getTicketDisplayStatus(&*screen()->currentTicket(), &option,
+                                                     *ServiceLocator::instance().get<ScanTicketManager>());
+    }
+};
+
+bool isOrange(const QColor& colour) {
+    return colour.red() > 200 && colour.green() > 100 && colour.green() < 190 && colour.blue() < 80;
+}
+
+TEST_F(ScanSurveyTest, ABlockingSurveyHoldsTheEntryUntilItsAnswer) {
+    struct Row {
+        std::string name;
+        std::string mode; // the price survey's mode
+        QString answer;   // both answers are of type CHOICE
+        std::vector<std::int64_t> types;
+    };
+    for (const Row& row :
+         std::vector<Row>{{"cancel", "CANCEL", "Child", {BarcodeAuditType::markedManual}},
+                          {"create",
+                           "CREATE",
+                           "Guest",
+                           {BarcodeAuditType::markedManual, BarcodeAuditType::surveyAnswer}}}) {
+        SCOPED_TRACE(row.name);
+        database->connection().exec("DELETE FROM barcode_audits WHERE device_id = '/api/scan/devices/1'");
+        const auto sentBefore = stampEndpoints->recordsByStamp();
+        database->insertOrUpdateAllPrices({Price::fromJson(Json{{"@id", "/api/prices/9"},
+                                                                {"name", "Invited"},
+                                                                {"survey", Json{{"@id", "/api/surveys/P"}}},
+                                                                {"surveyMode", row.mode}})});
+        ASSERT_TRUE(openScan(tablet));
+        SurveyChoiceWidget* idle = surveyPanel();
+        ASSERT_NE(idle, nullptr);
+        EXPECT_FALSE(isOrange(frameEdge(idle)));
+
+        scan(QStringLiteral("INVITED-A"));
+        EXPECT_TRUE(surveyStamps().empty());
+        SurveyChoiceWidget* held = surveyPanel();
+        ASSERT_NE(held, nullptr);
+        EXPECT_TRUE(isOrange(frameEdge(held))) << frameEdge(held).name().toStdString();
+        EXPECT_EQ(held->findChild<QLabel*>(QStringLiteral("textWithBorderText"))->text(),
+                  QStringLiteral("Free entry?"));
+        EXPECT_TRUE(logTexts().contains(QStringLiteral("Blocking Survey Active")));
+        EXPECT_FALSE(scanField()->isEnabled());
+        // A scan typed meanwhile goes nowhere.
+        QTest::keyClicks(scanField(), QStringLiteral("VALID-1"));
+        QTest::keyClick(scanField(), Qt::Key_Return);
+        settle();
+        EXPECT_TRUE(surveyStamps().empty());
+
+        answer(row.answer);
+        const auto stamps = surveyStamps();
+        std::vector<std::int64_t> types;
+        for (const auto& stamp : stamps) {
+            types.push_back(stamp.type);
+        }
+        ASSERT_EQ(types, row.types);
+        EXPECT_EQ(stamps[0].ticket, "/api/tickets/20");
+        EXPECT_EQ(stamps[0].option,
+                  row.answer == "Child" ? "/api/survey_options/P1" : "/api/survey_options/P2");
+        if (stamps.size() == 2) {
+            EXPECT_EQ(stamps[1].option, "/api/survey_options/P2");
+            EXPECT_EQ(std::stoll(stamps[1].id), std::stoll(stamps[1].barcode) + 1);
+            EXPECT_EQ(stamps[1].barcode, stamps[0].id);
+            EXPECT_TRUE(logTexts().contains(QStringLiteral("Response: Guest")))
+                << logTexts().join('|').toStdString();
+        }
+        EXPECT_FALSE(isOrange(frameEdge(surveyPanel())));
+        EXPECT_TRUE(scanField()->isEnabled());
+        EXPECT_EQ(screen()->currentTicket()->status, TicketStatus::valid);
+
+        // One synchronisation tick sends each once.
+        time->advance(5s);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return stampEndpoints->recordsByStamp().size() >= sentBefore.size() + row.types.size(); },
+            5000));
+        settle();
+        const auto sent = stampEndpoints->recordsByStamp();
+        EXPECT_EQ(sent.size(), sentBefore.size() + row.types.size());
+        for (const auto& [key, count] : sent) {
+            EXPECT_EQ(count, sentBefore.contains(key) ? sentBefore.at(key) : 1) << key;
+        }
+    }
+}
+
+TEST_F(ScanSurveyTest, AnAnswerNeverAdmitsARefusedTicket) {
+    zoneSurvey("CANCEL");
+    chooseGate("North");
+    database->insertOrUpdateAllGatePrices({GatePrice::fromJson(Json{{"@id", "/api/gate_prices/1"},
+                                                                    {"gate", "/api/gates/2"},
+                                                                    {"price", Json{{"@id", "/api/prices/8"}}},
+                                                                    {"type", 0}})});
+    struct Row {
+        std::string name;
+        QString barcode;
+        std::int64_t status;
+    };
+    for (const Row& row : std::vector<Row>{{"cancelled", "CANCEL-1", TicketStatus::canceled},
+                                           {"refunded", "REFUNDED-1", TicketStatus::refunded},
+                                           {"expired", "EXPIRED-1", TicketStatus::incorrectValidityPeriod},
+                                           {"gate excluded", "GATE-1", TicketStatus::gateExcluded}}) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(openScan(tablet));
+        click(QStringLiteral("gateConfirmButton"));
+        scan(row.barcode);
+        const auto refusal = surveyStamps();
+        ASSERT_FALSE(refusal.empty());
+        ASSERT_EQ(screen()->currentTicket()->status, row.status);
+
+        answer(QStringLiteral("Counted"));
+        EXPECT_EQ(screen()->currentTicket()->status, row.status);
+        EXPECT_EQ(displayStatusWith("/api/survey_options/Z1"), ResultDisplayStatus::notValid);
+        EXPECT_EQ(surveyStamps().size(), refusal.size());
+        EXPECT_EQ(panelColour(), QColor::fromRgba(result_colors::kRed));
+    }
+}
+
+TEST_F(ScanSurveyTest, AnAnswerAdmitsAWarnedTicketThatStampThenCarries) {
+    zoneSurvey("CANCEL");
+    ASSERT_TRUE(openScan(tablet));
+    scan(QStringLiteral("SOON-1"));
+    ASSERT_EQ(screen()->currentTicket()->status, TicketStatus::minInterval);
+    EXPECT_TRUE(surveyStamps().empty());
+
+    answer(QStringLiteral("Counted"));
+    EXPECT_EQ(screen()->currentTicket()->status, TicketStatus::valid);
+    EXPECT_TRUE(surveyStamps().empty());
+    EXPECT_EQ(panelColour(), QColor::fromRgba(result_colors::kGreen));
+    click(QStringLiteral("scanStampButton"));
+    (void)QTest::qWaitFor([this] { return !surveyStamps().empty(); }, 3000);
+    const auto stamps = surveyStamps();
+    ASSERT_EQ(stamps.size(), 1u);
+    EXPECT_EQ(stamps[0].type, BarcodeAuditType::markedManual);
+    EXPECT_EQ(stamps[0].ticket, "/api/tickets/25");
+    EXPECT_EQ(stamps[0].option, "/api/survey_options/Z1");
+}
+
+TEST_F(ScanSurveyTest, AChosenRuleDropsAnAnswerThatOnlyQualifiesAndWaitsForABlockingOne) {
+    settings->setZoneAccessRightChoiceEnable(true);
+    zoneSurvey("CANCEL");
+    struct Row {
+        std::string name;
+        QString barcode;
+        QString answerBefore; // on the zone's panel, before "Stamp"
+        QString answerAfter;  // to the blocking survey the confirmed rule raises
+        std::int64_t type;
+        std::string option;
+    };
+    for (const Row& row : std::vector<Row>{
+             {"answer dropped", "TWO-RULES", "Counted", "", BarcodeAuditType::markedWithForce, ""},
+             {"blocking after the rule", "INVITED-RULES", "", "Child", BarcodeAuditType::markedManual,
+              "/api/survey_options/P1"}}) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(openScan(tablet));
+        scan(row.barcode);
+        if (!row.answerBefore.isEmpty()) {
+            answer(row.answerBefore);
+            // A rule remains to be chosen: the answer admits nothing yet.
+            EXPECT_EQ(screen()->currentTicket()->status, TicketStatus::noValidRules);
+            EXPECT_EQ(panelColour(), ScanResultPanelWidget::colourOf(ResultDisplayStatus::warning));
+        }
+        click(QStringLiteral("scanStampButton"));
+        click(QStringLiteral("zoneRuleChoiceRow0"));
+        click(QStringLiteral("zoneRuleConfirmStampButton"));
+        if (!row.answerAfter.isEmpty()) {
+            EXPECT_TRUE(surveyStamps().empty());
+            EXPECT_TRUE(isOrange(frameEdge(surveyPanel())));
+            answer(row.answerAfter);
+        }
+        const auto stamps = surveyStamps();
+        ASSERT_EQ(stamps.size(), 1u);
+        EXPECT_EQ(stamps[0].type, row.type);
+        EXPECT_EQ(stamps[0].rule, "/api/zone_rules/21");
+        EXPECT_EQ(stamps[0].option, row.option);
+        database->connection().exec("DELETE FROM barcode_audits WHERE device_id = '/api/scan/devices/1'");
+    }
+}
+
+TEST_F(ScanSurveyTest, AnAnswerIsRecordedAloneWithoutATicketToGoWith) {
+    zoneSurvey("CREATE");
+    struct Row {
+        std::string name;
+        std::function<void()> before;
+        QString answer;
+        std::size_t rowsBefore;
+    };
+    const std::vector<Row> rows{
+        {"no ticket shown", [] {}, "Counted", 0},
+        {"create answer drops the ticket shown",
+         [this] {
+             settings->setAutomaticStamp(false);
+             scan(QStringLiteral("VALID-1"));
+         },
+         "Free", 0},
+        {"first answer after a blocking survey",
+         [this] {
+             scan(QStringLiteral("INVITED-A"));
+             answer(QStringLiteral("Child"));
+         },
+         "Counted", 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        database->connection().exec("DELETE FROM barcode_audits WHERE device_id = '/api/scan/devices/1'");
+        settings->setAutomaticStamp(true);
+        ASSERT_TRUE(openScan(tablet));
+        row.before();
+        ASSERT_EQ(surveyStamps().size(), row.rowsBefore);
+        const auto answeredAt = DateTime::now(*time).millisecondsSinceEpoch();
+        answer(row.answer);
+        (void)QTest::qWaitFor([this, &row] { return surveyStamps().size() > row.rowsBefore; }, 3000);
+        const auto stamps = surveyStamps();
+        ASSERT_EQ(stamps.size(), row.rowsBefore + 1);
+        EXPECT_EQ(stamps.back().type, BarcodeAuditType::surveyAnswer);
+        EXPECT_EQ(stamps.back().ticket, "");
+        EXPECT_EQ(stamps.back().barcode, std::to_string(answeredAt));
+        EXPECT_FALSE(screen()->currentTicket().has_value());
+        EXPECT_TRUE(logTexts().contains(QStringLiteral("Response: ") + row.answer));
+    }
+}
+
+TEST_F(ScanSurveyTest, AWaitingSurveyEndsWithItsTicket) {
+    zoneSurvey("CANCEL");
+    settings->setSurveyPhysicalReturnEnable(true);
+    ASSERT_TRUE(openScan(mobile));
+    readerScan(QStringLiteral("INVITED-A"));
+    ASSERT_NE(find<QWidget>(QStringLiteral("forcedSurveyDialog")), nullptr);
+    QTest::keyClick(find<QWidget>(QStringLiteral("forcedSurveyDialog")), Qt::Key_Escape);
+    settle();
+    ASSERT_EQ(navigator->openDialogCount(), 0);
+
+    // The mobile search hands B's barcode to the road while A's survey waits.
+    readerScan(QStringLiteral("CANCEL-1"));
+    auto stamps = surveyStamps();
+    ASSERT_EQ(stamps.size(), 1u);
+    EXPECT_EQ(stamps[0].type, BarcodeAuditType::ticketCanceled);
+    EXPECT_EQ(stamps[0].ticket, "/api/tickets/4");
+
+    tap(QStringLiteral("navSurvey"));
+    auto* dialog = find<QWidget>(QStringLiteral("mobileSurveyDialog"));
+    ASSERT_NE(dialog, nullptr);
+    answer(QStringLiteral("Counted"), dialog);
+    EXPECT_EQ(surveyStamps().size(), 1u);
+    EXPECT_EQ(screen()->currentTicket()->status, TicketStatus::canceled);
+    EXPECT_EQ(navigator->openDialogCount(), 0);
+}
+
+TEST_F(ScanSurveyTest, MobileSurveySettings) {
+    struct Row {
+        std::string name;
+        bool onMobile, physicalReturn, free;
+        std::vector<std::int64_t> typesAtScan;
+        bool forcedAfterEscape;
+    };
+    for (const Row& row : std::vector<Row>{{"survey off on mobile", false, false, true, {1}, false},
+                                           {"forced, back refused", true, false, true, {}, true},
+                                           {"forced, back allowed", true, true, false, {}, false}}) {
+        SCOPED_TRACE(row.name);
+        database->connection().exec("DELETE FROM barcode_audits WHERE device_id = '/api/scan/devices/1'");
+        zoneSurvey("CANCEL");
+        settings->setSurveyOnMobileEnable(row.onMobile);
+        settings->setSurveyPhysicalReturnEnable(row.physicalReturn);
+        settings->setFreeOnMobileEnable(row.free);
+        ASSERT_TRUE(openScan(mobile));
+        EXPECT_EQ(find<QWidget>(QStringLiteral("navSurvey")) != nullptr, row.free);
+        EXPECT_EQ(find<QWidget>(QStringLiteral("navSurveyLog")) != nullptr, row.free);
+
+        readerScan(QStringLiteral("INVITED-A"));
+        std::vector<std::int64_t> types;
+        for (const auto& stamp : surveyStamps()) {
+            types.push_back(stamp.type);
+        }
+        EXPECT_EQ(types, row.typesAtScan);
+        auto* forced = find<QWidget>(QStringLiteral("forcedSurveyDialog"));
+        EXPECT_EQ(forced != nullptr, row.onMobile);
+        if (!forced) {
+            continue;
+        }
+        // A tap outside never closes it.
+        QTest::mouseClick(navigator->topDialog()->parentWidget(), Qt::LeftButton, {}, QPoint(5, 5));
+        settle();
+        EXPECT_EQ(navigator->openDialogCount(), 1);
+        QTest::keyClick(forced, Qt::Key_Escape);
+        settle();
+        EXPECT_EQ(navigator->openDialogCount(), row.forcedAfterEscape ? 1 : 0);
+        navigator->closeAllDialogs();
+        settle();
+    }
+    // A zone without surveys offers neither item.
+    runTask(ServiceLocator::instance()
+                .get<ZoneRepositoryInterface>("keyValue")
+                ->insert(Zone::fromJson(Json{{"@id", "/api/zones/5"}, {"name", "Main"}})));
+    settings->setFreeOnMobileEnable(true);
+    ASSERT_TRUE(openScan(mobile));
+    EXPECT_EQ(find<QWidget>(QStringLiteral("navSurvey")), nullptr);
+    EXPECT_EQ(find<QWidget>(QStringLiteral("navSurveyLog")), nullptr);
+}
+
+TEST_F(ScanSurveyTest, ASurveyDialogClosesItselfAndNoOtherDialog) {
+    zoneSurvey("CANCEL");
+    ASSERT_TRUE(openScan(mobile));
+    auto& screenRef = *screen();
+    // Closed by a tap outside: no flag stays behind.
+    tap(QStringLiteral("navSurvey"));
+    ASSERT_NE(find<QWidget>(QStringLiteral("mobileSurveyDialog")), nullptr);
+    EXPECT_TRUE(ScanSurveyFlowsTestAccess::isDialogShowing(screenRef));
+    QTest::mouseClick(navigator->topDialog()->parentWidget(), Qt::LeftButton, {}, QPoint(5, 5));
+    settle();
+    EXPECT_EQ(navigator->openDialogCount(), 0);
+    EXPECT_FALSE(ScanSurveyFlowsTestAccess::isDialogShowing(screenRef));
+    tap(QStringLiteral("navSurveyLog"));
+    ASSERT_NE(find<QWidget>(QStringLiteral("mobileSurveyLogDialog")), nullptr);
+    click(QStringLiteral("surveyDialogScanButton"));
+    EXPECT_EQ(navigator->openDialogCount(), 0);
+    EXPECT_FALSE(ScanSurveyFlowsTestAccess::isDialogShowing(screenRef));
+
+    // A blocking survey's answer closes its forced dialog, not the one over it.
+    readerScan(QStringLiteral("INVITED-A"));
+    auto* forced = find<QWidget>(QStringLiteral("forcedSurveyDialog"));
+    ASSERT_NE(forced, nullptr);
+    auto* other = new QLabel(QStringLiteral("another dialog"));
+    navigator->openDialog(other, false);
+    settle();
+    answer(QStringLiteral("Child"), forced);
+    EXPECT_EQ(navigator->openDialogCount(), 1);
+    EXPECT_EQ(navigator->topDialog(), other);
+    ASSERT_EQ(surveyStamps().size(), 1u);
+    EXPECT_EQ(surveyStamps()[0].type, BarcodeAuditType::markedManual);
+
+    // An answer from the survey dialog closes that dialog only, once.
+    tap(QStringLiteral("navSurvey"));
+    navigator->closeDialog(other);
+    settle();
+    auto* dialog = find<QWidget>(QStringLiteral("mobileSurveyDialog"));
+    ASSERT_NE(dialog, nullptr);
+    auto* over = new QLabel(QStringLiteral("over it"));
+    navigator->openDialog(over, false);
+    settle();
+    answer(QStringLiteral("Counted"), dialog);
+    EXPECT_EQ(navigator->openDialogCount(), 1);
+    EXPECT_EQ(navigator->topDialog(), over);
+    EXPECT_FALSE(ScanSurveyFlowsTestAccess::isDialogShowing(screenRef));
+}
+
+TEST_F(ScanSurveyTest, ATicketPickedInTheSearchShowsItsOlderSubscriptionUnstamped) {
+    Json older = ticketJson("30", {"SUB-OLD"});
+    older["subNumber"] = "SUB-7";
+    older["validityEndAt"] = "2026-01-10T12:00:00Z";
+    Json newer = ticketJson("31", {"SUB-NEW"});
+    newer["subNumber"] = "SUB-7";
+    newer["validityEndAt"] = "2026-02-01T12:00:00Z";
+    database->insertOrUpdateAllTickets({Ticket::fromJson(older), Ticket::fromJson(newer)});
+    ASSERT_TRUE(openScan(tablet));
+    auto picked =
+        runTask(ServiceLocator::instance().get<ScanTicketManager>()->getTicketsFromBarcode("SUB-NEW"));
+    ASSERT_EQ(picked.size(), 1u);
+
+    ScanSurveyFlowsTestAccess::pick(*screen(), picked.front(), "SUB-NEW", QStringLiteral("Lee"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return find<QWidget>(QStringLiteral("olderSubscriptionStillValidDialog")) != nullptr; },
+        3000));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("olderSubscriptionStillValidText"))->text(),
+              QStringLiteral("An older subscription is still stampable.\nStamping will be done on that "
+                             "subscription.\n\nExpiration date : 01/10/26"));
+    EXPECT_FALSE(screen()->currentTicket() && screen()->currentTicket()->id == "/api/tickets/30");
+    click(QStringLiteral("olderSubscriptionStillValidOkButton"));
+    ASSERT_TRUE(screen()->currentTicket().has_value());
+    EXPECT_EQ(screen()->currentTicket()->id, "/api/tickets/30");
+    EXPECT_TRUE(surveyStamps().empty());
+    EXPECT_EQ(settings->getManualBarcodeOverride(), "SUB-NEW");
+}
+
+// Screens to look at: QUORVEL_SCREENSHOTS=<folder> writes the screen with a survey waiting at three sizes.
+TEST_F(ScanSurveyTest, Screenshots) {
+    const QByteArray target = qgetenv("QUORVEL_SCREENSHOTS");
+    if (target.isEmpty()) {
+        GTEST_SKIP() << "set QUORVEL_SCREENSHOTS to a folder to write them";
+    }
+    zoneSurvey("CREATE");
+    for (QSize size : {mobile, tablet, desktop}) {
+        auto save = [&](const char* state) {
+            EXPECT_TRUE(window->grab().save(QStringLiteral("%1/scan-survey-%2x%3-%4.png")
+                                                .arg(QString::fromLocal8Bit(target))
+                                                .arg(size.width())
+                                                .arg(size.height())
+                                                .arg(QLatin1String(state))));
+        };
+        ASSERT_TRUE(openScan(size));
+        if (size == mobile) {
+            tap(QStringLiteral("navSurvey"));
+            save("dialog");
+            answer(QStringLiteral("Counted"), find<QWidget>(QStringLiteral("mobileSurveyDialog")));
+            tap(QStringLiteral("navSurveyLog"));
+            save("log");
+            navigator->closeAllDialogs();
+            settle();
+        } else {
+            answer(QStringLiteral("Counted"));
+            save("idle");
+        }
+        readerScan(QStringLiteral("INVITED-A"));
+        save("held");
+        navigator->closeAllDialogs();
+        settle();
+    }
+}
+
+} // namespace
+} // namespace test
+} // namespace quorvel
