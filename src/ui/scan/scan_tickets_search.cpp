@@ -3,6 +3,7 @@
 
 #include "core/platform/log.h"
 #include "ui/common/common_search_filter_widget.h"
+#include "ui/config/settings_manager.h"
 #include "ui/scan/manual_search_widget.h"
 
 #include <QHBoxLayout>
