@@ -213,7 +213,8 @@ TEST_F(ManualSearchTest, AChosenCardHandsItsBarcodeToTheScreenAndOneWithoutBarco
     ASSERT_EQ(cardCount(), 1);
     QTest::mouseClick(cards().front(), Qt::LeftButton);
     waitForLookup();
-    EXPECT_EQ(roadRuns(log, "BC-Quillon0"), 1);
+    // A hand choice: shown as the current ticket without a lookup of its barcode.
+    EXPECT_EQ(roadRuns(log, "BC-Quillon0"), 0);
     ASSERT_TRUE(screen()->currentTicket());
     EXPECT_EQ(screen()->currentTicket()->id, "/api/tickets/Quillon0");
     EXPECT_FALSE(bar()->isResultLayoutShown());
