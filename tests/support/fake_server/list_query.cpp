@@ -341,7 +341,10 @@ bool ListResponder::matchesRemembered(const Json& item, const std::vector<ListFi
     for (const ListFilter& filter : filters) {
         groups[filter.path.front()].push_back({&filter, 1});
     }
-    for (const auto& [key, steps] : groups) {
+    for (const auto& group : groups) {
+        // Named, not bound: clang 14 lambdas cannot capture a structured binding.
+        const std::string_view key = group.first;
+        const std::vector<Step>& steps = group.second;
         const auto test = [&] {
             const Json* child = childOf(item, std::string(key));
             return child != nullptr && matchesAll(*child, steps);
