@@ -38,6 +38,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -47,6 +48,14 @@ namespace {
 using namespace quorvel;
 using namespace quorvel::test;
 using Clock = std::chrono::steady_clock;
+
+// The CPU time the calling thread has used so far: what the loop's own work costs, whatever else the machine
+// runs.
+Clock::duration threadCpuTime() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
 
 // The ticket table of the local database, timing each page write.
 class TimedTicketTable final : public TicketRepositoryInterface {
@@ -115,6 +124,8 @@ private:
         generateVenue({.seed = 5, .tickets = _tickets, .events = 2, .showsPerEvent = 4}).serveOn(_server);
         // The screen's requests come without a token.
         _server.setRequireAuthorization(false);
+        // The server's own work on a page is not what is timed.
+        _server.setAnswersPagesAhead(true);
         _server.addUser("agent@venue.test", "bench pass", Json{{"@id", "/api/users/1"}});
         _apiSettings->host = _server.host();
         _client = std::make_shared<AccessControlApiClient>(
@@ -151,6 +162,7 @@ void BM_DownloadTickets(benchmark::State& state) {
     std::int64_t downloaded = 0;
     Clock::duration total{};
     Clock::duration writing{};
+    Clock::duration clientCpu{};
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir folder;
@@ -177,9 +189,11 @@ void BM_DownloadTickets(benchmark::State& state) {
         state.ResumeTiming();
 
         const auto start = Clock::now();
+        const auto cpuAtStart = threadCpuTime();
         auto started = downloader->download(criteria, false, false, true);
         loop.exec();
         total += Clock::now() - start;
+        clientCpu += threadCpuTime() - cpuAtStart;
         writing += table->spent;
         downloaded += last.current;
         if (!error.empty()) {
@@ -191,6 +205,9 @@ void BM_DownloadTickets(benchmark::State& state) {
     state.SetItemsProcessed(downloaded);
     state.counters["tickets"] = static_cast<double>(loopback.tickets());
     state.counters["db_write_share_%"] = 100.0 * Seconds(writing).count() / Seconds(total).count();
+    // The client thread's own work, which a busy machine does not stretch.
+    state.counters["client_cpu_us_per_ticket"] =
+        1e6 * Seconds(clientCpu).count() / static_cast<double>(std::max<std::int64_t>(downloaded, 1));
 }
 // Two runs each: the first download of a process also pays for growing its heap.
 BENCHMARK(BM_DownloadTickets)
@@ -201,28 +218,35 @@ BENCHMARK(BM_DownloadTickets)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);
 
-// The longest time the event loop went without a pass, by a zero timer that runs at every pass.
+// The longest time the event loop went without a pass, by a zero timer that runs at every pass; and the most
+// CPU time the loop's thread spent between two passes, which a busy machine does not stretch.
 class LoopGapProbe {
 public:
     LoopGapProbe() {
         QObject::connect(&_timer, &QTimer::timeout, [this] {
             const auto now = Clock::now();
+            const auto cpu = threadCpuTime();
             if (now - _last > _longest) {
                 _longest = now - _last;
                 _where = describe ? describe() : std::string();
             }
+            _longestBusy = std::max(_longestBusy, cpu - _lastCpu);
             _last = now;
+            _lastCpu = cpu;
         });
     }
     void start() {
         _last = Clock::now();
+        _lastCpu = threadCpuTime();
         _longest = {};
+        _longestBusy = {};
         _timer.start(0);
     }
     Clock::duration stop() {
         _timer.stop();
         return _longest;
     }
+    Clock::duration longestBusy() const { return _longestBusy; }
     // Where the run stood when the longest gap ended.
     std::function<std::string()> describe;
     const std::string& where() const { return _where; }
@@ -230,7 +254,9 @@ public:
 private:
     QTimer _timer;
     Clock::time_point _last;
+    Clock::duration _lastCpu{};
     Clock::duration _longest{};
+    Clock::duration _longestBusy{};
     std::string _where;
 };
 
@@ -243,6 +269,8 @@ void BM_DownloadScreen(benchmark::State& state) {
     std::int64_t downloaded = 0;
     Clock::duration total{};
     Clock::duration longestGap{};
+    Clock::duration longestBusy{};
+    Clock::duration loopCpu{};
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir folder;
@@ -284,6 +312,7 @@ void BM_DownloadScreen(benchmark::State& state) {
         state.ResumeTiming();
 
         const auto start = Clock::now();
+        const auto cpuAtStart = threadCpuTime();
         probe.start();
         auto* screen = new DownloadTicketsScreen(
             {{QStringLiteral("start"), QDateTime(QDate(2026, 6, 1), QTime(0, 0))},
@@ -307,7 +336,9 @@ void BM_DownloadScreen(benchmark::State& state) {
         navigator->resetTo(screen, QStringLiteral("/download_tickets"));
         loop.exec();
         total += Clock::now() - start;
+        loopCpu += threadCpuTime() - cpuAtStart;
         longestGap = std::max(longestGap, probe.stop());
+        longestBusy = std::max(longestBusy, probe.longestBusy());
         std::fprintf(stderr, "longest loop gap at: %s\n", probe.where().c_str());
 
         state.PauseTiming();
@@ -325,6 +356,9 @@ void BM_DownloadScreen(benchmark::State& state) {
     using Milliseconds = std::chrono::duration<double, std::milli>;
     state.counters["tickets_per_s"] = static_cast<double>(downloaded) / Seconds(total).count();
     state.counters["longest_loop_gap_ms"] = Milliseconds(longestGap).count();
+    state.counters["longest_loop_busy_ms"] = Milliseconds(longestBusy).count();
+    state.counters["loop_cpu_us_per_ticket"] =
+        1e6 * Seconds(loopCpu).count() / static_cast<double>(std::max<std::int64_t>(downloaded, 1));
     ServiceLocator::instance().reset();
 }
 BENCHMARK(BM_DownloadScreen)->Arg(200)->Arg(500)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);

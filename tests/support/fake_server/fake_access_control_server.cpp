@@ -433,6 +433,10 @@ std::optional<FakeAnswer> FakeAccessControlServer::resource(const RecordedReques
             }
             try {
                 const std::string page = _lists.answer(endpoint, ListQuery::parse(request.query));
+                if (_lists.hasPageToPrepare()) {
+                    // After this answer is written, before the next request comes.
+                    QTimer::singleShot(0, this, [this] { _lists.prepareNextPage(); });
+                }
                 return FakeAnswer{200, QByteArray::fromStdString(page), "application/ld+json", {}};
             } catch (const std::invalid_argument& error) {
                 return jsonAnswer(400, {{"hydra:description", error.what()}});

@@ -122,6 +122,9 @@ public:
     std::string lastToken() const { return _lastToken; }
     std::string lastRefreshToken() const { return _lastRefreshToken; }
     void setRequireAuthorization(bool required) { _requireAuthorization = required; }
+    // Benchmarks: once a page along the ids is answered, the next one is made ready before it is asked for,
+    // so what is timed is the client. The collections must not change while it is on.
+    void setAnswersPagesAhead(bool ahead) { _lists.setAnswersAhead(ahead); }
 
     // In-memory resources served as JSON-LD lists under their endpoint, readable by id and postable.
     void setCollection(const QString& endpoint, std::vector<Json> items);

@@ -212,7 +212,7 @@ ListQuery ListQuery::parse(const QList<QPair<QString, QString>>& query) {
 ListResponder::Index& ListResponder::indexOf(const QString& endpoint, const std::vector<Json>& items) {
     Index& index = _indexes[endpoint];
     if (index.data != items.data() || index.size != items.size()) {
-        index = Index{items.data(), items.size(), {}, {}, false, false};
+        index = Index{items.data(), items.size(), {}, {}, false, false, {}};
     }
     return index;
 }
@@ -301,6 +301,9 @@ bool ListResponder::matchesAll(const Json& value, const std::vector<Step>& steps
 }
 
 bool ListResponder::matches(const Json& item, const std::vector<ListFilter>& filters) {
+    if (_ahead && item.is_object()) {
+        return matchesRemembered(item, filters);
+    }
     std::vector<Step> steps;
     steps.reserve(filters.size());
     for (const ListFilter& filter : filters) {
@@ -309,7 +312,141 @@ bool ListResponder::matches(const Json& item, const std::vector<ListFilter>& fil
     return matchesAll(item, steps);
 }
 
+namespace {
+
+// The same text for two queries that ask for the same page.
+std::string listQueryKey(const ListQuery& query) {
+    std::string key = std::to_string(query.limit) + "|" + std::to_string(query.page) + "|" +
+                      (query.afterId ? std::to_string(*query.afterId) : "-") + "|" +
+                      (query.orderById ? "1" : "0") + (query.partial ? "1" : "0");
+    for (const ListFilter& filter : query.filters) {
+        key += "|";
+        for (const std::string& step : filter.path) {
+            key += step + ".";
+        }
+        key += std::to_string(static_cast<int>(filter.kind)) + ":" + std::to_string(filter.instantMicros);
+        for (const std::string& value : filter.values) {
+            key += ":" + value;
+        }
+    }
+    return key;
+}
+
+} // namespace
+
+bool ListResponder::matchesRemembered(const Json& item, const std::vector<ListFilter>& filters) {
+    // As matchesAll goes on from an object: by the filters' first keys. A group that walks relations is
+    // worked out once per item; the others, such as the updatedAt window of each run, every time.
+    std::map<std::string_view, std::vector<Step>> groups;
+    for (const ListFilter& filter : filters) {
+        groups[filter.path.front()].push_back({&filter, 1});
+    }
+    for (const auto& group : groups) {
+        // Named, not bound: clang 14 lambdas cannot capture a structured binding.
+        const std::string_view key = group.first;
+        const std::vector<Step>& steps = group.second;
+        const auto test = [&] {
+            const Json* child = childOf(item, std::string(key));
+            return child != nullptr && matchesAll(*child, steps);
+        };
+        const bool walks = std::any_of(steps.begin(), steps.end(),
+                                       [](const Step& step) { return step.filter->path.size() > 1; });
+        if (!walks) {
+            if (!test()) {
+                return false;
+            }
+            continue;
+        }
+        std::string groupKey;
+        for (const Step& step : steps) {
+            ListQuery alone;
+            alone.filters.push_back(*step.filter);
+            groupKey += listQueryKey(alone);
+        }
+        auto& known = _matchesOfGroup[groupKey];
+        const auto found = known.find(&item);
+        const bool kept = found != known.end() ? found->second : known.emplace(&item, test()).first->second;
+        if (!kept) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void ListResponder::setAnswersAhead(bool ahead) {
+    _ahead = ahead;
+    _next.reset();
+    _prepared.reset();
+}
+
 std::string ListResponder::answer(const QString& endpoint, const ListQuery& query) {
+    if (!_ahead) {
+        return answerNow(endpoint, query);
+    }
+    const auto collection = _collections.find(endpoint);
+    const bool ready = _prepared && _prepared->endpoint == endpoint &&
+                       _prepared->query == listQueryKey(query) && collection != _collections.end() &&
+                       _prepared->data == collection->second.data() &&
+                       _prepared->size == collection->second.size();
+    std::string text;
+    std::int64_t lastNumber = -1;
+    bool full = false;
+    if (ready) {
+        text = std::move(_prepared->text);
+        lastNumber = _prepared->lastNumber;
+        full = _prepared->full;
+    } else {
+        text = answerNow(endpoint, query);
+        lastNumber = _lastNumber;
+        full = _lastPageFull;
+    }
+    _prepared.reset();
+    _next.reset();
+    if ((query.afterId || query.orderById) && full && lastNumber >= 0) {
+        ListQuery next = query;
+        next.afterId = lastNumber;
+        _next.emplace(endpoint, std::move(next));
+    }
+    return text;
+}
+
+void ListResponder::prepareNextPage() {
+    if (!_next) {
+        return;
+    }
+    const auto [endpoint, query] = std::move(*_next);
+    _next.reset();
+    const auto collection = _collections.find(endpoint);
+    if (collection == _collections.end()) {
+        return;
+    }
+    std::string text = answerNow(endpoint, query);
+    _prepared = Prepared{endpoint,
+                         listQueryKey(query),
+                         collection->second.data(),
+                         collection->second.size(),
+                         std::move(text),
+                         _lastNumber,
+                         _lastPageFull};
+}
+
+std::string ListResponder::textOf(const QString& endpoint, const std::vector<Json>& items,
+                                  std::size_t position) {
+    if (!_ahead) {
+        return items[position].dump();
+    }
+    Index& index = indexOf(endpoint, items);
+    if (index.texts.empty()) {
+        index.texts.resize(items.size());
+    }
+    std::string& text = index.texts[position];
+    if (text.empty()) {
+        text = items[position].dump();
+    }
+    return text;
+}
+
+std::string ListResponder::answerNow(const QString& endpoint, const ListQuery& query) {
     const auto collection = _collections.find(endpoint);
     static const std::vector<Json> none;
     const std::vector<Json>& items = collection == _collections.end() ? none : collection->second;
@@ -319,6 +456,8 @@ std::string ListResponder::answer(const QString& endpoint, const ListQuery& quer
     // Written straight from the collection: a page of large records is not copied first.
     std::string members;
     // Takes one item in the answer's order; false once a partial page is full.
+    _lastNumber = -1;
+    std::int64_t taken = 0;
     const auto take = [&](std::size_t position) {
         const bool pageFull = matched >= skip + query.limit;
         if (pageFull && query.partial) {
@@ -327,7 +466,9 @@ std::string ListResponder::answer(const QString& endpoint, const ListQuery& quer
         if (matches(items[position], query.filters)) {
             if (matched >= skip && !pageFull) {
                 members += members.empty() ? "" : ",";
-                members += items[position].dump();
+                members += textOf(endpoint, items, position);
+                ++taken;
+                _lastNumber = bareNumberOf(items[position]);
             }
             ++matched;
         }
@@ -358,6 +499,7 @@ std::string ListResponder::answer(const QString& endpoint, const ListQuery& quer
         for (std::size_t i = 0; i < items.size() && take(i); ++i) {
         }
     }
+    _lastPageFull = query.limit > 0 && taken == query.limit;
     std::string document = "{\"hydra:member\":[" + members + "]";
     if (!query.partial) {
         document += ",\"hydra:totalItems\":" + std::to_string(matched);

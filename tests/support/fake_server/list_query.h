@@ -67,6 +67,12 @@ public:
     // page leaves the count out.
     std::string answer(const QString& endpoint, const ListQuery& query);
 
+    // Answering ahead: after a full page along the ids, the page from its last id on is the one
+    // prepareNextPage makes ready, and answer gives it without working it out again.
+    void setAnswersAhead(bool ahead);
+    bool hasPageToPrepare() const { return _next.has_value(); }
+    void prepareNextPage();
+
     // The item whose "@id" (else "id") is this IRI, in the collection it lives under; nullptr when none.
     const Json* resolve(const std::string& iri);
 
@@ -78,6 +84,8 @@ private:
         std::unordered_map<std::string, std::size_t> byIri;
         bool numbersBuilt = false;
         bool irisBuilt = false;
+        // Answering ahead, where items do not change: each item's text, written once.
+        std::vector<std::string> texts;
     };
 
     Index& indexOf(const QString& endpoint, const std::vector<Json>& items);
@@ -88,11 +96,34 @@ private:
         std::size_t depth;
     };
     bool matches(const Json& item, const std::vector<ListFilter>& filters);
+    bool matchesRemembered(const Json& item, const std::vector<ListFilter>& filters);
     bool matchesAll(const Json& value, const std::vector<Step>& steps);
     const Json* childOf(const Json& value, const std::string& key);
 
+    std::string answerNow(const QString& endpoint, const ListQuery& query);
+    std::string textOf(const QString& endpoint, const std::vector<Json>& items, std::size_t position);
+
+    // A page answered ahead, for the query it answers over the collection as it then stood.
+    struct Prepared {
+        QString endpoint;
+        std::string query;
+        const Json* data = nullptr;
+        std::size_t size = 0;
+        std::string text;
+        std::int64_t lastNumber = -1;
+        bool full = false;
+    };
+
     const Collections& _collections;
     std::map<QString, Index> _indexes;
+    bool _ahead = false;
+    // Answering ahead: the outcome of each group of filters that walks relations, per item.
+    std::map<std::string, std::unordered_map<const Json*, bool>> _matchesOfGroup;
+    std::optional<std::pair<QString, ListQuery>> _next;
+    std::optional<Prepared> _prepared;
+    // The bare number of the last item of the last page worked out, and whether that page was full.
+    std::int64_t _lastNumber = -1;
+    bool _lastPageFull = false;
 };
 
 // The text after the last "/" of an item's "@id" (else "id"); "" when it has none.

@@ -244,9 +244,9 @@ private:
         }
     }
 
-    // Writes one page; the rows are committed before the next request, so a cursor never runs ahead of them.
-    // A page that arrives after a cancel is dropped; one whose write was under way is not counted, so a retry
-    // fetches it again.
+    // Writes one page; the rows are committed before the next page is taken in, so a cursor never runs ahead
+    // of them. A page that arrives after a cancel is dropped; one whose write was under way is not counted,
+    // so a retry fetches it again.
     QCoro::Task<> writePage(Run& run, std::vector<T> items) {
         if (cancelled(run)) {
             co_return;
@@ -317,6 +317,27 @@ private:
         co_await finish(run, std::move(next), std::move(message));
     }
 
+    // One batch along the ids. The repository is held by the request, which may outlive the run: a request
+    // sent ahead is let go when the run stops before it is needed.
+    static QCoro::Task<std::vector<T>> fetchBatch(std::shared_ptr<RepositoryInterface<T>> server,
+                                                  FindArgs args) {
+        co_return co_await server->find(std::move(args));
+    }
+
+    QCoro::Task<std::vector<T>> requestBatch(const Run& run, const std::optional<std::string>& cursor,
+                                             int batch, std::int64_t pageSize) {
+        Json query = run.query;
+        if (cursor && !cursor->empty()) {
+            query["id[gt]"] = *cursor;
+        } else {
+            query.erase("id[gt]");
+        }
+        query = download_query::sortedByKey(query);
+        log::d("Fetching batch " + std::to_string(batch) + " from cursor " + cursor.value_or("null") + " (" +
+               std::to_string(_current) + "/" + std::to_string(_total) + " items)");
+        return fetchBatch(_server, FindArgs{std::move(query), pageSize, std::nullopt});
+    }
+
     QCoro::Task<> idCursorMode(Run& run, std::int64_t pageSize) {
         log::i("Total items to download: " + std::to_string(_total) + " (" + std::to_string(pageSize) +
                " items/page, cursor: null)");
@@ -324,19 +345,15 @@ private:
         int batch = 0;
         bool consumed = false;
         bool aborted = false;
+        // The next batch is asked for as soon as this one's last id is known, and comes down and is read
+        // while this one is written; it is awaited only after that write, so the pages still land in order.
+        std::optional<QCoro::Task<std::vector<T>>> ahead;
         while (!cancelled(run)) {
-            Json query = run.query;
-            if (cursor && !cursor->empty()) {
-                query["id[gt]"] = *cursor;
-            } else {
-                query.erase("id[gt]");
+            if (!ahead) {
+                ahead = requestBatch(run, cursor, ++batch, pageSize);
             }
-            query = download_query::sortedByKey(query);
-            ++batch;
-            log::d("Fetching batch " + std::to_string(batch) + " from cursor " + cursor.value_or("null") +
-                   " (" + std::to_string(_current) + "/" + std::to_string(_total) + " items)");
-            FindArgs args{query, pageSize, std::nullopt};
-            std::vector<T> items = co_await _server->find(std::move(args));
+            std::vector<T> items = co_await *ahead;
+            ahead.reset();
             if (cancelled(run)) {
                 break;
             }
@@ -347,6 +364,10 @@ private:
             }
             const auto received = static_cast<std::int64_t>(items.size());
             const std::optional<std::string> lastId = Synchronization::toBareId(items.back().id);
+            const bool advances = lastId && !lastId->empty() && lastId != cursor;
+            if (advances && received >= pageSize) {
+                ahead = requestBatch(run, lastId, ++batch, pageSize);
+            }
             co_await writePage(run, std::move(items));
             if (cancelled(run)) {
                 break;
@@ -362,9 +383,9 @@ private:
                 break;
             }
             _lastCursorId = lastId;
-            log::d("Batch " + std::to_string(batch) + " completed - Downloaded " + std::to_string(received) +
-                   " items (Total: " + std::to_string(_current) + "/" + std::to_string(_total) +
-                   ", next cursor: " + *lastId + ")");
+            log::d("Batch " + std::to_string(batch - (ahead ? 1 : 0)) + " completed - Downloaded " +
+                   std::to_string(received) + " items (Total: " + std::to_string(_current) + "/" +
+                   std::to_string(_total) + ", next cursor: " + *lastId + ")");
             if (received < pageSize) {
                 consumed = true;
                 break;

@@ -5,6 +5,9 @@
 #include "core/domain/repository/repository_interface.h"
 #include "infrastructure/http_client/repository/query_parameters.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -60,14 +63,25 @@ protected:
             parameters["page"] = *offset;
         }
         const HttpAnswer answer = co_await getWithReconnect(toQueryParameters(parameters));
-        try {
-            co_return readMembers(answer.body);
-        } catch (const std::exception&) {
+        // A page of a download is hundreds of records: it is read on a worker thread while the logic thread
+        // goes on, writing the page before it. The answer lives in this frame until the reading is over.
+        auto reading = QtConcurrent::run([reader = _reader, body = &answer.body] {
+            MembersReading read;
+            try {
+                read.entities = readMembersWith(reader, *body);
+            } catch (const std::exception&) {
+                read.failed = true;
+            }
+            return read;
+        });
+        MembersReading read = co_await reading;
+        if (read.failed) {
             if (!parameters.contains("response")) {
                 parameters["response"] = answer.body;
             }
             throw ApiError(parameters.dump(), answer.status, answer.body);
         }
+        co_return std::move(read.entities);
     }
 
     // The number of entities that match; the caller's limit is replaced by 0.
@@ -111,16 +125,20 @@ protected:
     }
 
     // The entities of a JSON-LD list, in the server's order; throws when the body is not one.
-    std::vector<T> readMembers(const std::string& body) const {
-        const Json document = json::parse(body);
+    std::vector<T> readMembers(const std::string& body) const { return readMembersWith(_reader, body); }
+
+    // The same with the reader given, so that a worker thread can read without the repository.
+    static std::vector<T> readMembersWith(const Reader& reader, const std::string& body) {
+        Json document = json::parse(body);
         const auto members = document.find("hydra:member");
         if (members == document.end() || !members->is_array()) {
             throw JsonReadError("The answer has no list under \"hydra:member\"");
         }
         std::vector<T> entities;
         entities.reserve(members->size());
-        for (const auto& member : *members) {
-            entities.push_back(_reader(member));
+        // Each member is handed over, not copied: the document is this reading's own.
+        for (auto& member : *members) {
+            entities.push_back(reader(std::move(member)));
         }
         return entities;
     }
@@ -158,6 +176,12 @@ protected:
     virtual bool answersWithFallback(int status) const { return status == 409 || status == 599; }
 
 private:
+    // What a worker thread read of a list: the entities, or a failure the logic thread reports.
+    struct MembersReading {
+        std::vector<T> entities;
+        bool failed = false;
+    };
+
     T readPosted(const HttpAnswer& answer, T fallback) const {
         if (answersWithFallback(answer.status)) {
             return fallback;

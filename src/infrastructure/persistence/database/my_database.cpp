@@ -38,6 +38,12 @@ SQLite::Statement& rewound(SQLite::Statement& statement) {
     return statement;
 }
 
+// In place of SQLite's own checkpoint after a commit, which copies the log into the file on the logic thread.
+int afterWalCommit(void* frames, sqlite3*, const char*, int logFrames) {
+    static_cast<MyDatabase::WalFrames*>(frames)->afterCommit(logFrames);
+    return SQLITE_OK;
+}
+
 } // namespace
 
 MyDatabase::MyDatabase() : MyDatabase(FolderSource(&MyDatabase::documentsFolder)) {}
@@ -121,6 +127,10 @@ void MyDatabase::open() {
             log::w("The local database runs in journal mode " + mode);
         }
         _connection = std::move(connection);
+        if (_writeAheadLog) {
+            _walFrames.checkpointer = std::make_unique<db::WalCheckpointer>(_filePath);
+            sqlite3_wal_hook(_connection->getHandle(), &afterWalCommit, &_walFrames);
+        }
         _state = State::open;
     } catch (const std::exception& error) {
         log::e("The local database cannot be opened", error.what());
@@ -184,16 +194,14 @@ namespace {
 
 // Lets one transaction commit without waiting for the disk, then puts the full sync back for every other
 // write: a stamp's commit still reaches the disk before it returns, and with it every commit before it.
-// Such a transaction checkpoints the log in larger batches too: the index pages that the pages of a download
-// touch again and again are copied into the file and synced once per batch instead of once every few pages.
 class DeferredSync {
 public:
     explicit DeferredSync(SQLite::Database& connection) : _connection(connection) {
-        _connection.exec("PRAGMA synchronous = NORMAL; PRAGMA wal_autocheckpoint = 4096");
+        _connection.exec("PRAGMA synchronous = NORMAL");
     }
     ~DeferredSync() {
         try {
-            _connection.exec("PRAGMA synchronous = FULL; PRAGMA wal_autocheckpoint = 1000");
+            _connection.exec("PRAGMA synchronous = FULL");
         } catch (const std::exception& error) {
             log::e("The full sync of the local database could not be restored", error.what());
         }
@@ -254,6 +262,26 @@ std::int64_t MyDatabase::countOf(SQLite::Statement& query) {
     const std::int64_t count = query.executeStep() ? query.getColumn(0).getInt64() : 0;
     query.reset();
     return count;
+}
+
+void MyDatabase::WalFrames::afterCommit(int frames) {
+    count = frames;
+    if (frames >= kBackgroundCheckpointFrames && checkpointer) {
+        checkpointer->startInBackground();
+    }
+}
+
+bool MyDatabase::writeAheadLogIsLong() const {
+    return _walFrames.count >= kLongLogFrames;
+}
+
+QCoro::Task<void> MyDatabase::makeWritesDurableInBackground() {
+    connection();
+    if (!_writeAheadLog || !_walFrames.checkpointer) {
+        co_return; // every commit was synced
+    }
+    co_await _walFrames.checkpointer->checkpoint();
+    _walFrames.count = 0;
 }
 
 void MyDatabase::makeWritesDurable() {

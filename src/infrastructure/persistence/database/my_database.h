@@ -5,8 +5,11 @@
 #include "infrastructure/persistence/database/record_rows.h"
 #include "infrastructure/persistence/database/row_batch.h"
 #include "infrastructure/persistence/database/table_mapping.h"
+#include "infrastructure/persistence/database/wal_checkpointer.h"
 
 #include <QString>
+
+#include <qcoro/qcorotask.h>
 
 #include <exception>
 #include <functional>
@@ -263,6 +266,21 @@ public:
     // Returns once every committed write is in the database file itself and synced; fails when a reader
     // keeps that from completing.
     void makeWritesDurable();
+    // The same on a worker thread through a connection of its own, while the logic thread goes on.
+    QCoro::Task<void> makeWritesDurableInBackground();
+    // The log has grown long enough that a writer should wait for its checkpoint:
+    // the log restarts only once it is copied whole, and a download would otherwise grow it without end.
+    bool writeAheadLogIsLong() const;
+
+    // The length of the write-ahead log after the last commit, and the worker that copies it into the file.
+    struct WalFrames {
+        // 32 MB of 8 KB pages: fewer syncs of the file than SQLite's own batch of 1000 while a download
+        // writes.
+        static constexpr int kBackgroundCheckpointFrames = 4096;
+        int count = 0;
+        std::unique_ptr<db::WalCheckpointer> checkpointer;
+        void afterCommit(int frames);
+    };
 
     // The manual ticket search on a read-only connection of its own, off the logic thread; the first call
     // opens the file.
@@ -303,6 +321,9 @@ private:
     int _transactionDepth = 0;
     // Only a write-ahead log keeps a commit whole when its sync is deferred.
     bool _writeAheadLog = false;
+    // 128 MB: past it a download waits for the log's checkpoint before its next page.
+    static constexpr int kLongLogFrames = 16384;
+    WalFrames _walFrames;
     // The statements die before the connection they were prepared on.
     std::unique_ptr<SQLite::Database> _connection;
     std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> _statements;

@@ -539,7 +539,9 @@ TEST(DownloadStop, AFailedWriteStopsWithAnErrorAndKeepsTheCursor) {
     runTask(rig.downloader->download(Json::object(), false, false));
     EXPECT_EQ(rig.events.errors, std::vector<std::string>{"disk full"});
     EXPECT_FALSE(rig.events.done());
-    EXPECT_EQ(rig.server->finds.size(), 2u);
+    // The page written, the one that failed, and the third asked for while it was written; none after.
+    EXPECT_EQ(rig.server->finds.size(), 3u);
+    EXPECT_EQ(rig.table->writes.size(), 1u);
     EXPECT_EQ(rig.cursor->stored->synchronizedAt.microsecondsSinceEpoch(), 0);
 }
 

@@ -1,4 +1,5 @@
 #include "database_test_fixture.h"
+#include "tests/support/run_task.h"
 
 #include "core/domain/model/barcode_audit.h"
 #include "core/domain/model/catalogue.h"
@@ -233,14 +234,16 @@ TEST_F(TicketQueriesTest, APageWithABadPartLeavesNothingOfThePage) {
     }
 }
 
-// What a copy of the database file alone (no log beside it) holds of ticket T1: what a power cut keeps
-// at most.
-std::int64_t ticketsInTheFileAlone(const QString& folder, const QString& copyFolder) {
+// What a copy of the database file alone (no log beside it) holds of a ticket: what a power cut keeps at
+// most.
+std::int64_t ticketsInTheFileAlone(const QString& folder, const QString& copyFolder, const char* id = "T1") {
     const QString copy = QDir(copyFolder).filePath("alone.sqlite");
     QFile::remove(copy);
     EXPECT_TRUE(QFile::copy(QDir(folder).filePath(MyDatabase::fileName), copy));
     SQLite::Database alone(copy.toStdString(), SQLite::OPEN_READONLY);
-    return alone.execAndGet("SELECT COUNT(*) FROM tickets WHERE id = 'T1'").getInt64();
+    SQLite::Statement count(alone, "SELECT COUNT(*) FROM tickets WHERE id = ?");
+    count.bind(1, id);
+    return count.executeStep() ? count.getColumn(0).getInt64() : -1;
 }
 
 TEST_F(TicketQueriesTest, PagesReachTheFileWhenMadeDurableWhileEveryOtherCommitStillWaitsForTheDisk) {
@@ -258,11 +261,15 @@ TEST_F(TicketQueriesTest, PagesReachTheFileWhenMadeDurableWhileEveryOtherCommitS
     database.makeWritesDurable();
     EXPECT_EQ(ticketsInTheFileAlone(tempPath(), copies.path()), 1);
 
-    // A page, written or refused by SQLite, leaves the full sync and the usual checkpoints on for the writes
-    // that follow it, the stamps'.
+    // The same through the worker's own connection, while this one stays open for writes.
+    database.insertOrUpdateAllTicketsJson({plainTicket("T2", "Z")});
+    test::runTask(database.makeWritesDurableInBackground());
+    EXPECT_EQ(ticketsInTheFileAlone(tempPath(), copies.path(), "T2"), 1);
+
+    // A page, written or refused by SQLite, leaves the full sync on for the writes that follow it, the
+    // stamps'.
     auto expectUsualSettings = [this] {
         EXPECT_EQ(database.connection().execAndGet("PRAGMA synchronous").getInt(), 2);
-        EXPECT_EQ(database.connection().execAndGet("PRAGMA wal_autocheckpoint").getInt(), 1000);
     };
     expectUsualSettings();
     database.connection().exec(

@@ -19,12 +19,12 @@ public:
     }
     QCoro::Task<void> insertOrUpdateAll(std::vector<Ticket> tickets) override {
         myDatabase().insertOrUpdateAllTickets(tickets);
-        co_return;
+        if (myDatabase().writeAheadLogIsLong()) {
+            co_await myDatabase().makeWritesDurableInBackground();
+        }
     }
-    QCoro::Task<void> makeWritesDurable() override {
-        myDatabase().makeWritesDurable();
-        co_return;
-    }
+    // The log is copied into the file on a worker thread: the screen goes on meanwhile.
+    QCoro::Task<void> makeWritesDurable() override { co_await myDatabase().makeWritesDurableInBackground(); }
     QCoro::Task<void> deleteAll() override {
         myDatabase().deleteAllTickets();
         co_return;
