@@ -183,7 +183,9 @@ TEST_F(ScanRoadTest, AMarkDownAndTheEntryItCancelsAreWrittenTogetherOrNotAtAll) 
         "'/api/barcode_audits/71' BEGIN SELECT RAISE(ABORT, 'disk full'); END;");
     ASSERT_TRUE(openScan());
     scan(QStringLiteral("VALID-1"));
+    ASSERT_NE(openTicketDetails(), nullptr);
     click(QStringLiteral("scanMarkDownButton"));
+    settle();
     click(QStringLiteral("markDownConfirmButton"));
 
     const auto stamps = storedStamps();
