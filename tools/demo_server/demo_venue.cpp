@@ -110,8 +110,8 @@ std::string kindOf(const DemoVenueFacts& facts, const Json& ticket, const Json& 
 
 std::string noteOf(const std::string& kind) {
     static const std::map<std::string, std::string> notes{
-        {sample_kind::valid, "enters once, after the main zone's survey; a second scan says already entered"},
-        {sample_kind::survey, "its price also asks an optional survey"},
+        {sample_kind::valid, "enters once; a second scan says already entered"},
+        {sample_kind::survey, "its price asks a survey, which holds the entry until it is answered"},
         {sample_kind::alreadyEntered, "stamped earlier at Gate A"},
         {sample_kind::notValidToday, "its show is on a later day"},
         {sample_kind::otherZone, "its price is not sold at the main zone"},
