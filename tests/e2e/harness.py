@@ -81,8 +81,8 @@ class DemoServer:
     """quorvel-demo-server on a free port, its stamps in a file of the test's own folder."""
 
     def __init__(self, build, folder, port=None, tickets=20000, samples=2):
-        self.build = Path(build)
-        self.folder = Path(folder)
+        self.build = Path(build).resolve()
+        self.folder = Path(folder).resolve()
         self.folder.mkdir(parents=True, exist_ok=True)
         self.port = port or free_port()
         self.tickets = tickets
@@ -219,8 +219,9 @@ class Program:
     documents folders inside the test's folder, so nothing of the machine's user is read or written."""
 
     def __init__(self, build, folder, display, port, width=1280, height=720):
-        self.build = Path(build)
-        self.folder = Path(folder)
+        # Absolute: the program runs with its own folder as working directory.
+        self.build = Path(build).resolve()
+        self.folder = Path(folder).resolve()
         self.display = display
         self.install = self.folder / "program"
         self.home = self.folder / "home"
@@ -503,6 +504,7 @@ class _Step:
 def run_session(build, out, label, body, samples=2, relay=False):
     """A fresh output folder, a display, the demo server (behind a relay that can be shut, when asked) and the
     program; `body(program, server, relay, steps)` drives them. Gives the exit code of the test."""
+    build, out = Path(build).resolve(), Path(out).resolve()
     shutil.rmtree(out, ignore_errors=True)
     Path(out).mkdir(parents=True)
     display = Display()

@@ -8,6 +8,7 @@
 #include "ui/theme/custom_theme.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 
@@ -100,6 +101,9 @@ QWidget* ScanTicketTopDetailWidget::_buildTextContent(const TopDetailLine& line)
         } else {
             label->setText(text);
             _elided.push_back({label, text});
+            // Elided on the label's own resize: the line's resize comes before its layout has placed the
+            // labels.
+            label->installEventFilter(this);
         }
         column->addWidget(label);
     };
@@ -115,16 +119,16 @@ QWidget* ScanTicketTopDetailWidget::_buildTextContent(const TopDetailLine& line)
     return content;
 }
 
-void ScanTicketTopDetailWidget::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    elide();
-}
-
-void ScanTicketTopDetailWidget::elide() {
-    for (const auto& [label, text] : _elided) {
-        const int room = std::max(10, label->width());
-        label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, room));
+bool ScanTicketTopDetailWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize) {
+        for (const auto& [label, text] : _elided) {
+            if (label == watched) {
+                const int room = std::max(10, label->width());
+                label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, room));
+            }
+        }
     }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ScanTicketTopDetailWidget::paintEvent(QPaintEvent*) {

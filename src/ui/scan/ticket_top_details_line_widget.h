@@ -28,12 +28,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* _buildLeftIcon(const TopDetailLine& line, const QColor& color);
     QWidget* _buildTextContent(const TopDetailLine& line);
-    void elide();
 
     struct ElidedText {
         QLabel* label = nullptr;
