@@ -95,10 +95,16 @@ void ScanDisplayTicketWidget::setConfig(const Config& config) {
     _color = QColor::fromRgba(resultStatusColor(state));
     _button = resultPanelButton(state);
     setProperty("verdictColour", _color);
-    _block->setStyleSheet(QStringLiteral("QWidget#scanResultColourBlock { background: %1; "
-                                         "border-top-left-radius: 3px; border-top-right-radius: 3px; "
-                                         "border-bottom-left-radius: 5px; border-bottom-right-radius: 5px; }")
-                              .arg(_color.name()));
+    const QString blockStyle =
+        QStringLiteral("QWidget#scanResultColourBlock { background: %1; "
+                       "border-top-left-radius: 3px; border-top-right-radius: 3px; "
+                       "border-bottom-left-radius: 5px; border-bottom-right-radius: 5px; }")
+            .arg(_color.name());
+    // A new style sheet polishes the block and everything in it again: only for a new colour, not at every
+    // redraw.
+    if (_block->styleSheet() != blockStyle) {
+        _block->setStyleSheet(blockStyle);
+    }
 
     _resume->setTicket(config.ticket);
     ScanStatusWidget::Config header;

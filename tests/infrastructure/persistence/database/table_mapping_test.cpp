@@ -13,14 +13,14 @@
 namespace quorvel {
 namespace {
 
-using json = nlohmann::ordered_json;
+using MappingJson = nlohmann::ordered_json;
 using db::Row;
 
 class TableMappingTest : public test::TempDirTest {
 protected:
     MyDatabase database{tempPath()};
 
-    Row row(const db::TableMapping& table, const json& fields) {
+    Row row(const db::TableMapping& table, const MappingJson& fields) {
         return Row::fromJson(table.schema(), fields);
     }
 
@@ -99,21 +99,22 @@ TEST_F(TableMappingTest, AnInsertLackingRequiredColumnsNamesEachByItsField) {
 
 struct AbsentFieldCase {
     std::string table;
-    json first;
-    json second; // the same key, with the field left null
+    MappingJson first;
+    MappingJson second; // the same key, with the field left null
     std::string field;
-    json afterInsert; // the field when only the second row was inserted into an empty table
-    json afterUpsert; // the field when the second row was upserted over the first
+    MappingJson afterInsert; // the field when only the second row was inserted into an empty table
+    MappingJson afterUpsert; // the field when the second row was upserted over the first
 };
 
 TEST_F(TableMappingTest, ANullFieldKeepsTheStoredValueOnUpsertAndTakesTheDefaultOnInsert) {
-    const json ticket = {{"id", "t1"}, {"show", "s1"}, {"status", 1}, {"purchasedAt", 1000}};
-    const json stamp = {{"id", "a1"},        {"ticket", "t1"}, {"zoneRule", "r1"},
-                        {"barcode", "B1"},   {"type", 1},      {"compostedAt", 5000},
-                        {"device", "d1"},    {"status", 0},    {"cancelBarcodeAudit", ""},
-                        {"surveyOption", ""}};
-    const json zoneEvent = {{"id", "ze1"}, {"zone", "z1"}, {"eventIri", "e1"}, {"zoneRulesIri", {"r1"}}};
-    auto with = [](json base, const std::string& key, json value) {
+    const MappingJson ticket = {{"id", "t1"}, {"show", "s1"}, {"status", 1}, {"purchasedAt", 1000}};
+    const MappingJson stamp = {{"id", "a1"},        {"ticket", "t1"}, {"zoneRule", "r1"},
+                               {"barcode", "B1"},   {"type", 1},      {"compostedAt", 5000},
+                               {"device", "d1"},    {"status", 0},    {"cancelBarcodeAudit", ""},
+                               {"surveyOption", ""}};
+    const MappingJson zoneEvent = {
+        {"id", "ze1"}, {"zone", "z1"}, {"eventIri", "e1"}, {"zoneRulesIri", {"r1"}}};
+    auto with = [](MappingJson base, const std::string& key, MappingJson value) {
         base[key] = std::move(value);
         return base;
     };
@@ -161,10 +162,10 @@ TEST_F(TableMappingTest, UpsertFindsTheRowByTheWholeKey) {
     EXPECT_EQ(users[1].text("lastname"), "Roe");
 
     // Stamps: the seven key columns, whatever the id; a stamp without barcode never meets another row.
-    const json stamp = {{"id", "local-1"},   {"ticket", "t1"}, {"zoneRule", "r1"},
-                        {"barcode", "B1"},   {"type", 1},      {"compostedAt", 10'000},
-                        {"device", "d1"},    {"status", 0},    {"cancelBarcodeAudit", ""},
-                        {"surveyOption", ""}};
+    const MappingJson stamp = {{"id", "local-1"},   {"ticket", "t1"}, {"zoneRule", "r1"},
+                               {"barcode", "B1"},   {"type", 1},      {"compostedAt", 10'000},
+                               {"device", "d1"},    {"status", 0},    {"cancelBarcodeAudit", ""},
+                               {"surveyOption", ""}};
     auto uploaded = stamp;
     uploaded["id"] = "/api/barcode_audits/77";
     uploaded["status"] = 1;
@@ -289,7 +290,7 @@ TEST_F(TableMappingTest, ALongBatchIsWrittenInListOrderWhateverColumnsItsRowsCar
     rows.push_back(row(partners, {{"id", "p3"}, {"name", "last word"}})); // in the same statement
     database.upsertAll(partners, rows);
 
-    std::map<std::string, json> names;
+    std::map<std::string, MappingJson> names;
     for (const auto& stored : database.selectAll(partners)) {
         names[*stored.text("id")] = stored.toJson()["name"];
     }
