@@ -3,7 +3,8 @@
 driven only through X input, as an agent meets it at an entrance.
 
 Login with the demo agent, the tutorial, the main zone, the first two events, their download, the résumé, Gate A,
-then barcodes typed as a keyboard-wedge scanner types them, then the log-out. Checked from outside: the demo
+then barcodes typed as a keyboard-wedge scanner types them, a ticket chosen by hand from the search, a survey
+answer, then the log-out. Checked from outside: the demo
 server's stamp file holds exactly the stamps the scans made, each once, and the program's database holds none
 still waiting. The window's title and a screenshot after every step go to <out>/steps; a failing step keeps its
 screenshot under its own name.
@@ -34,11 +35,8 @@ UNKNOWN_ONLINE = 0
 
 REPEAT_WINDOW_S = 5.0
 
-# The manual search of the scan screen is not on this branch yet: its step is skipped until it is, and the run
-# says so.
-SKIPPED_STEPS = {
-    "a ticket chosen by hand from the search": "the scan screen's manual search is not built yet",
-}
+# Steps that cannot run yet, with why: the run says so.
+SKIPPED_STEPS = {}
 
 
 class Road:
@@ -194,12 +192,28 @@ class Road:
                 time.sleep(left + 0.2)
             self.decision(valid)  # already entered: shown, not stamped again
 
+        with self.steps.step("a ticket chosen by hand from the search"):
+            self.pick_from_search(samples["valid"][1])
+
         with self.steps.step("a survey answer"):
             before = self.log
             self.decision(surveyed)
             if not self.answer_survey_if_held(before):
                 raise E2EError(f"no survey asked for {surveyed}, whose price asks one")
             self.expected.append((surveyed, ENTRY_AFTER_SURVEY))
+
+    def pick_from_search(self, barcode):
+        """Types a barcode without Enter, so that it is searched, and chooses the ticket found: shown, as valid,
+        with the "Stamp" button, and stamped by nobody (a ticket picked by hand is stamped by the agent)."""
+        p = self.program
+        p.type(barcode)
+        p.wait_colour("the found ticket's card", at.SEARCH_FIRST_CARD_STRIPE, at.GREEN)
+        p.click(*at.SEARCH_FIRST_CARD)
+        self.wait_log("the ticket chosen", r"Ticket selected with survey analysis")
+        # Its own survey analysis, read here so that the next step's analysis is not taken for this one.
+        self.wait_log("the chosen ticket's survey analysis", r"displaying ticket directly|Blocking survey detected")
+        p.wait_colour("the ticket shown as valid", at.RESULT_PANEL_COLOUR, at.GREEN)
+        p.wait_colour("the Stamp button", at.RESULT_STAMP_BUTTON, at.STAMP_BUTTON_DARK)
 
     def answer_survey_if_held(self, before):
         """Answers with the first option the survey that holds the ticket on display, if one does."""

@@ -24,8 +24,16 @@ SIDE_BAR_LOG_OUT = (30, 688)
 LOG_OUT_CONFIRM = (1050, 433)
 # The scan screen's survey column, beside the scan column: its first option.
 SURVEY_FIRST_OPTION = (860, 191)
+# The manual search's first card, under the search field, and its status stripe on the left.
+SEARCH_FIRST_CARD = (415, 320)
+SEARCH_FIRST_CARD_STRIPE = (94, 322)
+# The result panel: its status colour beside the button, and the dark "Stamp" button.
+RESULT_PANEL_COLOUR = (150, 630)
+RESULT_STAMP_BUTTON = (300, 650)
 
 TEAL = (14, 152, 154)
+GREEN = (0x27, 0xA8, 0x3C)
+STAMP_BUTTON_DARK = (0x33, 0x33, 0x33)
 # Points inside a teal button but off its text, to see it shown.
 TUTORIAL_SHOWN = (530, 575)
 PASSWORD_DIALOG_SHOWN = (1012, 450)

@@ -137,6 +137,7 @@ private:
             Json record = served(survey, survey.id);
             record["updatedAt"] = survey.lastUpdateAt->toIso8601String();
             add(venue_endpoint::surveys, std::move(record));
+            _surveys.push_back(std::make_shared<Survey>(std::move(survey)));
         }
     }
 
@@ -149,7 +150,8 @@ private:
             zone.active = z < 2;
             if (z == 0) {
                 auto surveyZone = std::make_shared<SurveyZone>();
-                surveyZone->survey = withId<Survey>(iri(venue_endpoint::surveys, 1));
+                // The zone carries its survey whole, as the scan screen's survey panel shows it from there.
+                surveyZone->survey = _surveys.front();
                 surveyZone->mode = "BLOCKING";
                 surveyZone->displayOrder = 1;
                 zone.surveyZones = SurveyZoneList{surveyZone};
@@ -452,6 +454,7 @@ private:
     std::mt19937_64 _random;
     GeneratedVenue _venue;
     std::vector<Show> _shows;
+    std::vector<std::shared_ptr<Survey>> _surveys;
     std::vector<std::vector<std::string>> _pricesOfShow;
     std::vector<std::string> _reducedPrices;
     std::vector<ZoneEventPtr> _mainZoneEvents;
