@@ -13,11 +13,7 @@ const QColor surveyAdmittedGreen(0x27, 0xA8, 0x3C);
 // turns a refused ticket green nor offers its "Stamp".
 TEST_F(ScanSurveyTest, WhileASurveyWaitsAndAfterItsAnswerThePanelOffersNoStampTheDecisionHolds) {
     zoneSurvey("CANCEL");
-    chooseGate("North");
-    database->insertOrUpdateAllGatePrices({GatePrice::fromJson(Json{{"@id", "/api/gate_prices/1"},
-                                                                    {"gate", "/api/gates/2"},
-                                                                    {"price", Json{{"@id", "/api/prices/8"}}},
-                                                                    {"type", 0}})});
+    chooseGateExcludingTicketGate1();
     struct Row {
         std::string name;
         QString barcode;

@@ -105,6 +105,16 @@ protected:
                                              {"surveyZones", {Json{{"survey", survey}, {"mode", mode}}}}})));
     }
 
+    // The gate North, whose price rule excludes the price of ticket GATE-1.
+    void chooseGateExcludingTicketGate1() {
+        chooseGate("North");
+        database->insertOrUpdateAllGatePrices(
+            {GatePrice::fromJson(Json{{"@id", "/api/gate_prices/1"},
+                                      {"gate", "/api/gates/2"},
+                                      {"price", Json{{"@id", "/api/prices/8"}}},
+                                      {"type", 0}})});
+    }
+
     std::vector<SurveyStamp> surveyStamps() const {
         SQLite::Database file(QDir(documentsFolder()).filePath(MyDatabase::fileName).toStdString());
         SQLite::Statement query(file,

@@ -85,11 +85,7 @@ TEST_F(ScanSurveyTest, ABlockingSurveyHoldsTheEntryUntilItsAnswer) {
 
 TEST_F(ScanSurveyTest, AnAnswerNeverAdmitsARefusedTicket) {
     zoneSurvey("CANCEL");
-    chooseGate("North");
-    database->insertOrUpdateAllGatePrices({GatePrice::fromJson(Json{{"@id", "/api/gate_prices/1"},
-                                                                    {"gate", "/api/gates/2"},
-                                                                    {"price", Json{{"@id", "/api/prices/8"}}},
-                                                                    {"type", 0}})});
+    chooseGateExcludingTicketGate1();
     struct Row {
         std::string name;
         QString barcode;
