@@ -76,7 +76,14 @@ void ScanTicketsScreen::_onSearchDialogClosed(const ManualSearchDialogResult& re
     _isDialogShowing = false;
     _previousSearch = result.currentSearch.value_or(QString());
     const QString barcode = result.barcode.value_or(QString());
-    if (result.ticket && !barcode.isEmpty()) {
+    if (result.ticket && !barcode.isEmpty() && _isSearchTicket) {
+        // One lookup at a time: a pick while one waits is refused as a barcode is, and leaves no hand choice
+        // behind for the next scan.
+        if (_settings->getManualBarcodeOverride() == barcode.toStdString()) {
+            _settings->setManualBarcodeOverride("");
+        }
+        _warnSearchPending("_onTapSearchTickets");
+    } else if (result.ticket && !barcode.isEmpty()) {
         auto selecting =
             _onTicketSelectedWithSurveyAnalysis(*result.ticket, barcode.toStdString(), _previousSearch);
     } else if (!barcode.isEmpty()) {

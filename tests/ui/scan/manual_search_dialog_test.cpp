@@ -180,6 +180,31 @@ TEST_F(SearchDialogTest, EachWayOutOfTheDialogHandsTheScreenWhatItSaysAndTheNext
     }
 }
 
+TEST_F(SearchDialogTest, ACardChosenWhileALookupWaitsIsRefusedAsABarcodeWouldBe) {
+    ASSERT_TRUE(openScan(phone));
+    server->addFault("GET", "/api/ticket/tickets/zone/*", Fault::hang());
+    ServiceLocator::instance().get<ScanReaderManager>()->emitBarcode(QStringLiteral("NOBODY-9"));
+    settle();
+    ASSERT_TRUE(screen()->isSearchTicket());
+    ASSERT_NE(openSearchDialog(), nullptr);
+    searchFor(QStringLiteral("ysolde"));
+    CapturedLog log;
+    chooseCard("/api/tickets/40");
+    settle();
+    EXPECT_EQ(navigator->openDialogCount(), 0);
+    EXPECT_NE(find<QWidget>(QStringLiteral("scanWarningToast")), nullptr);
+    EXPECT_EQ(logged(log, "ScanTicketsScreen - Ticket selected with survey analysis"), 0);
+    EXPECT_TRUE(screen()->isSearchTicket()) << "the lookup still waits, alone";
+    EXPECT_EQ(settings->getManualBarcodeOverride(), "");
+
+    // The lookup ends as it would have: its barcode, unknown, is what the screen shows.
+    time->advance(std::chrono::seconds(60));
+    waitForLookup();
+    ASSERT_TRUE(screen()->currentTicket().has_value());
+    ASSERT_TRUE(screen()->currentTicket()->barcodeRead);
+    EXPECT_EQ(screen()->currentTicket()->barcodeRead->value.value_or(""), "NOBODY-9");
+}
+
 // Screens to look at: QUORVEL_SCREENSHOTS=<folder> writes the dialog empty, with results and with none, on a
 // phone and at the smallest desktop window, which has the mobile layout too.
 TEST_F(SearchDialogTest, Screenshots) {
