@@ -3,7 +3,9 @@
 #include "ui/common/bottom_sheet.h"
 #include "ui/common/common_search_filter_widget.h"
 #include "ui/common/main_action_button_widget.h"
+#include "ui/common/svg_icon.h"
 #include "ui/l10n/s.h"
+#include "ui/scan/manual_search_dialog.h"
 #include "ui/scan/ticket_search_detail_widget.h"
 #include "ui/scan/ticket_search_filter_choice_widget.h"
 #include "ui/scan/ticket_search_filter_widget.h"
@@ -14,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -53,22 +56,28 @@ SearchTicketWidget::SearchTicketWidget(Config config, ManualSearchController::Se
     _pages = new QStackedLayout(this);
     _pages->setContentsMargins(0, 0, 0, 0);
 
-    // Idle: the field a scanner types into, keeping the focus and emptied after each Enter.
-    CommonSearchFilterOptions idle;
-    idle.label = s.searchTickets();
-    idle.keepFocus = true;
-    idle.clearAfterSubmit = true;
-    idle.appendLineBreak = true;
-    idle.disabled = _config.disabled;
-    idle.onSearch = [this](const QString& text) { _controller->updateTicketsList(text); };
-    _idleField = new CommonSearchFilterWidget(idle, this);
-    _idleField->setObjectName(QStringLiteral("scanField"));
-    _pages->addWidget(_idleField);
+    // Idle: the field a scanner types into, keeping the focus and emptied after each Enter. The dialog has
+    // none: it never leaves its results.
+    if (!_config.isDialogMode) {
+        CommonSearchFilterOptions idle;
+        idle.label = s.searchTickets();
+        idle.keepFocus = true;
+        idle.clearAfterSubmit = true;
+        idle.appendLineBreak = true;
+        idle.disabled = _config.disabled;
+        idle.onSearch = [this](const QString& text) { _controller->updateTicketsList(text); };
+        _idleField = new CommonSearchFilterWidget(idle, this);
+        _idleField->setObjectName(QStringLiteral("scanField"));
+        _pages->addWidget(_idleField);
+    }
 
     _resultPage = new QWidget(this);
     _resultPage->setObjectName(QStringLiteral("manualSearchResults"));
-    _resultPage->setAttribute(Qt::WA_StyledBackground);
-    _resultPage->setStyleSheet(QStringLiteral("#manualSearchResults { background: white; }"));
+    if (!_config.isDialogMode) {
+        // The dialog's page is its own light grey.
+        _resultPage->setAttribute(Qt::WA_StyledBackground);
+        _resultPage->setStyleSheet(QStringLiteral("#manualSearchResults { background: white; }"));
+    }
     auto* column = new QVBoxLayout(_resultPage);
     column->setContentsMargins(8, 8, 8, 8);
     column->setSpacing(8);
@@ -76,8 +85,26 @@ SearchTicketWidget::SearchTicketWidget(Config config, ManualSearchController::Se
     _instruction->setObjectName(QStringLiteral("searchInstruction"));
     _instruction->setWordWrap(true);
     _instruction->setStyleSheet(QStringLiteral("font-size: 14px; color: #555555;"));
+    _instruction->setVisible(!_config.isDialogMode);
     column->addWidget(_instruction);
-    _fieldSlot = new QVBoxLayout();
+    _fieldSlot = new QHBoxLayout();
+    _fieldSlot->setSpacing(8);
+    if (_config.isDialogMode) {
+        // Back to scanning, with nothing handed on.
+        auto* scan = new QPushButton(_resultPage);
+        scan->setObjectName(QStringLiteral("manualSearchScanButton"));
+        scan->setIcon(QIcon(svg_icon::pixmap(QStringLiteral("assets/icones/scanner.svg"), 30, Qt::white,
+                                             devicePixelRatioF())));
+        scan->setIconSize(QSize(30, 30));
+        scan->setFixedSize(56, 56);
+        scan->setCursor(Qt::PointingHandCursor);
+        scan->setFocusPolicy(Qt::NoFocus);
+        scan->setStyleSheet(
+            QStringLiteral("QPushButton { background: #333333; border: none; border-radius: 6px; }"
+                           "QPushButton:pressed { background: #555555; }"));
+        connect(scan, &QPushButton::clicked, this, [this] { ManualSearchDialog::closeWith(this, {}); });
+        _fieldSlot->addWidget(scan);
+    }
     column->addLayout(_fieldSlot);
     auto* filters = new QHBoxLayout();
     _stateButton = TicketSearchFilterWidget::ticketState(
@@ -100,12 +127,14 @@ SearchTicketWidget::SearchTicketWidget(Config config, ManualSearchController::Se
     _noResult = new QLabel(s.noResult(), _resultPage);
     _noResult->setObjectName(QStringLiteral("searchNoResult"));
     _noResult->setAlignment(Qt::AlignCenter);
-    _noResult->setStyleSheet(QStringLiteral("font-size: 16px; color: #555555;"));
+    _noResult->setStyleSheet(QStringLiteral("font-size: 16px; color: #555555; padding: 16px 0 8px 0;"));
     column->addWidget(_noResult);
     _checkOnline = new MainActionButtonWidget(
-        s.checkTicketOnline(), [this] { _controller->checkOnline(); }, true, _resultPage);
+        s.checkTicketOnline(), [this] { _onTapCheckTicketOnline(); }, true, _resultPage);
     _checkOnline->setObjectName(QStringLiteral("checkTicketOnlineButton"));
-    column->addWidget(_checkOnline);
+    // A button as wide as a phone, not as the window.
+    _checkOnline->setFixedWidth(300);
+    column->addWidget(_checkOnline, 0, Qt::AlignHCenter);
     column->addStretch(0);
     _pages->addWidget(_resultPage);
 
@@ -122,6 +151,9 @@ bool SearchTicketWidget::isResultLayoutShown() const {
 void SearchTicketWidget::setDisabled(bool disabled) {
     _config.disabled = disabled;
     _controller->setDisabled(disabled);
+    if (!_idleField) {
+        return;
+    }
     CommonSearchFilterOptions options = _idleField->options();
     if (options.disabled != disabled) {
         options.disabled = disabled;
@@ -149,7 +181,8 @@ void SearchTicketWidget::_openResultLayout() {
     }
     CommonSearchFilterOptions options;
     options.label = S::of(this).searchTickets();
-    options.initialText = _controller->searchText();
+    // The dialog starts from the host's text, which its field hands on after its first frame.
+    options.initialText = _config.isDialogMode ? _config.initialSearch : _controller->searchText();
     options.onSearch = [this](const QString& text) { _controller->updateTicketsList(text); };
     options.onClear = [this] {
         if (_config.onClearSearch) {
@@ -167,7 +200,7 @@ void SearchTicketWidget::_openResultLayout() {
 
 void SearchTicketWidget::_redraw() {
     const ManualSearchController& search = *_controller;
-    const bool idle = search.searchText().isEmpty() || search.isBarcodeRead();
+    const bool idle = !_config.isDialogMode && (search.searchText().isEmpty() || search.isBarcodeRead());
     if (idle) {
         if (_pages->currentWidget() != _idleField) {
             // The idle field starts with the search's text, which is empty by now: what was typed into it
@@ -199,42 +232,73 @@ QWidget* SearchTicketWidget::_makeCard(const Ticket& ticket) {
     config.ticket = ticket;
     config.currentSearch = _controller->searchText();
     config.withStatus = _controller->ticketState() != TicketState::allWithoutStatus;
-    config.onTicketSelected = [this](const Ticket& chosen, const std::string& barcode, const QString& text) {
-        _controller->selectTicket(chosen, barcode, text);
-    };
+    config.isDialogMode = _config.isDialogMode;
+    if (!_config.isDialogMode) {
+        config.onTicketSelected = [this](const Ticket& chosen, const std::string& barcode,
+                                         const QString& text) {
+            _controller->selectTicket(chosen, barcode, text);
+        };
+    }
     return new TicketSearchDetailWidget(std::move(config), _controller->scanTicketManager(),
                                         _controller->settings());
 }
 
 void SearchTicketWidget::_openSearchOptionPicker() {
-    auto holder = std::make_shared<QPointer<QWidget>>();
-    auto* chooser = new TicketSearchFilterChoiceWidget(_controller->searchOption(),
-                                                       [this, holder](TicketSearchOptions option) {
-                                                           if (*holder) {
-                                                               BottomSheet::closeSheetOf(*holder);
-                                                           }
-                                                           _controller->chooseSearchOption(option);
-                                                       });
-    *holder = chooser;
-    BottomSheet::open(chooser, this);
+    _openPicker(true, [this](std::function<void()> close) {
+        return new TicketSearchFilterChoiceWidget(_controller->searchOption(),
+                                                  [this, close](TicketSearchOptions option) {
+                                                      close();
+                                                      _controller->chooseSearchOption(option);
+                                                  });
+    });
 }
 
 void SearchTicketWidget::_openTicketStatePicker() {
+    // A sheet in the dialog, which covers the window already; a centred dialog embedded.
+    _openPicker(_config.isDialogMode, [this](std::function<void()> close) {
+        auto* chooser =
+            new TicketStateFilterChoiceWidget(_controller->ticketState(), [this, close](TicketState state) {
+                close();
+                _controller->chooseTicketState(state);
+            });
+        chooser->setMinimumSize(300, 240);
+        return chooser;
+    });
+}
+
+void SearchTicketWidget::_openPicker(bool asSheet,
+                                     const std::function<QWidget*(std::function<void()> close)>& make) {
     auto* navigator = Navigator::of(this);
-    if (!navigator) {
+    if (!asSheet && !navigator) {
         return;
     }
     auto holder = std::make_shared<QPointer<QWidget>>();
-    auto* chooser = new TicketStateFilterChoiceWidget(_controller->ticketState(),
-                                                      [this, navigator, holder](TicketState state) {
-                                                          if (*holder) {
-                                                              navigator->closeDialog(*holder);
-                                                          }
-                                                          _controller->chooseTicketState(state);
-                                                      });
+    auto close = [asSheet, navigator, holder] {
+        if (!*holder) {
+            return;
+        }
+        if (asSheet) {
+            BottomSheet::closeSheetOf(*holder);
+        } else {
+            navigator->closeDialog(*holder);
+        }
+    };
+    QWidget* chooser = make(close);
     *holder = chooser;
-    chooser->setMinimumSize(300, 240);
-    navigator->openDialog(chooser, true);
+    if (asSheet) {
+        BottomSheet::open(chooser, this);
+    } else {
+        navigator->openDialog(chooser, true);
+    }
+}
+
+void SearchTicketWidget::_onTapCheckTicketOnline() {
+    if (_config.isDialogMode) {
+        const QString text = _controller->searchText();
+        ManualSearchDialog::closeWith(this, {text, text, std::nullopt});
+        return;
+    }
+    _controller->checkOnline();
 }
 
 } // namespace quorvel

@@ -7,9 +7,9 @@
 
 #include <functional>
 
+class QBoxLayout;
 class QLabel;
 class QStackedLayout;
-class QVBoxLayout;
 
 namespace quorvel {
 
@@ -21,12 +21,17 @@ class TicketSearchListView;
 
 // The scan screen's search bar. Idle, one field that keyboard scanners type into: a text ended by Enter goes
 // to the scan road as a barcode, a text typed without Enter becomes a search. Searching, the instruction of
-// the option, the search field, the filter row and the result cards of the found tickets.
+// the option, the search field, the filter row and the result cards of the found tickets. In dialog mode (the
+// mobile layout's search dialog) it shows the results only, with a scan button before the field, and its
+// actions close the dialog with their result instead of calling the host.
 class SearchTicketWidget : public QWidget {
     Q_OBJECT
 public:
     // What the host gives; each callback may be absent.
     struct Config {
+        bool isDialogMode = false;
+        // The search text to start from; dialog mode only.
+        QString initialSearch;
         bool disabled = false;
         std::function<void(const QString& barcode)> onBarcodeRead;
         std::function<void(bool searching)> onManualSearching;
@@ -43,7 +48,7 @@ public:
     // A search text pushed by the host; the same text twice runs once.
     void setExternalSearch(const QString& text);
 
-    // The idle field, which the scan screen watches as its scan field.
+    // The idle field, which the scan screen watches as its scan field; none in dialog mode.
     CommonSearchFilterWidget* idleField() const { return _idleField; }
     ManualSearchController& controller() const { return *_controller; }
     bool isResultLayoutShown() const;
@@ -53,6 +58,9 @@ private:
     void _openResultLayout();
     void _openSearchOptionPicker();
     void _openTicketStatePicker();
+    void _onTapCheckTicketOnline();
+    // Opens the picker `make` builds (given what closes it) in a bottom sheet or a centred dialog.
+    void _openPicker(bool asSheet, const std::function<QWidget*(std::function<void()> close)>& make);
     QWidget* _makeCard(const Ticket& ticket);
 
     Config _config;
@@ -64,7 +72,7 @@ private:
     CommonSearchFilterWidget* _idleField = nullptr;
     QWidget* _resultPage = nullptr;
     QLabel* _instruction = nullptr;
-    QVBoxLayout* _fieldSlot = nullptr;
+    QBoxLayout* _fieldSlot = nullptr;
     QPointer<CommonSearchFilterWidget> _resultField;
     TicketSearchFilterWidget* _stateButton = nullptr;
     QLabel* _tooManyResults = nullptr;

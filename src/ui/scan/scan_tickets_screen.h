@@ -37,6 +37,7 @@ class ScanResultSignal;
 class ScanTicketsWidget;
 class ScanTicketManager;
 class SearchTicketWidget;
+struct ManualSearchDialogResult;
 class SettingsManager;
 class SurveyHistoryLoader;
 class SurveyManager;
@@ -173,7 +174,7 @@ private:
     bool _isBlockingSurveyCompleted = false;
     std::optional<SurveyAnalysisResult> _surveyAnalysisResult;
 
-    friend struct ScanSurveyFlowsTestAccess; // reaches the manual search's hand-over until the bar calls it
+    friend struct ScanSurveyFlowsTestAccess; // reaches the manual search's hand-over and the dialog flag
     // The survey flows: the zone's surveys, an entry held until its blocking survey is answered, answers
     // recorded alone, the mobile survey dialogs, the survey log and a ticket picked in the manual search.
     QCoro::Task<> _onTicketSelectedWithSurveyAnalysis(Ticket ticket, std::string barcode, QString searchText);
@@ -228,6 +229,11 @@ private:
     void _onManualSearching(bool open);
     void _onClearSearch();
     void _onRestoreSearch();
+    // A barcode typed or checked online, not a ticket chosen by hand.
+    void _onTypedBarcodeRead(const QString& barcode);
+    // The mobile bar's search, as a dialog over the window, and what it closed with.
+    void _onTapSearchTickets();
+    void _onSearchDialogClosed(const ManualSearchDialogResult& result);
 
     // Widgets.
     ResponsiveLayout* _layout = nullptr;

@@ -4,6 +4,7 @@
 #include "core/platform/log.h"
 #include "ui/common/common_search_filter_widget.h"
 #include "ui/config/settings_manager.h"
+#include "ui/scan/manual_search_dialog.h"
 #include "ui/scan/manual_search_widget.h"
 
 #include <QHBoxLayout>
@@ -20,14 +21,7 @@ QWidget* ScanTicketsScreen::_buildSearchRow(QWidget* parent) {
     line->setContentsMargins(0, 0, 0, 0);
     SearchTicketWidget::Config config;
     config.disabled = _isBlocked();
-    config.onBarcodeRead = [this](const QString& barcode) {
-        // A typed barcode is no hand choice: an earlier choice's barcode must not keep it from automatic
-        // stamping.
-        if (!_settings->getManualBarcodeOverride().empty()) {
-            _settings->setManualBarcodeOverride("");
-        }
-        _onBarcodeRead(barcode);
-    };
+    config.onBarcodeRead = [this](const QString& barcode) { _onTypedBarcodeRead(barcode); };
     config.onManualSearching = [this](bool open) { _onManualSearching(open); };
     config.onTicketSelected = [this](const Ticket& ticket, const std::string& barcode, const QString& text) {
         auto selecting = _onTicketSelectedWithSurveyAnalysis(ticket, barcode, text);
@@ -54,6 +48,49 @@ QWidget* ScanTicketsScreen::_buildSearchRow(QWidget* parent) {
     row->setFixedHeight(95);
     _searchRow = row;
     return row;
+}
+
+void ScanTicketsScreen::_onTypedBarcodeRead(const QString& barcode) {
+    // A typed barcode is no hand choice: an earlier choice's barcode must not keep it from automatic
+    // stamping.
+    if (!_settings->getManualBarcodeOverride().empty()) {
+        _settings->setManualBarcodeOverride("");
+    }
+    _onBarcodeRead(barcode);
+}
+
+void ScanTicketsScreen::_onTapSearchTickets() {
+    auto* dialog = new ManualSearchDialog(_previousSearch, ManualSearchController::Services::fromLocator());
+    // Read once the dialog has closed, however it closed.
+    const auto result = dialog->result();
+    QPointer<ScanTicketsScreen> self(this);
+    _isDialogShowing = true;
+    _openDialog(dialog, false, [self, result] {
+        if (self) {
+            self->_onSearchDialogClosed(*result);
+        }
+    });
+}
+
+void ScanTicketsScreen::_onSearchDialogClosed(const ManualSearchDialogResult& result) {
+    _isDialogShowing = false;
+    _previousSearch = result.currentSearch.value_or(QString());
+    const QString barcode = result.barcode.value_or(QString());
+    if (result.ticket && !barcode.isEmpty() && _isSearchTicket) {
+        // One lookup at a time: a pick while one waits is refused as a barcode is, and leaves no hand choice
+        // behind for the next scan.
+        if (_settings->getManualBarcodeOverride() == barcode.toStdString()) {
+            _settings->setManualBarcodeOverride("");
+        }
+        _warnSearchPending("_onTapSearchTickets");
+    } else if (result.ticket && !barcode.isEmpty()) {
+        auto selecting =
+            _onTicketSelectedWithSurveyAnalysis(*result.ticket, barcode.toStdString(), _previousSearch);
+    } else if (!barcode.isEmpty()) {
+        log::i("_onTapSearchTickets scan SCREEN : " + barcode.toStdString());
+        _onTypedBarcodeRead(barcode);
+    }
+    _refresh();
 }
 
 void ScanTicketsScreen::_onManualSearching(bool open) {

@@ -135,8 +135,13 @@ void ScanTicketsScreen::_offerMobileBarItems() {
         return;
     }
     GlobalScreen::BottomBarItems items;
+    QPointer<ScanTicketsScreen> self(this);
+    items.onTapSearch = [self] {
+        if (self) {
+            self->_onTapSearchTickets();
+        }
+    };
     if (isFreeOnMobileNeededToBeDisplayed()) {
-        QPointer<ScanTicketsScreen> self(this);
         items.onTapSurvey = [self] {
             if (self) {
                 self->_onTapSurveyZone();

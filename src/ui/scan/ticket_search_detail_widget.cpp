@@ -7,6 +7,7 @@
 #include "ui/common/svg_icon.h"
 #include "ui/config/settings_manager.h"
 #include "ui/l10n/s.h"
+#include "ui/scan/manual_search_dialog.h"
 #include "ui/scan/ticket_card_rules.h"
 #include "ui/shell/navigator.h"
 
@@ -157,6 +158,10 @@ void TicketSearchDetailWidget::_onTap() {
     _settings.setManualBarcodeOverride(chosen);
     if (!_settings.getLastSearchDisplay()) {
         _currentSearch.clear();
+    }
+    if (_config.isDialogMode) {
+        ManualSearchDialog::closeWith(this, {QString::fromStdString(chosen), _currentSearch, _ticket});
+        return;
     }
     if (_config.onTicketSelected) {
         // The callback may rebuild the list and so delete this card: it runs on copies.

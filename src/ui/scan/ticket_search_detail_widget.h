@@ -32,6 +32,9 @@ public:
         QString currentSearch;
         // Load the whole ticket and decide its status (off for the "without status" filter).
         bool withStatus = true;
+        // The search is the mobile dialog: a tap closes it with the choice.
+        bool isDialogMode = false;
+        // Absent in dialog mode.
         OnTicketSelected onTicketSelected;
     };
 

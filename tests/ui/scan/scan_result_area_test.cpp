@@ -79,21 +79,6 @@ protected:
             .arg(redPicture());
     }
 
-    // The colour of the panel's block as drawn, read from a grab of the window.
-    QColor blockColourByGrab() const {
-        auto* block = find<QWidget>(QStringLiteral("scanResultColourBlock"));
-        if (!block || !block->isVisible()) {
-            return {};
-        }
-        const QImage image = window->grab().toImage();
-        const QPoint at = block->mapTo(window.get(), QPoint(4, 6)) * image.devicePixelRatio();
-        return image.pixelColor(at);
-    }
-    bool visible(const QString& name) const {
-        auto* widget = find<QWidget>(name);
-        return widget && widget->isVisible();
-    }
-
     // The ticket area alone in the window, once it has read the device and the user.
     ScanTicketsWidget* showArea(QSize size) {
         window->resize(size);

@@ -19,6 +19,7 @@
 #include "ui/shell/navigator.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -257,6 +258,20 @@ protected:
             types.push_back(stamp.type);
         }
         return types;
+    }
+    // The colour of the result panel's block as drawn, read from a grab of the window.
+    QColor blockColourByGrab() const {
+        auto* block = find<QWidget>(QStringLiteral("scanResultColourBlock"));
+        if (!block || !block->isVisible()) {
+            return {};
+        }
+        const QImage image = window->grab().toImage();
+        const QPoint at = block->mapTo(window.get(), QPoint(4, 6)) * image.devicePixelRatio();
+        return image.pixelColor(at);
+    }
+    bool visible(const QString& name) const {
+        auto* widget = find<QWidget>(name);
+        return widget && widget->isVisible();
     }
     QColor panelColour() const {
         auto* panel = find<QWidget>(QStringLiteral("scanResultPanel"));
