@@ -4,6 +4,7 @@
 #include "infrastructure/persistence/app_folders.h"
 #include "infrastructure/persistence/database/schema_migration.h"
 #include "infrastructure/persistence/database/search_index.h"
+#include "infrastructure/persistence/database/search_index_catch_up.h"
 #include "infrastructure/persistence/database/tables.h"
 #include "infrastructure/persistence/database/ticket_search_reader.h"
 
@@ -132,6 +133,9 @@ void MyDatabase::open() {
             sqlite3_wal_hook(_connection->getHandle(), &afterWalCommit, &_walFrames);
         }
         _state = State::open;
+        if (db::SearchIndex::behind(*_connection)) {
+            scheduleSearchIndexCatchUp();
+        }
     } catch (const std::exception& error) {
         log::e("The local database cannot be opened", error.what());
         _failure = std::make_exception_ptr(DatabaseOpenError(error.what()));
@@ -302,6 +306,8 @@ db::TicketSearchReader& MyDatabase::searchReader() {
     if (!_searchReader) {
         _searchReader = std::make_unique<db::TicketSearchReader>(_filePath);
     }
+    // Rows written outside a download are covered once the searches pause.
+    scheduleSearchIndexCatchUp();
     return *_searchReader;
 }
 

@@ -11,6 +11,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <initializer_list>
@@ -28,7 +29,10 @@ class Statement;
 
 namespace quorvel {
 
+class TimerSource;
+
 namespace db {
+class SearchIndexCatchUp;
 class TicketSearchReader;
 }
 
@@ -286,6 +290,14 @@ public:
     // opens the file.
     db::TicketSearchReader& searchReader();
 
+    // Indexes for the search, for about `budget`, the rows written since its index last caught up; true while
+    // rows remain. The catch-up runs it in steps; a tool may run it to the end.
+    bool catchUpSearchIndex(std::chrono::milliseconds budget);
+    // Ticket rows were written: the search index catches up once the writes pause.
+    void scheduleSearchIndexCatchUp();
+    // The timers of the catch-up; the event loop's unless given.
+    void setTimerSource(std::shared_ptr<TimerSource> timers);
+
     // The path of the file, known once it was opened.
     QString filePath() const { return _filePath; }
 
@@ -329,6 +341,8 @@ private:
     std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> _statements;
     std::unordered_map<const std::string*, SQLite::Statement*> _lastingStatements;
     std::unique_ptr<db::TicketSearchReader> _searchReader;
+    std::unique_ptr<db::SearchIndexCatchUp> _searchCatchUp;
+    db::SearchIndexCatchUp& searchCatchUp();
 };
 
 } // namespace quorvel

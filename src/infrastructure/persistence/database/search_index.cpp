@@ -9,6 +9,14 @@ namespace quorvel::db {
 
 namespace {
 
+// Where each index keeps the last rowid of its table that it covers.
+constexpr const char* searchCoverage = "ticket_search_coverage";
+
+std::string coveredRowid(const SearchIndex::Indexed& indexed) {
+    return "(SELECT last_rowid FROM " + std::string(searchCoverage) + " WHERE name = '" +
+           std::string(indexed.index) + "')";
+}
+
 std::string joinedColumns(const SearchIndex::Indexed& indexed, std::string_view prefix) {
     std::string list;
     for (const auto column : indexed.columns) {
@@ -88,8 +96,15 @@ const SearchIndex::Indexed* SearchIndex::of(std::string_view table) {
 }
 
 std::string SearchIndex::deleteTriggerStatement(const Indexed& indexed) {
-    return "CREATE TRIGGER IF NOT EXISTS " + std::string(indexed.index) + "_delete AFTER DELETE ON " +
-           std::string(indexed.table) + " BEGIN " + removal(indexed) + " END";
+    const std::string index(indexed.index);
+    const std::string table(indexed.table);
+    const std::string lastRow = "(SELECT IFNULL(MAX(rowid), 0) FROM " + table + ")";
+    // With the last rows gone, a new row takes a rowid the index covers: the covered span shrinks to the
+    // rows that remain, all of which it holds.
+    return "CREATE TRIGGER IF NOT EXISTS " + index + "_removed AFTER DELETE ON " + table +
+           " WHEN old.rowid <= " + coveredRowid(indexed) + " BEGIN " + removal(indexed) + " UPDATE " +
+           searchCoverage + " SET last_rowid = " + lastRow + " WHERE name = '" + index +
+           "' AND last_rowid > " + lastRow + "; END";
 }
 
 std::vector<std::string> SearchIndex::triggerStatements(const Indexed& indexed) {
@@ -101,22 +116,37 @@ std::vector<std::string> SearchIndex::triggerStatements(const Indexed& indexed) 
         changed += (changed.empty() ? "" : " OR ") + ("old." + name + " IS NOT new." + name);
     }
     return {
-        "CREATE TRIGGER IF NOT EXISTS " + index + "_insert AFTER INSERT ON " + table + " BEGIN " +
-            addition(indexed) + " END",
         deleteTriggerStatement(indexed),
-        // A download writes its pages again over stored rows: only a changed text touches the index.
-        "CREATE TRIGGER IF NOT EXISTS " + index + "_update AFTER UPDATE OF " + joinedColumns(indexed, "") +
-            " ON " + table + " WHEN " + changed + " BEGIN " + removal(indexed) + " " + addition(indexed) +
-            " END",
+        // A download writes its pages again over stored rows: only a changed text of a covered row touches
+        // the index.
+        "CREATE TRIGGER IF NOT EXISTS " + index + "_changed AFTER UPDATE OF " + joinedColumns(indexed, "") +
+            " ON " + table + " WHEN (" + changed + ") AND old.rowid <= " + coveredRowid(indexed) + " BEGIN " +
+            removal(indexed) + " " + addition(indexed) + " END",
     };
 }
 
-void SearchIndex::ensure(SQLite::Database& db) {
-    std::set<std::string> expected;
-    for (const auto& indexed : all()) {
-        const std::string index(indexed.index);
-        expected.insert({index, index + "_insert", index + "_delete", index + "_update"});
+bool SearchIndex::adoptWholeIndex(SQLite::Database& db, const Indexed& indexed,
+                                  const std::set<std::string>& found) {
+    const std::string index(indexed.index);
+    for (const auto* suffix : {"", "_insert", "_delete", "_update"}) {
+        if (!found.contains(index + suffix)) {
+            return false;
+        }
     }
+    for (const auto* suffix : {"_insert", "_delete", "_update"}) {
+        db.exec("DROP TRIGGER " + index + suffix);
+    }
+    SQLite::Statement cover(db, "INSERT OR REPLACE INTO " + std::string(searchCoverage) +
+                                    " (name, last_rowid) SELECT ?, IFNULL(MAX(rowid), 0) FROM " +
+                                    std::string(indexed.table));
+    cover.bind(1, index);
+    cover.exec();
+    return true;
+}
+
+void SearchIndex::ensure(SQLite::Database& db) {
+    db.exec("CREATE TABLE IF NOT EXISTS " + std::string(searchCoverage) +
+            " (name TEXT PRIMARY KEY NOT NULL, last_rowid INTEGER NOT NULL) WITHOUT ROWID");
     SQLite::Statement present(db, "SELECT name FROM sqlite_master WHERE name LIKE 'ticket_search_%' AND type "
                                   "IN ('table', 'trigger')");
     std::set<std::string> found;
@@ -124,27 +154,35 @@ void SearchIndex::ensure(SQLite::Database& db) {
         found.insert(present.getColumn(0).getString());
     }
     present.reset();
+    std::set<std::string> covered;
+    SQLite::Statement coverage(db, "SELECT name FROM " + std::string(searchCoverage));
+    while (coverage.executeStep()) {
+        covered.insert(coverage.getColumn(0).getString());
+    }
+    coverage.reset();
     for (const auto& indexed : all()) {
         const std::string index(indexed.index);
-        const bool whole = found.contains(index) && found.contains(index + "_insert") &&
-                           found.contains(index + "_delete") && found.contains(index + "_update");
+        const bool whole = found.contains(index) && found.contains(index + "_changed") &&
+                           found.contains(index + "_removed") && covered.contains(index);
         if (whole) {
             continue;
         }
-        // A part missing (a table rebuilt by an upgrade drops its triggers): the index is built again.
-        for (const auto* suffix : {"_insert", "_delete", "_update"}) {
-            db.exec("DROP TRIGGER IF EXISTS " + index + suffix);
+        if (!adoptWholeIndex(db, indexed, found)) {
+            // A part missing (a table rebuilt by an upgrade drops its triggers): the index starts again,
+            // empty, and the catch-up fills it.
+            for (const auto* suffix : {"_insert", "_delete", "_update", "_changed", "_removed"}) {
+                db.exec("DROP TRIGGER IF EXISTS " + index + suffix);
+            }
+            db.exec("DROP TABLE IF EXISTS " + index);
+            db.exec("CREATE VIRTUAL TABLE " + index + " USING fts5(" + joinedColumns(indexed, "") +
+                    ", tokenize = 'trigram', content = '', columnsize = 0, detail = " +
+                    std::string(indexed.detail) + ")");
+            // Fewer, larger merges while the catch-up adds a segment per step.
+            db.exec("INSERT INTO " + index + " (" + index + ", rank) VALUES ('automerge', 16)");
+            db.exec("INSERT INTO " + index + " (" + index + ", rank) VALUES ('pgsz', 4000)");
+            db.exec("INSERT OR REPLACE INTO " + std::string(searchCoverage) +
+                    " (name, last_rowid) VALUES ('" + index + "', 0)");
         }
-        db.exec("DROP TABLE IF EXISTS " + index);
-        db.exec("CREATE VIRTUAL TABLE " + index + " USING fts5(" + joinedColumns(indexed, "") +
-                ", tokenize = 'trigram', content = '', columnsize = 0, detail = " +
-                std::string(indexed.detail) + ")");
-        // Fewer, larger merges while a download adds a segment per page.
-        db.exec("INSERT INTO " + index + " (" + index + ", rank) VALUES ('automerge', 16)");
-        db.exec("INSERT INTO " + index + " (" + index + ", rank) VALUES ('pgsz', 4000)");
-        db.exec("INSERT INTO " + index + " (rowid, " + joinedColumns(indexed, "") + ") SELECT rowid, " +
-                joinedColumns(indexed, "") + " FROM " + std::string(indexed.table) + " WHERE " +
-                anyPresent(indexed, ""));
         for (const auto& statement : triggerStatements(indexed)) {
             db.exec(statement);
         }
@@ -158,15 +196,66 @@ void SearchIndex::wipe(SQLite::Database& db, const Indexed& indexed) {
     db.exec("SAVEPOINT ticket_search_wipe");
     try {
         // Without its delete trigger the table is emptied at once instead of row by row.
-        db.exec("DROP TRIGGER IF EXISTS " + index + "_delete");
+        db.exec("DROP TRIGGER IF EXISTS " + index + "_removed");
         db.exec("DELETE FROM " + std::string(indexed.table));
         db.exec("INSERT INTO " + index + " (" + index + ") VALUES ('delete-all')");
+        db.exec("UPDATE " + std::string(searchCoverage) + " SET last_rowid = 0 WHERE name = '" + index + "'");
         db.exec(deleteTriggerStatement(indexed));
     } catch (...) {
         db.exec("ROLLBACK TO ticket_search_wipe; RELEASE ticket_search_wipe");
         throw;
     }
     db.exec("RELEASE ticket_search_wipe");
+}
+
+bool SearchIndex::catchUp(SQLite::Database& db, std::int64_t rows) {
+    bool remaining = false;
+    for (const auto& indexed : all()) {
+        const std::string index(indexed.index);
+        const std::string table(indexed.table);
+        // The last rowid of the next step, rows without any text included, so the covered span moves past
+        // them too.
+        SQLite::Statement next(db, "SELECT MAX(rowid), COUNT(*) FROM (SELECT rowid FROM " + table +
+                                       " WHERE rowid > " + coveredRowid(indexed) +
+                                       " ORDER BY rowid LIMIT ?)");
+        next.bind(1, rows);
+        next.executeStep();
+        const std::int64_t taken = next.getColumn(1).getInt64();
+        if (taken == 0) {
+            continue;
+        }
+        const std::int64_t last = next.getColumn(0).getInt64();
+        next.reset();
+        SQLite::Statement add(db, "INSERT INTO " + index + " (rowid, " + joinedColumns(indexed, "") +
+                                      ") SELECT rowid, " + joinedColumns(indexed, "") + " FROM " + table +
+                                      " WHERE rowid > " + coveredRowid(indexed) + " AND rowid <= ? AND (" +
+                                      anyPresent(indexed, "") + ")");
+        add.bind(1, last);
+        add.exec();
+        SQLite::Statement cover(db, "UPDATE " + std::string(searchCoverage) +
+                                        " SET last_rowid = ? WHERE name = '" + index + "'");
+        cover.bind(1, last);
+        cover.exec();
+        remaining = remaining || taken == rows;
+    }
+    return remaining;
+}
+
+bool SearchIndex::behind(SQLite::Database& db) {
+    for (const auto& indexed : all()) {
+        SQLite::Statement past(db, "SELECT EXISTS (SELECT 1 FROM " + std::string(indexed.table) +
+                                       " WHERE rowid > " + coveredRowid(indexed) + ")");
+        if (past.executeStep() && past.getColumn(0).getInt() != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string SearchIndex::proposedRowids(const Indexed& indexed) {
+    const std::string index(indexed.index);
+    return "SELECT rowid FROM " + index + " WHERE " + index + " MATCH ?2 UNION ALL SELECT rowid FROM " +
+           std::string(indexed.table) + " WHERE rowid > " + coveredRowid(indexed);
 }
 
 std::optional<std::string> SearchIndex::matchExpression(std::string_view text) {

@@ -280,6 +280,7 @@ void MyDatabase::insertOrUpdateAllTickets(const std::vector<Ticket>& list) {
     // The whole page in one transaction: a download never reports success with parts missing. Its sync waits
     // for the end of the download, which makes the pages durable before its cursor moves.
     write({ticketRows, showRows, barcodeRows, changeEventRows, seatRows, personRows}, true, Sync::deferred);
+    scheduleSearchIndexCatchUp();
 }
 
 void MyDatabase::insertOrUpdateAllTicketsJson(const std::vector<Json>& maps) {

@@ -17,9 +17,8 @@ std::string likePatternOf(const std::string& text) {
     return "%" + text + "%";
 }
 
-std::string narrowedBy(std::string_view rowidOf, std::string_view index) {
-    return std::string(rowidOf) + " IN (SELECT rowid FROM " + std::string(index) + " WHERE " +
-           std::string(index) + " MATCH ?2) AND ";
+std::string narrowedBy(std::string_view rowidOf, std::string_view table) {
+    return std::string(rowidOf) + " IN (" + SearchIndex::proposedRowids(*SearchIndex::of(table)) + ") AND ";
 }
 
 } // namespace
@@ -43,7 +42,7 @@ std::optional<TicketSearchQuery> TicketSearchQuery::ofTickets(const std::optiona
     if (fields.size() == 1 && fields.contains("subNumber")) {
         query.match = SearchIndex::matchExpression(text);
         query.sql = "SELECT " + columns + " FROM tickets WHERE " +
-                    (query.match ? narrowedBy("tickets.rowid", "ticket_search_sub_numbers") : "") +
+                    (query.match ? narrowedBy("tickets.rowid", "tickets") : "") +
                     "sub_number LIKE ?1 LIMIT 100 OFFSET 0";
         return query;
     }
@@ -61,10 +60,9 @@ std::optional<TicketSearchQuery> TicketSearchQuery::ofTickets(const std::optiona
     } else {
         return std::nullopt;
     }
-    query.sql = "SELECT " + columns +
-                " FROM tickets INNER JOIN users ON users.ticket_id = tickets.id WHERE " +
-                (query.match ? narrowedBy("users.rowid", "ticket_search_people") : "") + "(" + condition +
-                ") GROUP BY tickets.id";
+    query.sql =
+        "SELECT " + columns + " FROM tickets INNER JOIN users ON users.ticket_id = tickets.id WHERE " +
+        (query.match ? narrowedBy("users.rowid", "users") : "") + "(" + condition + ") GROUP BY tickets.id";
     return query;
 }
 
@@ -74,8 +72,7 @@ TicketSearchQuery TicketSearchQuery::ofBarcodes(const std::string& text, std::in
     query.pattern = likePatternOf(text);
     query.match = SearchIndex::matchExpression(text);
     query.sql = "SELECT " + columns + " FROM barcodes WHERE " +
-                (query.match ? narrowedBy("barcodes.rowid", "ticket_search_barcodes") : "") +
-                "value LIKE ?1 LIMIT ?3";
+                (query.match ? narrowedBy("barcodes.rowid", "barcodes") : "") + "value LIKE ?1 LIMIT ?3";
     query.limit = limit;
     return query;
 }

@@ -3,7 +3,10 @@
 #include "database_test_fixture.h"
 
 #include "core/domain/model/ticket.h"
+#include "infrastructure/persistence/database/search_index.h"
+#include "infrastructure/persistence/database/search_index_catch_up.h"
 #include "infrastructure/persistence/database/ticket_search_reader.h"
+#include "tests/support/virtual_time.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -86,6 +89,26 @@ protected:
         return idsOf(QCoro::waitFor(database.searchReader().searchTickets(Json{{"fields", fields}}, text)));
     }
 
+    // The index covers every row written so far.
+    void catchUp() {
+        while (database.catchUpSearchIndex(std::chrono::seconds(1))) {
+        }
+    }
+
+    // Rows of the indexed tables that the index does not cover yet.
+    std::int64_t uncoveredRows() {
+        std::int64_t rows = 0;
+        for (const auto& indexed : db::SearchIndex::all()) {
+            rows += database.connection()
+                        .execAndGet(
+                            "SELECT COUNT(*) FROM " + std::string(indexed.table) +
+                            " WHERE rowid > (SELECT last_rowid FROM ticket_search_coverage WHERE name = '" +
+                            std::string(indexed.index) + "')")
+                        .getInt64();
+        }
+        return rows;
+    }
+
     std::set<std::string> barcodeTickets(const std::string& text) {
         std::set<std::string> ids;
         for (const auto& barcode : database.findBarcodes(Json{{"barcodeLike", text}}, 100)) {
@@ -110,15 +133,27 @@ TEST_F(TicketSearchIndexTest, EveryTextGivesTheRowsOfThePlainLike) {
         "m%d",  "éloï", "ÉLOÏ",   "Éloïse",      "0%_o",    "50\\%", "o\"br", "\"", "zzzz",  "QV-",
         "qv-1", "x_3",  "X%4",    "00-a",        "sub-",    "B-3%",  "%x",    "_",  "owner", "ommo",
     };
-    for (const auto& text : texts) {
-        SCOPED_TRACE(text);
-        EXPECT_EQ(searched({"firstname", "lastname"}, text), plainLike(names, text));
-        EXPECT_EQ(searched({"email"}, text), plainLike(mails, text));
-        EXPECT_EQ(searched({"firstname", "lastname", "email"}, text), plainLike(everything, text));
-        EXPECT_EQ(searched({"subNumber"}, text), plainLike(subNumbers, text));
-        EXPECT_EQ(barcodeTickets(text), plainLike(barcodes, text));
-        EXPECT_EQ(searchedOffThread({"firstname", "lastname", "email"}, text), plainLike(everything, text));
+    // The rows past what the index covers are read without it: the same rows, whatever the index covers.
+    const std::vector<std::pair<std::string, std::function<void()>>> coverages = {
+        {"nothing covered yet", [] {}},
+        {"part covered", [&] { db::SearchIndex::catchUp(database.connection(), 5); }},
+        {"all covered", [&] { catchUp(); }},
+    };
+    for (const auto& [coverage, cover] : coverages) {
+        SCOPED_TRACE(coverage);
+        cover();
+        for (const auto& text : texts) {
+            SCOPED_TRACE(text);
+            EXPECT_EQ(searched({"firstname", "lastname"}, text), plainLike(names, text));
+            EXPECT_EQ(searched({"email"}, text), plainLike(mails, text));
+            EXPECT_EQ(searched({"firstname", "lastname", "email"}, text), plainLike(everything, text));
+            EXPECT_EQ(searched({"subNumber"}, text), plainLike(subNumbers, text));
+            EXPECT_EQ(barcodeTickets(text), plainLike(barcodes, text));
+            EXPECT_EQ(searchedOffThread({"firstname", "lastname", "email"}, text),
+                      plainLike(everything, text));
+        }
     }
+    EXPECT_EQ(uncoveredRows(), 0);
     // A few of the cases above, spelled out.
     EXPECT_EQ(searched({"firstname", "lastname"}, "MART"), (std::set<std::string>{"T1", "T2"}));
     EXPECT_EQ(searched({"firstname", "lastname"}, "ÉLOÏ"), (std::set<std::string>{"T4"}));
@@ -129,11 +164,15 @@ TEST_F(TicketSearchIndexTest, TheIndexFollowsEveryTicketWrite) {
     const Json names = {"firstname", "lastname"};
     struct Step {
         std::string what;
+        // Whether the index covers every row before the write: the triggers keep covered rows in step,
+        // the search reads the others without the index.
+        bool covered;
         std::function<void()> write;
         std::vector<std::pair<std::string, std::set<std::string>>> found; // text, tickets found by name
     };
     const std::vector<Step> steps = {
         {"a renamed holder is found by the new name only",
+         true,
          [&] {
              database.insertOrUpdateAllTicketsJson(
                  {searchIndexTicket("T1", searchIndexPerson("HT1", "Gaston", "Dupont", "g@example.org"),
@@ -141,16 +180,38 @@ TEST_F(TicketSearchIndexTest, TheIndexFollowsEveryTicketWrite) {
          },
          {{"martin", {"T2"}}, {"gaston", {"T1"}}, {"dupont", {"T1"}}}},
         {"a page written again unchanged keeps one entry per row",
+         true,
          [&] {
              database.insertOrUpdateAllTicketsJson(
                  {searchIndexTicket("T1", searchIndexPerson("HT1", "Gaston", "Dupont", "g@example.org"),
                                     "QV-1000-AB", "SUB-1")});
          },
          {{"gaston", {"T1"}}}},
+        {"a holder renamed before the index covers it is found by the new name only",
+         false,
+         [&] {
+             database.insertOrUpdateAllTicketsJson({searchIndexTicket(
+                 "T8", searchIndexPerson("HT8", "Ursula", "Avant", "u@x.org"), "U-8", "S8")});
+             database.insertOrUpdateAllTicketsJson({searchIndexTicket(
+                 "T8", searchIndexPerson("HT8", "Ursule", "Apres", "u@x.org"), "U-8", "S8")});
+         },
+         {{"ursula", {}}, {"ursule", {"T8"}}, {"avant", {}}, {"apres", {"T8"}}}},
+        // The last rows gone, a new row takes a rowid the index covered: it must still be found.
+        {"a row written in place of the last rows deleted is found",
+         true,
+         [&] {
+             database.connection().exec(
+                 "DELETE FROM users WHERE rowid >= (SELECT MAX(rowid) - 1 FROM users)");
+             database.connection().exec(
+                 "INSERT INTO users (id, type, ticket_id, firstname) VALUES ('HT8b', 1, 'T8', 'Reborn')");
+         },
+         {{"ursule", {}}, {"reborn", {"T8"}}}},
         {"a wipe finds nothing",
+         true,
          [&] { database.deleteAllTickets(); },
          {{"gaston", {}}, {"mart", {}}, {"owner", {}}}},
         {"tickets written after a wipe are found",
+         false,
          [&] {
              database.insertOrUpdateAllTicketsJson({searchIndexTicket(
                  "T9", searchIndexPerson("HT9", "Martin", "Neuf", "n@x.org"), "NEW-9", "S9")});
@@ -159,11 +220,20 @@ TEST_F(TicketSearchIndexTest, TheIndexFollowsEveryTicketWrite) {
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.what);
+        if (step.covered) {
+            catchUp();
+        }
         step.write();
         for (const auto& [text, expected] : step.found) {
             SCOPED_TRACE(text);
             EXPECT_EQ(searched(names, text), expected);
             EXPECT_EQ(searchedOffThread(names, text), expected);
+        }
+        // Once the index covers the rows, it proposes what they hold now.
+        catchUp();
+        for (const auto& [text, expected] : step.found) {
+            SCOPED_TRACE("covered: " + text);
+            EXPECT_EQ(searched(names, text), expected);
         }
     }
     EXPECT_EQ(barcodeTickets("new-"), (std::set<std::string>{"T9"}));
@@ -182,16 +252,18 @@ TEST_F(TicketSearchIndexTest, TheIndexFollowsEveryTicketWrite) {
 TEST_F(TicketSearchIndexTest, AFileWithoutTheIndexOrWithPartOfItGetsItBuiltAtOpen) {
     const std::vector<std::pair<std::string, std::vector<std::string>>> damages = {
         {"no index at all",
-         {"DROP TRIGGER ticket_search_people_insert", "DROP TRIGGER ticket_search_people_delete",
-          "DROP TRIGGER ticket_search_people_update", "DROP TABLE ticket_search_people"}},
+         {"DROP TRIGGER ticket_search_people_changed", "DROP TRIGGER ticket_search_people_removed",
+          "DROP TABLE ticket_search_people", "DELETE FROM ticket_search_coverage"}},
         // A table rebuilt by an upgrade loses its triggers: what it gained since is missed by the index.
-        {"its triggers lost", {"DROP TRIGGER ticket_search_people_insert"}},
+        {"its triggers lost", {"DROP TRIGGER ticket_search_people_changed"}},
     };
     for (const auto& [what, statements] : damages) {
         SCOPED_TRACE(what);
+        catchUp();
         for (const auto& statement : statements) {
             database.connection().exec(statement);
         }
+        database.connection().exec("UPDATE users SET firstname = 'Renamed' WHERE firstname = 'Omar'");
         database.connection().exec("INSERT INTO users (id, type, ticket_id, firstname) VALUES "
                                    "('late-" +
                                    what + "', 1, 'T7', 'Latecomer')");
@@ -200,8 +272,74 @@ TEST_F(TicketSearchIndexTest, AFileWithoutTheIndexOrWithPartOfItGetsItBuiltAtOpe
                   (std::set<std::string>{"T7"}));
         EXPECT_EQ(idsOf(reopened.searchTickets(Json{{"fields", {"firstname", "lastname"}}}, "mart")),
                   (std::set<std::string>{"T1", "T2"}));
+        EXPECT_EQ(idsOf(reopened.searchTickets(Json{{"fields", {"firstname", "lastname"}}}, "renamed")),
+                  (std::set<std::string>{"T5"}));
+        while (reopened.catchUpSearchIndex(std::chrono::seconds(1))) {
+        }
+        EXPECT_EQ(idsOf(reopened.searchTickets(Json{{"fields", {"firstname", "lastname"}}}, "omar")),
+                  (std::set<std::string>{}));
+        EXPECT_EQ(idsOf(reopened.searchTickets(Json{{"fields", {"firstname", "lastname"}}}, "latecomer")),
+                  (std::set<std::string>{"T7"}));
         database.connection().exec("DELETE FROM users WHERE firstname = 'Latecomer'");
+        database.connection().exec("UPDATE users SET firstname = 'Omar' WHERE firstname = 'Renamed'");
     }
+}
+
+// A file of the earlier version kept its index whole with a trigger per write: it is taken over as it is,
+// covering every row, and new rows are left to the catch-up.
+TEST_F(TicketSearchIndexTest, AWholeIndexOfTheEarlierVersionIsKept) {
+    catchUp();
+    for (const auto& indexed : db::SearchIndex::all()) {
+        const std::string index(indexed.index);
+        database.connection().exec("DROP TRIGGER " + index + "_changed");
+        database.connection().exec("DROP TRIGGER " + index + "_removed");
+        for (const auto* suffix : {"_insert", "_delete", "_update"}) {
+            database.connection().exec("CREATE TRIGGER " + index + suffix + " AFTER DELETE ON " +
+                                       std::string(indexed.table) + " BEGIN SELECT 1; END");
+        }
+    }
+    database.connection().exec("DELETE FROM ticket_search_coverage");
+    MyDatabase reopened(tempPath());
+    EXPECT_EQ(idsOf(reopened.searchTickets(Json{{"fields", {"firstname", "lastname"}}}, "mart")),
+              (std::set<std::string>{"T1", "T2"}));
+    EXPECT_EQ(uncoveredRows(), 0);
+    EXPECT_EQ(reopened.connection()
+                  .execAndGet("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND (name LIKE "
+                              "'%_insert' OR name LIKE '%_update' OR name LIKE '%search%_delete')")
+                  .getInt(),
+              0);
+    reopened.insertOrUpdateAllTicketsJson(
+        {searchIndexTicket("T9", searchIndexPerson("HT9", "Nouveau", "Venu", "n@x.org"), "N-9", "S9")});
+    EXPECT_EQ(idsOf(reopened.searchTickets(Json{{"fields", {"firstname", "lastname"}}}, "nouveau")),
+              (std::set<std::string>{"T9"}));
+}
+
+// A download's pages leave the index alone; it catches up in short steps once they pause.
+TEST_F(TicketSearchIndexTest, TheIndexCatchesUpOnceTheWritesPause) {
+    auto time = std::make_shared<test::VirtualTime>();
+    database.setTimerSource(time);
+    catchUp();
+    const auto pause = db::SearchIndexCatchUp::quietDelay;
+    for (int page = 0; page < 3; ++page) {
+        std::vector<Json> tickets;
+        for (int i = 0; i < 200; ++i) {
+            const std::string id = "P" + std::to_string(page) + "-" + std::to_string(i);
+            tickets.push_back(searchIndexTicket(
+                id, searchIndexPerson("H" + id, "Page" + std::to_string(page), "Reader" + id, id + "@x.org"),
+                "PG-" + id, "S" + id));
+        }
+        database.insertOrUpdateAllTicketsJson(tickets);
+        time->advance(pause / 2);
+    }
+    EXPECT_EQ(uncoveredRows(), 3 * 200 * 4);
+    time->advance(pause);
+    for (int step = 0; step < 1000 && uncoveredRows() > 0; ++step) {
+        time->advance(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(uncoveredRows(), 0);
+    EXPECT_EQ(idsOf(database.searchTickets(Json{{"fields", {"firstname", "lastname"}}}, "page2")).size(),
+              200U);
+    EXPECT_TRUE(errors->lines.empty());
 }
 
 } // namespace
