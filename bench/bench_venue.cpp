@@ -102,9 +102,13 @@ BenchVenue::BenchVenue() {
     _database = std::make_unique<MyDatabase>(_folder.path());
     if (!reused) {
         generate();
-        if (!cached.isEmpty()) {
-            QFile::copy(file, cached);
-        }
+    }
+    // The search index covers the whole venue before any measurement, as after a download's catch-up.
+    while (_database->catchUpSearchIndex(std::chrono::seconds(10))) {
+    }
+    _database->connection().exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    if (!reused && !cached.isEmpty()) {
+        QFile::copy(file, cached);
     }
     _next = _tickets;
     // The venue's gigabyte is on disk before any measurement: its writeback must not slow the first ones.

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 
 namespace {
 
@@ -64,8 +65,18 @@ ManualSearchController::Services manualSearchServices(QTemporaryDir& prefs) {
 struct SearchRun {
     double milliseconds = 0;
     double maxStallMilliseconds = 0;
+    // The processor time of the window's thread: on a loaded machine its gaps may be another's work.
+    double uiCpuMilliseconds = 0;
+    // The most processor time the window's thread spent between two turns: its own work that held a frame.
+    double maxBusyMilliseconds = 0;
     std::size_t listed = 0;
 };
+
+double manualSearchThreadCpuMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 // One search, from the text handed on to its list, while a timer asks the event loop to turn every
 // millisecond: the longest gap between two turns is the longest the window would have stood still.
@@ -81,13 +92,19 @@ SearchRun runManualSearch(ManualSearchController& search, const QString& text) {
     const auto start = SteadyClock::now();
     auto lastTurn = start;
     double maxGap = 0;
+    double lastTurnCpu = manualSearchThreadCpuMilliseconds();
+    double maxBusy = 0;
     auto turned = [&] {
         const auto now = SteadyClock::now();
         maxGap = std::max(maxGap, std::chrono::duration<double, std::milli>(now - lastTurn).count());
         lastTurn = now;
+        const double cpu = manualSearchThreadCpuMilliseconds();
+        maxBusy = std::max(maxBusy, cpu - lastTurnCpu);
+        lastTurnCpu = cpu;
     };
     QObject::connect(&ticker, &QTimer::timeout, &loop, turned);
     ticker.start();
+    const double cpuStart = manualSearchThreadCpuMilliseconds();
     search.updateTicketsList(text);
     turned();
     if (!finished) {
@@ -97,7 +114,7 @@ SearchRun runManualSearch(ManualSearchController& search, const QString& text) {
     const auto end = SteadyClock::now();
     QObject::disconnect(&search, &ManualSearchController::searchFinished, &loop, nullptr);
     return {std::chrono::duration<double, std::milli>(end - start).count(), maxGap,
-            search.filteredTickets().size()};
+            manualSearchThreadCpuMilliseconds() - cpuStart, maxBusy, search.filteredTickets().size()};
 }
 
 void runManualSearches(benchmark::State& state, TicketSearchOptions option,
@@ -108,6 +125,8 @@ void runManualSearches(benchmark::State& state, TicketSearchOptions option,
     std::size_t i = 0;
     double maxStall = 0;
     double listed = 0;
+    double uiCpu = 0;
+    double maxBusy = 0;
     for (auto _ : state) {
         // Each search starts from the idle field, as a new text typed at a gate does.
         search.updateTicketsList(QString());
@@ -115,8 +134,12 @@ void runManualSearches(benchmark::State& state, TicketSearchOptions option,
         state.SetIterationTime(run.milliseconds / 1000.0);
         maxStall = std::max(maxStall, run.maxStallMilliseconds);
         listed += double(run.listed);
+        uiCpu += run.uiCpuMilliseconds;
+        maxBusy = std::max(maxBusy, run.maxBusyMilliseconds);
     }
+    state.counters["max_busy_ms"] = maxBusy;
     state.counters["max_stall_ms"] = maxStall;
+    state.counters["ui_cpu_ms"] = benchmark::Counter(uiCpu, benchmark::Counter::kAvgIterations);
     state.counters["listed"] = benchmark::Counter(listed, benchmark::Counter::kAvgIterations);
 }
 

@@ -16,6 +16,9 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+
 namespace {
 
 using quorvel::Json;
@@ -115,6 +118,37 @@ void BM_TicketPageWrite(benchmark::State& state) {
 // By wall time, over a download of 200,000 tickets: the pages' checkpoints and their waits for the disk
 // count, as does the download's last step, which makes its pages durable.
 BENCHMARK(BM_TicketPageWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1000);
+
+// The search index's share of a download, paid after its pages: the catch-up of a page of tickets written
+// without it, in the steps the event loop runs once the pages pause.
+void BM_TicketPageCatchUp(benchmark::State& state) {
+    auto& venue = Venue::instance();
+    constexpr int pageSize = 200;
+    std::vector<quorvel::Ticket> page;
+    double longestStepMs = 0;
+    // The pages of the benchmarks before are not this one's.
+    while (venue.database().catchUpSearchIndex(std::chrono::seconds(10))) {
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        page.clear();
+        for (int i = 0; i < pageSize; ++i) {
+            page.push_back(quorvel::Ticket::fromJson(quorvel::bench::venueTicket(venue.nextTicket())));
+        }
+        venue.database().insertOrUpdateAllTickets(page);
+        state.ResumeTiming();
+        for (bool remaining = true; remaining;) {
+            const auto start = std::chrono::steady_clock::now();
+            remaining = venue.database().catchUpSearchIndex(std::chrono::milliseconds(4));
+            longestStepMs = std::max(
+                longestStepMs,
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * pageSize);
+    state.counters["longest_step_ms"] = longestStepMs;
+}
+BENCHMARK(BM_TicketPageCatchUp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
 
 void BM_SearchByName(benchmark::State& state) {
     auto& venue = Venue::instance();

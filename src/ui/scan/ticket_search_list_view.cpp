@@ -24,6 +24,10 @@ TicketSearchListView::TicketSearchListView(TicketSearchListModel* model, CardFac
     setObjectName(QStringLiteral("ticketSearchList"));
     setModel(_model);
     setUniformItemSizes(true);
+    // Two letters can list a good part of a venue: the rows are placed a batch per turn of the event loop,
+    // not all at once at the expense of a frame.
+    setLayoutMode(QListView::Batched);
+    setBatchSize(2000);
     setSpacing(4);
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);

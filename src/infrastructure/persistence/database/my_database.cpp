@@ -2,6 +2,7 @@
 
 #include "core/platform/log.h"
 #include "infrastructure/persistence/app_folders.h"
+#include "infrastructure/persistence/database/deferred_sync.h"
 #include "infrastructure/persistence/database/schema_migration.h"
 #include "infrastructure/persistence/database/search_index.h"
 #include "infrastructure/persistence/database/search_index_catch_up.h"
@@ -194,31 +195,6 @@ void MyDatabase::upsertAll(const db::TableMapping& table, const std::vector<db::
     write({batch}, true);
 }
 
-namespace {
-
-// Lets one transaction commit without waiting for the disk, then puts the full sync back for every other
-// write: a stamp's commit still reaches the disk before it returns, and with it every commit before it.
-class DeferredSync {
-public:
-    explicit DeferredSync(SQLite::Database& connection) : _connection(connection) {
-        _connection.exec("PRAGMA synchronous = NORMAL");
-    }
-    ~DeferredSync() {
-        try {
-            _connection.exec("PRAGMA synchronous = FULL");
-        } catch (const std::exception& error) {
-            log::e("The full sync of the local database could not be restored", error.what());
-        }
-    }
-    DeferredSync(const DeferredSync&) = delete;
-    DeferredSync& operator=(const DeferredSync&) = delete;
-
-private:
-    SQLite::Database& _connection;
-};
-
-} // namespace
-
 void MyDatabase::write(std::initializer_list<std::reference_wrapper<const db::RowBatch>> batches, bool upsert,
                        Sync sync) {
     if (std::all_of(batches.begin(), batches.end(),
@@ -227,7 +203,7 @@ void MyDatabase::write(std::initializer_list<std::reference_wrapper<const db::Ro
     }
     auto& db = connection();
     // The setting is the connection's: only a transaction of its own may change it.
-    std::optional<DeferredSync> deferred;
+    std::optional<db::DeferredSync> deferred;
     if (sync == Sync::deferred && _writeAheadLog && _transactionDepth == 0) {
         deferred.emplace(db);
     }

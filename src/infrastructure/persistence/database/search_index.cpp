@@ -177,12 +177,14 @@ void SearchIndex::ensure(SQLite::Database& db) {
             db.exec("CREATE VIRTUAL TABLE " + index + " USING fts5(" + joinedColumns(indexed, "") +
                     ", tokenize = 'trigram', content = '', columnsize = 0, detail = " +
                     std::string(indexed.detail) + ")");
-            // Fewer, larger merges while the catch-up adds a segment per step.
-            db.exec("INSERT INTO " + index + " (" + index + ", rank) VALUES ('automerge', 16)");
             db.exec("INSERT INTO " + index + " (" + index + ", rank) VALUES ('pgsz', 4000)");
             db.exec("INSERT OR REPLACE INTO " + std::string(searchCoverage) +
                     " (name, last_rowid) VALUES ('" + index + "', 0)");
         }
+        // No merge at a commit, where one could rewrite much of the index at once: the catch-up merges
+        // the segments a few pages at a time.
+        db.exec("INSERT INTO " + index + " (" + index + ", rank) VALUES ('automerge', 0)");
+        db.exec("INSERT INTO " + index + " (" + index + ", rank) VALUES ('crisismerge', 1000)");
         for (const auto& statement : triggerStatements(indexed)) {
             db.exec(statement);
         }
@@ -239,6 +241,19 @@ bool SearchIndex::catchUp(SQLite::Database& db, std::int64_t rows) {
         remaining = remaining || taken == rows;
     }
     return remaining;
+}
+
+bool SearchIndex::merge(SQLite::Database& db, int pages) {
+    bool merged = false;
+    for (const auto& indexed : all()) {
+        const std::string index(indexed.index);
+        const auto before = db.getTotalChanges();
+        db.exec("INSERT INTO " + index + " (" + index + ", rank) VALUES ('merge', " + std::to_string(pages) +
+                ")");
+        // A merge that found nothing to do counts a single change.
+        merged = merged || db.getTotalChanges() - before >= 2;
+    }
+    return merged;
 }
 
 bool SearchIndex::behind(SQLite::Database& db) {

@@ -42,6 +42,8 @@ public:
     // Indexes at most `rows` more rows of each table past what its index covers; true while rows remain.
     // Runs inside the caller's transaction.
     static bool catchUp(SQLite::Database& db, std::int64_t rows);
+    // Merges about `pages` pages of each index's segments; true while merges remain.
+    static bool merge(SQLite::Database& db, int pages);
     // Some table has rows its index does not cover yet.
     static bool behind(SQLite::Database& db);
 

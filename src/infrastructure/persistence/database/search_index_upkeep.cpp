@@ -1,11 +1,13 @@
 // The search index's catch-up after ticket writes, on the logic thread's connection.
 #include "infrastructure/persistence/database/my_database.h"
 
-#include "core/platform/log.h"
+#include "infrastructure/persistence/database/deferred_sync.h"
 #include "infrastructure/persistence/database/search_index.h"
 #include "infrastructure/persistence/database/search_index_catch_up.h"
 
 #include <SQLiteCpp/Database.h>
+
+#include <optional>
 
 namespace quorvel {
 
@@ -13,26 +15,8 @@ namespace {
 
 // Rows of each table indexed per statement: small enough that a step stops close to its budget.
 constexpr std::int64_t searchIndexChunkRows = 128;
-
-// The index is rebuilt from the tables if a power cut loses a step: its commits need not wait for the disk.
-class SearchIndexLightSync {
-public:
-    explicit SearchIndexLightSync(SQLite::Database& connection) : _connection(connection) {
-        _connection.exec("PRAGMA synchronous = NORMAL");
-    }
-    ~SearchIndexLightSync() {
-        try {
-            _connection.exec("PRAGMA synchronous = FULL");
-        } catch (const std::exception& error) {
-            log::e("The full sync of the local database could not be restored", error.what());
-        }
-    }
-    SearchIndexLightSync(const SearchIndexLightSync&) = delete;
-    SearchIndexLightSync& operator=(const SearchIndexLightSync&) = delete;
-
-private:
-    SQLite::Database& _connection;
-};
+// Index pages merged per statement.
+constexpr int searchIndexMergePages = 16;
 
 } // namespace
 
@@ -54,18 +38,25 @@ void MyDatabase::scheduleSearchIndexCatchUp() {
 
 bool MyDatabase::catchUpSearchIndex(std::chrono::milliseconds budget) {
     auto& db = connection();
-    std::optional<SearchIndexLightSync> light;
+    // A step lost to a power cut is indexed again: its commit need not wait for the disk.
+    std::optional<db::DeferredSync> light;
     if (_writeAheadLog && _transactionDepth == 0) {
         light.emplace(db);
     }
     const auto start = std::chrono::steady_clock::now();
+    const auto spent = [&start] { return std::chrono::steady_clock::now() - start; };
     bool remaining = true;
+    bool merging = true;
     transaction([&] {
-        while (remaining && std::chrono::steady_clock::now() - start < budget) {
+        // Half the step indexes rows, the rest merges what earlier steps added: each step adds segments.
+        while (remaining && spent() < budget / 2) {
             remaining = db::SearchIndex::catchUp(db, searchIndexChunkRows);
         }
+        while (merging && spent() < budget) {
+            merging = db::SearchIndex::merge(db, searchIndexMergePages);
+        }
     });
-    return remaining;
+    return remaining || merging;
 }
 
 } // namespace quorvel
