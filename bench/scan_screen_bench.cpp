@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -196,7 +197,16 @@ void BM_ScanScreenBarcodeToPaint(benchmark::State& state) {
     window.close();
     QCoreApplication::processEvents();
 }
-BENCHMARK(BM_ScanScreenBarcodeToPaint)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(400);
+// QUORVEL_BENCH_SCANS sets the number of scans, for a short run under a profiler.
+int scanScreenBenchScans() {
+    const char* given = std::getenv("QUORVEL_BENCH_SCANS");
+    const int scans = given ? std::atoi(given) : 0;
+    return scans > 0 ? scans : 400;
+}
+BENCHMARK(BM_ScanScreenBarcodeToPaint)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(scanScreenBenchScans());
 
 } // namespace
 

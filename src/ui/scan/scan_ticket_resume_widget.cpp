@@ -49,23 +49,39 @@ ScanTicketResumeWidget::ScanTicketResumeWidget(std::function<void()> onOpenDetai
     row->addWidget(_details, 0, Qt::AlignVCenter);
 }
 
+namespace {
+
+// A style sheet polishes its widget again even when unchanged: set only a new one.
+void resumeSetStyleSheet(QWidget* widget, const QString& style) {
+    if (widget->styleSheet() != style) {
+        widget->setStyleSheet(style);
+    }
+}
+
+} // namespace
+
 void ScanTicketResumeWidget::setTicket(const Ticket* ticket) {
     const S s = S::of(this);
     const qreal nameSize = ResponsiveLayout::getResponsiveFontSize(this, 14);
     const qreal barcodeSize = ResponsiveLayout::getResponsiveFontSize(this, 12);
     const qreal pillSize = ResponsiveLayout::getResponsiveFontSize(this, 10);
-    _name->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: bold; color: %2;")
-                             .arg(int(nameSize))
-                             .arg(CustomTheme::textDark.name()));
-    _barcode->setStyleSheet(QStringLiteral("font-size: %1px; color: %2;")
-                                .arg(int(barcodeSize))
-                                .arg(CustomTheme::textDark.name()));
-    _details->setStyleSheet(QStringLiteral("QPushButton { background: black; color: white; border: none; "
-                                           "border-radius: 14px; padding: 6px 12px; font-size: %1px; }")
-                                .arg(int(pillSize)));
+    resumeSetStyleSheet(_name, QStringLiteral("font-size: %1px; font-weight: bold; color: %2;")
+                                   .arg(int(nameSize))
+                                   .arg(CustomTheme::textDark.name()));
+    resumeSetStyleSheet(_barcode, QStringLiteral("font-size: %1px; color: %2;")
+                                      .arg(int(barcodeSize))
+                                      .arg(CustomTheme::textDark.name()));
+    resumeSetStyleSheet(_details,
+                        QStringLiteral("QPushButton { background: black; color: white; border: none; "
+                                       "border-radius: 14px; padding: 6px 12px; font-size: %1px; }")
+                            .arg(int(pillSize)));
     _details->setText(s.scanTicketInfos());
-    _details->setIcon(QIcon(svg_icon::pixmap(QStringLiteral("assets/icones/details_info.svg"), 16, Qt::white,
-                                             devicePixelRatioF())));
+    // The pill's icon is drawn once per screen density, not at every redraw.
+    if (_detailsIconRatio != devicePixelRatioF()) {
+        _detailsIconRatio = devicePixelRatioF();
+        _details->setIcon(QIcon(svg_icon::pixmap(QStringLiteral("assets/icones/details_info.svg"), 16,
+                                                 Qt::white, _detailsIconRatio)));
+    }
     if (!ticket) {
         _name->clear();
         _barcode->clear();

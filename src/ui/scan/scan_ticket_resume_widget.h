@@ -25,6 +25,7 @@ private:
     QLabel* _name;
     QLabel* _barcode;
     QPushButton* _details;
+    qreal _detailsIconRatio = 0;
 };
 
 } // namespace quorvel

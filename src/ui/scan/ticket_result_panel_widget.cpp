@@ -8,6 +8,7 @@
 #include "ui/l10n/s.h"
 #include "ui/scan/scan_status_header_widget.h"
 #include "ui/scan/scan_ticket_resume_widget.h"
+#include "ui/scan/ticket_result_panel_colour_block.h"
 #include "ui/scan/ticket_top_details_list_widget.h"
 #include "ui/theme/custom_theme.h"
 
@@ -49,9 +50,7 @@ ScanDisplayTicketWidget::ScanDisplayTicketWidget(std::shared_ptr<ScanTicketManag
     _resume = new ScanTicketResumeWidget(call(_actions.onOpenDetails), _card);
     column->addWidget(_resume);
 
-    _block = new QWidget(_card);
-    _block->setObjectName(QStringLiteral("scanResultColourBlock"));
-    _block->setAttribute(Qt::WA_StyledBackground);
+    _block = new ResultColourBlock(_card);
     column->addWidget(_block, 1);
     auto* inside = new QVBoxLayout(_block);
     inside->setContentsMargins(0, 20, 0, 0);
@@ -95,16 +94,7 @@ void ScanDisplayTicketWidget::setConfig(const Config& config) {
     _color = QColor::fromRgba(resultStatusColor(state));
     _button = resultPanelButton(state);
     setProperty("verdictColour", _color);
-    const QString blockStyle =
-        QStringLiteral("QWidget#scanResultColourBlock { background: %1; "
-                       "border-top-left-radius: 3px; border-top-right-radius: 3px; "
-                       "border-bottom-left-radius: 5px; border-bottom-right-radius: 5px; }")
-            .arg(_color.name());
-    // A new style sheet polishes the block and everything in it again: only for a new colour, not at every
-    // redraw.
-    if (_block->styleSheet() != blockStyle) {
-        _block->setStyleSheet(blockStyle);
-    }
+    _block->setColour(_color);
 
     _resume->setTicket(config.ticket);
     ScanStatusWidget::Config header;
@@ -127,6 +117,10 @@ void ScanDisplayTicketWidget::setConfig(const Config& config) {
     _stamp->setVisible(_button == ResultPanelButton::stamp);
     _buttonZone->setVisible(_button != ResultPanelButton::none);
     update();
+}
+
+QWidget* ScanDisplayTicketWidget::colourBlock() const {
+    return _block;
 }
 
 void ScanDisplayTicketWidget::paintEvent(QPaintEvent*) {

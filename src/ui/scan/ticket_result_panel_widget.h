@@ -13,6 +13,7 @@
 
 namespace quorvel {
 
+class ResultColourBlock;
 class ScanStatusWidget;
 class ScanTicketManager;
 class ScanTicketResumeWidget;
@@ -47,7 +48,7 @@ public:
     void setConfig(const Config& config);
     QColor statusColor() const { return _color; }
     ResultPanelButton button() const { return _button; }
-    QWidget* colourBlock() const { return _block; }
+    QWidget* colourBlock() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -58,7 +59,7 @@ private:
     QColor _color;
     ResultPanelButton _button = ResultPanelButton::none;
     QWidget* _card;
-    QWidget* _block;
+    ResultColourBlock* _block;
     ScanTicketResumeWidget* _resume;
     ScanStatusWidget* _header;
     ScanTicketTopDetailsListWidget* _details;

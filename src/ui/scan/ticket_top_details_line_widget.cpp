@@ -12,6 +12,9 @@
 #include <QLabel>
 #include <QPainter>
 
+#include <algorithm>
+#include <utility>
+
 namespace quorvel {
 
 namespace {
@@ -31,7 +34,7 @@ QString ScanTicketTopDetailWidget::drawingOf(const QString& iconAsset) {
 
 ScanTicketTopDetailWidget::ScanTicketTopDetailWidget(const TopDetailLine& line, const QColor& color,
                                                      std::function<void()> onImageTap, QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent), _line(line), _color(color) {
     setObjectName(QStringLiteral("scanTicketTopDetail"));
     const bool mobile = ResponsiveLayout::isMobile(parent ? parent : this);
     auto* outer = new QVBoxLayout(this);
@@ -52,21 +55,78 @@ ScanTicketTopDetailWidget::ScanTicketTopDetailWidget(const TopDetailLine& line, 
 }
 
 QWidget* ScanTicketTopDetailWidget::_buildLeftIcon(const TopDetailLine& line, const QColor& color) {
-    auto* box = new QLabel(this);
-    box->setObjectName(QStringLiteral("scanTicketTopDetailIcon"));
-    box->setFixedSize(50, 50);
-    box->setAlignment(Qt::AlignCenter);
-    box->setStyleSheet(QStringLiteral("background: white;"));
+    _icon = new QLabel(this);
+    _icon->setObjectName(QStringLiteral("scanTicketTopDetailIcon"));
+    _icon->setFixedSize(50, 50);
+    _icon->setStyleSheet(QStringLiteral("background: white;"));
+    _setIcon(line, color);
+    return _icon;
+}
+
+void ScanTicketTopDetailWidget::_setIcon(const TopDetailLine& line, const QColor& color) {
     const qreal ratio = devicePixelRatioF();
     if (!line.iconAsset.isEmpty()) {
-        box->setAlignment(line.iconAsset.endsWith(QStringLiteral("svg")) ? Qt::AlignCenter
-                                                                         : Qt::AlignTop | Qt::AlignHCenter);
-        box->setContentsMargins(10, 10, 10, 10);
-        box->setPixmap(svg_icon::pixmap(drawingOf(line.iconAsset), 25, color, ratio));
-    } else if (line.icon != ResultIcon::none) {
-        box->setPixmap(ResultIconWidget::pixmap(line.icon, 25, color, ratio));
+        _icon->setAlignment(line.iconAsset.endsWith(QStringLiteral("svg")) ? Qt::AlignCenter
+                                                                           : Qt::AlignTop | Qt::AlignHCenter);
+        _icon->setContentsMargins(10, 10, 10, 10);
+        _icon->setPixmap(svg_icon::pixmap(drawingOf(line.iconAsset), 25, color, ratio));
+        return;
     }
-    return box;
+    _icon->setAlignment(Qt::AlignCenter);
+    _icon->setContentsMargins(0, 0, 0, 0);
+    if (line.icon != ResultIcon::none) {
+        _icon->setPixmap(ResultIconWidget::pixmap(line.icon, 25, color, ratio));
+    } else {
+        _icon->clear();
+    }
+}
+
+bool ScanTicketTopDetailWidget::canShow(const TopDetailLine& line, const QColor& color) const {
+    const auto single = [](const TopDetailLine& l) { return l.title.isEmpty() || l.subtitle.isEmpty(); };
+    const auto markup = [](const TopDetailLine& l) {
+        return std::make_pair(topLineIsMarkup(l, l.title), topLineIsMarkup(l, l.subtitle));
+    };
+    // A photo keeps its fetch and its colour; a divider is no line.
+    return !line.isDivider && !_line.isDivider && line.imageUrl == _line.imageUrl &&
+           (line.imageUrl.isEmpty() || color == _color) && line.isBold == _line.isBold &&
+           single(line) == single(_line) && markup(line) == markup(_line);
+}
+
+void ScanTicketTopDetailWidget::showLine(const TopDetailLine& line, const QColor& color) {
+    if (line.iconAsset != _line.iconAsset || line.icon != _line.icon || color != _color) {
+        _setIcon(line, color);
+    }
+    if (line.title.isEmpty() || line.subtitle.isEmpty()) {
+        _setText(_texts.at(0), line.title.isEmpty() ? line.subtitle : line.title);
+    } else {
+        _setText(_texts.at(0), line.title);
+        _setText(_texts.at(1), line.subtitle);
+    }
+    _line = line;
+    _color = color;
+}
+
+void ScanTicketTopDetailWidget::_setText(QWidget* holder, const QString& text) {
+    if (auto* html = qobject_cast<HtmlTextWidget*>(holder)) {
+        const qreal size =
+            ResponsiveLayout::getResponsiveFontSize(parentWidget() ? parentWidget() : this, 12);
+        html->setHtml(text, {CustomTheme::textDark, size, 1.2, _line.isBold});
+        return;
+    }
+    auto* label = static_cast<QLabel*>(holder);
+    for (auto& elided : _elided) {
+        if (elided.label == label) {
+            elided.text = text;
+            _elide(label, text);
+            return;
+        }
+    }
+    label->setText(text);
+}
+
+void ScanTicketTopDetailWidget::_elide(QLabel* label, const QString& text) {
+    const int room = std::max(10, label->width());
+    label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, room));
 }
 
 QWidget* ScanTicketTopDetailWidget::_buildTextContent(const TopDetailLine& line) {
@@ -87,6 +147,7 @@ QWidget* ScanTicketTopDetailWidget::_buildTextContent(const TopDetailLine& line)
             html->setObjectName(name);
             html->setHtml(text, {CustomTheme::textDark, size, 1.2, line.isBold});
             column->addWidget(html);
+            _texts.push_back(html);
             return;
         }
         auto* label = new QLabel(content);
@@ -106,6 +167,7 @@ QWidget* ScanTicketTopDetailWidget::_buildTextContent(const TopDetailLine& line)
             label->installEventFilter(this);
         }
         column->addWidget(label);
+        _texts.push_back(label);
     };
     column->addStretch(1);
     if (single) {
@@ -123,8 +185,7 @@ bool ScanTicketTopDetailWidget::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Resize) {
         for (const auto& [label, text] : _elided) {
             if (label == watched) {
-                const int room = std::max(10, label->width());
-                label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, room));
+                _elide(label, text);
             }
         }
     }

@@ -15,6 +15,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace quorvel {
 
 namespace {
@@ -71,43 +73,65 @@ void ScanTicketTopDetailsListWidget::setConfig(const Config& config) {
     if (same) {
         return;
     }
-    _lines = std::move(lines);
-    _color = config.color;
-    _mobile = mobile;
-    rebuild();
+    _showLines(std::move(lines), config.color, mobile);
 }
 
-void ScanTicketTopDetailsListWidget::rebuild() {
+void ScanTicketTopDetailsListWidget::_showLines(std::vector<TopDetailLine> lines, const QColor& color,
+                                                bool mobile) {
+    // A line of the same kind as the one in its place takes the new texts there: a new widget costs a
+    // polish and a layout, at every scan.
+    const bool reusable = mobile == _mobile;
     while (QLayoutItem* item = _column->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
         delete item;
     }
-    for (const auto& line : _lines) {
-        if (line.isDivider) {
+    std::vector<QWidget*> widgets;
+    std::vector<QPointer<ScanTicketTopDetailWidget>> shownLines;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const TopDetailLine& line = lines[i];
+        const bool inPlace = reusable && i < _widgets.size() && _widgets[i];
+        if (inPlace && line.isDivider && _lines[i].isDivider) {
+            widgets.push_back(std::exchange(_widgets[i], nullptr));
+            shownLines.emplace_back();
+        } else if (inPlace && !line.isDivider && _shownLines[i] && _shownLines[i]->canShow(line, color)) {
+            _shownLines[i]->showLine(line, color);
+            widgets.push_back(std::exchange(_widgets[i], nullptr));
+            shownLines.push_back(_shownLines[i]);
+        } else if (line.isDivider) {
             auto* divider = new QWidget(_content);
             divider->setObjectName(QStringLiteral("scanTicketTopDetailDivider"));
             divider->setFixedHeight(1);
             divider->setStyleSheet(QStringLiteral("background: rgba(255,255,255,128);"));
-            _column->addWidget(divider);
-            continue;
+            widgets.push_back(divider);
+            shownLines.emplace_back();
+        } else {
+            // The enlarged view starts from the photo already fetched, when it was.
+            auto photo = std::make_shared<QPointer<SubscriptionPhotoWidget>>();
+            std::function<void()> open;
+            if (!line.imageUrl.isEmpty()) {
+                open = [this, photo, address = line.imageUrl] {
+                    EnlargedPhotoDialog::showEnlargedImage(this, address,
+                                                           *photo ? (*photo)->image() : std::nullopt);
+                };
+            }
+            auto* widget = new ScanTicketTopDetailWidget(line, color, open, _content);
+            *photo = widget->photo();
+            widgets.push_back(widget);
+            shownLines.emplace_back(widget);
         }
-        // The enlarged view starts from the photo already fetched, when it was.
-        auto photo = std::make_shared<QPointer<SubscriptionPhotoWidget>>();
-        std::function<void()> open;
-        if (!line.imageUrl.isEmpty()) {
-            open = [this, photo, address = line.imageUrl] {
-                EnlargedPhotoDialog::showEnlargedImage(this, address,
-                                                       *photo ? (*photo)->image() : std::nullopt);
-            };
+        _column->addWidget(widgets.back());
+    }
+    for (QWidget* old : _widgets) {
+        if (old) {
+            old->hide();
+            old->deleteLater();
         }
-        auto* widget = new ScanTicketTopDetailWidget(line, _color, open, _content);
-        *photo = widget->photo();
-        _column->addWidget(widget);
     }
     _column->addStretch(1);
+    _widgets = std::move(widgets);
+    _shownLines = std::move(shownLines);
+    _lines = std::move(lines);
+    _color = color;
+    _mobile = mobile;
     update();
 }
 

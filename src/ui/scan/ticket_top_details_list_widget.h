@@ -5,6 +5,7 @@
 #include "ui/scan/ticket_top_details_rules.h"
 
 #include <QColor>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -44,7 +45,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    void rebuild();
+    void _showLines(std::vector<TopDetailLine> lines, const QColor& color, bool mobile);
 
     std::function<void()> _onTap;
     std::shared_ptr<SettingsManager> _settings;
@@ -57,6 +58,9 @@ private:
     QScrollArea* _scroll;
     QWidget* _content;
     QVBoxLayout* _column;
+    // The widget of each line, and the same as a line's widget, none for a divider.
+    std::vector<QWidget*> _widgets;
+    std::vector<QPointer<ScanTicketTopDetailWidget>> _shownLines;
 };
 
 } // namespace quorvel

@@ -3,11 +3,14 @@
 #include "core/domain/model/barcode_audit.h"
 #include "core/domain/model/catalogue.h"
 #include "ui/l10n/date_format.h"
+#include "ui/l10n/localization.h"
 #include "ui/l10n/s.h"
 #include "ui/scan/scan_status_header_rules.h"
 #include "ui/scan/ticket_detail_rules.h"
 
 #include <chrono>
+#include <map>
+#include <utility>
 
 namespace quorvel {
 
@@ -25,8 +28,19 @@ QString topDetailsName(const std::optional<std::string>& value, const QString& r
     return value ? QString::fromStdString(*value) : S{}.noData() + QLatin1Char('(') + role + QLatin1Char(')');
 }
 
+// Formatters are dear to build (ICU) and the lines are built at every scan: one per pattern and language.
+QString topDetailsFormatted(const QString& pattern, const DateTime& date) {
+    static std::map<std::pair<QString, QString>, DateFormat> formats;
+    const auto key = std::make_pair(pattern, messages::currentLocale());
+    auto found = formats.find(key);
+    if (found == formats.end()) {
+        found = formats.emplace(key, DateFormat(pattern, key.second)).first;
+    }
+    return found->second.format(toLocalQDateTime(date));
+}
+
 QString topDetailsDate(const DateTime& date) {
-    return DateFormat(S{}.date()).format(toLocalQDateTime(date));
+    return topDetailsFormatted(S{}.date(), date);
 }
 
 TopDetailLine topDetailsSurveyLine(const SurveyOption& option, const QString& iconAsset) {
@@ -120,7 +134,7 @@ std::vector<TopDetailLine> topDetailLines(const Ticket* ticket, const SurveyOpti
         TopDetailLine show;
         show.title = topDetailsText(ticket->show->name);
         if (ticket->show->startAt) {
-            show.subtitle = DateFormat(s.datetime()).format(toLocalQDateTime(*ticket->show->startAt));
+            show.subtitle = topDetailsFormatted(s.datetime(), *ticket->show->startAt);
         }
         show.iconAsset = QStringLiteral("assets/icones/show.ico");
         lines.push_back(show);

@@ -9,6 +9,7 @@
 #include "ui/scan/ticket_details_html_text.h"
 #include "ui/scan/ticket_details_safe_html_document.h"
 #include "ui/scan/ticket_result_panel_widget.h"
+#include "ui/scan/ticket_top_details_list_widget.h"
 #include "ui/scan/ticket_top_details_photo_widget.h"
 
 #include <QBuffer>
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 
 namespace quorvel::test {
 namespace {
@@ -349,6 +351,82 @@ namespace {
 
 // Screens to look at: QUORVEL_SCREENSHOTS=<folder> writes the result area (a proof to check, a subscriber
 // with a photo, the ticket details, the status 13 warning) at the three sizes.
+// A markup text's words, without what stands for its pictures.
+QString topDetailPlain(QString text) {
+    return text.remove(QChar::ObjectReplacementCharacter).simplified();
+}
+
+// The texts the top details show, top to bottom, a markup text by its plain text.
+std::vector<QString> shownTopDetailTexts(QWidget* lines) {
+    std::vector<std::pair<int, QString>> shown;
+    for (QWidget* widget : lines->findChildren<QWidget*>()) {
+        const QString name = widget->objectName();
+        if (!widget->isVisibleTo(lines) || (name != QStringLiteral("scanTicketTopDetailTitle") &&
+                                            name != QStringLiteral("scanTicketTopDetailSubtitle")))
+            continue;
+        const int y = widget->mapTo(lines, QPoint(0, 0)).y();
+        if (auto* html = qobject_cast<HtmlTextWidget*>(widget))
+            shown.emplace_back(y, topDetailPlain(html->plainText()));
+        else if (auto* label = qobject_cast<QLabel*>(widget))
+            shown.emplace_back(y, label->text());
+    }
+    std::stable_sort(shown.begin(), shown.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<QString> texts;
+    for (const auto& [y, text] : shown)
+        texts.push_back(text);
+    return texts;
+}
+
+TEST_F(ResultAreaTest, EachScanShowsItsOwnTopDetailsAndNothingOfThePreviousTicket) {
+    // Successive tickets of more, fewer and other lines, in other colours: lines of the same kind are
+    // redrawn in place, and must show the new ticket's texts and colour only.
+    settings->setAutomaticStamp(false);
+    ASSERT_TRUE(openScan(tablet));
+    for (const QString& barcode :
+         {QStringLiteral("VALID-1"), QStringLiteral("PROOF-21"), QStringLiteral("INTERVAL-1"),
+          QStringLiteral("VALID-2"), QStringLiteral("NOBODY-5"), QStringLiteral("PROOF-21")}) {
+        SCOPED_TRACE(barcode.toStdString());
+        scan(barcode);
+        auto* list = find<ScanTicketTopDetailsListWidget>(QStringLiteral("scanTicketTopDetails"));
+        auto* lines = find<QWidget>(QStringLiteral("scanTicketTopDetailsLines"));
+        ASSERT_TRUE(list && lines);
+        std::vector<QString> expected;
+        for (const TopDetailLine& line : list->lines()) {
+            if (line.isDivider)
+                continue;
+            for (const QString& text : {line.title, line.subtitle})
+                if (!text.isEmpty())
+                    expected.push_back(
+                        line.allowsMarkup && text.contains(QLatin1Char('<'))
+                            ? topDetailPlain(QTextDocumentFragment::fromHtml(text).toPlainText())
+                            : text);
+        }
+        const auto shown = shownTopDetailTexts(lines);
+        ASSERT_EQ(shown.size(), expected.size());
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            // A long text may be cut with an ellipsis, never replaced.
+            const QString text = shown[i].endsWith(QChar(0x2026)) ? shown[i].chopped(1) : shown[i];
+            EXPECT_TRUE(expected[i].startsWith(text) && !text.isEmpty())
+                << shown[i].toStdString() << " / " << expected[i].toStdString();
+        }
+        // The icons are drawn in the verdict's colour.
+        const QColor verdict =
+            find<ScanDisplayTicketWidget>(QStringLiteral("scanResultPanel"))->statusColor();
+        for (QLabel* icon : lines->findChildren<QLabel*>(QStringLiteral("scanTicketTopDetailIcon"))) {
+            if (!icon->isVisibleTo(lines) || icon->pixmap().isNull())
+                continue;
+            const QImage image = icon->pixmap().toImage();
+            bool coloured = false;
+            for (int y = 0; y < image.height() && !coloured; ++y)
+                for (int x = 0; x < image.width() && !coloured; ++x)
+                    coloured = image.pixelColor(x, y).alpha() == 255 &&
+                               image.pixelColor(x, y).rgb() == verdict.rgb();
+            EXPECT_TRUE(coloured);
+        }
+    }
+}
+
 TEST_F(ResultAreaTest, ScreenshotsOfTheResultArea) {
     const QByteArray folder = qgetenv("QUORVEL_SCREENSHOTS");
     if (folder.isEmpty())

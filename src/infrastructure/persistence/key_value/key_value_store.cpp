@@ -4,10 +4,11 @@
 #include "infrastructure/persistence/app_folders.h"
 #include "infrastructure/persistence/private_file.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QMetaObject>
 
 #include <mutex>
 #include <vector>
@@ -26,6 +27,11 @@ std::vector<KeyValueStore*>& openStores() {
 
 std::string prefixed(const std::string& key) {
     return KeyValueStore::keyPrefix + key;
+}
+
+QEvent::Type keyValueWriteEvent() {
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
 }
 } // namespace
 
@@ -115,14 +121,18 @@ void KeyValueStore::scheduleWrite() {
     if (_writeScheduled)
         return;
     _writeScheduled = true;
-    // Changes made in one turn of the event loop share one rewrite.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            _writeScheduled = false;
-            flush();
-        },
-        Qt::QueuedConnection);
+    // Changes made in one turn of the event loop share one rewrite, which comes after the repaints already
+    // asked for: a screen shows its change before the disk is waited for.
+    QCoreApplication::postEvent(this, new QEvent(keyValueWriteEvent()), Qt::LowEventPriority);
+}
+
+bool KeyValueStore::event(QEvent* event) {
+    if (event->type() == keyValueWriteEvent()) {
+        _writeScheduled = false;
+        flush();
+        return true;
+    }
+    return QObject::event(event);
 }
 
 bool KeyValueStore::flush() {

@@ -67,6 +67,9 @@ public:
 signals:
     void documentWritten(quint64 generation, bool ok);
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     void scheduleWrite();
     void finishWrite(bool ok);
