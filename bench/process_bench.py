@@ -237,6 +237,9 @@ def main():
     return 0
 
 
+HELD_BY_SURVEY = re.compile(r"Stamp blocked due to active blocking survey")
+
+
 def scan_run(args, large, display, barcodes):
     """Scans barcodes at the scan screen, offline, timing each from its Return to the drawing of its decision;
     then the process's memory."""
@@ -252,6 +255,9 @@ def scan_run(args, large, display, barcodes):
         road.wait_log("the scan screen", r"Navigator - show /scan_tickets\b")
         dismiss_alert(program, at.GATE_CONFIRM_SHOWN, at.TEAL)
         road.confirm_gate()
+        # Keys typed in the instant the confirmation closes can still reach it: the agent's first scan comes
+        # later than that, and so does the benchmark's.
+        time.sleep(1.0)
         probe = xprobe.XProbe(display.name)
         probe.watch(program.window)
         rng = random.Random(1)
@@ -269,7 +275,13 @@ def scan_run(args, large, display, barcodes):
                 continue
             times.append(1000 * (painted - sent))
             # The next barcode once this one is decided, as an agent scans the next person.
+            before = road.log
             road.wait_log(f"the decision for {barcode}", rf"decision shown for {barcode}\b", timeout=10)
+            # A copy of a ticket whose price asks a survey holds the screen until it is answered, as the agent
+            # would: the answer is not timed.
+            if program.search_log(HELD_BY_SURVEY, before):
+                program.click(*at.SURVEY_FIRST_OPTION)
+                road.wait_log("the survey answer", r"Survey option selected")
         status = Path(f"/proc/{program.process.pid}/status").read_text()
         rss = {key: int(value.split()[0]) for key, value in re.findall(r"^(\w+):\s+(.+)$", status, re.M)
                if key in ("VmRSS", "RssAnon", "RssFile", "VmHWM")}
