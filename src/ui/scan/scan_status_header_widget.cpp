@@ -6,6 +6,7 @@
 #include "core/platform/clock.h"
 #include "core/platform/service_locator.h"
 #include "ui/common/responsive_layout.h"
+#include "ui/common/style_sheet.h"
 #include "ui/config/settings_manager.h"
 #include "ui/l10n/s.h"
 #include "ui/scan/scan_status_header_rules.h"
@@ -101,20 +102,14 @@ void ScanStatusWidget::setConfig(const Config& config) {
     _detail->setFixedWidth(columnWidth);
     const qreal titleSize = ResponsiveLayout::getResponsiveFontSize(this, 18);
     const qreal detailSize = ResponsiveLayout::getResponsiveFontSize(this, 12);
-    // A style sheet polishes its label again even when unchanged: set only a new one.
-    const QString titleStyle = QStringLiteral("color: %1; font-size: %2px; font-weight: bold;")
-                                   .arg(_color.name())
-                                   .arg(int(titleSize));
-    if (_title->styleSheet() != titleStyle) {
-        _title->setStyleSheet(titleStyle);
-    }
-    const QString detailStyle = QStringLiteral("color: %1; font-size: %2px; font-weight: %3;")
-                                    .arg(detailColor.name())
-                                    .arg(int(detailSize))
-                                    .arg(detail.orange ? QStringLiteral("bold") : QStringLiteral("normal"));
-    if (_detail->styleSheet() != detailStyle) {
-        _detail->setStyleSheet(detailStyle);
-    }
+    setStyleSheetIfChanged(_title, QStringLiteral("color: %1; font-size: %2px; font-weight: bold;")
+                                       .arg(_color.name())
+                                       .arg(int(titleSize)));
+    setStyleSheetIfChanged(_detail,
+                           QStringLiteral("color: %1; font-size: %2px; font-weight: %3;")
+                               .arg(detailColor.name())
+                               .arg(int(detailSize))
+                               .arg(detail.orange ? QStringLiteral("bold") : QStringLiteral("normal")));
     // At most two lines of title, cut with an ellipsis.
     QString title = scanStatusTitle(state);
     QStringList lines = title.split(QLatin1Char('\n'));

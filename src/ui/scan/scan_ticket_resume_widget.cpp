@@ -2,6 +2,7 @@
 
 #include "core/domain/enum/ticket_status.h"
 #include "ui/common/responsive_layout.h"
+#include "ui/common/style_sheet.h"
 #include "ui/common/svg_icon.h"
 #include "ui/l10n/s.h"
 #include "ui/scan/ticket_card_rules.h"
@@ -49,32 +50,21 @@ ScanTicketResumeWidget::ScanTicketResumeWidget(std::function<void()> onOpenDetai
     row->addWidget(_details, 0, Qt::AlignVCenter);
 }
 
-namespace {
-
-// A style sheet polishes its widget again even when unchanged: set only a new one.
-void resumeSetStyleSheet(QWidget* widget, const QString& style) {
-    if (widget->styleSheet() != style) {
-        widget->setStyleSheet(style);
-    }
-}
-
-} // namespace
-
 void ScanTicketResumeWidget::setTicket(const Ticket* ticket) {
     const S s = S::of(this);
     const qreal nameSize = ResponsiveLayout::getResponsiveFontSize(this, 14);
     const qreal barcodeSize = ResponsiveLayout::getResponsiveFontSize(this, 12);
     const qreal pillSize = ResponsiveLayout::getResponsiveFontSize(this, 10);
-    resumeSetStyleSheet(_name, QStringLiteral("font-size: %1px; font-weight: bold; color: %2;")
-                                   .arg(int(nameSize))
-                                   .arg(CustomTheme::textDark.name()));
-    resumeSetStyleSheet(_barcode, QStringLiteral("font-size: %1px; color: %2;")
-                                      .arg(int(barcodeSize))
+    setStyleSheetIfChanged(_name, QStringLiteral("font-size: %1px; font-weight: bold; color: %2;")
+                                      .arg(int(nameSize))
                                       .arg(CustomTheme::textDark.name()));
-    resumeSetStyleSheet(_details,
-                        QStringLiteral("QPushButton { background: black; color: white; border: none; "
-                                       "border-radius: 14px; padding: 6px 12px; font-size: %1px; }")
-                            .arg(int(pillSize)));
+    setStyleSheetIfChanged(_barcode, QStringLiteral("font-size: %1px; color: %2;")
+                                         .arg(int(barcodeSize))
+                                         .arg(CustomTheme::textDark.name()));
+    setStyleSheetIfChanged(_details,
+                           QStringLiteral("QPushButton { background: black; color: white; border: none; "
+                                          "border-radius: 14px; padding: 6px 12px; font-size: %1px; }")
+                               .arg(int(pillSize)));
     _details->setText(s.scanTicketInfos());
     // The pill's icon is drawn once per screen density, not at every redraw.
     if (_detailsIconRatio != devicePixelRatioF()) {
