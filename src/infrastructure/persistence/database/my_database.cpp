@@ -195,6 +195,12 @@ void MyDatabase::upsertAll(const db::TableMapping& table, const std::vector<db::
     write({batch}, true);
 }
 
+void MyDatabase::deferSyncOfOwnTransaction(std::optional<db::DeferredSync>& deferred) {
+    if (_writeAheadLog && _transactionDepth == 0) {
+        deferred.emplace(connection());
+    }
+}
+
 void MyDatabase::write(std::initializer_list<std::reference_wrapper<const db::RowBatch>> batches, bool upsert,
                        Sync sync) {
     if (std::all_of(batches.begin(), batches.end(),
@@ -202,10 +208,9 @@ void MyDatabase::write(std::initializer_list<std::reference_wrapper<const db::Ro
         return;
     }
     auto& db = connection();
-    // The setting is the connection's: only a transaction of its own may change it.
     std::optional<db::DeferredSync> deferred;
-    if (sync == Sync::deferred && _writeAheadLog && _transactionDepth == 0) {
-        deferred.emplace(db);
+    if (sync == Sync::deferred) {
+        deferSyncOfOwnTransaction(deferred);
     }
     const auto parameterLimit = std::size_t(sqlite3_limit(db.getHandle(), SQLITE_LIMIT_VARIABLE_NUMBER, -1));
     // One transaction and no savepoint per table: a savepoint would copy every page it touches once more.

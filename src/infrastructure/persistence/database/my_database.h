@@ -32,9 +32,10 @@ namespace quorvel {
 class TimerSource;
 
 namespace db {
+class DeferredSync;
 class SearchIndexCatchUp;
 class TicketSearchReader;
-}
+} // namespace db
 
 // The database could not be opened, created or upgraded; every statement of the process fails with it.
 class DatabaseOpenError : public std::runtime_error {
@@ -310,6 +311,9 @@ private:
     // Writes the batches of rows in one transaction; every row was verified when its batch was made.
     void write(std::initializer_list<std::reference_wrapper<const db::RowBatch>> batches, bool upsert,
                Sync sync = Sync::atCommit);
+    // Defers the sync of the transaction about to begin, when it is one of its own on a write-ahead log: the
+    // setting is the connection's, and only a write-ahead log keeps a commit whole without it.
+    void deferSyncOfOwnTransaction(std::optional<db::DeferredSync>& deferred);
     void deleteAllRows(std::initializer_list<std::string_view> tables);
     // The one number of an aggregate; 0 when it gives nothing. The statement is reset at once: a statement
     // left on its row holds a read transaction open, and that keeps every checkpoint from completing.

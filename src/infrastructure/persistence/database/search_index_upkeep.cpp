@@ -40,9 +40,7 @@ bool MyDatabase::catchUpSearchIndex(std::chrono::milliseconds budget) {
     auto& db = connection();
     // A step lost to a power cut is indexed again: its commit need not wait for the disk.
     std::optional<db::DeferredSync> light;
-    if (_writeAheadLog && _transactionDepth == 0) {
-        light.emplace(db);
-    }
+    deferSyncOfOwnTransaction(light);
     const auto start = std::chrono::steady_clock::now();
     const auto spent = [&start] { return std::chrono::steady_clock::now() - start; };
     bool remaining = true;
