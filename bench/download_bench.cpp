@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QEvent>
 #include <QEventLoop>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -42,6 +43,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -218,46 +220,141 @@ BENCHMARK(BM_DownloadTickets)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);
 
+// Times each event the loop hands out, so that a long gap can say which events filled it.
+class EventTimingApplication final : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    struct Handled {
+        int type;
+        std::string receiver;
+        double ms;
+        double cpuMs;
+    };
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (_depth > 0 || !_recording || QThread::currentThread() != thread()) {
+            return QApplication::notify(receiver, event);
+        }
+        ++_depth;
+        const auto start = Clock::now();
+        const auto cpuStart = threadCpuTime();
+        const int type = event->type();
+        std::string name = receiver->metaObject()->className();
+        if (!receiver->objectName().isEmpty()) {
+            name += "/" + receiver->objectName().toStdString();
+        }
+        const bool result = QApplication::notify(receiver, event);
+        --_depth;
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        const double cpuMs = std::chrono::duration<double, std::milli>(threadCpuTime() - cpuStart).count();
+        if (ms >= 1.0) {
+            handled.push_back({type, std::move(name), ms, cpuMs});
+        }
+        return result;
+    }
+    void record(bool on) { _recording = on; }
+
+    std::vector<Handled> handled;
+
+private:
+    int _depth = 0;
+    bool _recording = false;
+};
+
 // The longest time the event loop went without a pass, by a zero timer that runs at every pass; and the most
-// CPU time the loop's thread spent between two passes, which a busy machine does not stretch.
+// CPU time the loop's thread spent between two passes, which a busy machine does not stretch. The pass that
+// shows the screen for the first time (building and laying out its widgets, loading its fonts) is kept apart
+// from the download's passes. QUORVEL_BENCH_PRINT_GAPS prints every gap over a frame with the events in it.
 class LoopGapProbe {
 public:
     LoopGapProbe() {
-        QObject::connect(&_timer, &QTimer::timeout, [this] {
-            const auto now = Clock::now();
-            const auto cpu = threadCpuTime();
-            if (now - _last > _longest) {
-                _longest = now - _last;
-                _where = describe ? describe() : std::string();
-            }
-            _longestBusy = std::max(_longestBusy, cpu - _lastCpu);
-            _last = now;
-            _lastCpu = cpu;
-        });
+        QObject::connect(&_timer, &QTimer::timeout, [this] { _onPass(); });
     }
     void start() {
         _last = Clock::now();
         _lastCpu = threadCpuTime();
         _longest = {};
         _longestBusy = {};
+        _showGap = {};
+        _gapsOverAFrame = 0;
+        _printing = std::getenv("QUORVEL_BENCH_PRINT_GAPS") != nullptr;
         _timer.start(0);
+        static_cast<EventTimingApplication*>(qApp)->record(_printing);
     }
+    // The screen is being shown: the gap that ends at the next pass is the showing's.
+    void markShowPass() { _showPass = true; }
     Clock::duration stop() {
         _timer.stop();
         return _longest;
     }
     Clock::duration longestBusy() const { return _longestBusy; }
+    Clock::duration showGap() const { return _showGap; }
+    int gapsOverAFrame() const { return _gapsOverAFrame; }
     // Where the run stood when the longest gap ended.
     std::function<std::string()> describe;
     const std::string& where() const { return _where; }
 
 private:
+    void _onPass() {
+        const auto now = Clock::now();
+        const auto cpu = threadCpuTime();
+        const auto gap = now - _last;
+        auto* app = static_cast<EventTimingApplication*>(qApp);
+        if (_showPass) {
+            _showPass = false;
+            _showGap = std::max(_showGap, gap);
+        } else {
+            if (gap > _longest) {
+                _longest = gap;
+                _where = describe ? describe() : std::string();
+            }
+            _longestBusy = std::max(_longestBusy, cpu - _lastCpu);
+            if (gap > kFrame) {
+                ++_gapsOverAFrame;
+            }
+        }
+        if (_printing && gap > kFrame) {
+            std::fprintf(stderr, "gap %.1f ms, busy %.1f ms at %s\n",
+                         std::chrono::duration<double, std::milli>(gap).count(),
+                         std::chrono::duration<double, std::milli>(cpu - _lastCpu).count(),
+                         describe ? describe().c_str() : "");
+            for (const auto& handled : app->handled) {
+                std::fprintf(stderr, "   event %d to %s: %.1f ms, cpu %.1f ms\n", handled.type,
+                             handled.receiver.c_str(), handled.ms, handled.cpuMs);
+            }
+        }
+        app->handled.clear();
+        _last = now;
+        _lastCpu = cpu;
+    }
+
+    static constexpr auto kFrame = std::chrono::milliseconds(16);
     QTimer _timer;
     Clock::time_point _last;
     Clock::duration _lastCpu{};
     Clock::duration _longest{};
     Clock::duration _longestBusy{};
+    Clock::duration _showGap{};
+    int _gapsOverAFrame = 0;
+    bool _showPass = false;
+    bool _printing = false;
     std::string _where;
+};
+
+// Tells the probe when the screen is shown.
+class ShowWatch final : public QObject {
+public:
+    explicit ShowWatch(LoopGapProbe& probe) : _probe(probe) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            _probe.markShowPass();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    LoopGapProbe& _probe;
 };
 
 // The download screen, shown offscreen, fills a fresh device (new folders each time) with the whole venue;
@@ -271,6 +368,8 @@ void BM_DownloadScreen(benchmark::State& state) {
     Clock::duration longestGap{};
     Clock::duration longestBusy{};
     Clock::duration loopCpu{};
+    Clock::duration showGap{};
+    int gapsOverAFrame = 0;
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir folder;
@@ -317,6 +416,8 @@ void BM_DownloadScreen(benchmark::State& state) {
         auto* screen = new DownloadTicketsScreen(
             {{QStringLiteral("start"), QDateTime(QDate(2026, 6, 1), QTime(0, 0))},
              {QStringLiteral("end"), QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59))}});
+        ShowWatch showWatch(probe);
+        screen->installEventFilter(&showWatch);
         DownloadTicketsRun* run = screen->downloadWidget()->run();
         probe.describe = [run] {
             std::string text =
@@ -339,6 +440,8 @@ void BM_DownloadScreen(benchmark::State& state) {
         loopCpu += threadCpuTime() - cpuAtStart;
         longestGap = std::max(longestGap, probe.stop());
         longestBusy = std::max(longestBusy, probe.longestBusy());
+        showGap = std::max(showGap, probe.showGap());
+        gapsOverAFrame += probe.gapsOverAFrame();
         std::fprintf(stderr, "longest loop gap at: %s\n", probe.where().c_str());
 
         state.PauseTiming();
@@ -357,6 +460,9 @@ void BM_DownloadScreen(benchmark::State& state) {
     state.counters["tickets_per_s"] = static_cast<double>(downloaded) / Seconds(total).count();
     state.counters["longest_loop_gap_ms"] = Milliseconds(longestGap).count();
     state.counters["longest_loop_busy_ms"] = Milliseconds(longestBusy).count();
+    state.counters["gaps_over_16ms"] = gapsOverAFrame;
+    // The screen's first showing, before its download starts.
+    state.counters["screen_show_ms"] = Milliseconds(showGap).count();
     state.counters["loop_cpu_us_per_ticket"] =
         1e6 * Seconds(loopCpu).count() / static_cast<double>(std::max<std::int64_t>(downloaded, 1));
     ServiceLocator::instance().reset();
@@ -368,7 +474,7 @@ BENCHMARK(BM_DownloadScreen)->Arg(200)->Arg(500)->Iterations(1)->UseRealTime()->
 int main(int argc, char** argv) {
     // The screen is drawn offscreen, as in the tests.
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    EventTimingApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -27,6 +27,8 @@ public:
     std::vector<std::size_t> durablePoints;
     bool durabilityFails = false;
     std::function<void()> beforeDurable;
+    // Told the number of writes so far, after each one.
+    std::function<void(std::size_t)> afterWrite;
 
     QCoro::Task<void> makeWritesDurable() override {
         if (beforeDurable) {
@@ -44,6 +46,9 @@ public:
             throw std::runtime_error("disk full");
         }
         writes.push_back(std::move(entities));
+        if (afterWrite) {
+            afterWrite(writes.size());
+        }
         co_return;
     }
 

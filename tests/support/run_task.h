@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/platform/loop_pass_turns.h"
+
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -11,6 +14,14 @@
 #include <utility>
 
 namespace quorvel::test {
+
+// Lets the work handed to later passes of the event loop (the slices of a download's pages) run now, as
+// the loop would, without firing timers or reading sockets.
+inline void drainLoopPassTurns() {
+    while (LoopPassTurns::ofThisThread().waiting() > 0) {
+        QCoreApplication::sendPostedEvents();
+    }
+}
 
 namespace detail {
 
@@ -62,6 +73,7 @@ template <class T> T runTask(QCoro::Task<T>&& task) {
     QEventLoop loop;
     auto settling = detail::settle(std::move(task), result, error, done, loop);
     detail::spin(loop, done);
+    drainLoopPassTurns();
     if (error) {
         std::rethrow_exception(error);
     }
@@ -74,6 +86,7 @@ inline void runTask(QCoro::Task<>&& task) {
     QEventLoop loop;
     auto settling = detail::settle(std::move(task), error, done, loop);
     detail::spin(loop, done);
+    drainLoopPassTurns();
     if (error) {
         std::rethrow_exception(error);
     }

@@ -1,5 +1,7 @@
 #include "tests/support/virtual_time.h"
 
+#include "tests/support/run_task.h"
+
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -47,13 +49,15 @@ int VirtualTime::activeTimerCount() const {
 void VirtualTime::advance(std::chrono::microseconds span) {
     const std::int64_t end = _now + span.count();
     QCoreApplication::sendPostedEvents();
+    drainLoopPassTurns();
     for (;;) {
         // The earliest due timer; among equals, the one started first.
         VirtualTimer* next = nullptr;
         for (auto* timer : _timers) {
             if (!timer->_active || timer->_due > end)
                 continue;
-            if (!next || timer->_due < next->_due || (timer->_due == next->_due && timer->_order < next->_order))
+            if (!next || timer->_due < next->_due ||
+                (timer->_due == next->_due && timer->_order < next->_order))
                 next = timer;
         }
         if (!next)
@@ -68,6 +72,7 @@ void VirtualTime::advance(std::chrono::microseconds span) {
         emit next->timeout();
         // Let coroutines resumed by the timer run before the next one fires.
         QCoreApplication::sendPostedEvents();
+        drainLoopPassTurns();
     }
     _now = end;
 }

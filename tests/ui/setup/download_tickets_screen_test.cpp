@@ -129,6 +129,9 @@ TEST_F(DownloadScreenTest, EachDownloadAsksTheServerWithItsCriteria) {
         settings->setDownloadByShowAsked(byShow);
         openDownload(wholeSeason());
         ASSERT_TRUE(waitForRoute("/downloaded_tickets_resume"));
+        // The surveys' download goes on after the end.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !valuesSent(venue_endpoint::surveys, "id[]").empty(); }, 30'000));
 
         const QStringList events{"1", "2"};
         const QStringList shows{"1", "57"};

@@ -7,13 +7,16 @@
 #include "core/domain/repository/repository_interface.h"
 #include "core/domain/repository/synchronization_repository_interface.h"
 #include "core/platform/log.h"
+#include "core/platform/loop_pass_turns.h"
 
 #include <qcoro/qcorotask.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -246,16 +249,29 @@ private:
 
     // Writes one page; the rows are committed before the next page is taken in, so a cursor never runs ahead
     // of them. A page that arrives after a cancel is dropped; one whose write was under way is not counted,
-    // so a retry fetches it again.
+    // so a retry fetches it again. A large page is written in slices, each its own transaction in its own
+    // turn of the event loop, so that neither it nor pages of other downloads finishing at the same moment
+    // hold the window up for more than one slice.
     QCoro::Task<> writePage(Run& run, std::vector<T> items) {
         if (cancelled(run)) {
             co_return;
         }
         const auto received = static_cast<std::int64_t>(items.size());
-        co_await _database->insertOrUpdateAll(std::move(items));
-        if (cancelled(run)) {
-            co_return;
-        }
+        std::size_t start = 0;
+        do {
+            co_await LoopPassTurns::ofThisThread().next();
+            if (cancelled(run)) {
+                co_return;
+            }
+            const std::size_t end = std::min(items.size(), start + rowsPerSlice);
+            std::vector<T> slice(std::make_move_iterator(items.begin() + static_cast<std::ptrdiff_t>(start)),
+                                 std::make_move_iterator(items.begin() + static_cast<std::ptrdiff_t>(end)));
+            co_await _database->insertOrUpdateAll(std::move(slice));
+            if (cancelled(run)) {
+                co_return;
+            }
+            start = end;
+        } while (start < items.size());
         _current += received;
         run.progress.current = _current;
         _stream.add(run.progress);
@@ -433,6 +449,9 @@ private:
         run.progress.done = 1;
         _stream.add(run.progress);
     }
+
+    // A few milliseconds of ticket rows, also on a busy machine.
+    static constexpr std::size_t rowsPerSlice = 100;
 
     DownloadKind _kind;
     std::shared_ptr<RepositoryInterface<T>> _server;

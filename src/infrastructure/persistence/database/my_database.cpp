@@ -166,6 +166,10 @@ SQLite::Statement& MyDatabase::prepareLasting(const std::string& sql) {
 void MyDatabase::transaction(const std::function<void()>& body) {
     auto& db = connection();
     const bool outermost = _transactionDepth == 0;
+    std::optional<db::DeferredSync> deferred;
+    if (_serverCopyWrites > 0) {
+        deferSyncOfOwnTransaction(deferred);
+    }
     const std::string savepoint = "quorvel_" + std::to_string(_transactionDepth);
     db.exec(outermost ? "BEGIN IMMEDIATE" : "SAVEPOINT " + savepoint);
     ++_transactionDepth;

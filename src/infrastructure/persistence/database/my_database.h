@@ -277,6 +277,22 @@ public:
     // the log restarts only once it is copied whole, and a download would otherwise grow it without end.
     bool writeAheadLogIsLong() const;
 
+    // While one lives, the transactions begun on the connection hold copies of the server's data that a
+    // download makes durable (makeWritesDurableInBackground) before its cursor moves past them: they commit
+    // without waiting for the disk. A stamp made on this device is never written under one.
+    class ServerCopyWrites {
+    public:
+        explicit ServerCopyWrites(MyDatabase& database) : _database(database) {
+            ++_database._serverCopyWrites;
+        }
+        ~ServerCopyWrites() { --_database._serverCopyWrites; }
+        ServerCopyWrites(const ServerCopyWrites&) = delete;
+        ServerCopyWrites& operator=(const ServerCopyWrites&) = delete;
+
+    private:
+        MyDatabase& _database;
+    };
+
     // The length of the write-ahead log after the last commit, and the worker that copies it into the file.
     struct WalFrames {
         // 32 MB of 8 KB pages: fewer syncs of the file than SQLite's own batch of 1000 while a download
@@ -311,6 +327,7 @@ private:
     // Writes the batches of rows in one transaction; every row was verified when its batch was made.
     void write(std::initializer_list<std::reference_wrapper<const db::RowBatch>> batches, bool upsert,
                Sync sync = Sync::atCommit);
+    void writeDevices(const std::vector<Device>& devices, Sync sync);
     // Defers the sync of the transaction about to begin, when it is one of its own on a write-ahead log: the
     // setting is the connection's, and only a write-ahead log keeps a commit whole without it.
     void deferSyncOfOwnTransaction(std::optional<db::DeferredSync>& deferred);
@@ -335,6 +352,7 @@ private:
     std::exception_ptr _failure;
     QString _filePath;
     int _transactionDepth = 0;
+    int _serverCopyWrites = 0;
     // Only a write-ahead log keeps a commit whole when its sync is deferred.
     bool _writeAheadLog = false;
     // 128 MB: past it a download waits for the log's checkpoint before its next page.

@@ -9,6 +9,7 @@
 #include "core/domain/model/zone_rule.h"
 #include "core/platform/log.h"
 #include "infrastructure/persistence/database/criteria.h"
+#include "infrastructure/persistence/database/deferred_sync.h"
 #include "infrastructure/persistence/database/record_json_shapes.h"
 
 #include <SQLiteCpp/Column.h>
@@ -16,6 +17,7 @@
 
 #include <stdexcept>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace quorvel {
 
@@ -220,24 +222,38 @@ void MyDatabase::insertOrUpdateAllBarcodeAudits(const std::vector<BarcodeAudit>&
             serverStamps[place->second] = &stamp;
         }
     }
+    // A page of a download holds only the server's copies: the server keeps them, and the download makes
+    // them durable before its cursor moves past them, so their commits need not wait for the disk. A stamp
+    // made here is always synced at its commit.
+    const bool onlyServerCopies = writeList.empty();
     writeList.insert(writeList.end(), serverStamps.begin(), serverStamps.end());
 
     // Every row is built before anything is deleted: a stamp without device, type or time fails the call.
     std::vector<db::Row> rows;
     std::vector<Device> stampDevices;
+    // The stamps of a page come from a few devices: each distinct copy of a device is written once.
+    std::unordered_set<std::string> devicesSeen;
     rows.reserve(writeList.size());
     for (const auto* stamp : writeList) {
         rows.push_back(db::Row::fromJson(barcodeAudits().schema(), stampRow(*stamp)));
         if (stamp->device) {
-            stampDevices.push_back(*stamp->device);
+            Device device = *stamp->device;
             // The stamps read for upload carry their device as its id with an empty serial number: written
             // back, that must not wipe the stored one.
-            if (stampDevices.back().serialNumber == "") {
-                stampDevices.back().serialNumber.reset();
+            if (device.serialNumber == "") {
+                device.serialNumber.reset();
+            }
+            if (devicesSeen.insert(device.toJson().dump()).second) {
+                stampDevices.push_back(std::move(device));
             }
         }
     }
 
+    const Sync sync = onlyServerCopies ? Sync::deferred : Sync::atCommit;
+    std::optional<db::DeferredSync> deferred;
+    if (sync == Sync::deferred) {
+        deferSyncOfOwnTransaction(deferred);
+    }
     transaction([&] {
         if (!serverStamps.empty()) {
             // The stored copy of a server stamp goes even when its key columns changed since, so the new copy
@@ -253,21 +269,27 @@ void MyDatabase::insertOrUpdateAllBarcodeAudits(const std::vector<BarcodeAudit>&
         }
         upsertAll(barcodeAudits(), rows);
     });
+    deferred.reset();
 
     try {
-        insertOrUpdateAllDevices(stampDevices);
+        writeDevices(stampDevices, sync);
     } catch (const std::exception& error) {
         log::e("The devices of the stored stamps could not be written", error.what());
     }
 }
 
 void MyDatabase::insertOrUpdateAllDevices(const std::vector<Device>& deviceList) {
+    writeDevices(deviceList, Sync::atCommit);
+}
+
+void MyDatabase::writeDevices(const std::vector<Device>& deviceList, Sync sync) {
     std::vector<db::Row> rows;
     rows.reserve(deviceList.size());
     for (const auto& device : deviceList) {
         rows.push_back(db::Row::fromJson(devices().schema(), device.toJson()));
     }
-    upsertAll(devices(), rows);
+    const auto batch = db::RowBatch::of(devices(), rows);
+    write({batch}, true, sync);
 }
 
 std::vector<BarcodeAudit> MyDatabase::findBarcodeAudits(const std::optional<Json>& criteria,

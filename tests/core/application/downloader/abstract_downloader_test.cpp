@@ -1,9 +1,12 @@
 #include "core/application/downloader/downloaders.h"
 
+#include "core/platform/loop_pass_turns.h"
 #include "tests/support/download_stand_ins.h"
 #include "tests/support/run_task.h"
 #include "tests/support/time_zone.h"
 #include "tests/support/virtual_time.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -548,12 +551,14 @@ TEST(DownloadStop, AFailedWriteStopsWithAnErrorAndKeepsTheCursor) {
 // Pages may reach the disk after their commit; the cursor lives in another file and must never get ahead of
 // them, in either mode.
 TEST(DownloadEnd, PagesAreMadeDurableBeforeTheCursorMovesAndAFailureThereKeepsTheCursor) {
-    auto check = [](auto& rig, std::size_t pages) {
+    // A page can be written in several slices: `writes` counts them all.
+    auto check = [](auto& rig, std::size_t writes) {
         std::vector<std::size_t> durableAtUpdate;
         rig.cursor->beforeUpdate = [&] { durableAtUpdate = rig.table->durablePoints; };
         runTask(rig.downloader->download(Json::object(), false, false));
         EXPECT_TRUE(rig.events.done());
-        EXPECT_EQ(durableAtUpdate, std::vector<std::size_t>{pages})
+        EXPECT_EQ(rig.table->writes.size(), writes);
+        EXPECT_EQ(durableAtUpdate, std::vector<std::size_t>{writes})
             << "after the last page, before the cursor";
     };
     auto checkFailure = [](auto& rig) {
@@ -579,8 +584,57 @@ TEST(DownloadEnd, PagesAreMadeDurableBeforeTheCursorMovesAndAFailureThereKeepsTh
         GateRig rig, failing;
         rig.server->items = gates(450);
         failing.server->items = gates(450);
-        check(rig, 3);
+        // Pages of 200, 200 and 50 rows, in slices of at most 100.
+        check(rig, 5);
         checkFailure(failing);
+    }
+}
+
+// A page larger than a slice is written in slices, in order, each in a later pass of the event loop; it is
+// counted once whole. A cancel between two slices writes nothing more, counts nothing and keeps the cursor.
+TEST(DownloadSlices, ALargePageIsWrittenInSlicesInLaterLoopPassesAndCountedOnceWhole) {
+    std::vector<std::size_t> sizes;
+    auto sliceSizes = [&sizes](const auto& rig) {
+        sizes.clear();
+        for (const auto& write : rig.table->writes) {
+            sizes.push_back(write.size());
+        }
+        return sizes;
+    };
+    {
+        TicketRig rig;
+        rig.settings->pageSize = 250;
+        rig.server->items = tickets(260);
+        // The stand-ins answer at once: only the turns wait.
+        auto started = rig.downloader->download(Json::object(), false, false);
+        EXPECT_TRUE(rig.table->writes.empty());
+        for (std::size_t pass = 1; pass <= 4; ++pass) {
+            QCoreApplication::sendPostedEvents();
+            EXPECT_EQ(rig.table->writes.size(), pass);
+        }
+        EXPECT_EQ(sliceSizes(rig), (std::vector<std::size_t>{100, 100, 50, 10}));
+        EXPECT_EQ(rig.table->writes[1].front().id, "/api/tickets/101");
+        std::vector<std::int64_t> counted;
+        for (const auto& progress : rig.events.progress) {
+            counted.push_back(progress.current);
+        }
+        EXPECT_EQ(counted, (std::vector<std::int64_t>{0, 250, 260, 260}));
+        EXPECT_TRUE(rig.events.done());
+    }
+    {
+        TicketRig rig;
+        rig.settings->pageSize = 250;
+        rig.server->items = tickets(260);
+        rig.table->afterWrite = [&rig](std::size_t writes) {
+            if (writes == 1) {
+                rig.downloader->cancelDownload();
+            }
+        };
+        runTask(rig.downloader->download(Json::object(), false, false));
+        EXPECT_EQ(sliceSizes(rig), (std::vector<std::size_t>{100}));
+        EXPECT_EQ(rig.events.progress.back().current, 0);
+        EXPECT_FALSE(rig.events.ended());
+        EXPECT_EQ(rig.cursor->stored->synchronizedAt.microsecondsSinceEpoch(), 0);
     }
 }
 

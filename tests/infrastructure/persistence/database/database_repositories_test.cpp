@@ -18,6 +18,8 @@
 #include "infrastructure/persistence/database/repository/zone_rule_repository.h"
 #include "tests/support/await.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <functional>
 
@@ -118,6 +120,61 @@ void expectUnsupportedWritesFail(const std::shared_ptr<Interface>& repository, c
         ADD_FAILURE() << "delete succeeded";
     } catch (const NotImplementedError& error) {
         EXPECT_STREQ(error.what(), "Not implemented: delete");
+    }
+}
+
+// Records the statements run on the connection.
+int recordStatement(unsigned, void* context, void* statement, void*) {
+    static_cast<std::vector<std::string>*>(context)->push_back(
+        sqlite3_sql(static_cast<sqlite3_stmt*>(statement)));
+    return 0;
+}
+
+// Copies of the server's data commit without waiting for the disk, as their download makes them durable
+// before its cursor moves; a stamp made on the device, alone or beside server copies, waits for the disk.
+TEST_F(DatabaseRepositoriesTest, OnlyCopiesOfServerDataCommitWithoutWaitingForTheDisk) {
+    struct Case {
+        const char* what;
+        std::function<void()> write;
+        bool deferred;
+    };
+    const std::vector<Case> cases{
+        {"a page of shows",
+         [this] { test::await(repository<ShowRepositoryInterface>()->insertOrUpdateAll({show("S1")})); },
+         true},
+        {"a page of gates",
+         [this] { test::await(repository<GateRepositoryInterface>()->insertOrUpdateAll({gate("G1")})); },
+         true},
+        {"a page of server stamps",
+         [this] {
+             test::await(repository<BarcodeAuditRepositoryInterface>()->insertOrUpdateAll(
+                 {stamp("A1", barcode_audit_status::received), stamp("A2", barcode_audit_status::received)}));
+         },
+         true},
+        {"a stamp made here",
+         [this] {
+             test::await(repository<BarcodeAuditRepositoryInterface>()->insertOrUpdateAll({stamp("", 0)}));
+         },
+         false},
+        {"a stamp made here beside a server copy",
+         [this] {
+             test::await(repository<BarcodeAuditRepositoryInterface>()->insertOrUpdateAll(
+                 {stamp("A3", barcode_audit_status::received), stamp("", 0)}));
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> statements;
+        sqlite3_trace_v2(databaseObject->connection().getHandle(), SQLITE_TRACE_STMT, recordStatement,
+                         &statements);
+        c.write();
+        sqlite3_trace_v2(databaseObject->connection().getHandle(), 0, nullptr, nullptr);
+        const bool deferred =
+            std::count(statements.begin(), statements.end(), "PRAGMA synchronous = NORMAL") > 0;
+        EXPECT_EQ(deferred, c.deferred);
+        // Whatever the write, the next one waits for the disk again.
+        EXPECT_EQ(databaseObject->connection().execAndGet("PRAGMA synchronous").getInt(), 2);
     }
 }
 

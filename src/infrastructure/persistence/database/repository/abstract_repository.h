@@ -20,6 +20,9 @@ public:
         throw NotImplementedError("delete");
         co_return;
     }
+    // The writes of server copies commit without waiting for the disk; the log is copied into the file on a
+    // worker thread.
+    QCoro::Task<void> makeWritesDurable() override { co_await _database->makeWritesDurableInBackground(); }
 
 protected:
     MyDatabase& myDatabase() const { return *_database; }

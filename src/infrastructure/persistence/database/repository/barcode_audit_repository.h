@@ -16,7 +16,9 @@ public:
     }
     QCoro::Task<void> insertOrUpdateAll(std::vector<BarcodeAudit> stamps) override {
         myDatabase().insertOrUpdateAllBarcodeAudits(stamps);
-        co_return;
+        if (myDatabase().writeAheadLogIsLong()) {
+            co_await myDatabase().makeWritesDurableInBackground();
+        }
     }
     // Keeps the stamps waiting for upload.
     QCoro::Task<void> deleteAll() override {

@@ -15,6 +15,7 @@ public:
         co_return myDatabase().findEvents(args.limit, args.offset);
     }
     QCoro::Task<void> insertOrUpdateAll(std::vector<Event> events) override {
+        const MyDatabase::ServerCopyWrites serverCopies(myDatabase());
         myDatabase().insertOrUpdateAllEvents(events);
         co_return;
     }

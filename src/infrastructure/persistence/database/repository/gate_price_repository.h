@@ -14,6 +14,7 @@ public:
         co_return myDatabase().findGatePrices(args.criteria, args.limit, args.offset);
     }
     QCoro::Task<void> insertOrUpdateAll(std::vector<GatePrice> gatePrices) override {
+        const MyDatabase::ServerCopyWrites serverCopies(myDatabase());
         myDatabase().insertOrUpdateAllGatePrices(gatePrices);
         co_return;
     }

@@ -15,6 +15,7 @@ public:
         co_return myDatabase().findGates(args.limit, args.offset);
     }
     QCoro::Task<void> insertOrUpdateAll(std::vector<Gate> gates) override {
+        const MyDatabase::ServerCopyWrites serverCopies(myDatabase());
         myDatabase().insertOrUpdateAllGates(gates);
         co_return;
     }

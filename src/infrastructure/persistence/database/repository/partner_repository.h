@@ -11,6 +11,7 @@ public:
     using AbstractRepository::AbstractRepository;
 
     QCoro::Task<void> insertOrUpdateAll(std::vector<Partner> partners) override {
+        const MyDatabase::ServerCopyWrites serverCopies(myDatabase());
         myDatabase().insertOrUpdateAllPartners(partners);
         co_return;
     }

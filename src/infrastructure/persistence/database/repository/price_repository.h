@@ -16,6 +16,7 @@ public:
         co_return myDatabase().findPrices();
     }
     QCoro::Task<void> insertOrUpdateAll(std::vector<Price> prices) override {
+        const MyDatabase::ServerCopyWrites serverCopies(myDatabase());
         myDatabase().insertOrUpdateAllPrices(prices);
         co_return;
     }

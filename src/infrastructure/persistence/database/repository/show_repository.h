@@ -18,6 +18,7 @@ public:
         co_return myDatabase().findShowById(id);
     }
     QCoro::Task<void> insertOrUpdateAll(std::vector<Show> shows) override {
+        const MyDatabase::ServerCopyWrites serverCopies(myDatabase());
         myDatabase().insertOrUpdateAllShows(shows);
         co_return;
     }

@@ -14,6 +14,7 @@ public:
         co_return myDatabase().findSurveyById(id);
     }
     QCoro::Task<void> insertOrUpdateAll(std::vector<Survey> surveys) override {
+        const MyDatabase::ServerCopyWrites serverCopies(myDatabase());
         myDatabase().insertOrUpdateAllSurveys(surveys);
         co_return;
     }

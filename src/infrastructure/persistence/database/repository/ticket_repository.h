@@ -23,8 +23,6 @@ public:
             co_await myDatabase().makeWritesDurableInBackground();
         }
     }
-    // The log is copied into the file on a worker thread: the screen goes on meanwhile.
-    QCoro::Task<void> makeWritesDurable() override { co_await myDatabase().makeWritesDurableInBackground(); }
     QCoro::Task<void> deleteAll() override {
         myDatabase().deleteAllTickets();
         co_return;

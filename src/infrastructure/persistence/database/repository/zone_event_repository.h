@@ -17,6 +17,7 @@ public:
         co_return myDatabase().findZoneEventById(id);
     }
     QCoro::Task<void> insertOrUpdateAll(std::vector<ZoneEvent> zoneEvents) override {
+        const MyDatabase::ServerCopyWrites serverCopies(myDatabase());
         myDatabase().insertOrUpdateAllZoneEvents(zoneEvents);
         co_return;
     }

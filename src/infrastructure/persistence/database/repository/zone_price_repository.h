@@ -14,6 +14,7 @@ public:
         co_return myDatabase().findZonePrices(args.criteria, args.limit, args.offset);
     }
     QCoro::Task<void> insertOrUpdateAll(std::vector<ZonePrice> zonePrices) override {
+        const MyDatabase::ServerCopyWrites serverCopies(myDatabase());
         myDatabase().insertOrUpdateAllZonePrices(zonePrices);
         co_return;
     }

@@ -14,6 +14,7 @@ public:
         co_return myDatabase().findZoneRules(args.criteria, args.limit, args.offset);
     }
     QCoro::Task<void> insertOrUpdateAll(std::vector<ZoneRule> rules) override {
+        const MyDatabase::ServerCopyWrites serverCopies(myDatabase());
         myDatabase().insertOrUpdateAllZoneRules(rules);
         co_return;
     }
