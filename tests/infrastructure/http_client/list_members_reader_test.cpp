@@ -27,7 +27,7 @@ std::optional<std::vector<Json>> membersByJsonParse(const std::string& body) {
     }
 }
 
-std::string nested(int depth) {
+std::string nestedLists(int depth) {
     return std::string(depth, '[') + "1" + std::string(depth, ']');
 }
 
@@ -68,12 +68,12 @@ TEST(ListMembersReaderTest, ReadsWhatJsonParseReadsOrLeavesTheBodyToIt) {
         {"a raw control character", "{\"hydra:member\":[{\"a\":\"x\ty\"}]}", leftToJsonParse, refused},
         {"invalid UTF-8", "{\"hydra:member\":[{\"a\":\"\xff\"}]}", leftToJsonParse, refused},
         {"a byte order mark", "\xEF\xBB\xBF{\"hydra:member\":[{\"a\":1}]}", leftToJsonParse, read},
-        {"nested as deep as allowed", R"({"hydra:member":[)" + nested(126) + "]}", fastReads, read},
-        {"nested too deep", R"({"hydra:member":[)" + nested(127) + "]}", leftToJsonParse, refused},
-        {"nested too deep beside the list", R"({"hydra:member":[],"hydra:view":)" + nested(128) + "}",
+        {"nested as deep as allowed", R"({"hydra:member":[)" + nestedLists(126) + "]}", fastReads, read},
+        {"nested too deep", R"({"hydra:member":[)" + nestedLists(127) + "]}", leftToJsonParse, refused},
+        {"nested too deep beside the list", R"({"hydra:member":[],"hydra:view":)" + nestedLists(128) + "}",
          leftToJsonParse, refused},
-        {"nested too deep in an earlier list", R"({"hydra:member":)" + nested(128) + R"(,"hydra:member":[]})",
-         leftToJsonParse, refused},
+        {"nested too deep in an earlier list",
+         R"({"hydra:member":)" + nestedLists(128) + R"(,"hydra:member":[]})", leftToJsonParse, refused},
         {"no list", R"({"hydra:totalItems":0})", leftToJsonParse, refused},
         {"members not a list", R"({"hydra:member":{"a":1}})", leftToJsonParse, refused},
         {"a list at the top", R"([{"hydra:member":[]}])", leftToJsonParse, refused},

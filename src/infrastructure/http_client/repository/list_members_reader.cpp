@@ -30,38 +30,38 @@ bool hasNegativeIntegerZero(std::string_view body) {
 }
 
 // The nesting of a container at this depth must stay within what json::parse accepts.
-void checkDepth(int depth) {
+void checkMemberDepth(int depth) {
     if (depth > json::kMaxDocumentDepth) {
         throw FastReadingRefused{};
     }
 }
 
 // The deepest nesting under an element the reading does not keep, whose containers start at `depth`.
-void checkNesting(dom::element element, int depth) {
+void checkMemberNesting(dom::element element, int depth) {
     if (element.is<dom::array>()) {
-        checkDepth(depth);
+        checkMemberDepth(depth);
         for (dom::element child : dom::array(element)) {
-            checkNesting(child, depth + 1);
+            checkMemberNesting(child, depth + 1);
         }
     } else if (element.is<dom::object>()) {
-        checkDepth(depth);
+        checkMemberDepth(depth);
         for (dom::key_value_pair field : dom::object(element)) {
-            checkNesting(field.value, depth + 1);
+            checkMemberNesting(field.value, depth + 1);
         }
     }
 }
 
 // The value as json::parse builds it; a container starts at `depth`.
-Json valueOf(dom::element element, int depth) {
+Json memberValueOf(dom::element element, int depth) {
     switch (element.type()) {
     case dom::element_type::OBJECT: {
-        checkDepth(depth);
+        checkMemberDepth(depth);
         const dom::object fields(element);
         Json out(Json::value_t::object);
         auto& map = out.get_ref<Json::object_t&>();
         map.reserve(fields.size());
         for (dom::key_value_pair field : fields) {
-            Json value = valueOf(field.value, depth + 1);
+            Json value = memberValueOf(field.value, depth + 1);
             // As json::parse does: a repeated key keeps its first place and takes the last value.
             const auto [place, added] = map.emplace(field.key, Json());
             place->second = std::move(value);
@@ -70,13 +70,13 @@ Json valueOf(dom::element element, int depth) {
         return out;
     }
     case dom::element_type::ARRAY: {
-        checkDepth(depth);
+        checkMemberDepth(depth);
         const dom::array elements(element);
         Json out(Json::value_t::array);
         auto& list = out.get_ref<Json::array_t&>();
         list.reserve(elements.size());
         for (dom::element child : elements) {
-            list.push_back(valueOf(child, depth + 1));
+            list.push_back(memberValueOf(child, depth + 1));
         }
         return out;
     }
@@ -121,11 +121,11 @@ std::optional<std::vector<Json>> readListMembersFast(std::string_view body) {
         for (dom::key_value_pair field : top) {
             if (field.key == "hydra:member") {
                 if (members) {
-                    checkNesting(*members, 2);
+                    checkMemberNesting(*members, 2);
                 }
                 members = field.value;
             } else {
-                checkNesting(field.value, 2);
+                checkMemberNesting(field.value, 2);
             }
         }
         dom::array list;
@@ -135,7 +135,7 @@ std::optional<std::vector<Json>> readListMembersFast(std::string_view body) {
         std::vector<Json> read;
         read.reserve(list.size());
         for (dom::element member : list) {
-            read.push_back(valueOf(member, 3));
+            read.push_back(memberValueOf(member, 3));
         }
         return read;
     } catch (const FastReadingRefused&) {
