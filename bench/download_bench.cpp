@@ -45,6 +45,8 @@
 #include <string>
 #include <vector>
 
+#include <pthread.h>
+
 namespace {
 
 using namespace quorvel;
@@ -82,6 +84,15 @@ public:
     explicit ServerThread(QObject& server) : _server(server) {
         _server.moveToThread(&_thread);
         _thread.start();
+        QMetaObject::invokeMethod(
+            &_server, [this] { pthread_getcpuclockid(pthread_self(), &_cpuClock); },
+            Qt::BlockingQueuedConnection);
+    }
+    // The CPU time the server's thread has used so far.
+    Clock::duration cpuTime() const {
+        timespec now{};
+        clock_gettime(_cpuClock, &now);
+        return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
     }
     ~ServerThread() {
         QThread* owner = QThread::currentThread();
@@ -94,6 +105,7 @@ public:
 private:
     QObject& _server;
     QThread _thread;
+    clockid_t _cpuClock{};
 };
 
 // The fake server with the generated venue, and a logged-in client trusting it.
@@ -117,6 +129,7 @@ public:
     }
     std::shared_ptr<AccessControlApiClient> client() { return _client; }
     std::string host() const { return _server.host(); }
+    Clock::duration serverCpuTime() const { return _serverThread->cpuTime(); }
 
 private:
     Loopback() {
@@ -165,6 +178,7 @@ void BM_DownloadTickets(benchmark::State& state) {
     Clock::duration total{};
     Clock::duration writing{};
     Clock::duration clientCpu{};
+    Clock::duration serverCpu{};
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir folder;
@@ -192,10 +206,12 @@ void BM_DownloadTickets(benchmark::State& state) {
 
         const auto start = Clock::now();
         const auto cpuAtStart = threadCpuTime();
+        const auto serverCpuAtStart = loopback.serverCpuTime();
         auto started = downloader->download(criteria, false, false, true);
         loop.exec();
         total += Clock::now() - start;
         clientCpu += threadCpuTime() - cpuAtStart;
+        serverCpu += loopback.serverCpuTime() - serverCpuAtStart;
         writing += table->spent;
         downloaded += last.current;
         if (!error.empty()) {
@@ -210,6 +226,10 @@ void BM_DownloadTickets(benchmark::State& state) {
     // The client thread's own work, which a busy machine does not stretch.
     state.counters["client_cpu_us_per_ticket"] =
         1e6 * Seconds(clientCpu).count() / static_cast<double>(std::max<std::int64_t>(downloaded, 1));
+    // How much of the run the client thread was busy: near 100%, its own work is what is timed.
+    state.counters["client_busy_%"] = 100.0 * Seconds(clientCpu).count() / Seconds(total).count();
+    // The same for the server's thread, whose work is prepared ahead so that it is not what is timed.
+    state.counters["server_busy_%"] = 100.0 * Seconds(serverCpu).count() / Seconds(total).count();
 }
 // Two runs each: the first download of a process also pays for growing its heap.
 BENCHMARK(BM_DownloadTickets)

@@ -377,6 +377,14 @@ void ListResponder::setAnswersAhead(bool ahead) {
     _ahead = ahead;
     _next.reset();
     _prepared.reset();
+    if (ahead) {
+        // Every item's text is written now, so that not even the first answers pay for it.
+        for (const auto& [endpoint, items] : _collections) {
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                textOf(endpoint, items, i);
+            }
+        }
+    }
 }
 
 std::string ListResponder::answer(const QString& endpoint, const ListQuery& query) {

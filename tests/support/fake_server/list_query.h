@@ -67,8 +67,9 @@ public:
     // page leaves the count out.
     std::string answer(const QString& endpoint, const ListQuery& query);
 
-    // Answering ahead: after a full page along the ids, the page from its last id on is the one
-    // prepareNextPage makes ready, and answer gives it without working it out again.
+    // Answering ahead: every item's text is written when it is switched on; after a full page along the ids,
+    // the page from its last id on is the one prepareNextPage makes ready, and answer gives it without
+    // working it out again.
     void setAnswersAhead(bool ahead);
     bool hasPageToPrepare() const { return _next.has_value(); }
     void prepareNextPage();

@@ -3,6 +3,7 @@
 #include "core/application/http_client/access_control_api_client_interface.h"
 #include "core/application/http_client/api_errors.h"
 #include "core/domain/repository/repository_interface.h"
+#include "infrastructure/http_client/repository/list_members_reader.h"
 #include "infrastructure/http_client/repository/query_parameters.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -128,16 +129,25 @@ protected:
     std::vector<T> readMembers(const std::string& body) const { return readMembersWith(_reader, body); }
 
     // The same with the reader given, so that a worker thread can read without the repository.
+    // The fast reading gives the same members as json::parse; any body it does not vouch for is read by
+    // json::parse, so the entities, or the failure, are the same either way.
     static std::vector<T> readMembersWith(const Reader& reader, const std::string& body) {
+        if (auto members = readListMembersFast(body)) {
+            return readEach(reader, *members);
+        }
         Json document = json::parse(body);
         const auto members = document.find("hydra:member");
         if (members == document.end() || !members->is_array()) {
             throw JsonReadError("The answer has no list under \"hydra:member\"");
         }
+        return readEach(reader, *members);
+    }
+
+    // Each member is handed over, not copied: the members are this reading's own.
+    template <class Members> static std::vector<T> readEach(const Reader& reader, Members& members) {
         std::vector<T> entities;
-        entities.reserve(members->size());
-        // Each member is handed over, not copied: the document is this reading's own.
-        for (auto& member : *members) {
+        entities.reserve(members.size());
+        for (auto& member : members) {
             entities.push_back(reader(std::move(member)));
         }
         return entities;
