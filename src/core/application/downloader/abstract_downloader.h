@@ -312,6 +312,8 @@ private:
                    " completed - Downloaded " + std::to_string(received) +
                    " items (Total: " + std::to_string(_current) + "/" + std::to_string(_total) + ")");
             if (received < pageSize) {
+                // Counted, so passed: a retry after a failure in the last step must not count it again.
+                ++_page;
                 break;
             }
         }

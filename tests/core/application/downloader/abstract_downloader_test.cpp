@@ -223,6 +223,23 @@ TEST(PageModeDownload, RetryResumesAtTheFailedPageWithTheCountSoFar) {
     EXPECT_EQ(*rig.server->finds[0].offset, 3);
     EXPECT_EQ(rig.events.progress.back(), (DownloadProgress{450, 450, 1}));
     EXPECT_EQ(rig.rowsWritten(), 450u);
+
+    // Every page counted, then the pages could not be made durable: the retry fetches and counts nothing
+    // again, whether the last page was short or full.
+    for (int items : {450, 400}) {
+        SCOPED_TRACE(items);
+        GateRig failing;
+        failing.server->items = gates(items);
+        failing.table->durabilityFails = true;
+        runTask(failing.downloader->download(Json::object(), false, false));
+        ASSERT_EQ(failing.events.errors, std::vector<std::string>{"checkpoint blocked"});
+        failing.table->durabilityFails = false;
+        failing.server->finds.clear();
+        runTask(failing.downloader->download(Json::object(), true, false));
+        EXPECT_TRUE(failing.server->finds.empty());
+        EXPECT_EQ(failing.events.progress.back(), (DownloadProgress{items, items, 1}));
+        EXPECT_EQ(failing.rowsWritten(), static_cast<std::size_t>(items));
+    }
 }
 
 TEST(IdCursorDownload, WindowRunsFromTheCursorToTheServerDate) {
