@@ -66,23 +66,24 @@ protected:
         const HttpAnswer answer = co_await getWithReconnect(toQueryParameters(parameters));
         // A page of a download is hundreds of records: it is read on a worker thread while the logic thread
         // goes on, writing the page before it. The answer lives in this frame until the reading is over.
+        // The result is shared, not copied: the future hands out copies of what it holds.
         auto reading = QtConcurrent::run([reader = _reader, body = &answer.body] {
-            MembersReading read;
+            auto read = std::make_shared<MembersReading>();
             try {
-                read.entities = readMembersWith(reader, *body);
+                read->entities = readMembersWith(reader, *body);
             } catch (const std::exception&) {
-                read.failed = true;
+                read->failed = true;
             }
             return read;
         });
-        MembersReading read = co_await reading;
-        if (read.failed) {
+        const std::shared_ptr<MembersReading> read = co_await reading;
+        if (read->failed) {
             if (!parameters.contains("response")) {
                 parameters["response"] = answer.body;
             }
             throw ApiError(parameters.dump(), answer.status, answer.body);
         }
-        co_return std::move(read.entities);
+        co_return std::move(read->entities);
     }
 
     // The number of entities that match; the caller's limit is replaced by 0.
