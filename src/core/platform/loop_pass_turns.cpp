@@ -3,8 +3,6 @@
 #include <QMetaObject>
 #include <QObject>
 
-#include <memory>
-
 namespace quorvel {
 
 // Receives the posted calls in the thread it was made in. A call posted while the loop delivers its posted

@@ -205,17 +205,13 @@ void MyDatabase::deferSyncOfOwnTransaction(std::optional<db::DeferredSync>& defe
     }
 }
 
-void MyDatabase::write(std::initializer_list<std::reference_wrapper<const db::RowBatch>> batches, bool upsert,
-                       Sync sync) {
+void MyDatabase::write(std::initializer_list<std::reference_wrapper<const db::RowBatch>> batches,
+                       bool upsert) {
     if (std::all_of(batches.begin(), batches.end(),
                     [](const db::RowBatch& batch) { return batch.empty(); })) {
         return;
     }
     auto& db = connection();
-    std::optional<db::DeferredSync> deferred;
-    if (sync == Sync::deferred) {
-        deferSyncOfOwnTransaction(deferred);
-    }
     const auto parameterLimit = std::size_t(sqlite3_limit(db.getHandle(), SQLITE_LIMIT_VARIABLE_NUMBER, -1));
     // One transaction and no savepoint per table: a savepoint would copy every page it touches once more.
     transaction([&] {

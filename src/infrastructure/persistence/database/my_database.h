@@ -322,12 +322,8 @@ private:
     enum class State { closed, open, failed };
 
     void open();
-    // When a commit waits for the disk.
-    enum class Sync { atCommit, deferred };
     // Writes the batches of rows in one transaction; every row was verified when its batch was made.
-    void write(std::initializer_list<std::reference_wrapper<const db::RowBatch>> batches, bool upsert,
-               Sync sync = Sync::atCommit);
-    void writeDevices(const std::vector<Device>& devices, Sync sync);
+    void write(std::initializer_list<std::reference_wrapper<const db::RowBatch>> batches, bool upsert);
     // Defers the sync of the transaction about to begin, when it is one of its own on a write-ahead log: the
     // setting is the connection's, and only a write-ahead log keeps a commit whole without it.
     void deferSyncOfOwnTransaction(std::optional<db::DeferredSync>& deferred);

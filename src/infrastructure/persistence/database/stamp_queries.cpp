@@ -9,7 +9,6 @@
 #include "core/domain/model/zone_rule.h"
 #include "core/platform/log.h"
 #include "infrastructure/persistence/database/criteria.h"
-#include "infrastructure/persistence/database/deferred_sync.h"
 #include "infrastructure/persistence/database/record_json_shapes.h"
 
 #include <SQLiteCpp/Column.h>
@@ -249,10 +248,9 @@ void MyDatabase::insertOrUpdateAllBarcodeAudits(const std::vector<BarcodeAudit>&
         }
     }
 
-    const Sync sync = onlyServerCopies ? Sync::deferred : Sync::atCommit;
-    std::optional<db::DeferredSync> deferred;
-    if (sync == Sync::deferred) {
-        deferSyncOfOwnTransaction(deferred);
+    std::optional<ServerCopyWrites> serverCopies;
+    if (onlyServerCopies) {
+        serverCopies.emplace(*this);
     }
     transaction([&] {
         if (!serverStamps.empty()) {
@@ -269,27 +267,21 @@ void MyDatabase::insertOrUpdateAllBarcodeAudits(const std::vector<BarcodeAudit>&
         }
         upsertAll(barcodeAudits(), rows);
     });
-    deferred.reset();
 
     try {
-        writeDevices(stampDevices, sync);
+        insertOrUpdateAllDevices(stampDevices);
     } catch (const std::exception& error) {
         log::e("The devices of the stored stamps could not be written", error.what());
     }
 }
 
 void MyDatabase::insertOrUpdateAllDevices(const std::vector<Device>& deviceList) {
-    writeDevices(deviceList, Sync::atCommit);
-}
-
-void MyDatabase::writeDevices(const std::vector<Device>& deviceList, Sync sync) {
     std::vector<db::Row> rows;
     rows.reserve(deviceList.size());
     for (const auto& device : deviceList) {
         rows.push_back(db::Row::fromJson(devices().schema(), device.toJson()));
     }
-    const auto batch = db::RowBatch::of(devices(), rows);
-    write({batch}, true, sync);
+    upsertAll(devices(), rows);
 }
 
 std::vector<BarcodeAudit> MyDatabase::findBarcodeAudits(const std::optional<Json>& criteria,

@@ -279,7 +279,8 @@ void MyDatabase::insertOrUpdateAllTickets(const std::vector<Ticket>& list) {
     }
     // The whole page in one transaction: a download never reports success with parts missing. Its sync waits
     // for the end of the download, which makes the pages durable before its cursor moves.
-    write({ticketRows, showRows, barcodeRows, changeEventRows, seatRows, personRows}, true, Sync::deferred);
+    const ServerCopyWrites serverCopies(*this);
+    write({ticketRows, showRows, barcodeRows, changeEventRows, seatRows, personRows}, true);
     scheduleSearchIndexCatchUp();
 }
 

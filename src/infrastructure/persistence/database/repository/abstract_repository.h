@@ -26,6 +26,13 @@ public:
 
 protected:
     MyDatabase& myDatabase() const { return *_database; }
+    // After a page of a download: once the log has grown long, waits for its checkpoint, as the log restarts
+    // only once it is copied whole.
+    QCoro::Task<void> keepWriteAheadLogShort() {
+        if (_database->writeAheadLogIsLong()) {
+            co_await _database->makeWritesDurableInBackground();
+        }
+    }
 
 private:
     std::shared_ptr<MyDatabase> _database;

@@ -16,9 +16,7 @@ public:
     }
     QCoro::Task<void> insertOrUpdateAll(std::vector<BarcodeAudit> stamps) override {
         myDatabase().insertOrUpdateAllBarcodeAudits(stamps);
-        if (myDatabase().writeAheadLogIsLong()) {
-            co_await myDatabase().makeWritesDurableInBackground();
-        }
+        co_await keepWriteAheadLogShort();
     }
     // Keeps the stamps waiting for upload.
     QCoro::Task<void> deleteAll() override {

@@ -19,9 +19,7 @@ public:
     }
     QCoro::Task<void> insertOrUpdateAll(std::vector<Ticket> tickets) override {
         myDatabase().insertOrUpdateAllTickets(tickets);
-        if (myDatabase().writeAheadLogIsLong()) {
-            co_await myDatabase().makeWritesDurableInBackground();
-        }
+        co_await keepWriteAheadLogShort();
     }
     QCoro::Task<void> deleteAll() override {
         myDatabase().deleteAllTickets();
