@@ -3,6 +3,7 @@
 #include "core/domain/model/catalogue.h"
 #include "core/domain/model/ticket.h"
 #include "core/domain/model/zone_rule.h"
+#include "infrastructure/persistence/database/search_index.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -98,17 +99,23 @@ BenchVenue::BenchVenue() {
     _tickets = given ? std::atoll(given) : 1'000'000;
     const QString file = QDir(_folder.path()).filePath(MyDatabase::fileName);
     const QString cached = cachedVenue();
+    const QString index = QString::fromStdString(db::SearchIndex::filePathBeside(file.toStdString()));
     const bool reused = !cached.isEmpty() && QFile::copy(cached, file);
+    const bool indexReused = reused && QFile::copy(cached + "-search", index);
     _database = std::make_unique<MyDatabase>(_folder.path());
     if (!reused) {
         generate();
     }
     // The search index covers the whole venue before any measurement, as after a download's catch-up.
-    while (_database->catchUpSearchIndex(std::chrono::seconds(10))) {
-    }
-    _database->connection().exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    _database->catchUpSearchIndexNow();
+    _database->connection().exec("PRAGMA main.wal_checkpoint(TRUNCATE)");
+    SQLite::Database(index.toStdString(), SQLite::OPEN_READWRITE).exec("PRAGMA wal_checkpoint(TRUNCATE)");
     if (!reused && !cached.isEmpty()) {
         QFile::copy(file, cached);
+    }
+    if (!indexReused && !cached.isEmpty()) {
+        QFile::remove(cached + "-search");
+        QFile::copy(index, cached + "-search");
     }
     _next = _tickets;
     // The venue's gigabyte is on disk before any measurement: its writeback must not slow the first ones.
@@ -126,7 +133,8 @@ QString BenchVenue::cachedVenue() const {
     if (!folder || !*folder || !QDir().mkpath(folder)) {
         return {};
     }
-    return QDir(folder).filePath(QString("venue-%1-v%2.sqlite").arg(_tickets).arg(MyDatabase::schemaVersion));
+    return QDir(folder).filePath(
+        QString("venue-%1-v%2-s2.sqlite").arg(_tickets).arg(MyDatabase::schemaVersion));
 }
 
 void BenchVenue::generate() {

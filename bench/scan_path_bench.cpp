@@ -2,6 +2,7 @@
 #include "bench/bench_venue.h"
 #include "core/application/service/scan_ticket_manager.h"
 #include "core/domain/model/ticket.h"
+#include "infrastructure/persistence/database/deferred_sync.h"
 #include "infrastructure/persistence/database/my_database.h"
 #include "infrastructure/persistence/database/repository/barcode_audit_repository.h"
 #include "infrastructure/persistence/database/repository/barcode_repository.h"
@@ -10,8 +11,11 @@
 #include "infrastructure/persistence/database/repository/ticket_repository.h"
 #include "infrastructure/persistence/database/repository/zone_price_repository.h"
 #include "infrastructure/persistence/database/repository/zone_rule_repository.h"
+#include "infrastructure/persistence/database/search_index_catch_up.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <benchmark/benchmark.h>
@@ -120,33 +124,73 @@ void BM_TicketPageWrite(benchmark::State& state) {
 BENCHMARK(BM_TicketPageWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1000);
 
 // The search index's share of a download, paid after its pages: the catch-up of a page of tickets written
-// without it, in the steps the event loop runs once the pages pause.
+// without it, on its worker, while the window's event loop turns and the logic thread writes now and then as
+// a stamp would. The window must never stand still for a frame, and a write never wait for the worker.
 void BM_TicketPageCatchUp(benchmark::State& state) {
     auto& venue = Venue::instance();
+    auto& database = venue.database();
     constexpr int pageSize = 200;
     std::vector<quorvel::Ticket> page;
-    double longestStepMs = 0;
     // The pages of the benchmarks before are not this one's.
-    while (venue.database().catchUpSearchIndex(std::chrono::seconds(10))) {
-    }
+    database.catchUpSearchIndexNow();
+    auto& catchUp = database.searchCatchUp();
+    database.connection().exec("CREATE TABLE IF NOT EXISTS bench_catch_up_probe (at INTEGER)");
+    SQLite::Statement probe(database.connection(), "INSERT INTO bench_catch_up_probe (at) VALUES (1)");
+    using Milliseconds = std::chrono::duration<double, std::milli>;
+    double longestStallMs = 0;
+    double longestWriteMs = 0;
+    double idleWriteMs = 0;
+    double writes = 0;
+    double slowWrites = 0;
+    // Without the disk's sync, which is not the catch-up's: the time it waits for the write lock, and its
+    // work.
+    const auto timedProbe = [&probe, &database] {
+        quorvel::db::DeferredSync light(database.connection());
+        const auto start = std::chrono::steady_clock::now();
+        probe.reset();
+        probe.exec();
+        return Milliseconds(std::chrono::steady_clock::now() - start).count();
+    };
     for (auto _ : state) {
         state.PauseTiming();
         page.clear();
         for (int i = 0; i < pageSize; ++i) {
             page.push_back(quorvel::Ticket::fromJson(quorvel::bench::venueTicket(venue.nextTicket())));
         }
-        venue.database().insertOrUpdateAllTickets(page);
+        database.insertOrUpdateAllTickets(page);
+        idleWriteMs = std::max(idleWriteMs, timedProbe());
         state.ResumeTiming();
-        for (bool remaining = true; remaining;) {
-            const auto start = std::chrono::steady_clock::now();
-            remaining = venue.database().catchUpSearchIndex(std::chrono::milliseconds(4));
-            longestStepMs = std::max(
-                longestStepMs,
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        }
+        QEventLoop loop;
+        QTimer ticker;
+        ticker.setInterval(1);
+        auto lastTurn = std::chrono::steady_clock::now();
+        int turns = 0;
+        QObject::connect(&ticker, &QTimer::timeout, &loop, [&] {
+            const auto now = std::chrono::steady_clock::now();
+            longestStallMs = std::max(longestStallMs, Milliseconds(now - lastTurn).count());
+            if (++turns % 3 == 0) {
+                const double writeMs = timedProbe();
+                longestWriteMs = std::max(longestWriteMs, writeMs);
+                ++writes;
+                slowWrites += writeMs > 16 ? 1 : 0;
+            }
+            // A write that waited is a gap too: the next one counts from before it.
+            lastTurn = now;
+            if (!catchUp.isRunning()) {
+                loop.quit();
+            }
+        });
+        ticker.start();
+        catchUp.startNow();
+        loop.exec();
     }
     state.SetItemsProcessed(state.iterations() * pageSize);
-    state.counters["longest_step_ms"] = longestStepMs;
+    state.counters["longest_stall_ms"] = longestStallMs;
+    state.counters["longest_write_ms"] = longestWriteMs;
+    state.counters["idle_write_ms"] = idleWriteMs;
+    // Of the writes made during the catch-up, how many waited past a frame.
+    state.counters["writes"] = writes;
+    state.counters["writes_over_16ms"] = slowWrites;
 }
 BENCHMARK(BM_TicketPageCatchUp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
 

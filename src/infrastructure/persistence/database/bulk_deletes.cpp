@@ -16,6 +16,7 @@ void MyDatabase::deleteAllRows(std::initializer_list<std::string_view> tables) {
         try {
             if (const auto* indexed = db::SearchIndex::of(table)) {
                 db::SearchIndex::wipe(connection(), *indexed);
+                scheduleSearchIndexCatchUp();
                 continue;
             }
             connection().exec("DELETE FROM " + db::quoteName(table));

@@ -86,8 +86,9 @@ void MyDatabase::open() {
         }
         _filePath = QDir(folder).filePath(QString::fromUtf8(fileName));
         // Only the logic thread uses the connection: SQLite's own locking per call is not needed.
-        auto connection = std::make_unique<SQLite::Database>(
-            _filePath.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX);
+        auto connection = std::make_unique<SQLite::Database>(_filePath.toStdString(),
+                                                             SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE |
+                                                                 SQLite::OPEN_URI | SQLite::OPEN_NOMUTEX);
         connection->exec("PRAGMA synchronous = FULL");
         connection->exec("PRAGMA busy_timeout = 5000");
         // The scan's lookups walk the indexes of a million tickets: keep their pages in memory.
@@ -133,10 +134,17 @@ void MyDatabase::open() {
             _walFrames.checkpointer = std::make_unique<db::WalCheckpointer>(_filePath);
             sqlite3_wal_hook(_connection->getHandle(), &afterWalCommit, &_walFrames);
         }
-        _state = State::open;
-        if (db::SearchIndex::behind(*_connection)) {
-            scheduleSearchIndexCatchUp();
+        // Read-only here: the logic thread's transactions take no lock of the index file, which the
+        // catch-up's worker writes.
+        const std::string indexPath = db::SearchIndex::filePathBeside(_filePath.toStdString());
+        try {
+            db::SearchIndex::ensureFile(indexPath);
+        } catch (const std::exception& error) {
+            log::e("The search index cannot be created", error.what());
         }
+        db::SearchIndex::attach(*_connection, indexPath, db::SearchIndex::Access::read);
+        _state = State::open;
+        scheduleSearchIndexCatchUp();
     } catch (const std::exception& error) {
         log::e("The local database cannot be opened", error.what());
         _failure = std::make_exception_ptr(DatabaseOpenError(error.what()));
@@ -275,7 +283,7 @@ void MyDatabase::makeWritesDurable() {
         return; // every commit was synced
     }
     // A checkpoint syncs the log, copies it into the file and syncs the file; it waits for readers.
-    SQLite::Statement checkpoint(db, "PRAGMA wal_checkpoint(FULL)");
+    SQLite::Statement checkpoint(db, "PRAGMA main.wal_checkpoint(FULL)");
     if (!checkpoint.executeStep() || checkpoint.getColumn(0).getInt() != 0) {
         throw std::runtime_error("The local database's writes could not be made durable: a reader kept the "
                                  "checkpoint from completing");

@@ -307,13 +307,15 @@ public:
     // opens the file.
     db::TicketSearchReader& searchReader();
 
-    // Indexes for the search, for about `budget`, the rows written since its index last caught up; true while
-    // rows remain. The catch-up runs it in steps; a tool may run it to the end.
-    bool catchUpSearchIndex(std::chrono::milliseconds budget);
+    // Indexes for the search every row written since its index last caught up, and returns once it has: for
+    // tools and tests. The program leaves it to the catch-up's worker.
+    void catchUpSearchIndexNow();
     // Ticket rows were written: the search index catches up once the writes pause.
     void scheduleSearchIndexCatchUp();
     // The timers of the catch-up; the event loop's unless given.
     void setTimerSource(std::shared_ptr<TimerSource> timers);
+    // The catch-up on its worker thread; the first call opens the file.
+    db::SearchIndexCatchUp& searchCatchUp();
 
     // The path of the file, known once it was opened.
     QString filePath() const { return _filePath; }
@@ -359,8 +361,8 @@ private:
     std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> _statements;
     std::unordered_map<const std::string*, SQLite::Statement*> _lastingStatements;
     std::unique_ptr<db::TicketSearchReader> _searchReader;
+    std::shared_ptr<TimerSource> _searchTimers;
     std::unique_ptr<db::SearchIndexCatchUp> _searchCatchUp;
-    db::SearchIndexCatchUp& searchCatchUp();
 };
 
 } // namespace quorvel

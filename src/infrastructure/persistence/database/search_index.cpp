@@ -1,5 +1,11 @@
 #include "infrastructure/persistence/database/search_index.h"
 
+#include "core/platform/log.h"
+
+#include <QFile>
+#include <QString>
+#include <QUrl>
+
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
@@ -9,15 +15,22 @@ namespace quorvel::db {
 
 namespace {
 
-// Where each index keeps the last rowid of its table that it covers.
-constexpr const char* searchCoverage = "ticket_search_coverage";
+// In the database file: the rows each index holds or is about to hold, and those changed since.
+constexpr const char* searchClaims = "ticket_search_claims";
+constexpr const char* searchStaleRows = "ticket_search_stale";
+// In the index file: the rows each index holds, and under which generation of the claims.
+constexpr const char* searchIndexed = "ticket_search_indexed";
 
-std::string coveredRowid(const SearchIndex::Indexed& indexed) {
-    return "(SELECT last_rowid FROM " + std::string(searchCoverage) + " WHERE name = '" +
-           std::string(indexed.index) + "')";
+std::string quotedIndexName(const SearchIndex::Indexed& indexed) {
+    return "'" + std::string(indexed.index) + "'";
 }
 
-std::string joinedColumns(const SearchIndex::Indexed& indexed, std::string_view prefix) {
+std::string claimedRowid(const SearchIndex::Indexed& indexed) {
+    return "(SELECT last_rowid FROM main." + std::string(searchClaims) +
+           " WHERE name = " + quotedIndexName(indexed) + ")";
+}
+
+std::string indexedColumns(const SearchIndex::Indexed& indexed, std::string_view prefix) {
     std::string list;
     for (const auto column : indexed.columns) {
         list += (list.empty() ? "" : ", ") + std::string(prefix) + std::string(column);
@@ -25,27 +38,25 @@ std::string joinedColumns(const SearchIndex::Indexed& indexed, std::string_view 
     return list;
 }
 
-// Rows whose indexed columns are all NULL give the index nothing: they are neither added nor removed.
-std::string anyPresent(const SearchIndex::Indexed& indexed, std::string_view prefix) {
+// Rows whose indexed columns are all NULL give the index nothing.
+std::string anyTextPresent(const SearchIndex::Indexed& indexed) {
     std::string condition;
     for (const auto column : indexed.columns) {
-        condition +=
-            (condition.empty() ? "" : " OR ") + std::string(prefix) + std::string(column) + " IS NOT NULL";
+        condition += (condition.empty() ? "" : " OR ") + std::string(column) + " IS NOT NULL";
     }
     return condition;
 }
 
-std::string removal(const SearchIndex::Indexed& indexed) {
-    const std::string index(indexed.index);
-    return "INSERT INTO " + index + " (" + index + ", rowid, " + joinedColumns(indexed, "") +
-           ") SELECT 'delete', old.rowid, " + joinedColumns(indexed, "old.") + " WHERE " +
-           anyPresent(indexed, "old.") + ";";
+std::string markedStale(const SearchIndex::Indexed& indexed) {
+    return "INSERT OR IGNORE INTO " + std::string(searchStaleRows) + " (name, row) VALUES (" +
+           quotedIndexName(indexed) + ", new.rowid);";
 }
 
-std::string addition(const SearchIndex::Indexed& indexed) {
-    const std::string index(indexed.index);
-    return "INSERT INTO " + index + " (rowid, " + joinedColumns(indexed, "") + ") SELECT new.rowid, " +
-           joinedColumns(indexed, "new.") + " WHERE " + anyPresent(indexed, "new.") + ";";
+std::int64_t firstInteger(SQLite::Statement& statement) {
+    const bool found = statement.executeStep();
+    const std::int64_t value = found ? statement.getColumn(0).getInt64() : 0;
+    statement.reset();
+    return value;
 }
 
 // The positions where the UTF-8 characters of a text start; none when the text is not valid UTF-8.
@@ -76,8 +87,8 @@ std::optional<std::vector<std::size_t>> characterStarts(std::string_view text) {
 } // namespace
 
 const std::vector<SearchIndex::Indexed>& SearchIndex::all() {
-    // No positions and no columns are kept: a download writes a hundred trigrams per ticket, and each detail
-    // kept would cost at every page. The LIKE that follows sorts out which column matched.
+    // No positions and no columns are kept: a catch-up writes a hundred trigrams per ticket, and each detail
+    // kept would cost at every row. The LIKE that follows sorts out which column matched.
     static const std::vector<Indexed> list = {
         {"users", "ticket_search_people", {"firstname", "lastname", "email"}, "none"},
         {"barcodes", "ticket_search_barcodes", {"value"}, "none"},
@@ -95,16 +106,8 @@ const SearchIndex::Indexed* SearchIndex::of(std::string_view table) {
     return nullptr;
 }
 
-std::string SearchIndex::deleteTriggerStatement(const Indexed& indexed) {
-    const std::string index(indexed.index);
-    const std::string table(indexed.table);
-    const std::string lastRow = "(SELECT IFNULL(MAX(rowid), 0) FROM " + table + ")";
-    // With the last rows gone, a new row takes a rowid the index covers: the covered span shrinks to the
-    // rows that remain, all of which it holds.
-    return "CREATE TRIGGER IF NOT EXISTS " + index + "_removed AFTER DELETE ON " + table +
-           " WHEN old.rowid <= " + coveredRowid(indexed) + " BEGIN " + removal(indexed) + " UPDATE " +
-           searchCoverage + " SET last_rowid = " + lastRow + " WHERE name = '" + index +
-           "' AND last_rowid > " + lastRow + "; END";
+std::string SearchIndex::filePathBeside(const std::string& databasePath) {
+    return databasePath + "-search";
 }
 
 std::vector<std::string> SearchIndex::triggerStatements(const Indexed& indexed) {
@@ -116,93 +119,152 @@ std::vector<std::string> SearchIndex::triggerStatements(const Indexed& indexed) 
         changed += (changed.empty() ? "" : " OR ") + ("old." + name + " IS NOT new." + name);
     }
     return {
-        deleteTriggerStatement(indexed),
-        // A download writes its pages again over stored rows: only a changed text of a covered row touches
-        // the index.
-        "CREATE TRIGGER IF NOT EXISTS " + index + "_changed AFTER UPDATE OF " + joinedColumns(indexed, "") +
-            " ON " + table + " WHEN (" + changed + ") AND old.rowid <= " + coveredRowid(indexed) + " BEGIN " +
-            removal(indexed) + " " + addition(indexed) + " END",
+        // A download writes its pages again over stored rows: only a changed text of a claimed row counts.
+        "CREATE TRIGGER IF NOT EXISTS " + index + "_stale_on_update AFTER UPDATE OF " +
+            indexedColumns(indexed, "") + " ON " + table + " WHEN (" + changed +
+            ") AND old.rowid <= " + claimedRowid(indexed) + " BEGIN " + markedStale(indexed) + " END",
+        // With the last rows deleted, a new row takes a rowid the index may hold for another text.
+        "CREATE TRIGGER IF NOT EXISTS " + index + "_stale_on_insert AFTER INSERT ON " + table +
+            " WHEN new.rowid <= " + claimedRowid(indexed) + " BEGIN " + markedStale(indexed) + " END",
     };
 }
 
-bool SearchIndex::adoptWholeIndex(SQLite::Database& db, const Indexed& indexed,
-                                  const std::set<std::string>& found) {
-    const std::string index(indexed.index);
-    for (const auto* suffix : {"", "_insert", "_delete", "_update"}) {
-        if (!found.contains(index + suffix)) {
-            return false;
-        }
-    }
-    for (const auto* suffix : {"_insert", "_delete", "_update"}) {
-        db.exec("DROP TRIGGER " + index + suffix);
-    }
-    SQLite::Statement cover(db, "INSERT OR REPLACE INTO " + std::string(searchCoverage) +
-                                    " (name, last_rowid) SELECT ?, IFNULL(MAX(rowid), 0) FROM " +
-                                    std::string(indexed.table));
-    cover.bind(1, index);
-    cover.exec();
-    return true;
-}
-
 void SearchIndex::ensure(SQLite::Database& db) {
-    db.exec("CREATE TABLE IF NOT EXISTS " + std::string(searchCoverage) +
-            " (name TEXT PRIMARY KEY NOT NULL, last_rowid INTEGER NOT NULL) WITHOUT ROWID");
-    SQLite::Statement present(db, "SELECT name FROM sqlite_master WHERE name LIKE 'ticket_search_%' AND type "
-                                  "IN ('table', 'trigger')");
+    db.exec("CREATE TABLE IF NOT EXISTS main." + std::string(searchClaims) +
+            " (name TEXT PRIMARY KEY NOT NULL, generation INTEGER NOT NULL, last_rowid INTEGER NOT NULL) "
+            "WITHOUT ROWID");
+    db.exec("CREATE TABLE IF NOT EXISTS main." + std::string(searchStaleRows) +
+            " (name TEXT NOT NULL, row INTEGER NOT NULL, PRIMARY KEY (name, row)) WITHOUT ROWID");
+    // Earlier versions kept the indexes in this file, where their merges held the write lock.
+    for (const auto& indexed : all()) {
+        const std::string index(indexed.index);
+        for (const auto* suffix : {"_insert", "_delete", "_update", "_changed", "_removed"}) {
+            db.exec("DROP TRIGGER IF EXISTS main." + index + suffix);
+        }
+        db.exec("DROP TABLE IF EXISTS main." + index);
+    }
+    db.exec("DROP TABLE IF EXISTS main.ticket_search_coverage");
+
+    SQLite::Statement present(db, "SELECT name FROM main.sqlite_master WHERE type = 'trigger' AND name LIKE "
+                                  "'ticket_search_%'");
     std::set<std::string> found;
     while (present.executeStep()) {
         found.insert(present.getColumn(0).getString());
     }
     present.reset();
-    std::set<std::string> covered;
-    SQLite::Statement coverage(db, "SELECT name FROM " + std::string(searchCoverage));
-    while (coverage.executeStep()) {
-        covered.insert(coverage.getColumn(0).getString());
+    SQLite::Statement claimed(db, "SELECT name FROM main." + std::string(searchClaims));
+    while (claimed.executeStep()) {
+        found.insert(claimed.getColumn(0).getString());
     }
-    coverage.reset();
+    claimed.reset();
     for (const auto& indexed : all()) {
         const std::string index(indexed.index);
-        const bool whole = found.contains(index) && found.contains(index + "_changed") &&
-                           found.contains(index + "_removed") && covered.contains(index);
-        if (whole) {
-            continue;
-        }
-        if (!adoptWholeIndex(db, indexed, found)) {
-            // A part missing (a table rebuilt by an upgrade drops its triggers): the index starts again,
-            // empty, and the catch-up fills it.
-            for (const auto* suffix : {"_insert", "_delete", "_update", "_changed", "_removed"}) {
-                db.exec("DROP TRIGGER IF EXISTS " + index + suffix);
+        const bool whole = found.contains(index) && found.contains(index + "_stale_on_update") &&
+                           found.contains(index + "_stale_on_insert");
+        if (!whole) {
+            // A trigger missing (a table rebuilt by an upgrade drops them) may have missed changes: the
+            // index starts again under a new generation, and the catch-up fills it.
+            db.exec("DROP TRIGGER IF EXISTS main." + index + "_stale_on_update");
+            db.exec("DROP TRIGGER IF EXISTS main." + index + "_stale_on_insert");
+            db.exec("INSERT OR REPLACE INTO main." + std::string(searchClaims) +
+                    " (name, generation, last_rowid) VALUES (" + quotedIndexName(indexed) + ", random(), 0)");
+            db.exec("DELETE FROM main." + std::string(searchStaleRows) +
+                    " WHERE name = " + quotedIndexName(indexed));
+            for (const auto& statement : triggerStatements(indexed)) {
+                db.exec(statement);
             }
-            db.exec("DROP TABLE IF EXISTS " + index);
-            db.exec("CREATE VIRTUAL TABLE " + index + " USING fts5(" + joinedColumns(indexed, "") +
-                    ", tokenize = 'trigram', content = '', columnsize = 0, detail = " +
-                    std::string(indexed.detail) + ")");
-            db.exec("INSERT INTO " + index + " (" + index + ", rank) VALUES ('pgsz', 4000)");
-            db.exec("INSERT OR REPLACE INTO " + std::string(searchCoverage) +
-                    " (name, last_rowid) VALUES ('" + index + "', 0)");
-        }
-        // No merge at a commit, where one could rewrite much of the index at once: the catch-up merges
-        // the segments a few pages at a time.
-        db.exec("INSERT INTO " + index + " (" + index + ", rank) VALUES ('automerge', 0)");
-        db.exec("INSERT INTO " + index + " (" + index + ", rank) VALUES ('crisismerge', 1000)");
-        for (const auto& statement : triggerStatements(indexed)) {
-            db.exec(statement);
         }
     }
 }
 
+void SearchIndex::createIndexTables(SQLite::Database& db, const std::string& schemaName) {
+    db.exec("CREATE TABLE IF NOT EXISTS " + schemaName + "." + std::string(searchIndexed) +
+            " (name TEXT PRIMARY KEY NOT NULL, generation INTEGER NOT NULL, last_rowid INTEGER NOT NULL) "
+            "WITHOUT ROWID");
+    for (const auto& indexed : all()) {
+        const std::string index(indexed.index);
+        SQLite::Statement present(db, "SELECT COUNT(*) FROM " + schemaName +
+                                          ".sqlite_master WHERE type = 'table' AND name = ?");
+        present.bind(1, index);
+        if (firstInteger(present) != 0) {
+            continue;
+        }
+        db.exec("CREATE VIRTUAL TABLE " + schemaName + "." + index + " USING fts5(" +
+                indexedColumns(indexed, "") +
+                ", tokenize = 'trigram', content = '', columnsize = 0, detail = " +
+                std::string(indexed.detail) + ")");
+        db.exec("INSERT INTO " + schemaName + "." + index + " (" + index + ", rank) VALUES ('pgsz', 4000)");
+    }
+}
+
+void SearchIndex::ensureFile(const std::string& indexPath) {
+    const auto create = [&indexPath] {
+        SQLite::Database file(indexPath, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX);
+        file.exec("PRAGMA busy_timeout = 5000");
+        file.exec("PRAGMA journal_mode = WAL");
+        file.exec("BEGIN IMMEDIATE");
+        createIndexTables(file, "main");
+        file.exec("COMMIT");
+    };
+    try {
+        create();
+    } catch (const std::exception& error) {
+        // The index is rebuilt from the tickets: a file that is not one is replaced.
+        log::w("The search index is made again", error.what());
+        for (const auto* suffix : {"", "-wal", "-shm"}) {
+            QFile::remove(QString::fromStdString(indexPath + suffix));
+        }
+        create();
+    }
+}
+
+void SearchIndex::attach(SQLite::Database& db, const std::string& indexPath, Access access) {
+    const std::string name(schema);
+    try {
+        std::string uri =
+            QUrl::fromLocalFile(QString::fromStdString(indexPath)).toString(QUrl::FullyEncoded).toStdString();
+        if (access == Access::read) {
+            uri += "?mode=ro";
+        }
+        SQLite::Statement attaching(db, "ATTACH DATABASE ? AS " + name);
+        attaching.bind(1, uri);
+        attaching.exec();
+        db.exec("SELECT COUNT(*) FROM " + name + "." + std::string(searchIndexed));
+    } catch (const std::exception& error) {
+        log::w("The search index cannot be read: the searches read every row", error.what());
+        try {
+            db.exec("DETACH DATABASE " + name);
+        } catch (const std::exception&) {
+            // It was never attached.
+        }
+        db.exec("ATTACH DATABASE ':memory:' AS " + name);
+        createIndexTables(db, name);
+    }
+}
+
+std::unique_ptr<SQLite::Database> SearchIndex::openWriter(const std::string& databasePath) {
+    auto db = std::make_unique<SQLite::Database>(databasePath, SQLite::OPEN_READWRITE | SQLite::OPEN_URI |
+                                                                   SQLite::OPEN_NOMUTEX);
+    db->exec("PRAGMA busy_timeout = 5000");
+    // A claim or a step lost to a power cut is indexed again: neither commit waits for the disk.
+    db->exec("PRAGMA main.synchronous = NORMAL");
+    db->exec("PRAGMA cache_size = -32768");
+    attach(*db, filePathBeside(databasePath), Access::write);
+    db->exec("PRAGMA " + std::string(schema) + ".synchronous = NORMAL");
+    db->exec("PRAGMA " + std::string(schema) + ".cache_size = -32768");
+    return db;
+}
+
 void SearchIndex::wipe(SQLite::Database& db, const Indexed& indexed) {
-    const std::string index(indexed.index);
-    // All or nothing, whether or not a transaction is open: a table emptied without its index emptied (or
-    // the other way round) would leave the two out of step.
+    // All or nothing, whether or not a transaction is open: rows of the new generation must not meet the
+    // stale rows or the claim of the old one.
     db.exec("SAVEPOINT ticket_search_wipe");
     try {
-        // Without its delete trigger the table is emptied at once instead of row by row.
-        db.exec("DROP TRIGGER IF EXISTS " + index + "_removed");
-        db.exec("DELETE FROM " + std::string(indexed.table));
-        db.exec("INSERT INTO " + index + " (" + index + ") VALUES ('delete-all')");
-        db.exec("UPDATE " + std::string(searchCoverage) + " SET last_rowid = 0 WHERE name = '" + index + "'");
-        db.exec(deleteTriggerStatement(indexed));
+        db.exec("DELETE FROM main." + std::string(indexed.table));
+        db.exec("DELETE FROM main." + std::string(searchStaleRows) +
+                " WHERE name = " + quotedIndexName(indexed));
+        db.exec("UPDATE main." + std::string(searchClaims) +
+                " SET generation = random(), last_rowid = 0 WHERE name = " + quotedIndexName(indexed));
     } catch (...) {
         db.exec("ROLLBACK TO ticket_search_wipe; RELEASE ticket_search_wipe");
         throw;
@@ -210,66 +272,126 @@ void SearchIndex::wipe(SQLite::Database& db, const Indexed& indexed) {
     db.exec("RELEASE ticket_search_wipe");
 }
 
-bool SearchIndex::catchUp(SQLite::Database& db, std::int64_t rows) {
+bool SearchIndex::catchUp(SQLite::Database& db, std::int64_t rows, const std::function<void()>& afterClaim) {
     bool remaining = false;
     for (const auto& indexed : all()) {
-        const std::string index(indexed.index);
-        const std::string table(indexed.table);
-        // The last rowid of the next step, rows without any text included, so the covered span moves past
-        // them too.
-        SQLite::Statement next(db, "SELECT MAX(rowid), COUNT(*) FROM (SELECT rowid FROM " + table +
-                                       " WHERE rowid > " + coveredRowid(indexed) +
-                                       " ORDER BY rowid LIMIT ?)");
-        next.bind(1, rows);
-        next.executeStep();
-        const std::int64_t taken = next.getColumn(1).getInt64();
-        if (taken == 0) {
-            continue;
-        }
-        const std::int64_t last = next.getColumn(0).getInt64();
-        next.reset();
-        SQLite::Statement add(db, "INSERT INTO " + index + " (rowid, " + joinedColumns(indexed, "") +
-                                      ") SELECT rowid, " + joinedColumns(indexed, "") + " FROM " + table +
-                                      " WHERE rowid > " + coveredRowid(indexed) + " AND rowid <= ? AND (" +
-                                      anyPresent(indexed, "") + ")");
-        add.bind(1, last);
-        add.exec();
-        SQLite::Statement cover(db, "UPDATE " + std::string(searchCoverage) +
-                                        " SET last_rowid = ? WHERE name = '" + index + "'");
-        cover.bind(1, last);
-        cover.exec();
-        remaining = remaining || taken == rows;
+        remaining = catchUpOne(db, indexed, rows, afterClaim) || remaining;
     }
     return remaining;
 }
 
-bool SearchIndex::merge(SQLite::Database& db, int pages) {
-    bool merged = false;
-    for (const auto& indexed : all()) {
-        const std::string index(indexed.index);
-        const auto before = db.getTotalChanges();
-        db.exec("INSERT INTO " + index + " (" + index + ", rank) VALUES ('merge', " + std::to_string(pages) +
-                ")");
-        // A merge that found nothing to do counts a single change.
-        merged = merged || db.getTotalChanges() - before >= 2;
-    }
-    return merged;
-}
+bool SearchIndex::catchUpOne(SQLite::Database& db, const Indexed& indexed, std::int64_t rows,
+                             const std::function<void()>& afterClaim) {
+    const std::string index(indexed.index);
+    const std::string indexTable = std::string(schema) + "." + index;
+    const std::string indexedTable = std::string(schema) + "." + std::string(searchIndexed);
 
-bool SearchIndex::behind(SQLite::Database& db) {
-    for (const auto& indexed : all()) {
-        SQLite::Statement past(db, "SELECT EXISTS (SELECT 1 FROM " + std::string(indexed.table) +
-                                       " WHERE rowid > " + coveredRowid(indexed) + ")");
-        if (past.executeStep() && past.getColumn(0).getInt() != 0) {
+    SQLite::Statement claim(db, "SELECT generation, last_rowid FROM main." + std::string(searchClaims) +
+                                    " WHERE name = ?");
+    claim.bind(1, index);
+    if (!claim.executeStep()) {
+        return false;
+    }
+    const std::int64_t generation = claim.getColumn(0).getInt64();
+    std::int64_t claimed = claim.getColumn(1).getInt64();
+    claim.reset();
+
+    SQLite::Statement held(db, "SELECT generation, last_rowid FROM " + indexedTable + " WHERE name = ?");
+    held.bind(1, index);
+    const bool known = held.executeStep();
+    const bool sameGeneration = known && held.getColumn(0).getInt64() == generation;
+    std::int64_t covered = known ? held.getColumn(1).getInt64() : 0;
+    held.reset();
+    // Another generation (a wipe), or more than was claimed (a claim lost to a power cut, a file of another
+    // database): what the index holds may not be what the rows hold now.
+    if (!sameGeneration || covered > claimed) {
+        db.exec("BEGIN");
+        try {
+            db.exec("INSERT INTO " + indexTable + " (" + index + ") VALUES ('delete-all')");
+            SQLite::Statement reset(db, "INSERT OR REPLACE INTO " + indexedTable +
+                                            " (name, generation, last_rowid) VALUES (?, ?, 0)");
+            reset.bind(1, index);
+            reset.bind(2, generation);
+            reset.exec();
+            db.exec("COMMIT");
+        } catch (...) {
+            db.exec("ROLLBACK");
+            throw;
+        }
+        covered = 0;
+    }
+
+    SQLite::Statement next(db, "SELECT MAX(rowid), COUNT(*) FROM (SELECT rowid FROM main." +
+                                   std::string(indexed.table) + " WHERE rowid > ? ORDER BY rowid LIMIT ?)");
+    next.bind(1, covered);
+    next.bind(2, rows);
+    next.executeStep();
+    const std::int64_t taken = next.getColumn(1).getInt64();
+    const std::int64_t last = next.getColumn(0).getInt64();
+    next.reset();
+    if (taken == 0) {
+        return false;
+    }
+    if (last > claimed) {
+        // Claimed before they are read: a change after the read is marked stale by the triggers.
+        SQLite::Statement claiming(db, "UPDATE main." + std::string(searchClaims) +
+                                           " SET last_rowid = ? WHERE name = ? AND generation = ? AND "
+                                           "last_rowid = ?");
+        claiming.bind(1, last);
+        claiming.bind(2, index);
+        claiming.bind(3, generation);
+        claiming.bind(4, claimed);
+        if (claiming.exec() == 0) {
+            return true; // a wipe came first: the next round starts the new generation
+        }
+        claimed = last;
+    }
+    if (afterClaim) {
+        afterClaim();
+    }
+
+    db.exec("BEGIN");
+    try {
+        // The database's snapshot starts here, after the claim: a wipe since then leaves this round.
+        SQLite::Statement current(db, "SELECT generation FROM main." + std::string(searchClaims) +
+                                          " WHERE name = ?");
+        current.bind(1, index);
+        if (firstInteger(current) != generation) {
+            db.exec("ROLLBACK");
             return true;
         }
+        SQLite::Statement add(db, "INSERT INTO " + indexTable + " (rowid, " + indexedColumns(indexed, "") +
+                                      ") SELECT rowid, " + indexedColumns(indexed, "") + " FROM main." +
+                                      std::string(indexed.table) + " WHERE rowid > ? AND rowid <= ? AND (" +
+                                      anyTextPresent(indexed) + ")");
+        add.bind(1, covered);
+        add.bind(2, last);
+        add.exec();
+        SQLite::Statement cover(db, "UPDATE " + indexedTable + " SET last_rowid = ? WHERE name = ?");
+        cover.bind(1, last);
+        cover.bind(2, index);
+        cover.exec();
+        db.exec("COMMIT");
+    } catch (...) {
+        db.exec("ROLLBACK");
+        throw;
     }
-    return false;
+    return taken == rows;
+}
+
+std::string SearchIndex::coveredRowid(const Indexed& indexed) {
+    // What the index holds counts only under the claims' generation, and up to what they claim.
+    return "IFNULL((SELECT MIN(held.last_rowid, claim.last_rowid) FROM " + std::string(schema) + "." +
+           std::string(searchIndexed) + " held JOIN main." + std::string(searchClaims) +
+           " claim ON claim.name = held.name AND claim.generation = held.generation WHERE held.name = " +
+           quotedIndexName(indexed) + "), 0)";
 }
 
 std::string SearchIndex::proposedRowids(const Indexed& indexed) {
     const std::string index(indexed.index);
-    return "SELECT rowid FROM " + index + " WHERE " + index + " MATCH ?2 UNION ALL SELECT rowid FROM " +
+    return "SELECT rowid FROM " + std::string(schema) + "." + index + " WHERE " + index +
+           " MATCH ?2 UNION ALL SELECT row FROM main." + std::string(searchStaleRows) +
+           " WHERE name = " + quotedIndexName(indexed) + " UNION ALL SELECT rowid FROM main." +
            std::string(indexed.table) + " WHERE rowid > " + coveredRowid(indexed);
 }
 

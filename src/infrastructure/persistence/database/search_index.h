@@ -1,8 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,14 +14,18 @@ class Database;
 
 namespace quorvel::db {
 
-// Trigram indexes beside the ticket tables that find the few rows a typed text can match, so the search's
+// Trigram indexes of the ticket tables' texts that find the few rows a typed text can match, so the search's
 // LIKE patterns ("%text%") need not read every ticket. They hold no text of their own (contentless).
 //
-// An index covers its table's rows up to a rowid it keeps (new rows get higher rowids): a download writes
-// its pages without indexing them, and a catch-up after it indexes the new rows in small steps. A search
-// reads the rows the index proposes plus every row past that rowid, and applies its LIKE to them, so it
-// finds exactly the rows the LIKE alone would. Triggers keep the covered rows in step when their texts
-// change or they are deleted.
+// The indexes live in a file of their own beside the database, written only by the catch-up's worker: their
+// merges rewrite long lists of rows for a while, and in that file they hold no lock a ticket or a stamp
+// write waits for. The database file keeps, per index:
+// - a claim: the rows up to a rowid that the index holds or is about to hold, under a generation that a wipe
+//   renews (new rows get higher rowids);
+// - the stale rows: claimed rows whose texts changed, or that took a claimed rowid, after the worker read
+//   them. Triggers record them; a row's text is indexed once, when its claim is first covered.
+// A search reads the rows the index proposes, the stale rows, and every row past what the index covers under
+// the current generation, and applies its LIKE to them: it finds exactly the rows the LIKE alone would.
 class SearchIndex {
 public:
     struct Indexed {
@@ -33,22 +38,35 @@ public:
     static const std::vector<Indexed>& all();
     static const Indexed* of(std::string_view table);
 
-    // Creates the indexes and their triggers where the file lacks any of them; the rows already stored are
-    // left to the catch-up. Runs inside the caller's transaction.
+    // The name under which a connection reaches the index file.
+    static constexpr const char* schema = "ticket_search";
+    // The index file beside the database file.
+    static std::string filePathBeside(const std::string& databasePath);
+
+    // The claims, stale rows and triggers in the database file; a part missing starts the index again.
+    // Runs inside the caller's transaction.
     static void ensure(SQLite::Database& db);
-    // Empties a table and its index together, without firing a trigger per row.
+    // Creates the index file, or its tables, where missing; a file that is not an index is made again.
+    static void ensureFile(const std::string& indexPath);
+    // Attaches the index file to a connection of the database. Read-only, it takes no lock a writer waits
+    // for; a file that cannot be read gives an empty index in memory, and the searches read every row.
+    enum class Access { read, write };
+    static void attach(SQLite::Database& db, const std::string& indexPath, Access access);
+    // The catch-up's connection: the database file and the index file, both written.
+    static std::unique_ptr<SQLite::Database> openWriter(const std::string& databasePath);
+
+    // Empties a table and starts its index again; the index file is reset by the next catch-up.
     static void wipe(SQLite::Database& db, const Indexed& indexed);
 
-    // Indexes at most `rows` more rows of each table past what its index covers; true while rows remain.
-    // Runs inside the caller's transaction.
-    static bool catchUp(SQLite::Database& db, std::int64_t rows);
-    // Merges about `pages` pages of each index's segments; true while merges remain.
-    static bool merge(SQLite::Database& db, int pages);
-    // Some table has rows its index does not cover yet.
-    static bool behind(SQLite::Database& db);
+    // On the writer's connection, outside a transaction: indexes at most `rows` more rows of each table, in
+    // transactions of its own; true while rows remain. `afterClaim` runs between the claim and the indexing.
+    static bool catchUp(SQLite::Database& db, std::int64_t rows,
+                        const std::function<void()>& afterClaim = {});
 
+    // The last rowid of the table that the index holds under the current generation (SQL).
+    static std::string coveredRowid(const Indexed& indexed);
     // The rowids of the table that a LIKE bound with the index query as ?2 may match: the rows the index
-    // proposes and those it does not cover yet.
+    // proposes, the stale ones and those it does not cover yet.
     static std::string proposedRowids(const Indexed& indexed);
 
     // The index query that proposes the rows a LIKE "%text%" may match; none when the text has no three
@@ -57,10 +75,9 @@ public:
 
 private:
     static std::vector<std::string> triggerStatements(const Indexed& indexed);
-    static std::string deleteTriggerStatement(const Indexed& indexed);
-    // The index's own rows kept whole by the triggers of an earlier version: it covers every row.
-    static bool adoptWholeIndex(SQLite::Database& db, const Indexed& indexed,
-                                const std::set<std::string>& found);
+    static void createIndexTables(SQLite::Database& db, const std::string& schemaName);
+    static bool catchUpOne(SQLite::Database& db, const Indexed& indexed, std::int64_t rows,
+                           const std::function<void()>& afterClaim);
 };
 
 } // namespace quorvel::db

@@ -5,12 +5,22 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <SQLiteCpp/Database.h>
 
 namespace quorvel::db {
 
-SearchIndexCatchUp::SearchIndexCatchUp(Step step) : _step(std::move(step)) {}
+SearchIndexCatchUp::SearchIndexCatchUp(Open open, Step step)
+    : _open(std::move(open)), _step(std::move(step)) {
+    _worker.setMaxThreadCount(1);
+    _worker.setExpiryTimeout(-1);
+}
 
-SearchIndexCatchUp::~SearchIndexCatchUp() = default;
+SearchIndexCatchUp::~SearchIndexCatchUp() {
+    _stop = true;
+    _worker.waitForDone();
+}
 
 void SearchIndexCatchUp::setTimerSource(std::shared_ptr<TimerSource> timers) {
     _timer.reset();
@@ -30,12 +40,14 @@ bool SearchIndexCatchUp::_ready() {
         _timers = std::make_shared<SystemTimerSource>();
     }
     _timer = _timers->createTimer();
-    QObject::connect(_timer.get(), &Timer::timeout, _timer.get(), [this] { _runStep(); });
+    QObject::connect(_timer.get(), &Timer::timeout, _timer.get(), [this] { startNow(); });
     return true;
 }
 
 void SearchIndexCatchUp::schedule() {
     if (_ready()) {
+        // Writes come in a burst (a download's pages): the worker gives way to them until they pause.
+        _stop = true;
         _timer->start(quietDelay, true);
     }
 }
@@ -44,17 +56,36 @@ bool SearchIndexCatchUp::isScheduled() const {
     return _timer && _timer->isActive();
 }
 
-void SearchIndexCatchUp::_runStep() {
-    bool remaining = false;
+void SearchIndexCatchUp::waitUntilStopped() {
+    _worker.waitForDone();
+}
+
+void SearchIndexCatchUp::startNow() {
+    if (_running.exchange(true)) {
+        // Stopping after its step: start again once it has.
+        if (_ready()) {
+            _timer->start(std::chrono::milliseconds(1), true);
+        }
+        return;
+    }
+    _stop = false;
+    auto job = QtConcurrent::run(&_worker, [this] {
+        _runSteps();
+        _running = false;
+    });
+    (void)job;
+}
+
+void SearchIndexCatchUp::_runSteps() {
     try {
-        remaining = _step();
+        if (!_connection) {
+            _connection = _open();
+        }
+        while (!_stop && _step(*_connection)) {
+        }
     } catch (const std::exception& error) {
         // The rows stay uncovered, and the search reads them without the index; the next write tries again.
         log::e("The search index could not catch up", error.what());
-        return;
-    }
-    if (remaining) {
-        _timer->start(std::chrono::milliseconds(0), true);
     }
 }
 

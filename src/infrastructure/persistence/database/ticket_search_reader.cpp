@@ -1,6 +1,7 @@
 #include "infrastructure/persistence/database/ticket_search_reader.h"
 
 #include "infrastructure/persistence/database/column_reader.h"
+#include "infrastructure/persistence/database/search_index.h"
 #include "infrastructure/persistence/database/ticket_row_readers.h"
 #include "infrastructure/persistence/database/ticket_search_query.h"
 
@@ -30,6 +31,36 @@ template <class Record> struct SearchOutcome {
 // much of the venue would hold the logic thread.
 template <class Record> using SharedOutcome = std::shared_ptr<SearchOutcome<Record>>;
 
+// One read transaction for a search, whose snapshot of the index file is taken before the database's: every
+// text the index holds was read before the database's snapshot, so a change since is among the stale rows
+// that snapshot shows. The other way round, the worker could index a text newer than the row this search
+// reads, and the search would miss the row.
+class IndexFirstSnapshot {
+public:
+    explicit IndexFirstSnapshot(SQLite::Database& db) : _db(db) {
+        _db.exec("BEGIN");
+        try {
+            _db.exec("SELECT COUNT(*) FROM " + std::string(SearchIndex::schema) + ".sqlite_master");
+            _db.exec("SELECT COUNT(*) FROM main.sqlite_master");
+        } catch (...) {
+            _db.exec("ROLLBACK");
+            throw;
+        }
+    }
+    ~IndexFirstSnapshot() {
+        try {
+            _db.exec("ROLLBACK");
+        } catch (const std::exception&) {
+            // A read transaction ends with its connection's next statement at the latest.
+        }
+    }
+    IndexFirstSnapshot(const IndexFirstSnapshot&) = delete;
+    IndexFirstSnapshot& operator=(const IndexFirstSnapshot&) = delete;
+
+private:
+    SQLite::Database& _db;
+};
+
 // Runs the search on the reader's thread and hands its records back, or raises its failure here.
 template <class Record, class Read>
 QCoro::Task<std::vector<Record>>
@@ -38,6 +69,7 @@ readOnSearchThread(QThreadPool& pool, std::function<SQLite::Database&()> connect
     auto work = [connection = std::move(connection), search = std::move(search), &columns, read] {
         auto outcome = std::make_shared<SearchOutcome<Record>>();
         try {
+            const IndexFirstSnapshot snapshot(connection());
             SQLite::Statement statement(connection(), search.sql);
             search.bind(statement);
             while (statement.executeStep()) {
@@ -72,11 +104,13 @@ TicketSearchReader::~TicketSearchReader() {
 
 SQLite::Database& TicketSearchReader::connection() {
     if (!_connection) {
-        _connection = std::make_unique<SQLite::Database>(_filePath.toStdString(),
-                                                         SQLite::OPEN_READONLY | SQLite::OPEN_NOMUTEX);
+        _connection = std::make_unique<SQLite::Database>(
+            _filePath.toStdString(), SQLite::OPEN_READONLY | SQLite::OPEN_URI | SQLite::OPEN_NOMUTEX);
         _connection->exec("PRAGMA busy_timeout = 5000");
         _connection->exec("PRAGMA cache_size = -32768");
         _connection->exec("PRAGMA mmap_size = 2147483648");
+        SearchIndex::attach(*_connection, SearchIndex::filePathBeside(_filePath.toStdString()),
+                            SearchIndex::Access::read);
     }
     return *_connection;
 }

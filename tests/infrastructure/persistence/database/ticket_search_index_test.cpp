@@ -11,6 +11,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include <algorithm>
 #include <set>
@@ -90,9 +91,11 @@ protected:
     }
 
     // The index covers every row written so far.
-    void catchUp() {
-        while (database.catchUpSearchIndex(std::chrono::seconds(1))) {
-        }
+    void catchUp() { database.catchUpSearchIndexNow(); }
+
+    // A connection such as the catch-up's worker has.
+    std::unique_ptr<SQLite::Database> indexWriter() {
+        return db::SearchIndex::openWriter(database.filePath().toStdString());
     }
 
     // Rows of the indexed tables that the index does not cover yet.
@@ -100,10 +103,8 @@ protected:
         std::int64_t rows = 0;
         for (const auto& indexed : db::SearchIndex::all()) {
             rows += database.connection()
-                        .execAndGet(
-                            "SELECT COUNT(*) FROM " + std::string(indexed.table) +
-                            " WHERE rowid > (SELECT last_rowid FROM ticket_search_coverage WHERE name = '" +
-                            std::string(indexed.index) + "')")
+                        .execAndGet("SELECT COUNT(*) FROM " + std::string(indexed.table) + " WHERE rowid > " +
+                                    db::SearchIndex::coveredRowid(indexed))
                         .getInt64();
         }
         return rows;
@@ -136,7 +137,7 @@ TEST_F(TicketSearchIndexTest, EveryTextGivesTheRowsOfThePlainLike) {
     // The rows past what the index covers are read without it: the same rows, whatever the index covers.
     const std::vector<std::pair<std::string, std::function<void()>>> coverages = {
         {"nothing covered yet", [] {}},
-        {"part covered", [&] { db::SearchIndex::catchUp(database.connection(), 5); }},
+        {"part covered", [&] { db::SearchIndex::catchUp(*indexWriter(), 5); }},
         {"all covered", [&] { catchUp(); }},
     };
     for (const auto& [coverage, cover] : coverages) {
@@ -240,81 +241,121 @@ TEST_F(TicketSearchIndexTest, TheIndexFollowsEveryTicketWrite) {
     EXPECT_EQ(barcodeTickets("qv-"), (std::set<std::string>{}));
     EXPECT_EQ(searched({"subNumber"}, "S9"), (std::set<std::string>{"T9"}));
     // The index is whole: its integrity check compares it with nothing it cannot read, so it checks itself.
+    const auto writer = indexWriter();
     for (const auto* index :
          {"ticket_search_people", "ticket_search_barcodes", "ticket_search_sub_numbers"}) {
-        EXPECT_NO_THROW(database.connection().exec(std::string("INSERT INTO ") + index + " (" + index +
-                                                   ") VALUES ('integrity-check')"))
+        EXPECT_NO_THROW(writer->exec(std::string("INSERT INTO ticket_search.") + index + " (" + index +
+                                     ") VALUES ('integrity-check')"))
             << index;
     }
     EXPECT_TRUE(errors->lines.empty());
 }
 
 TEST_F(TicketSearchIndexTest, AFileWithoutTheIndexOrWithPartOfItGetsItBuiltAtOpen) {
-    const std::vector<std::pair<std::string, std::vector<std::string>>> damages = {
-        {"no index at all",
-         {"DROP TRIGGER ticket_search_people_changed", "DROP TRIGGER ticket_search_people_removed",
-          "DROP TABLE ticket_search_people", "DELETE FROM ticket_search_coverage"}},
-        // A table rebuilt by an upgrade loses its triggers: what it gained since is missed by the index.
-        {"its triggers lost", {"DROP TRIGGER ticket_search_people_changed"}},
+    const std::string indexPath = db::SearchIndex::filePathBeside(database.filePath().toStdString());
+    const auto removeIndexFile = [indexPath] {
+        for (const auto* suffix : {"", "-wal", "-shm"}) {
+            QFile::remove(QString::fromStdString(indexPath + suffix));
+        }
     };
-    for (const auto& [what, statements] : damages) {
+    const std::vector<std::pair<std::string, std::function<void()>>> damages = {
+        {"no index file", removeIndexFile},
+        // A table rebuilt by an upgrade loses its triggers: a change made meanwhile is missed by the index.
+        {"its triggers lost",
+         [&] { database.connection().exec("DROP TRIGGER ticket_search_people_stale_on_update"); }},
+        {"an index file that is no database",
+         [&] {
+             removeIndexFile();
+             QFile garbage(QString::fromStdString(indexPath));
+             ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+             garbage.write(QByteArray(8192, 'x'));
+         }},
+    };
+    for (const auto& [what, damage] : damages) {
         SCOPED_TRACE(what);
         catchUp();
-        for (const auto& statement : statements) {
-            database.connection().exec(statement);
-        }
+        damage();
         database.connection().exec("UPDATE users SET firstname = 'Renamed' WHERE firstname = 'Omar'");
         database.connection().exec("INSERT INTO users (id, type, ticket_id, firstname) VALUES "
                                    "('late-" +
                                    what + "', 1, 'T7', 'Latecomer')");
         MyDatabase reopened(tempPath());
-        EXPECT_EQ(idsOf(reopened.searchTickets(Json{{"fields", {"firstname", "lastname"}}}, "latecomer")),
-                  (std::set<std::string>{"T7"}));
-        EXPECT_EQ(idsOf(reopened.searchTickets(Json{{"fields", {"firstname", "lastname"}}}, "mart")),
+        const Json names{{"fields", {"firstname", "lastname"}}};
+        EXPECT_EQ(idsOf(reopened.searchTickets(names, "latecomer")), (std::set<std::string>{"T7"}));
+        EXPECT_EQ(idsOf(reopened.searchTickets(names, "mart")), (std::set<std::string>{"T1", "T2"}));
+        EXPECT_EQ(idsOf(reopened.searchTickets(names, "renamed")), (std::set<std::string>{"T5"}));
+        reopened.catchUpSearchIndexNow();
+        EXPECT_EQ(idsOf(reopened.searchTickets(names, "omar")), (std::set<std::string>{}));
+        EXPECT_EQ(idsOf(reopened.searchTickets(names, "renamed")), (std::set<std::string>{"T5"}));
+        EXPECT_EQ(idsOf(reopened.searchTickets(names, "latecomer")), (std::set<std::string>{"T7"}));
+        EXPECT_EQ(idsOf(QCoro::waitFor(reopened.searchReader().searchTickets(names, "mart"))),
                   (std::set<std::string>{"T1", "T2"}));
-        EXPECT_EQ(idsOf(reopened.searchTickets(Json{{"fields", {"firstname", "lastname"}}}, "renamed")),
-                  (std::set<std::string>{"T5"}));
-        while (reopened.catchUpSearchIndex(std::chrono::seconds(1))) {
-        }
-        EXPECT_EQ(idsOf(reopened.searchTickets(Json{{"fields", {"firstname", "lastname"}}}, "omar")),
-                  (std::set<std::string>{}));
-        EXPECT_EQ(idsOf(reopened.searchTickets(Json{{"fields", {"firstname", "lastname"}}}, "latecomer")),
-                  (std::set<std::string>{"T7"}));
-        database.connection().exec("DELETE FROM users WHERE firstname = 'Latecomer'");
-        database.connection().exec("UPDATE users SET firstname = 'Omar' WHERE firstname = 'Renamed'");
+        reopened.connection().exec("DELETE FROM users WHERE firstname = 'Latecomer'");
+        reopened.connection().exec("UPDATE users SET firstname = 'Omar' WHERE firstname = 'Renamed'");
     }
 }
 
-// A file of the earlier version kept its index whole with a trigger per write: it is taken over as it is,
-// covering every row, and new rows are left to the catch-up.
-TEST_F(TicketSearchIndexTest, AWholeIndexOfTheEarlierVersionIsKept) {
+// Earlier versions kept the index in the database file: it is dropped, and the index file takes over.
+TEST_F(TicketSearchIndexTest, AnIndexInTheDatabaseFileOfAnEarlierVersionGivesWay) {
     catchUp();
-    for (const auto& indexed : db::SearchIndex::all()) {
-        const std::string index(indexed.index);
-        database.connection().exec("DROP TRIGGER " + index + "_changed");
-        database.connection().exec("DROP TRIGGER " + index + "_removed");
-        for (const auto* suffix : {"_insert", "_delete", "_update"}) {
-            database.connection().exec("CREATE TRIGGER " + index + suffix + " AFTER DELETE ON " +
-                                       std::string(indexed.table) + " BEGIN SELECT 1; END");
-        }
-    }
-    database.connection().exec("DELETE FROM ticket_search_coverage");
+    auto& db = database.connection();
+    db.exec(
+        "CREATE VIRTUAL TABLE main.ticket_search_people USING fts5(firstname, lastname, email, tokenize = "
+        "'trigram', content = '', columnsize = 0, detail = none)");
+    db.exec("CREATE TABLE main.ticket_search_coverage (name TEXT PRIMARY KEY NOT NULL, last_rowid INTEGER "
+            "NOT NULL) WITHOUT ROWID");
+    db.exec("CREATE TRIGGER ticket_search_people_changed AFTER UPDATE ON users BEGIN INSERT INTO "
+            "ticket_search_people (rowid, firstname) VALUES (new.rowid, new.firstname); END");
     MyDatabase reopened(tempPath());
-    EXPECT_EQ(idsOf(reopened.searchTickets(Json{{"fields", {"firstname", "lastname"}}}, "mart")),
-              (std::set<std::string>{"T1", "T2"}));
-    EXPECT_EQ(uncoveredRows(), 0);
     EXPECT_EQ(reopened.connection()
-                  .execAndGet("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND (name LIKE "
-                              "'%_insert' OR name LIKE '%_update' OR name LIKE '%search%_delete')")
+                  .execAndGet("SELECT COUNT(*) FROM main.sqlite_master WHERE name IN "
+                              "('ticket_search_people', 'ticket_search_coverage', "
+                              "'ticket_search_people_changed')")
                   .getInt(),
               0);
-    reopened.insertOrUpdateAllTicketsJson(
-        {searchIndexTicket("T9", searchIndexPerson("HT9", "Nouveau", "Venu", "n@x.org"), "N-9", "S9")});
-    EXPECT_EQ(idsOf(reopened.searchTickets(Json{{"fields", {"firstname", "lastname"}}}, "nouveau")),
-              (std::set<std::string>{"T9"}));
+    reopened.connection().exec("UPDATE users SET firstname = 'Gaston' WHERE firstname = 'Martin'");
+    EXPECT_EQ(idsOf(reopened.searchTickets(Json{{"fields", {"firstname", "lastname"}}}, "mart")),
+              (std::set<std::string>{"T2"}));
+    EXPECT_EQ(idsOf(reopened.searchTickets(Json{{"fields", {"firstname", "lastname"}}}, "gaston")),
+              (std::set<std::string>{"T1"}));
 }
 
-// A download's pages leave the index alone; it catches up in short steps once they pause.
+// The worker writes the index file only, and reads the tickets after claiming them: ticket writes go on while
+// it holds the index's lock, and a text changed between its claim and its read is found by its new value.
+TEST_F(TicketSearchIndexTest, TheWorkerNeitherHoldsUpNorMissesTicketWrites) {
+    catchUp();
+    const Json names{{"fields", {"firstname", "lastname"}}};
+    database.insertOrUpdateAllTicketsJson(
+        {searchIndexTicket("T8", searchIndexPerson("HT8", "Ursula", "Avant", "u@x.org"), "U-8", "S8")});
+    const auto writer = indexWriter();
+    db::SearchIndex::catchUp(*writer, 1000, [&] {
+        database.insertOrUpdateAllTicketsJson(
+            {searchIndexTicket("T8", searchIndexPerson("HT8", "Ursule", "Apres", "u@x.org"), "U-8", "S8")});
+    });
+    EXPECT_EQ(uncoveredRows(), 0);
+    EXPECT_EQ(idsOf(database.searchTickets(names, "ursul")), (std::set<std::string>{"T8"}));
+    EXPECT_EQ(idsOf(database.searchTickets(names, "avant")), (std::set<std::string>{}));
+    EXPECT_EQ(idsOf(database.searchTickets(names, "apres")), (std::set<std::string>{"T8"}));
+
+    // The worker in the middle of a step: a write that had to wait for it fails at once here.
+    database.connection().exec("PRAGMA busy_timeout = 0");
+    writer->exec("BEGIN");
+    writer->exec("INSERT INTO ticket_search.ticket_search_people (rowid, firstname) VALUES (999999, 'held')");
+    EXPECT_NO_THROW(database.insertOrUpdateAllTicketsJson(
+        {searchIndexTicket("T1", searchIndexPerson("HT1", "Gaston", "Dupont", "g@example.org"), "QV-1000-AB",
+                           "SUB-1"),
+         searchIndexTicket("T9", searchIndexPerson("HT9", "Martin", "Neuf", "n@x.org"), "NEW-9", "S9")}));
+    EXPECT_EQ(idsOf(database.searchTickets(names, "mart")), (std::set<std::string>{"T2", "T9"}));
+    EXPECT_EQ(idsOf(QCoro::waitFor(database.searchReader().searchTickets(names, "gaston"))),
+              (std::set<std::string>{"T1"}));
+    writer->exec("ROLLBACK");
+    catchUp();
+    EXPECT_EQ(idsOf(database.searchTickets(names, "mart")), (std::set<std::string>{"T2", "T9"}));
+    EXPECT_EQ(idsOf(database.searchTickets(names, "gaston")), (std::set<std::string>{"T1"}));
+    EXPECT_TRUE(errors->lines.empty());
+}
+
+// A download's pages leave the index alone; its worker catches up once they pause.
 TEST_F(TicketSearchIndexTest, TheIndexCatchesUpOnceTheWritesPause) {
     auto time = std::make_shared<test::VirtualTime>();
     database.setTimerSource(time);
@@ -333,9 +374,7 @@ TEST_F(TicketSearchIndexTest, TheIndexCatchesUpOnceTheWritesPause) {
     }
     EXPECT_EQ(uncoveredRows(), 3 * 200 * 4);
     time->advance(pause);
-    for (int step = 0; step < 1000 && uncoveredRows() > 0; ++step) {
-        time->advance(std::chrono::milliseconds(1));
-    }
+    database.searchCatchUp().waitUntilStopped();
     EXPECT_EQ(uncoveredRows(), 0);
     EXPECT_EQ(idsOf(database.searchTickets(Json{{"fields", {"firstname", "lastname"}}}, "page2")).size(),
               200U);
