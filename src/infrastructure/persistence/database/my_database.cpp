@@ -16,6 +16,7 @@
 #include <optional>
 #include <span>
 #include <stdexcept>
+#include <thread>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -44,6 +45,18 @@ SQLite::Statement& rewound(SQLite::Statement& statement) {
 int afterWalCommit(void* frames, sqlite3*, const char*, int logFrames) {
     static_cast<MyDatabase::WalFrames*>(frames)->afterCommit(logFrames);
     return SQLITE_OK;
+}
+
+// The search index's worker holds the write lock for a moment to claim rows: a write kept waiting retries
+// every 200 us instead of after SQLite's own 1, 2, 5, 10 ms..., so it gets in as soon as the claim commits.
+// It gives up after about 5 s.
+int retryWriteLockSoon(void*, int attempts) {
+    constexpr int retryMicroseconds = 200;
+    if (attempts >= 5'000'000 / retryMicroseconds) {
+        return 0;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(retryMicroseconds));
+    return 1;
 }
 
 } // namespace
@@ -90,7 +103,7 @@ void MyDatabase::open() {
                                                              SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE |
                                                                  SQLite::OPEN_URI | SQLite::OPEN_NOMUTEX);
         connection->exec("PRAGMA synchronous = FULL");
-        connection->exec("PRAGMA busy_timeout = 5000");
+        sqlite3_busy_handler(connection->getHandle(), &retryWriteLockSoon, nullptr);
         // The scan's lookups walk the indexes of a million tickets: keep their pages in memory.
         connection->exec("PRAGMA cache_size = -65536");
         // The file is not mapped: every page of a mapped file that is read stays in the process's resident
