@@ -8,6 +8,7 @@
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
 
 #include <set>
 
@@ -202,14 +203,34 @@ void SearchIndex::ensureFile(const std::string& indexPath) {
         SQLite::Database file(indexPath, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX);
         file.exec("PRAGMA busy_timeout = 5000");
         file.exec("PRAGMA journal_mode = WAL");
+        // A whole file is only read: the worker of an earlier run may still write it.
+        SQLite::Statement present(file, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'");
+        if (firstInteger(present) > static_cast<std::int64_t>(all().size())) {
+            SQLite::Statement tables(file, "SELECT name FROM sqlite_master WHERE type = 'table'");
+            std::set<std::string> names;
+            while (tables.executeStep()) {
+                names.insert(tables.getColumn(0).getString());
+            }
+            bool whole = names.contains(searchIndexed);
+            for (const auto& indexed : all()) {
+                whole = whole && names.contains(std::string(indexed.index));
+            }
+            if (whole) {
+                return;
+            }
+        }
         file.exec("BEGIN IMMEDIATE");
         createIndexTables(file, "main");
         file.exec("COMMIT");
     };
     try {
         create();
-    } catch (const std::exception& error) {
-        // The index is rebuilt from the tickets: a file that is not one is replaced.
+    } catch (const SQLite::Exception& error) {
+        // The index is rebuilt from the tickets: a file that is not one is replaced. A file kept busy is not.
+        const int code = error.getErrorCode() & 0xff;
+        if (code != SQLITE_NOTADB && code != SQLITE_CORRUPT) {
+            throw;
+        }
         log::w("The search index is made again", error.what());
         for (const auto* suffix : {"", "-wal", "-shm"}) {
             QFile::remove(QString::fromStdString(indexPath + suffix));
