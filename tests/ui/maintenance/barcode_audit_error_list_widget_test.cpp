@@ -136,8 +136,9 @@ TEST_F(UnsentStampsTest, EachWaitingStampIsACardWithItsAttemptsLabelAndColour) {
         EXPECT_EQ(textOf(*it, "stampInfos"), c.infos);
         EXPECT_EQ(textOf(*it, "stampErrors"), c.errors);
         EXPECT_EQ(BarcodeAuditStatusWidget::getBarcodeAuditStatusColor((*it)->stamp()), c.colour);
-        if (c.errors != "<none>")
+        if (c.errors != "<none>") {
             EXPECT_EQ(BarcodeAuditStatusWidget::getBarcodeAuditErrors((*it)->stamp()), "\n" + c.errors);
+        }
     }
 }
 
