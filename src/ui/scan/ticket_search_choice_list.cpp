@@ -1,8 +1,9 @@
 #include "ui/scan/ticket_search_choice_list.h"
 
+#include "ui/scan/ticket_search_choice_row.h"
+
 #include <QButtonGroup>
 #include <QLabel>
-#include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace quorvel {
@@ -18,8 +19,7 @@ TicketSearchChoiceList::TicketSearchChoiceList(const QString& title, const QStri
     column->addWidget(heading);
     auto* group = new QButtonGroup(this);
     for (int i = 0; i < labels.size(); ++i) {
-        // The whole row is the radio's own label, so a tap anywhere on it chooses.
-        auto* row = new QRadioButton(labels[i], this);
+        auto* row = new TicketSearchChoiceRow(labels[i], this);
         row->setObjectName(rowNamePrefix + QString::number(i));
         row->setChecked(i == current);
         row->setMinimumHeight(40);
