@@ -4,12 +4,15 @@
 
 #include "core/application/service/scan_reader_manager.h"
 #include "ui/common/bottom_sheet.h"
+#include "ui/scan/manual_search_dialog.h"
 #include "ui/scan/manual_search_widget.h"
 #include "ui/scan/ticket_search_filter_choice_widget.h"
 #include "ui/scan/ticket_search_list_view.h"
 #include "ui/scan/ticket_state_filter_choice_widget.h"
 
+#include <QDir>
 #include <QLabel>
+#include <QPainter>
 #include <QRadioButton>
 #include <QStyleOptionButton>
 
@@ -65,13 +68,18 @@ protected:
             return nullptr;
         }
         if (dialogMode) {
+            // The bar offers the dialog in the mobile layout only; larger windows get it as the screen opens
+            // it.
             auto* item = find<QAbstractButton>(QStringLiteral("navSearch"));
-            if (!item || !item->isVisible()) {
-                return nullptr;
+            if (item && item->isVisible()) {
+                QTest::mouseClick(item, Qt::LeftButton);
+            } else {
+                navigator->openDialog(
+                    new ManualSearchDialog(QString(), ManualSearchController::Services::fromLocator()),
+                    false);
             }
-            QTest::mouseClick(item, Qt::LeftButton);
             waitForSearch();
-            auto* field = find<QLineEdit>(QStringLiteral("manualSearchText"));
+            auto* field = inBar<QLineEdit>(QStringLiteral("manualSearchText"));
             if (!field) {
                 return nullptr;
             }
@@ -84,7 +92,16 @@ protected:
         waitForSearch();
         return bar();
     }
-    SearchTicketWidget* bar() const { return find<SearchTicketWidget>(QStringLiteral("searchTicket")); }
+    // The dialog's search while it is open, else the scan screen's.
+    SearchTicketWidget* bar() const {
+        if (auto* dialog = find<ManualSearchDialog>(QStringLiteral("manualSearchDialog"))) {
+            return dialog->search();
+        }
+        return find<SearchTicketWidget>(QStringLiteral("searchTicket"));
+    }
+    template <class T> T* inBar(const QString& name) const {
+        return bar() ? bar()->findChild<T*>(name) : nullptr;
+    }
     void waitForSearch() {
         settle();
         if (auto* search = bar()) {
@@ -96,7 +113,7 @@ protected:
     // The ids the result list holds, in order.
     std::vector<std::string> listed() const {
         std::vector<std::string> ids;
-        auto* list = find<TicketSearchListView>(QStringLiteral("ticketSearchList"));
+        auto* list = inBar<TicketSearchListView>(QStringLiteral("ticketSearchList"));
         if (!list || !list->isVisible()) {
             return ids;
         }
@@ -116,14 +133,14 @@ protected:
 
     // Filter buttons act on pointer down: the press alone opens the picker.
     void pressFilterButton(const QString& name) {
-        auto* button = find<QPushButton>(name);
+        auto* button = inBar<QPushButton>(name);
         ASSERT_NE(button, nullptr) << name.toStdString();
         ASSERT_TRUE(button->isVisible()) << name.toStdString();
         QTest::mousePress(button, Qt::LeftButton);
         settle();
     }
     void releaseFilterButton(const QString& name) {
-        QTest::mouseRelease(find<QPushButton>(name), Qt::LeftButton);
+        QTest::mouseRelease(inBar<QPushButton>(name), Qt::LeftButton);
         settle();
     }
     BottomSheet* openSheet() const {
@@ -199,16 +216,18 @@ TEST_F(SearchPickerTest, InTheDialogTheStatusPickerIsASheetWhoseRowsFilterTheLis
         int filter;
         RowSpot spot;
         std::vector<std::string> listed;
+        QSize window;
     };
     const std::vector<Row> rows{
-        {0, RowSpot::farEnd, ticketIds({40, 41, 42, 43, 44, 45})},
-        {1, RowSpot::radio, ticketIds({46, 47})},
-        {3, RowSpot::label, ticketIds({40, 41, 42, 43, 44, 45, 46, 47})},
-        {0, RowSpot::label, ticketIds({40, 41, 42, 43, 44, 45})},
+        {0, RowSpot::farEnd, ticketIds({40, 41, 42, 43, 44, 45}), mobile},
+        {1, RowSpot::radio, ticketIds({46, 47}), mobile},
+        {3, RowSpot::label, ticketIds({40, 41, 42, 43, 44, 45, 46, 47}), tablet},
+        {0, RowSpot::label, ticketIds({40, 41, 42, 43, 44, 45}), desktop},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(labels[row.filter].toStdString() + ", " + spotName(row.spot));
-        SearchTicketWidget* search = openSearch(true, QStringLiteral("marchetti"));
+        SCOPED_TRACE(labels[row.filter].toStdString() + ", " + spotName(row.spot) + ", " +
+                     std::to_string(row.window.width()));
+        SearchTicketWidget* search = openSearch(true, QStringLiteral("marchetti"), row.window);
         ASSERT_NE(search, nullptr);
         ASSERT_EQ(listed().size(), 8u);
         const int dialogsBefore = navigator->openDialogCount();
@@ -233,7 +252,7 @@ TEST_F(SearchPickerTest, InTheDialogTheStatusPickerIsASheetWhoseRowsFilterTheLis
         EXPECT_EQ(window->findChildren<BottomSheet*>().size(), 0) << "and frees it";
         EXPECT_EQ(navigator->openDialogCount(), dialogsBefore);
         EXPECT_EQ(search->controller().ticketState(), TicketState(row.filter));
-        EXPECT_EQ(find<QPushButton>(QStringLiteral("ticketStateFilterButton"))->text(), labels[row.filter]);
+        EXPECT_EQ(inBar<QPushButton>(QStringLiteral("ticketStateFilterButton"))->text(), labels[row.filter]);
         EXPECT_EQ(listed(), row.listed);
         EXPECT_EQ(settings->getLastManualSearchFilter(), 1) << "a status choice is not stored";
         click(QStringLiteral("manualSearchScanButton"));
@@ -282,7 +301,7 @@ TEST_F(SearchPickerTest, EmbeddedTheStatusPickerIsABoundedCentredDialogThatATapO
         waitForSearch();
         EXPECT_EQ(navigator->openDialogCount(), 0);
         EXPECT_EQ(listed(), ticketIds({46, 47}));
-        EXPECT_EQ(find<QPushButton>(QStringLiteral("ticketStateFilterButton"))->text(),
+        EXPECT_EQ(inBar<QPushButton>(QStringLiteral("ticketStateFilterButton"))->text(),
                   S().ticketStatusFilterInactive());
     }
 }
@@ -307,7 +326,7 @@ TEST_F(SearchPickerTest, TheOptionPickerIsASheetInBothHostsAndItsChoiceIsStoredA
         SearchTicketWidget* search = openSearch(row.dialogMode, row.text);
         ASSERT_NE(search, nullptr);
         ASSERT_TRUE(listed().empty());
-        EXPECT_TRUE(find<QLabel>(QStringLiteral("searchNoResult"))->isVisible());
+        EXPECT_TRUE(inBar<QLabel>(QStringLiteral("searchNoResult"))->isVisible());
 
         pressFilterButton(QStringLiteral("ticketSearchFilterButton"));
         BottomSheet* sheet = openSheet();
@@ -359,6 +378,45 @@ TEST_F(SearchPickerTest, ABarcodeReadWhileAPickerIsOpenClosesTheSheetWithTheDial
         EXPECT_TRUE(sheet.isNull());
         ASSERT_TRUE(screen()->currentTicket().has_value());
         EXPECT_EQ(screen()->currentTicket()->id, "/api/tickets/1");
+    }
+}
+
+// Screens to look at: QUORVEL_SCREENSHOTS=<folder> writes each picker open over the search dialog and over
+// the scan screen's search, at each window size. A sheet is a window of its own, drawn over the window's
+// grab.
+TEST_F(SearchPickerTest, Screenshots) {
+    const QByteArray folder = qgetenv("QUORVEL_SCREENSHOTS");
+    if (folder.isEmpty()) {
+        GTEST_SKIP() << "set QUORVEL_SCREENSHOTS to a folder to write them";
+    }
+    QDir().mkpath(QString::fromLocal8Bit(folder));
+    for (const QSize size : {mobile, tablet, desktop}) {
+        for (const bool dialogMode : {true, false}) {
+            if (!dialogMode && size == mobile) {
+                continue; // the mobile layout searches in the dialog only
+            }
+            for (const QString& button :
+                 {QStringLiteral("ticketStateFilterButton"), QStringLiteral("ticketSearchFilterButton")}) {
+                ASSERT_NE(openSearch(dialogMode, QStringLiteral("marchetti"), size), nullptr);
+                pressFilterButton(button);
+                releaseFilterButton(button);
+                QImage image = window->grab().toImage();
+                if (BottomSheet* sheet = openSheet()) {
+                    QPainter(&image).drawPixmap(
+                        sheet->geometry().topLeft() - window->mapToGlobal(QPoint(0, 0)), sheet->grab());
+                }
+                EXPECT_TRUE(image.save(QDir(QString::fromLocal8Bit(folder))
+                                           .filePath(QStringLiteral("search_picker_%1_%2_%3x%4.png")
+                                                         .arg(dialogMode ? "dialog" : "embedded", button)
+                                                         .arg(size.width())
+                                                         .arg(size.height()))));
+                if (BottomSheet* sheet = openSheet()) {
+                    sheet->reject();
+                }
+                navigator->closeAllDialogs();
+                settle();
+            }
+        }
     }
 }
 
