@@ -131,17 +131,23 @@ protected:
         return ids;
     }
 
-    // Filter buttons act on pointer down: the press alone opens the picker.
+    // Filter buttons act on pointer down: the press alone opens the picker. Both go through the window, as a
+    // pointer's do, so an open sheet takes the release as it would.
     void pressFilterButton(const QString& name) {
         auto* button = inBar<QPushButton>(name);
         ASSERT_NE(button, nullptr) << name.toStdString();
         ASSERT_TRUE(button->isVisible()) << name.toStdString();
-        QTest::mousePress(button, Qt::LeftButton);
+        QTest::mousePress(window->windowHandle(), Qt::LeftButton, {},
+                          button->mapTo(window.get(), button->rect().center()));
         settle();
     }
     void releaseFilterButton(const QString& name) {
-        QTest::mouseRelease(inBar<QPushButton>(name), Qt::LeftButton);
+        auto* button = inBar<QPushButton>(name);
+        ASSERT_NE(button, nullptr) << name.toStdString();
+        QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {},
+                            button->mapTo(window.get(), button->rect().center()));
         settle();
+        EXPECT_FALSE(button->isDown()) << "left drawn pressed under the picker";
     }
     BottomSheet* openSheet() const {
         for (auto* sheet : window->findChildren<BottomSheet*>()) {
@@ -193,7 +199,8 @@ protected:
             at = QPoint(row->width() - 4, row->height() - 4);
             break;
         }
-        QTest::mouseClick(row, Qt::LeftButton, {}, at);
+        // Through the row's window (the sheet's own, or the main one under a dialog), as a pointer's tap.
+        QTest::mouseClick(row->window()->windowHandle(), Qt::LeftButton, {}, row->mapTo(row->window(), at));
         settle();
     }
 
