@@ -15,6 +15,7 @@ TicketSearchChoiceList::TicketSearchChoiceList(const QString& title, const QStri
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 16, 20, 16);
     auto* heading = new QLabel(title, this);
+    heading->setObjectName(QStringLiteral("ticketSearchChoiceTitle"));
     heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: #222222;"));
     column->addWidget(heading);
     auto* group = new QButtonGroup(this);

@@ -1,5 +1,7 @@
 #include "ui/scan/ticket_state_filter_dialog.h"
 
+#include "ui/theme/custom_theme.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -32,7 +34,7 @@ void TicketStateFilterDialog::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), 12, 12);
-    painter.fillPath(shape, Qt::white);
+    painter.fillPath(shape, CustomTheme::white);
 }
 
 } // namespace quorvel

@@ -251,7 +251,8 @@ TEST_F(SearchPickerTest, InTheDialogTheStatusPickerIsASheetWhoseRowsFilterTheLis
         const QList<QRadioButton*> radios = rowsOf(picker, QStringLiteral("ticketStateRow"));
         EXPECT_EQ(labelsOf(radios), labels);
         EXPECT_EQ(checkedOf(radios), 2) << "a new search starts with every ticket";
-        EXPECT_TRUE(picker->isAncestorOf(picker->findChild<QLabel*>()));
+        EXPECT_EQ(picker->findChild<QLabel*>(QStringLiteral("ticketSearchChoiceTitle"))->text(),
+                  s.filterStatus());
 
         tapRow(radios[row.filter], row.spot);
         waitForSearch();
@@ -343,6 +344,8 @@ TEST_F(SearchPickerTest, TheOptionPickerIsASheetInBothHostsAndItsChoiceIsStoredA
         expectDockedToTheBottom(*sheet);
         auto* picker = sheet->findChild<TicketSearchFilterChoiceWidget*>();
         ASSERT_NE(picker, nullptr);
+        EXPECT_EQ(picker->findChild<QLabel*>(QStringLiteral("ticketSearchChoiceTitle"))->text(),
+                  s.searchOption());
         const QList<QRadioButton*> radios = rowsOf(picker, QStringLiteral("searchOptionRow"));
         EXPECT_EQ(labelsOf(radios), (QStringList{s.ticketSearchFilterAll(), s.ticketSearchFilterName(),
                                                  s.ticketSearchFilterBarcode(), s.ticketSearchFilterMail(),
