@@ -45,9 +45,29 @@ BottomSheet::BottomSheet(QWidget* content, QWidget* window)
     layout->addWidget(content);
 }
 
+BottomSheet::~BottomSheet() {
+    delete _scrim;
+}
+
 void BottomSheet::showEvent(QShowEvent* event) {
     placeAtBottom();
+    if (_window && !_scrim) {
+        // The sheet is a window of its own: the dimming is drawn in the window it covers.
+        _scrim = new QWidget(_window);
+        _scrim->setObjectName(QStringLiteral("bottomSheetScrim"));
+        _scrim->setAttribute(Qt::WA_TransparentForMouseEvents);
+        _scrim->setAttribute(Qt::WA_StyledBackground);
+        _scrim->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 138);"));
+        _scrim->setGeometry(_window->rect());
+        _scrim->show();
+        _scrim->raise();
+    }
     QDialog::showEvent(event);
+}
+
+void BottomSheet::hideEvent(QHideEvent* event) {
+    delete _scrim;
+    QDialog::hideEvent(event);
 }
 
 void BottomSheet::placeAtBottom() {

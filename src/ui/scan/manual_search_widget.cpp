@@ -11,6 +11,7 @@
 #include "ui/scan/ticket_search_filter_widget.h"
 #include "ui/scan/ticket_search_list_view.h"
 #include "ui/scan/ticket_state_filter_choice_widget.h"
+#include "ui/scan/ticket_state_filter_dialog.h"
 #include "ui/shell/navigator.h"
 
 #include <QHBoxLayout>
@@ -255,14 +256,16 @@ void SearchTicketWidget::_openSearchOptionPicker() {
 
 void SearchTicketWidget::_openTicketStatePicker() {
     // A sheet in the dialog, which covers the window already; a centred dialog embedded.
-    _openPicker(_config.isDialogMode, [this](std::function<void()> close) {
+    _openPicker(_config.isDialogMode, [this](std::function<void()> close) -> QWidget* {
         auto* chooser =
             new TicketStateFilterChoiceWidget(_controller->ticketState(), [this, close](TicketState state) {
                 close();
                 _controller->chooseTicketState(state);
             });
-        chooser->setMinimumSize(300, 240);
-        return chooser;
+        if (_config.isDialogMode) {
+            return chooser;
+        }
+        return new TicketStateFilterDialog(chooser, window());
     });
 }
 
@@ -286,7 +289,10 @@ void SearchTicketWidget::_openPicker(bool asSheet,
     QWidget* chooser = make(close);
     *holder = chooser;
     if (asSheet) {
-        BottomSheet::open(chooser, this);
+        // The sheet belongs to the window: it must go with this search (a barcode read closes the search
+        // dialog under it), so that no late choice reaches a search that is gone.
+        BottomSheet* sheet = BottomSheet::open(chooser, this);
+        connect(this, &QObject::destroyed, sheet, &QDialog::reject);
     } else {
         navigator->openDialog(chooser, true);
     }

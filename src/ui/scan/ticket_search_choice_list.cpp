@@ -1,8 +1,9 @@
 #include "ui/scan/ticket_search_choice_list.h"
 
+#include "ui/scan/ticket_search_choice_row.h"
+
 #include <QButtonGroup>
 #include <QLabel>
-#include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace quorvel {
@@ -14,12 +15,12 @@ TicketSearchChoiceList::TicketSearchChoiceList(const QString& title, const QStri
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 16, 20, 16);
     auto* heading = new QLabel(title, this);
+    heading->setObjectName(QStringLiteral("ticketSearchChoiceTitle"));
     heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: #222222;"));
     column->addWidget(heading);
     auto* group = new QButtonGroup(this);
     for (int i = 0; i < labels.size(); ++i) {
-        // The whole row is the radio's own label, so a tap anywhere on it chooses.
-        auto* row = new QRadioButton(labels[i], this);
+        auto* row = new TicketSearchChoiceRow(labels[i], this);
         row->setObjectName(rowNamePrefix + QString::number(i));
         row->setChecked(i == current);
         row->setMinimumHeight(40);

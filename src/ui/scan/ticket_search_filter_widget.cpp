@@ -17,7 +17,9 @@ TicketSearchFilterWidget::TicketSearchFilterWidget(const QString& text, const QS
     setStyleSheet(
         QStringLiteral("QPushButton { background: white; border: 1px solid #BDBDBD; border-radius: 6px; "
                        "padding: 6px 12px; font-size: 14px; color: #333333; }"));
-    connect(this, &QPushButton::pressed, this, [onTap = std::move(onTap)] {
+    connect(this, &QPushButton::pressed, this, [this, onTap = std::move(onTap)] {
+        // The press is the whole tap: a picker's sheet takes the release, which would leave the button down.
+        setDown(false);
         if (onTap) {
             onTap();
         }

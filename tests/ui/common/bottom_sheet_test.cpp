@@ -30,6 +30,13 @@ TEST_F(BottomSheetTest, DocksToTheBottomOfTheWindowAcrossItsWidth) {
     EXPECT_EQ(sheet->width(), windowArea.width());
     EXPECT_EQ(sheet->height(), 200);
     EXPECT_TRUE(sheet->isModal());
+    // The window under it is dimmed as under a dialog, and comes back once it closes.
+    const QPoint above(10, 10);
+    const QColor before = window->palette().color(QPalette::Window);
+    EXPECT_LT(window->grab().toImage().pixelColor(above).lightness(), before.lightness() / 2);
+    sheet->reject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window->grab().toImage().pixelColor(above), before);
 }
 
 TEST_F(BottomSheetTest, EscapeAndAChoiceEachCloseItOnceAndFreeIt) {
