@@ -1,5 +1,6 @@
 #include "infrastructure/persistence/database/ticket_search_reader.h"
 
+#include "core/platform/large_list.h"
 #include "infrastructure/persistence/database/column_reader.h"
 #include "infrastructure/persistence/database/ticket_row_readers.h"
 #include "infrastructure/persistence/database/ticket_search_query.h"
@@ -40,10 +41,14 @@ readOnSearchThread(QThreadPool& pool, std::function<SQLite::Database&()> connect
         try {
             SQLite::Statement statement(connection(), search.sql);
             search.bind(statement);
+            // Two letters can match much of the venue: growing one list would copy and free hundreds of
+            // megabytes, and the window waits on the address space meanwhile.
+            large_list::Builder<Record> records;
             while (statement.executeStep()) {
                 ColumnReader in(statement, columns);
-                outcome->records.push_back(read(in));
+                records.push_back(read(in));
             }
+            outcome->records = records.take();
         } catch (const std::exception& error) {
             outcome->records.clear();
             outcome->failure = error.what();
