@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #if defined(__linux__)
 #include <sys/mman.h>
 #include <unistd.h>
@@ -22,6 +25,14 @@ LargeListSpan largeListAlignedInside(void* data, std::size_t bytes, std::uintptr
 }
 
 } // namespace
+
+void tuneAllocator() {
+#if defined(__GLIBC__)
+    // A heap grows, and is trimmed back, in steps of this size instead of single pages. It also fixes the
+    // threshold above which a block is mapped on its own at its default, 128 KiB.
+    mallopt(M_TOP_PAD, 64 << 20);
+#endif
+}
 
 void adviseHugePages(void* data, std::size_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)

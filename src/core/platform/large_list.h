@@ -13,6 +13,11 @@ namespace quorvel {
 // them off the window's thread.
 namespace large_list {
 
+// Call once at program start, before threads allocate. A list of hundreds of megabytes built on a worker
+// thread grows that thread's allocator heap a page per call otherwise: tens of thousands of page-table
+// changes per search, each of which holds up the window's thread.
+void tuneAllocator();
+
 // A block this large is mapped in huge pages and unmapped in pieces.
 inline constexpr std::size_t largeBytes = std::size_t(1) << 21;
 

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace quorvel::db {
 
@@ -64,6 +65,21 @@ readOnSearchThread(QThreadPool& pool, std::function<SQLite::Database&()> connect
     co_return std::move(outcome->records);
 }
 
+// Reads a search's tickets. Much of a venue shares a handful of shows, and a broad search lists hundreds of
+// thousands of tickets: they share one show reference each instead of holding a copy apiece.
+auto searchTicketReaderSharingShows() {
+    return [shows = std::make_shared<std::unordered_map<std::string, ShowPtr>>()](ColumnReader& in) {
+        Ticket ticket = readers::ticket(in);
+        if (ticket.show) {
+            auto [known, added] = shows->try_emplace(ticket.show->id, ticket.show);
+            if (!added) {
+                ticket.show = known->second;
+            }
+        }
+        return ticket;
+    };
+}
+
 } // namespace
 
 TicketSearchReader::TicketSearchReader(QString filePath) : _filePath(std::move(filePath)) {
@@ -94,7 +110,7 @@ QCoro::Task<std::vector<Ticket>> TicketSearchReader::searchTickets(Json criteria
     }
     auto reading = readOnSearchThread<Ticket>(
         _pool, [this]() -> SQLite::Database& { return connection(); }, std::move(*search),
-        readers::ticketColumns(), readers::ticket);
+        readers::ticketColumns(), searchTicketReaderSharingShows());
     co_return co_await reading;
 }
 
