@@ -65,17 +65,30 @@ readOnSearchThread(QThreadPool& pool, std::function<SQLite::Database&()> connect
     co_return std::move(outcome->records);
 }
 
-// Reads a search's tickets. Much of a venue shares a handful of shows, and a broad search lists hundreds of
-// thousands of tickets: they share one show reference each instead of holding a copy apiece.
-auto searchTicketReaderSharingShows() {
-    return [shows = std::make_shared<std::unordered_map<std::string, ShowPtr>>()](ColumnReader& in) {
+// The one record of each id that a search's tickets refer to.
+template <class Record>
+void shareSearchReference(std::unordered_map<std::string, std::shared_ptr<Record>>& known,
+                          std::shared_ptr<Record>& reference) {
+    if (!reference) {
+        return;
+    }
+    auto [first, added] = known.try_emplace(reference->id, reference);
+    if (!added) {
+        reference = first->second;
+    }
+}
+
+// Reads a search's tickets. A broad search lists hundreds of thousands of tickets of a handful of shows and
+// partners: they share one reference record of each instead of holding a copy apiece.
+auto searchTicketReaderSharingReferences() {
+    struct Known {
+        std::unordered_map<std::string, ShowPtr> shows;
+        std::unordered_map<std::string, PartnerPtr> partners;
+    };
+    return [known = std::make_shared<Known>()](ColumnReader& in) {
         Ticket ticket = readers::ticket(in);
-        if (ticket.show) {
-            auto [known, added] = shows->try_emplace(ticket.show->id, ticket.show);
-            if (!added) {
-                ticket.show = known->second;
-            }
-        }
+        shareSearchReference(known->shows, ticket.show);
+        shareSearchReference(known->partners, ticket.partner);
         return ticket;
     };
 }
@@ -110,7 +123,7 @@ QCoro::Task<std::vector<Ticket>> TicketSearchReader::searchTickets(Json criteria
     }
     auto reading = readOnSearchThread<Ticket>(
         _pool, [this]() -> SQLite::Database& { return connection(); }, std::move(*search),
-        readers::ticketColumns(), searchTicketReaderSharingShows());
+        readers::ticketColumns(), searchTicketReaderSharingReferences());
     co_return co_await reading;
 }
 
