@@ -1,6 +1,7 @@
 // The manual ticket search as the scan screen runs it, on the generated venue: from a typed text to the
 // list built, with the window's event loop turning. A search at a gate must answer at once and never hold a
 // frame: max_stall_ms is the longest the event loop went without turning during a search.
+// QUORVEL_BENCH_PRINT_GAPS prints every gap over 8 ms with what the window's thread did in it.
 #include "bench/bench_venue.h"
 #include "core/application/service/scan_ticket_manager.h"
 #include "core/platform/large_list.h"
@@ -127,14 +128,15 @@ SearchRun runManualSearch(ManualSearchController& search, const QString& text) {
             getrusage(RUSAGE_THREAD, &usage);
             const double queued = manualSearchThreadRunQueueMilliseconds();
             if (gap > 8) {
+                // Where a gap went: the window thread's own work, a wait for a processor, or a block.
                 std::fprintf(stderr,
-                             "gap %.1f ms at %.0f ms (%.6f s): cpu %.1f ms, waiting for a cpu %.1f ms, %ld "
-                             "faults, %ld "
-                             "waits, %ld preempted\n",
-                             gap, std::chrono::duration<double, std::milli>(now - start).count(),
+                             "gap %.1f ms at %.0f ms (monotonic %.6f s): cpu %.1f ms, %.1f ms runnable", gap,
+                             std::chrono::duration<double, std::milli>(now - start).count(),
                              std::chrono::duration<double>(now.time_since_epoch()).count(), cpu - lastTurnCpu,
-                             queued - lastQueued, usage.ru_minflt - lastUsage.ru_minflt,
-                             usage.ru_nvcsw - lastUsage.ru_nvcsw, usage.ru_nivcsw - lastUsage.ru_nivcsw);
+                             queued - lastQueued);
+                std::fprintf(stderr, ", %ld faults, %ld blocks, %ld preempted\n",
+                             usage.ru_minflt - lastUsage.ru_minflt, usage.ru_nvcsw - lastUsage.ru_nvcsw,
+                             usage.ru_nivcsw - lastUsage.ru_nivcsw);
             }
             lastUsage = usage;
             lastQueued = queued;
