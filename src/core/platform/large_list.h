@@ -13,7 +13,7 @@ namespace quorvel {
 // them off the window's thread.
 namespace large_list {
 
-// Call once at program start, before threads allocate. A list of hundreds of megabytes built on a worker
+// Call once at program start, before the first search. A list of hundreds of megabytes built on a worker
 // thread grows that thread's allocator heap a page per call otherwise: tens of thousands of page-table
 // changes per search, each of which holds up the window's thread.
 void tuneAllocator();
