@@ -1,8 +1,10 @@
 // The manual ticket search as the scan screen runs it, on the generated venue: from a typed text to the
 // list built, with the window's event loop turning. A search at a gate must answer at once and never hold a
 // frame: max_stall_ms is the longest the event loop went without turning during a search.
+// QUORVEL_BENCH_PRINT_GAPS prints every gap over 8 ms with what the window's thread did in it.
 #include "bench/bench_venue.h"
 #include "core/application/service/scan_ticket_manager.h"
+#include "core/platform/large_list.h"
 #include "infrastructure/persistence/database/repository/barcode_audit_repository.h"
 #include "infrastructure/persistence/database/repository/barcode_repository.h"
 #include "infrastructure/persistence/database/repository/gate_price_repository.h"
@@ -24,7 +26,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -72,6 +78,18 @@ struct SearchRun {
     std::size_t listed = 0;
 };
 
+// Milliseconds the calling thread has waited, runnable, for a processor.
+double manualSearchThreadRunQueueMilliseconds() {
+    unsigned long long onCpu = 0, waiting = 0;
+    if (FILE* f = std::fopen("/proc/thread-self/schedstat", "r")) {
+        if (std::fscanf(f, "%llu %llu", &onCpu, &waiting) != 2) {
+            waiting = 0;
+        }
+        std::fclose(f);
+    }
+    return double(waiting) / 1e6;
+}
+
 double manualSearchThreadCpuMilliseconds() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
@@ -94,12 +112,35 @@ SearchRun runManualSearch(ManualSearchController& search, const QString& text) {
     double maxGap = 0;
     double lastTurnCpu = manualSearchThreadCpuMilliseconds();
     double maxBusy = 0;
+    const bool printGaps = std::getenv("QUORVEL_BENCH_PRINT_GAPS") != nullptr;
+    rusage lastUsage{};
+    getrusage(RUSAGE_THREAD, &lastUsage);
+    double lastQueued = manualSearchThreadRunQueueMilliseconds();
     auto turned = [&] {
         const auto now = SteadyClock::now();
-        maxGap = std::max(maxGap, std::chrono::duration<double, std::milli>(now - lastTurn).count());
+        const double gap = std::chrono::duration<double, std::milli>(now - lastTurn).count();
+        maxGap = std::max(maxGap, gap);
         lastTurn = now;
         const double cpu = manualSearchThreadCpuMilliseconds();
         maxBusy = std::max(maxBusy, cpu - lastTurnCpu);
+        if (printGaps) {
+            rusage usage{};
+            getrusage(RUSAGE_THREAD, &usage);
+            const double queued = manualSearchThreadRunQueueMilliseconds();
+            if (gap > 8) {
+                // Where a gap went: the window thread's own work, a wait for a processor, or a block.
+                std::fprintf(stderr,
+                             "gap %.1f ms at %.0f ms (monotonic %.6f s): cpu %.1f ms, %.1f ms runnable", gap,
+                             std::chrono::duration<double, std::milli>(now - start).count(),
+                             std::chrono::duration<double>(now.time_since_epoch()).count(), cpu - lastTurnCpu,
+                             queued - lastQueued);
+                std::fprintf(stderr, ", %ld faults, %ld blocks, %ld preempted\n",
+                             usage.ru_minflt - lastUsage.ru_minflt, usage.ru_nvcsw - lastUsage.ru_nvcsw,
+                             usage.ru_nivcsw - lastUsage.ru_nivcsw);
+            }
+            lastUsage = usage;
+            lastQueued = queued;
+        }
         lastTurnCpu = cpu;
     };
     QObject::connect(&ticker, &QTimer::timeout, &loop, turned);
@@ -122,6 +163,8 @@ void runManualSearches(benchmark::State& state, TicketSearchOptions option,
     QTemporaryDir prefs;
     ManualSearchController search(manualSearchServices(prefs));
     search.chooseSearchOption(option);
+    // The option is stored on the next turn, with a wait for the disk: not the search's to measure.
+    QCoreApplication::sendPostedEvents();
     std::size_t i = 0;
     double maxStall = 0;
     double listed = 0;
@@ -177,6 +220,7 @@ BENCHMARK(BM_ManualSearchBroad)->Unit(benchmark::kMillisecond)->UseManualTime()-
 } // namespace
 
 int main(int argc, char** argv) {
+    quorvel::large_list::tuneAllocator();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

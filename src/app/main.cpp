@@ -1,6 +1,7 @@
 #include "app/app_start.h"
 #include "app/data_folder.h"
 #include "app/injection.h"
+#include "core/platform/large_list.h"
 #include "engine/app_entry.h"
 
 #include <QCoreApplication>
@@ -33,6 +34,7 @@ extern "C" __attribute__((visibility("default"))) int quorvel_app_main(QWidget* 
     (void)argv;
     if (!view)
         return 1;
+    quorvel::large_list::tuneAllocator();
     const bool started = quorvel::startApplication(
         view, quorvel::applicationDataFolder(), [] { return quorvel::configureDependencies(); }, failStart);
     entryReturned = true;

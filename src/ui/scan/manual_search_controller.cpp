@@ -2,6 +2,7 @@
 
 #include "core/application/service/scan_ticket_manager.h"
 #include "core/domain/repository/repository_interfaces.h"
+#include "core/platform/large_list.h"
 #include "core/platform/log.h"
 #include "core/platform/service_locator.h"
 #include "ui/config/settings_manager.h"
@@ -62,7 +63,7 @@ void ManualSearchController::_release(std::vector<Ticket> tickets) {
     if (tickets.size() < manualSearchReleaseOffThread) {
         return;
     }
-    auto drop = [list = std::move(tickets)]() mutable { std::vector<Ticket>().swap(list); };
+    auto drop = [list = std::move(tickets)]() mutable { large_list::release(std::move(list)); };
     QtConcurrent::run(std::move(drop));
 }
 
@@ -228,9 +229,8 @@ QCoro::Task<std::vector<Ticket>> ManualSearchController::_performSearch(std::uin
             co_return;
         }
         auto join = [first = std::move(found), second = std::move(more)]() mutable {
-            first.insert(first.end(), std::make_move_iterator(second.begin()),
-                         std::make_move_iterator(second.end()));
-            return std::make_shared<std::vector<Ticket>>(std::move(first));
+            return std::make_shared<std::vector<Ticket>>(
+                large_list::join(std::move(first), std::move(second)));
         };
         auto job = QtConcurrent::run(std::move(join));
         const auto joined = co_await job;
@@ -318,6 +318,8 @@ QCoro::Task<std::vector<Ticket>> ManualSearchController::_getFilteredTickets(std
     const std::shared_ptr<bool> alive = _alive;
     auto manager = _services.scanTicketManager;
     std::vector<Ticket> passed;
+    // Never grown: freeing the outgrown blocks of a long list would hold the window.
+    large_list::reserve(passed, tickets.size());
     for (std::size_t i = 0; i < tickets.size(); ++i) {
         // A long list is judged in slices, so the window keeps drawing.
         if (i > 0 && i % manualSearchFilterSlice == 0) {

@@ -1,5 +1,6 @@
 #include "infrastructure/persistence/database/ticket_search_reader.h"
 
+#include "core/platform/large_list.h"
 #include "infrastructure/persistence/database/column_reader.h"
 #include "infrastructure/persistence/database/search_index.h"
 #include "infrastructure/persistence/database/ticket_row_readers.h"
@@ -14,6 +15,7 @@
 
 #include <functional>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace quorvel::db {
 
@@ -72,10 +74,14 @@ readOnSearchThread(QThreadPool& pool, std::function<SQLite::Database&()> connect
             const IndexFirstSnapshot snapshot(connection());
             SQLite::Statement statement(connection(), search.sql);
             search.bind(statement);
+            // Two letters can match much of the venue: growing one list would copy and free hundreds of
+            // megabytes, and the window waits on the address space meanwhile.
+            large_list::Builder<Record> records;
             while (statement.executeStep()) {
                 ColumnReader in(statement, columns);
-                outcome->records.push_back(read(in));
+                records.push_back(read(in));
             }
+            outcome->records = records.take();
         } catch (const std::exception& error) {
             outcome->records.clear();
             outcome->failure = error.what();
@@ -89,6 +95,34 @@ readOnSearchThread(QThreadPool& pool, std::function<SQLite::Database&()> connect
         throw std::runtime_error(outcome->failure);
     }
     co_return std::move(outcome->records);
+}
+
+// The one record of each id that a search's tickets refer to.
+template <class Record>
+void shareSearchReference(std::unordered_map<std::string, std::shared_ptr<Record>>& known,
+                          std::shared_ptr<Record>& reference) {
+    if (!reference) {
+        return;
+    }
+    auto [first, added] = known.try_emplace(reference->id, reference);
+    if (!added) {
+        reference = first->second;
+    }
+}
+
+// Reads a search's tickets. A broad search lists hundreds of thousands of tickets of a handful of shows and
+// partners: they share one reference record of each instead of holding a copy apiece.
+auto searchTicketReaderSharingReferences() {
+    struct Known {
+        std::unordered_map<std::string, ShowPtr> shows;
+        std::unordered_map<std::string, PartnerPtr> partners;
+    };
+    return [known = std::make_shared<Known>()](ColumnReader& in) {
+        Ticket ticket = readers::ticket(in);
+        shareSearchReference(known->shows, ticket.show);
+        shareSearchReference(known->partners, ticket.partner);
+        return ticket;
+    };
 }
 
 } // namespace
@@ -123,7 +157,7 @@ QCoro::Task<std::vector<Ticket>> TicketSearchReader::searchTickets(Json criteria
     }
     auto reading = readOnSearchThread<Ticket>(
         _pool, [this]() -> SQLite::Database& { return connection(); }, std::move(*search),
-        readers::ticketColumns(), readers::ticket);
+        readers::ticketColumns(), searchTicketReaderSharingReferences());
     co_return co_await reading;
 }
 
