@@ -41,8 +41,7 @@ TEST_F(TicketSearchReaderTest, EachFoundTicketKeepsItsOwnShowAndPartner) {
         tickets.push_back(ticket);
     }
     database.insertOrUpdateAllTicketsJson(tickets);
-    while (database.catchUpSearchIndex(std::chrono::seconds(1))) {
-    }
+    database.catchUpSearchIndexNow();
 
     const auto found = QCoro::waitFor(
         database.searchReader().searchTickets(Json{{"fields", {"firstname", "lastname"}}}, "reader"));
