@@ -85,6 +85,27 @@ std::optional<std::vector<std::size_t>> characterStarts(std::string_view text) {
     return starts;
 }
 
+// Runs `body` in a transaction of its own: committed when it returns true, rolled back otherwise or when it
+// fails.
+bool inTransactionOfItsOwn(SQLite::Database& db, const std::function<bool()>& body) {
+    db.exec("BEGIN");
+    try {
+        if (body()) {
+            db.exec("COMMIT");
+            return true;
+        }
+    } catch (...) {
+        try {
+            db.exec("ROLLBACK");
+        } catch (const std::exception&) {
+            // A failed commit may have ended the transaction already.
+        }
+        throw;
+    }
+    db.exec("ROLLBACK");
+    return false;
+}
+
 } // namespace
 
 const std::vector<SearchIndex::Indexed>& SearchIndex::all() {
@@ -326,19 +347,15 @@ bool SearchIndex::catchUpOne(SQLite::Database& db, const Indexed& indexed, std::
     // Another generation (a wipe), or more than was claimed (a claim lost to a power cut, a file of another
     // database): what the index holds may not be what the rows hold now.
     if (!sameGeneration || covered > claimed) {
-        db.exec("BEGIN");
-        try {
+        inTransactionOfItsOwn(db, [&] {
             db.exec("INSERT INTO " + indexTable + " (" + index + ") VALUES ('delete-all')");
             SQLite::Statement reset(db, "INSERT OR REPLACE INTO " + indexedTable +
                                             " (name, generation, last_rowid) VALUES (?, ?, 0)");
             reset.bind(1, index);
             reset.bind(2, generation);
             reset.exec();
-            db.exec("COMMIT");
-        } catch (...) {
-            db.exec("ROLLBACK");
-            throw;
-        }
+            return true;
+        });
         covered = 0;
     }
 
@@ -371,15 +388,13 @@ bool SearchIndex::catchUpOne(SQLite::Database& db, const Indexed& indexed, std::
         afterClaim();
     }
 
-    db.exec("BEGIN");
-    try {
+    const bool written = inTransactionOfItsOwn(db, [&] {
         // The database's snapshot starts here, after the claim: a wipe since then leaves this round.
         SQLite::Statement current(db, "SELECT generation FROM main." + std::string(searchClaims) +
                                           " WHERE name = ?");
         current.bind(1, index);
         if (firstInteger(current) != generation) {
-            db.exec("ROLLBACK");
-            return true;
+            return false;
         }
         SQLite::Statement add(db, "INSERT INTO " + indexTable + " (rowid, " + indexedColumns(indexed, "") +
                                       ") SELECT rowid, " + indexedColumns(indexed, "") + " FROM main." +
@@ -392,12 +407,9 @@ bool SearchIndex::catchUpOne(SQLite::Database& db, const Indexed& indexed, std::
         cover.bind(1, last);
         cover.bind(2, index);
         cover.exec();
-        db.exec("COMMIT");
-    } catch (...) {
-        db.exec("ROLLBACK");
-        throw;
-    }
-    return taken == rows;
+        return true;
+    });
+    return !written || taken == rows;
 }
 
 std::string SearchIndex::coveredRowid(const Indexed& indexed) {

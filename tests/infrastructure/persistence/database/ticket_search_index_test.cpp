@@ -355,6 +355,34 @@ TEST_F(TicketSearchIndexTest, TheWorkerNeitherHoldsUpNorMissesTicketWrites) {
     EXPECT_TRUE(errors->lines.empty());
 }
 
+// A wipe between the worker's claim and its read: nothing of the old rows is indexed for the new ones.
+TEST_F(TicketSearchIndexTest, AWipeWhileTheWorkerClaimsStartsTheIndexAgain) {
+    catchUp();
+    const Json names{{"fields", {"firstname", "lastname"}}};
+    database.insertOrUpdateAllTicketsJson(
+        {searchIndexTicket("T8", searchIndexPerson("HT8", "Ursula", "Avant", "u@x.org"), "U-8", "S8")});
+    const auto writer = indexWriter();
+    bool wiped = false;
+    while (db::SearchIndex::catchUp(*writer, 1000, [&] {
+        if (!wiped) {
+            wiped = true;
+            database.deleteAllTickets();
+            database.insertOrUpdateAllTicketsJson({searchIndexTicket(
+                "T9", searchIndexPerson("HT9", "Martin", "Neuf", "n@x.org"), "NEW-9", "S9")});
+        }
+    })) {
+    }
+    EXPECT_EQ(uncoveredRows(), 0);
+    for (const auto& [text, expected] : std::vector<std::pair<std::string, std::set<std::string>>>{
+             {"ursul", {}}, {"mart", {"T9"}}, {"neuf", {"T9"}}, {"owner", {"T9"}}}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(idsOf(database.searchTickets(names, text)), expected);
+    }
+    EXPECT_EQ(barcodeTickets("qv-"), (std::set<std::string>{}));
+    EXPECT_EQ(barcodeTickets("new-"), (std::set<std::string>{"T9"}));
+    EXPECT_TRUE(errors->lines.empty());
+}
+
 // A download's pages leave the index alone; its worker catches up once they pause.
 TEST_F(TicketSearchIndexTest, TheIndexCatchesUpOnceTheWritesPause) {
     auto time = std::make_shared<test::VirtualTime>();
