@@ -8,6 +8,7 @@
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
 #include <sqlite3.h>
 
 #include <set>
@@ -53,6 +54,16 @@ std::string markedStale(const SearchIndex::Indexed& indexed) {
            quotedIndexName(indexed) + ", new.rowid);";
 }
 
+// The texts of a query's first column.
+std::set<std::string> searchIndexNames(SQLite::Database& db, const std::string& sql) {
+    SQLite::Statement query(db, sql);
+    std::set<std::string> names;
+    while (query.executeStep()) {
+        names.insert(query.getColumn(0).getString());
+    }
+    return names;
+}
+
 std::int64_t firstInteger(SQLite::Statement& statement) {
     const bool found = statement.executeStep();
     const std::int64_t value = found ? statement.getColumn(0).getInt64() : 0;
@@ -83,27 +94,6 @@ std::optional<std::vector<std::size_t>> characterStarts(std::string_view text) {
     }
     starts.push_back(text.size());
     return starts;
-}
-
-// Runs `body` in a transaction of its own: committed when it returns true, rolled back otherwise or when it
-// fails.
-bool inTransactionOfItsOwn(SQLite::Database& db, const std::function<bool()>& body) {
-    db.exec("BEGIN");
-    try {
-        if (body()) {
-            db.exec("COMMIT");
-            return true;
-        }
-    } catch (...) {
-        try {
-            db.exec("ROLLBACK");
-        } catch (const std::exception&) {
-            // A failed commit may have ended the transaction already.
-        }
-        throw;
-    }
-    db.exec("ROLLBACK");
-    return false;
 }
 
 } // namespace
@@ -167,22 +157,12 @@ void SearchIndex::ensure(SQLite::Database& db) {
     }
     db.exec("DROP TABLE IF EXISTS main.ticket_search_coverage");
 
-    SQLite::Statement present(db, "SELECT name FROM main.sqlite_master WHERE type = 'trigger' AND name LIKE "
-                                  "'ticket_search_%'");
-    std::set<std::string> found;
-    while (present.executeStep()) {
-        found.insert(present.getColumn(0).getString());
-    }
-    present.reset();
-    SQLite::Statement claimed(db, "SELECT name FROM main." + std::string(searchClaims));
-    while (claimed.executeStep()) {
-        found.insert(claimed.getColumn(0).getString());
-    }
-    claimed.reset();
+    const auto triggers = searchIndexNames(db, "SELECT name FROM main.sqlite_master WHERE type = 'trigger'");
+    const auto claimed = searchIndexNames(db, "SELECT name FROM main." + std::string(searchClaims));
     for (const auto& indexed : all()) {
         const std::string index(indexed.index);
-        const bool whole = found.contains(index) && found.contains(index + "_stale_on_update") &&
-                           found.contains(index + "_stale_on_insert");
+        const bool whole = claimed.contains(index) && triggers.contains(index + "_stale_on_update") &&
+                           triggers.contains(index + "_stale_on_insert");
         if (!whole) {
             // A trigger missing (a table rebuilt by an upgrade drops them) may have missed changes: the
             // index starts again under a new generation, and the catch-up fills it.
@@ -203,12 +183,11 @@ void SearchIndex::createIndexTables(SQLite::Database& db, const std::string& sch
     db.exec("CREATE TABLE IF NOT EXISTS " + schemaName + "." + std::string(searchIndexed) +
             " (name TEXT PRIMARY KEY NOT NULL, generation INTEGER NOT NULL, last_rowid INTEGER NOT NULL) "
             "WITHOUT ROWID");
+    const auto tables =
+        searchIndexNames(db, "SELECT name FROM " + schemaName + ".sqlite_master WHERE type = 'table'");
     for (const auto& indexed : all()) {
         const std::string index(indexed.index);
-        SQLite::Statement present(db, "SELECT COUNT(*) FROM " + schemaName +
-                                          ".sqlite_master WHERE type = 'table' AND name = ?");
-        present.bind(1, index);
-        if (firstInteger(present) != 0) {
+        if (tables.contains(index)) {
             continue;
         }
         db.exec("CREATE VIRTUAL TABLE " + schemaName + "." + index + " USING fts5(" +
@@ -225,20 +204,13 @@ void SearchIndex::ensureFile(const std::string& indexPath) {
         file.exec("PRAGMA busy_timeout = 5000");
         file.exec("PRAGMA journal_mode = WAL");
         // A whole file is only read: the worker of an earlier run may still write it.
-        SQLite::Statement present(file, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'");
-        if (firstInteger(present) > static_cast<std::int64_t>(all().size())) {
-            SQLite::Statement tables(file, "SELECT name FROM sqlite_master WHERE type = 'table'");
-            std::set<std::string> names;
-            while (tables.executeStep()) {
-                names.insert(tables.getColumn(0).getString());
-            }
-            bool whole = names.contains(searchIndexed);
-            for (const auto& indexed : all()) {
-                whole = whole && names.contains(std::string(indexed.index));
-            }
-            if (whole) {
-                return;
-            }
+        const auto tables = searchIndexNames(file, "SELECT name FROM sqlite_master WHERE type = 'table'");
+        bool whole = tables.contains(searchIndexed);
+        for (const auto& indexed : all()) {
+            whole = whole && tables.contains(std::string(indexed.index));
+        }
+        if (whole) {
+            return;
         }
         file.exec("BEGIN IMMEDIATE");
         createIndexTables(file, "main");
@@ -347,15 +319,14 @@ bool SearchIndex::catchUpOne(SQLite::Database& db, const Indexed& indexed, std::
     // Another generation (a wipe), or more than was claimed (a claim lost to a power cut, a file of another
     // database): what the index holds may not be what the rows hold now.
     if (!sameGeneration || covered > claimed) {
-        inTransactionOfItsOwn(db, [&] {
-            db.exec("INSERT INTO " + indexTable + " (" + index + ") VALUES ('delete-all')");
-            SQLite::Statement reset(db, "INSERT OR REPLACE INTO " + indexedTable +
-                                            " (name, generation, last_rowid) VALUES (?, ?, 0)");
-            reset.bind(1, index);
-            reset.bind(2, generation);
-            reset.exec();
-            return true;
-        });
+        SQLite::Transaction resetting(db, SQLite::TransactionBehavior::DEFERRED);
+        db.exec("INSERT INTO " + indexTable + " (" + index + ") VALUES ('delete-all')");
+        SQLite::Statement reset(db, "INSERT OR REPLACE INTO " + indexedTable +
+                                        " (name, generation, last_rowid) VALUES (?, ?, 0)");
+        reset.bind(1, index);
+        reset.bind(2, generation);
+        reset.exec();
+        resetting.commit();
         covered = 0;
     }
 
@@ -388,28 +359,27 @@ bool SearchIndex::catchUpOne(SQLite::Database& db, const Indexed& indexed, std::
         afterClaim();
     }
 
-    const bool written = inTransactionOfItsOwn(db, [&] {
-        // The database's snapshot starts here, after the claim: a wipe since then leaves this round.
-        SQLite::Statement current(db, "SELECT generation FROM main." + std::string(searchClaims) +
-                                          " WHERE name = ?");
-        current.bind(1, index);
-        if (firstInteger(current) != generation) {
-            return false;
-        }
-        SQLite::Statement add(db, "INSERT INTO " + indexTable + " (rowid, " + indexedColumns(indexed, "") +
-                                      ") SELECT rowid, " + indexedColumns(indexed, "") + " FROM main." +
-                                      std::string(indexed.table) + " WHERE rowid > ? AND rowid <= ? AND (" +
-                                      anyTextPresent(indexed) + ")");
-        add.bind(1, covered);
-        add.bind(2, last);
-        add.exec();
-        SQLite::Statement cover(db, "UPDATE " + indexedTable + " SET last_rowid = ? WHERE name = ?");
-        cover.bind(1, last);
-        cover.bind(2, index);
-        cover.exec();
+    SQLite::Transaction indexing(db, SQLite::TransactionBehavior::DEFERRED);
+    // The database's snapshot starts here, after the claim: a wipe since then leaves this round.
+    SQLite::Statement current(db,
+                              "SELECT generation FROM main." + std::string(searchClaims) + " WHERE name = ?");
+    current.bind(1, index);
+    if (firstInteger(current) != generation) {
         return true;
-    });
-    return !written || taken == rows;
+    }
+    SQLite::Statement add(db, "INSERT INTO " + indexTable + " (rowid, " + indexedColumns(indexed, "") +
+                                  ") SELECT rowid, " + indexedColumns(indexed, "") + " FROM main." +
+                                  std::string(indexed.table) + " WHERE rowid > ? AND rowid <= ? AND (" +
+                                  anyTextPresent(indexed) + ")");
+    add.bind(1, covered);
+    add.bind(2, last);
+    add.exec();
+    SQLite::Statement cover(db, "UPDATE " + indexedTable + " SET last_rowid = ? WHERE name = ?");
+    cover.bind(1, last);
+    cover.bind(2, index);
+    cover.exec();
+    indexing.commit();
+    return taken == rows;
 }
 
 std::string SearchIndex::coveredRowid(const Indexed& indexed) {

@@ -10,6 +10,7 @@
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
 
 #include <qcoro/qcorofuture.h>
 
@@ -33,35 +34,14 @@ template <class Record> struct SearchOutcome {
 // much of the venue would hold the logic thread.
 template <class Record> using SharedOutcome = std::shared_ptr<SearchOutcome<Record>>;
 
-// One read transaction for a search, whose snapshot of the index file is taken before the database's: every
-// text the index holds was read before the database's snapshot, so a change since is among the stale rows
-// that snapshot shows. The other way round, the worker could index a text newer than the row this search
-// reads, and the search would miss the row.
-class IndexFirstSnapshot {
-public:
-    explicit IndexFirstSnapshot(SQLite::Database& db) : _db(db) {
-        _db.exec("BEGIN");
-        try {
-            _db.exec("SELECT COUNT(*) FROM " + std::string(SearchIndex::schema) + ".sqlite_master");
-            _db.exec("SELECT COUNT(*) FROM main.sqlite_master");
-        } catch (...) {
-            _db.exec("ROLLBACK");
-            throw;
-        }
-    }
-    ~IndexFirstSnapshot() {
-        try {
-            _db.exec("ROLLBACK");
-        } catch (const std::exception&) {
-            // A read transaction ends with its connection's next statement at the latest.
-        }
-    }
-    IndexFirstSnapshot(const IndexFirstSnapshot&) = delete;
-    IndexFirstSnapshot& operator=(const IndexFirstSnapshot&) = delete;
-
-private:
-    SQLite::Database& _db;
-};
+// Starts the read transaction's snapshots, the index file's before the database's: every text the index
+// holds was read before the database's snapshot, so a change since is among the stale rows that snapshot
+// shows. The other way round, the worker could index a text newer than the row this search reads, and the
+// search would miss the row.
+void readIndexFileFirst(SQLite::Database& db) {
+    db.exec("SELECT COUNT(*) FROM " + std::string(SearchIndex::schema) + ".sqlite_master");
+    db.exec("SELECT COUNT(*) FROM main.sqlite_master");
+}
 
 // Runs the search on the reader's thread and hands its records back, or raises its failure here.
 template <class Record, class Read>
@@ -71,7 +51,9 @@ readOnSearchThread(QThreadPool& pool, std::function<SQLite::Database&()> connect
     auto work = [connection = std::move(connection), search = std::move(search), &columns, read] {
         auto outcome = std::make_shared<SearchOutcome<Record>>();
         try {
-            const IndexFirstSnapshot snapshot(connection());
+            // Only read: rolled back as it ends.
+            const SQLite::Transaction snapshot(connection(), SQLite::TransactionBehavior::DEFERRED);
+            readIndexFileFirst(connection());
             SQLite::Statement statement(connection(), search.sql);
             search.bind(statement);
             // Two letters can match much of the venue: growing one list would copy and free hundreds of
