@@ -9,6 +9,8 @@
 #include "core/domain/model/user.h"
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/service_locator.h"
+#include "infrastructure/persistence/database/my_database.h"
+#include "infrastructure/persistence/database/search_index_catch_up.h"
 #include "ui/config/settings_manager.h"
 #include "ui/l10n/localization.h"
 #include "ui/scan/scan_tickets_screen.h"
@@ -17,6 +19,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -118,13 +121,21 @@ void waitForScanScreen(const std::function<bool()>& done) {
 }
 
 // Automatic stamping on: a valid ticket's stamp is committed before its decision is painted, and counts.
-void BM_ScanScreenBarcodeToPaint(benchmark::State& state) {
+// With `duringCatchUp`, the program works on a copy of the venue without its search index, as after a
+// download, and the index's catch-up of every ticket runs on its worker while the scans are measured.
+void runScanScreenBench(benchmark::State& state, bool duringCatchUp) {
     auto& venue = bench::BenchVenue::instance();
     QTemporaryDir support;
+    QTemporaryDir copy;
+    if (duringCatchUp && !QFile::copy(QDir(venue.folder()).filePath(MyDatabase::fileName),
+                                      QDir(copy.path()).filePath(MyDatabase::fileName))) {
+        state.SkipWithError("the venue could not be copied");
+        return;
+    }
     ServiceLocator::instance().reset();
     DependencyOptions options;
     options.appSupportFolder = support.path();
-    options.documentsFolder = venue.folder();
+    options.documentsFolder = duringCatchUp ? copy.path() : venue.folder();
     options.deploymentConfigPath = QUORVEL_BENCH_DEPLOYMENT;
     // No server: the lookups are local; the connection check fails at once.
     options.defaultHost = "127.0.0.1:9";
@@ -162,6 +173,11 @@ void BM_ScanScreenBarcodeToPaint(benchmark::State& state) {
     }
     DecisionPaintWatch watch([screen] { return !screen->isSearchTicket() && screen->currentTicket(); });
     panel->installEventFilter(&watch);
+    auto& catchUp = locator.get<MyDatabase>()->searchCatchUp();
+    if (duringCatchUp) {
+        catchUp.startNow();
+    }
+    int scansDuringCatchUp = 0;
 
     const auto values = venue.randomBarcodes();
     std::size_t next = 0;
@@ -181,6 +197,7 @@ void BM_ScanScreenBarcodeToPaint(benchmark::State& state) {
             break;
         }
         spentMs.push_back(std::chrono::duration<double, std::milli>(*watch.paintedAt - start).count());
+        scansDuringCatchUp += catchUp.isRunning() ? 1 : 0;
         cpuMs.push_back(scanScreenThreadCpuMs() - cpuBefore);
         state.PauseTiming();
         // An older subscription's notice waits for the agent: the next scan starts on a clear screen.
@@ -192,10 +209,21 @@ void BM_ScanScreenBarcodeToPaint(benchmark::State& state) {
         state.counters["p50_ms"] = scanScreenPercentile(spentMs, 0.50);
         state.counters["p95_ms"] = scanScreenPercentile(spentMs, 0.95);
         state.counters["p50_thread_cpu_ms"] = scanScreenPercentile(cpuMs, 0.50);
+        state.counters["scans_during_catch_up"] = scansDuringCatchUp;
     }
     navigator->closeAllDialogs();
     window.close();
     QCoreApplication::processEvents();
+    catchUp.waitUntilStopped();
+    ServiceLocator::instance().reset();
+}
+
+void BM_ScanScreenBarcodeToPaint(benchmark::State& state) {
+    runScanScreenBench(state, false);
+}
+
+void BM_ScanScreenBarcodeToPaintDuringCatchUp(benchmark::State& state) {
+    runScanScreenBench(state, true);
 }
 // QUORVEL_BENCH_SCANS sets the number of scans, for a short run under a profiler.
 int scanScreenBenchScans() {
@@ -204,6 +232,10 @@ int scanScreenBenchScans() {
     return scans > 0 ? scans : 400;
 }
 BENCHMARK(BM_ScanScreenBarcodeToPaint)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(scanScreenBenchScans());
+BENCHMARK(BM_ScanScreenBarcodeToPaintDuringCatchUp)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(scanScreenBenchScans());

@@ -1,7 +1,7 @@
 // The scan screen's layouts, its gate confirmation and what guards its scan field.
 #include "ui/scan/scan_tickets_screen.h"
 
-#include "core/application/service/scan_ticket_manager.h"
+#include "core/application/service/scan_session.h"
 #include "core/platform/timer_source.h"
 #include "ui/common/check_password_dialog_widget.h"
 #include "ui/common/choice_dialog_widget.h"
@@ -25,15 +25,10 @@
 
 namespace quorvel {
 
-void ScanTicketsScreen::_getGatesInfos() {
-    if (_gate) {
-        _showGateConfirmationDialog();
-    }
-}
-
-void ScanTicketsScreen::_showGateConfirmationDialog() {
+void ScanTicketsScreen::confirmGate(const Gate& gate) {
     const S s = S::of(this);
-    auto* name = new QLabel(QString::fromStdString(_gate->name.value_or("")));
+    auto* name = new QLabel(QString::fromStdString(gate.name.value_or("")));
+    name->setTextFormat(Qt::PlainText);
     name->setObjectName(QStringLiteral("gateConfirmationName"));
     name->setAlignment(Qt::AlignCenter);
     name->setStyleSheet(
@@ -47,11 +42,7 @@ void ScanTicketsScreen::_showGateConfirmationDialog() {
     auto* choice =
         new ChoiceDialogWidget({change, confirm}, s.confirmationTitle(), s.confirmGateMessage(), name);
     choice->setObjectName(QStringLiteral("gateConfirmationDialog"));
-    _isDialogShowing = true;
-    _openDialog(choice, true, [this] {
-        _isDialogShowing = false;
-        _refresh();
-    });
+    _openDialog(choice, ScanDialogKind::choice, true, {});
     QPointer<QWidget> opened(choice);
     connect(confirm, &QPushButton::clicked, this, [this, opened] {
         if (opened) {
@@ -69,13 +60,9 @@ void ScanTicketsScreen::_showGateConfirmationDialog() {
                 _onChangeGateChoiceButton();
                 return;
             }
-            _isPasswordDialogShowing = true;
             auto* password = new CheckPasswordDialogWidget([this] { _onChangeGateChoiceButton(); },
                                                            PasswordLevel::classic);
-            _openDialog(password, true, [this] {
-                _isPasswordDialogShowing = false;
-                _refresh();
-            });
+            _openDialog(password, ScanDialogKind::password, true, {});
         });
         _pauseTimer->start(std::chrono::milliseconds(100), true);
     });
@@ -106,6 +93,7 @@ void ScanTicketsScreen::_guardScanFieldFocus(QWidget* old, QWidget* now) {
 }
 
 QWidget* ScanTicketsScreen::_buildDesktop(QWidget* parent) {
+    _session->setMobileLayout(false);
     // The ticket's side at the left, the surveys' at the right.
     auto* sides = new QWidget(parent);
     auto* row = new QHBoxLayout(sides);
@@ -132,12 +120,13 @@ QWidget* ScanTicketsScreen::_buildDesktop(QWidget* parent) {
 }
 
 QWidget* ScanTicketsScreen::_buildMobile(QWidget* parent) {
+    _session->setMobileLayout(true);
     auto* page = new QWidget(parent);
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(12, 12, 12, 12);
     if (_scanAppBarType == 2) {
         _counter = new ManualCounterWidget(
-            _manualCounter, [this] { _onResetManualCounter(); }, page);
+            _session->state().manualCounter, [this] { _dialogs->confirmManualCounterReset(); }, page);
         column->addWidget(_counter, 0, Qt::AlignHCenter);
     } else {
         _counter = nullptr;
@@ -157,68 +146,47 @@ QWidget* ScanTicketsScreen::_buildMobile(QWidget* parent) {
 }
 
 void ScanTicketsScreen::_refresh() {
+    const ScanState& state = _session->state();
     if (_searchBar) {
-        _searchBar->setDisabled(_isBlocked());
+        _searchBar->setDisabled(_session->isBlocked());
     }
     if (_searchRow) {
         // While the manual search is open its list takes the result area's place.
-        if (_isManualSearching) {
+        if (state.isManualSearching) {
             _searchRow->setMinimumHeight(95);
             _searchRow->setMaximumHeight(QWIDGETSIZE_MAX);
         } else {
             _searchRow->setFixedHeight(95);
         }
         if (auto* column = qobject_cast<QBoxLayout*>(_searchRow->parentWidget()->layout())) {
-            column->setStretchFactor(_searchRow, _isManualSearching ? 1 : 0);
+            column->setStretchFactor(_searchRow, state.isManualSearching ? 1 : 0);
         }
-        _restoreSearchButton->setVisible(!_isManualSearching);
-        _restoreSearchButton->setEnabled(!_isBlockingSurveyActive);
+        _restoreSearchButton->setVisible(!state.isManualSearching);
+        _restoreSearchButton->setEnabled(!state.isBlockingSurveyActive);
     }
     if (_counter) {
-        _counter->setValue(_manualCounter);
+        _counter->setValue(state.manualCounter);
     }
     _refreshSurveys();
     if (_panel) {
         ScanTicketsWidget::Config config;
-        config.currentTicket = _currentTicket;
-        config.surveyOption = _surveyOptionChosen;
-        config.isStartingScreen = _isStartingScreen;
-        config.isSearchTicket = _isSearchTicket;
-        config.automaticStamp = _isAutoStamped;
-        config.isBlockingSurveyActive = _isBlockingSurveyActive;
-        config.offlineEntryValidationEnable = _isOfflineEntryValidationShown;
-        config.offlineEntryValidated = _isOfflineEntryValidated;
-        config.resultDisplayStampStatusResult = _resultDisplayStampStatusResult;
-        config.onStamp = [this] { _onTapStampButton(); };
-        config.onMarkDown = [this] { auto marking = _onTapMarkDown(); };
-        config.onShowingDialog = [this](bool showing) { _onShowingDialog(showing); };
-        config.onValidateOfflineEntry = [this] { _onTapValidateOfflineEntry(); };
-        config.onSelectTicket = [this](const Ticket& ticket) { _onLinkedTicketChosen(ticket); };
+        config.currentTicket = state.currentTicket;
+        config.surveyOption = state.surveyOptionChosen;
+        config.isStartingScreen = state.isStartingScreen;
+        config.isSearchTicket = state.isSearchTicket;
+        config.automaticStamp = state.isAutoStamped;
+        config.isBlockingSurveyActive = state.isBlockingSurveyActive;
+        config.offlineEntryValidationEnable = state.isOfflineEntryValidationShown;
+        config.offlineEntryValidated = state.isOfflineEntryValidated;
+        config.resultDisplayStampStatusResult = state.resultDisplayStampStatusResult;
+        config.onStamp = [this] { _session->_onTapStampButton(); };
+        config.onMarkDown = [this] { auto marking = _session->_onTapMarkDown(); };
+        config.onShowingDialog = [this](bool showing) { _session->setDialogShowing(showing); };
+        config.onValidateOfflineEntry = [this] { _session->_onTapValidateOfflineEntry(); };
+        config.onSelectTicket = [this](const Ticket& ticket) { _session->onLinkedTicketChosen(ticket); };
         _panel->setConfig(std::move(config));
-        _panel->setVisible(!(_searchRow && _isManualSearching));
+        _panel->setVisible(!(_searchRow && state.isManualSearching));
     }
-}
-
-void ScanTicketsScreen::_onShowingDialog(bool showing) {
-    _isDialogShowing = showing;
-    _refresh();
-}
-
-void ScanTicketsScreen::_onLinkedTicketChosen(const Ticket& ticket) {
-    // Taken as a ticket picked by hand: decided and shown, never stamped on its own.
-    std::string barcode;
-    if (ticket.barcodeRead && ticket.barcodeRead->value) {
-        barcode = *ticket.barcodeRead->value;
-    } else if (ticket.barcodes && !ticket.barcodes->empty() && ticket.barcodes->front() &&
-               ticket.barcodes->front()->value) {
-        barcode = *ticket.barcodes->front()->value;
-    }
-    _settings->setManualBarcodeOverride(barcode);
-    isManualBarcode = true;
-    _barcodeScanned = barcode;
-    _isOfflineEntryValidationShown = false;
-    _isOfflineEntryValidated = false;
-    _onSelectTicketChoiceButton(ticket);
 }
 
 bool ScanTicketsScreen::eventFilter(QObject* watched, QEvent* event) {
@@ -226,12 +194,13 @@ bool ScanTicketsScreen::eventFilter(QObject* watched, QEvent* event) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         // Keys typed while a lookup waits are dropped up to their Enter: no fragment is looked up.
-        if (_isSearchTicket || !_ready || _droppingUntilEnter) {
+        const bool waiting = _session->state().isSearchTicket || !_session->isReady();
+        if (waiting || _droppingUntilEnter) {
             if (enter) {
                 _droppingUntilEnter = false;
                 _scanField->field()->clear();
-                if (_isSearchTicket || !_ready) {
-                    _warnSearchPending();
+                if (waiting) {
+                    _session->warnSearchPending();
                 }
             } else {
                 _droppingUntilEnter = true;

@@ -1,12 +1,13 @@
 // The scan screen's survey panel and survey log: beside the ticket on desktop, as dialogs on a phone.
 #include "ui/scan/scan_tickets_screen.h"
 
+#include "core/application/service/scan_session.h"
+#include "core/application/service/survey_history_loader.h"
 #include "core/platform/clock.h"
 #include "ui/common/responsive_layout.h"
 #include "ui/config/settings_manager.h"
 #include "ui/scan/survey_choice_widget.h"
 #include "ui/scan/survey_dialog_widget.h"
-#include "ui/scan/survey_history_loader.h"
 #include "ui/scan/survey_log_widget.h"
 #include "ui/shell/global_screen.h"
 #include "ui/shell/navigator.h"
@@ -24,63 +25,33 @@ constexpr int surveyDialogInset = 24;
 
 } // namespace
 
-void ScanTicketsScreen::_getSurveyZoneList() {
-    _surveyZoneList = _zone.surveyZones.value_or(SurveyZoneList{});
-    _displaySurveys(_surveyZoneList);
-    _offerMobileBarItems();
-}
-
-void ScanTicketsScreen::_displaySurveys(const SurveyZoneList& list) {
-    _displayedSurveyZoneList = list;
-    ++_surveyViewsVersion;
-    _refresh();
-}
-
-bool ScanTicketsScreen::_isSurveyHighlighted() const {
-    return _isBlockingSurveyActive && _currentTicket.has_value();
-}
-
-std::optional<SurveyLogEntry> ScanTicketsScreen::_pendingSurveyLogEntry() const {
-    if (!_isSurveyHighlighted()) {
-        return std::nullopt;
+void ScanTicketsScreen::_onSurveyOptionSelected(const SurveyOption& option, QWidget* fromDialog) {
+    // The mobile survey dialog the answer came from closes, and only that one (its closing clears the flag).
+    if (fromDialog && fromDialog == _surveyDialog) {
+        Navigator::of(this)->closeDialog(fromDialog);
     }
-    SurveyLogEntry pending;
-    if (const auto& holder = _currentTicket->holder) {
-        pending.firstName = holder->firstname.value_or("");
-        pending.lastName = holder->lastname.value_or("");
-    }
-    const SurveyPtr survey = _surveyAnalysisResult ? _surveyAnalysisResult->survey() : nullptr;
-    pending.surveyName = survey ? survey->title.value_or("") : std::string();
-    pending.isBlocking = true;
-    pending.time = DateTime::now(*_clock);
-    return pending;
+    _session->_onSurveyOptionSelected(option);
 }
 
-QCoro::Task<> ScanTicketsScreen::_loadSurveyHistoryFromDatabase() {
-    QPointer<ScanTicketsScreen> self(this);
-    auto history = _surveyHistory;
-    auto loading = history->load();
-    auto entries = co_await loading;
-    if (!self) {
-        co_return;
+void ScanTicketsScreen::holdForBlockingSurvey() {
+    if (!_forcedSurveyDialog) {
+        _forcedSurveyDialog = _openSurveyPanelDialog(true, QStringLiteral("forcedSurveyDialog"));
     }
-    _surveyLogEntries = std::move(entries);
-    ++_surveyViewsVersion;
-    _refresh();
 }
 
-QCoro::Task<> ScanTicketsScreen::_addSurveyLogEntry() {
-    auto reloading = _loadSurveyHistoryFromDatabase();
-    co_await reloading;
+void ScanTicketsScreen::dropBlockingSurvey() {
+    if (auto* navigator = Navigator::of(this); navigator && _forcedSurveyDialog) {
+        navigator->closeDialog(_forcedSurveyDialog);
+    }
 }
 
 QWidget* ScanTicketsScreen::_newSurveyPanel(QWidget* parent, std::function<QWidget*()> dialog) {
     return new SurveyChoiceWidget(
-        _displayedSurveyZoneList,
+        _session->displayedSurveyZoneList(),
         [this, dialog = std::move(dialog)](const SurveyOption& option) {
             _onSurveyOptionSelected(option, dialog ? dialog() : nullptr);
         },
-        [this] { _onSurveyOptionTouch(); }, _isSurveyHighlighted(), parent);
+        [this] { _session->_onSurveyOptionTouch(); }, _session->isSurveyHighlighted(), parent);
 }
 
 QWidget* ScanTicketsScreen::_buildSurveyColumn(QWidget* parent) {
@@ -99,9 +70,9 @@ void ScanTicketsScreen::_refreshSurveys() {
     if (!_surveyColumn) {
         return;
     }
-    const bool highlighted = _isSurveyHighlighted();
-    const auto pending = _pendingSurveyLogEntry();
-    const auto key = std::make_tuple(_surveyViewsVersion, highlighted, pending.has_value());
+    const bool highlighted = _session->isSurveyHighlighted();
+    const auto pending = _session->pendingSurveyLogEntry();
+    const auto key = std::make_tuple(_session->surveyViewsVersion(), highlighted, pending.has_value());
     if (_surveyViewsBuilt == key) {
         return;
     }
@@ -119,14 +90,14 @@ void ScanTicketsScreen::_refreshSurveys() {
         delete item;
     }
     layout->addWidget(_newSurveyPanel(_surveyColumn, {}));
-    auto* log = new SurveyLogWidget(_surveyLogEntries, pending, _surveyColumn);
+    auto* log = new SurveyLogWidget(_session->surveyLogEntries(), pending, _surveyColumn);
     log->setFixedHeight(surveyLogHeight);
     layout->addWidget(log);
     static_cast<QVBoxLayout*>(layout)->addStretch(1);
 }
 
 bool ScanTicketsScreen::isFreeOnMobileNeededToBeDisplayed() const {
-    return !_surveyZoneList.empty() && _settings->getFreeOnMobileEnable();
+    return !_session->surveyZoneList().empty() && _settings->getFreeOnMobileEnable();
 }
 
 void ScanTicketsScreen::_offerMobileBarItems() {
@@ -164,35 +135,26 @@ QWidget* ScanTicketsScreen::_openSurveyDialog(QWidget* content, int topGap, bool
     options.inset = forced ? 0 : surveyDialogInset;
     if (forced) {
         QPointer<ScanTicketsScreen> self(this);
-        options.escapeAllowed = [self] { return self && self->_isSurveyPhysicalReturnEnabled; };
+        options.escapeAllowed = [self] { return self && self->_session->isSurveyPhysicalReturnEnabled(); };
     }
     auto* dialog = new SurveyDialogWidget(content, std::move(options));
     if (forced) {
         // Only an accepted answer closes it, or the back action when allowed: no flag of its own.
-        return _openDialog(dialog, false, {});
+        return _openDialog(dialog, ScanDialogKind::none, false, {});
     }
-    _isDialogShowing = true;
-    return _openDialog(dialog, true, [this] {
-        _isDialogShowing = false;
-        _refresh();
-    });
+    return _openDialog(dialog, ScanDialogKind::choice, true, {});
 }
 
 QWidget* ScanTicketsScreen::_openSurveyPanelDialog(bool forced, const QString& name) {
     // The panel's answers name the dialog they came from, so that only that one closes.
     auto origin = std::make_shared<QPointer<QWidget>>();
     auto* panel = _newSurveyPanel(this, [origin] { return origin->data(); });
-    *origin = _openSurveyDialog(panel, forced ? forcedSurveyTopGap : 0, _isSurveyHighlighted(), forced);
+    *origin =
+        _openSurveyDialog(panel, forced ? forcedSurveyTopGap : 0, _session->isSurveyHighlighted(), forced);
     if (*origin) {
         (*origin)->setObjectName(name);
     }
     return *origin;
-}
-
-void ScanTicketsScreen::_forceSurveyZone() {
-    if (!_forcedSurveyDialog) {
-        _forcedSurveyDialog = _openSurveyPanelDialog(true, QStringLiteral("forcedSurveyDialog"));
-    }
 }
 
 void ScanTicketsScreen::_onTapSurveyZone() {
@@ -200,7 +162,7 @@ void ScanTicketsScreen::_onTapSurveyZone() {
 }
 
 void ScanTicketsScreen::_onTapSurveyLog() {
-    auto* log = new SurveyLogWidget(_surveyLogEntries, _pendingSurveyLogEntry(), this);
+    auto* log = new SurveyLogWidget(_session->surveyLogEntries(), _session->pendingSurveyLogEntry(), this);
     _surveyLogDialog = _openSurveyDialog(log, 0, false, false);
     if (_surveyLogDialog) {
         _surveyLogDialog->setObjectName(QStringLiteral("mobileSurveyLogDialog"));

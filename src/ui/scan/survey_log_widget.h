@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/scan/survey_log_entry.h"
+#include "core/application/service/survey_log_entry.h"
 
 #include <QWidget>
 

@@ -154,11 +154,13 @@ TEST(ZoneRulePassage, MinimumIntervalCountsFromTheFirstCountedPassage) {
     ZoneRule none = r;
     none.minInterval.reset();
     EXPECT_TRUE(none.matchMinInterval(kTen, one));
-    // Failures give true: a duration that cannot be read, a counted stamp without a type.
+    // A duration that cannot be read gives true.
     ZoneRule bad = r;
     bad.minInterval = "10M";
     EXPECT_TRUE(bad.matchMinInterval(kTen, one));
-    EXPECT_TRUE(r.matchMinInterval(kTen, ticketWith({stamp(std::nullopt), stamp(1)})));
+    // A stamp without a type is no passage: the entry behind it still decides.
+    EXPECT_FALSE(
+        r.matchMinInterval(kTen.add(5min), ticketWith({stamp(std::nullopt, kTen.add(1min)), stamp(1)})));
 }
 
 TEST(ZoneRulePassage, AllowedPassagesSubtractCancellations) {
@@ -212,8 +214,9 @@ TEST(ZoneRulePassage, WarningPassagesCountRecentPassagesFromTheThreshold) {
     ZoneRule bad = r;
     bad.warningDelayInterval = "1H";
     EXPECT_EQ(bad.getWarningPassagesCount(t, ticketWith({before(1min), before(2min)})), 0);
+    // A stamp without a type is no passage, and hides none of the others.
     EXPECT_EQ(r.getWarningPassagesCount(t, ticketWith({before(1min), before(2min), stamp(std::nullopt, t)})),
-              0);
+              2);
     EXPECT_EQ(r.getWarningPassagesCount(t, Ticket{}), 0);
 }
 

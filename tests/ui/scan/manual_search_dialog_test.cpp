@@ -1,7 +1,7 @@
 // The manual search as the dialog of the mobile layout: opened from the bottom bar of the real scan screen,
 // on the real database, the fake server and virtual time.
+#include "core/application/service/scan_session.h"
 #include "tests/ui/scan/scan_screen_fixture.h"
-#include "tests/ui/scan/scan_screen_test_access.h"
 
 #include "core/application/service/scan_reader_manager.h"
 #include "ui/scan/manual_search_controller.h"
@@ -139,7 +139,7 @@ TEST_F(SearchDialogTest, EachWayOutOfTheDialogHandsTheScreenWhatItSaysAndTheNext
         ASSERT_TRUE(openScan(phone));
         ASSERT_NE(openSearchDialog(), nullptr);
         ScanTicketsScreen& scanScreen = *screen();
-        EXPECT_TRUE(ScanSurveyFlowsTestAccess::isDialogShowing(scanScreen));
+        EXPECT_TRUE(scanScreen.session().isDialogShowing());
         searchFor(row.search);
         const auto stampsBefore = storedStamps().size();
         CapturedLog log;
@@ -148,7 +148,7 @@ TEST_F(SearchDialogTest, EachWayOutOfTheDialogHandsTheScreenWhatItSaysAndTheNext
 
         EXPECT_EQ(navigator->openDialogCount(), 0);
         EXPECT_EQ(dialog(), nullptr);
-        EXPECT_FALSE(ScanSurveyFlowsTestAccess::isDialogShowing(scanScreen));
+        EXPECT_FALSE(scanScreen.session().isDialogShowing());
         if (row.road.empty()) {
             EXPECT_EQ(logged(log, "_onBarcodeRead scan SCREEN : "), 0);
         } else {

@@ -11,6 +11,7 @@
 #include "tests/support/fake_server/fake_access_control_server.h"
 #include "tests/support/fake_server/fake_stamp_endpoints.h"
 #include "tests/support/fake_server/fake_ticket_endpoints.h"
+#include "tests/support/scan_venue_json.h"
 #include "tests/ui/shell/shell_harness.h"
 #include "ui/config/settings_manager.h"
 #include "ui/l10n/localization.h"
@@ -32,7 +33,7 @@ namespace quorvel::test {
 // The scan screen in a window whose navigator holds the program's routes, over the start-up's own services on
 // temporary folders and virtual time, a venue in the local database as the download writes it, and the fake
 // server for the lookups and the stamp upload.
-class ScanScreenTest : public InjectionTest {
+class ScanScreenTest : public InjectionTest, protected ScanVenueJson {
 public:
     static constexpr QSize mobile{1000, 700};
     static constexpr QSize tablet{1280, 720};
@@ -84,36 +85,6 @@ protected:
         }
     }
 
-    static Json showJson(const std::string& n) {
-        return Json{{"@id", "/api/shows/" + n},
-                    {"event", Json{{"@id", "/api/events/1"}, {"name", "Fair"}}},
-                    {"startAt", "2026-01-01T10:00:00Z"},
-                    {"endAt", "2026-01-01T20:00:00Z"},
-                    {"status", 1}};
-    }
-    static Json ruleJson(const std::string& id, const std::string& show, const std::string& from,
-                         const std::string& to, std::int64_t allowed) {
-        return Json{{"@id", id},
-                    {"eventIri", "/api/events/1"},
-                    {"show", "/api/shows/" + show},
-                    {"type", "WINDOW"},
-                    {"active", true},
-                    {"allowedPassages", allowed},
-                    {"startDate", from},
-                    {"endDate", to}};
-    }
-    static Json ticketJson(const std::string& n, const std::vector<std::string>& barcodes,
-                           const std::string& show = "1", std::int64_t status = 0) {
-        const Json codes = downloadedBarcodesJson(n, barcodes);
-        return Json{{"@id", "/api/tickets/" + n},
-                    {"show", showJson(show)},
-                    {"showIri", "/api/shows/" + show},
-                    {"status", status},
-                    {"purchasedAt", "2025-11-01T09:00:00Z"},
-                    {"barcodes", codes},
-                    {"seats", {Json{{"@id", "/api/seats/" + n}, {"priceIri", "/api/prices/1"}}}}};
-    }
-
     // Show 1 has one open rule of three passages; show 2 two rules closed now, with passages left.
     void fillVenue() {
         database = ServiceLocator::instance().get<MyDatabase>();
@@ -152,15 +123,7 @@ protected:
 
     // An entry of ticket 1 made on another device and accepted by the server.
     void storeEntryFromAnotherDevice(const std::string& id = "/api/barcode_audits/70") {
-        database->insertOrUpdateAllBarcodeAudits(
-            {BarcodeAudit::fromJson(Json{{"id", id},
-                                         {"ticket", "/api/tickets/1"},
-                                         {"zoneRule", "/api/zone_rules/1"},
-                                         {"device", "/api/scan/devices/9"},
-                                         {"barcode", "VALID-1"},
-                                         {"type", 1},
-                                         {"status", 1},
-                                         {"compostedAt", "2025-12-31T22:00:00Z"}})});
+        database->insertOrUpdateAllBarcodeAudits({entryFromAnotherDevice(id)});
     }
 
     void chooseGate(const std::string& name) {

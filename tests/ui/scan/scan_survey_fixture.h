@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/application/service/scan_session.h"
 #include "tests/ui/scan/scan_screen_fixture.h"
-#include "tests/ui/scan/scan_screen_test_access.h"
 
 #include "core/application/service/scan_reader_manager.h"
 #include "core/application/service/scan_ticket_manager.h"

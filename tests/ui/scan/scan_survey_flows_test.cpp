@@ -299,16 +299,16 @@ TEST_F(ScanSurveyTest, ASurveyDialogClosesItselfAndNoOtherDialog) {
     // Closed by a tap outside: no flag stays behind.
     tap(QStringLiteral("navSurvey"));
     ASSERT_NE(find<QWidget>(QStringLiteral("mobileSurveyDialog")), nullptr);
-    EXPECT_TRUE(ScanSurveyFlowsTestAccess::isDialogShowing(screenRef));
+    EXPECT_TRUE(screenRef.session().isDialogShowing());
     QTest::mouseClick(navigator->topDialog()->parentWidget(), Qt::LeftButton, {}, QPoint(5, 5));
     settle();
     EXPECT_EQ(navigator->openDialogCount(), 0);
-    EXPECT_FALSE(ScanSurveyFlowsTestAccess::isDialogShowing(screenRef));
+    EXPECT_FALSE(screenRef.session().isDialogShowing());
     tap(QStringLiteral("navSurveyLog"));
     ASSERT_NE(find<QWidget>(QStringLiteral("mobileSurveyLogDialog")), nullptr);
     click(QStringLiteral("surveyDialogScanButton"));
     EXPECT_EQ(navigator->openDialogCount(), 0);
-    EXPECT_FALSE(ScanSurveyFlowsTestAccess::isDialogShowing(screenRef));
+    EXPECT_FALSE(screenRef.session().isDialogShowing());
 
     // A blocking survey's answer closes its forced dialog, not the one over it.
     readerScan(QStringLiteral("INVITED-A"));
@@ -335,7 +335,7 @@ TEST_F(ScanSurveyTest, ASurveyDialogClosesItselfAndNoOtherDialog) {
     answer(QStringLiteral("Counted"), dialog);
     EXPECT_EQ(navigator->openDialogCount(), 1);
     EXPECT_EQ(navigator->topDialog(), over);
-    EXPECT_FALSE(ScanSurveyFlowsTestAccess::isDialogShowing(screenRef));
+    EXPECT_FALSE(screenRef.session().isDialogShowing());
 }
 
 TEST_F(ScanSurveyTest, ATicketPickedInTheSearchShowsItsOlderSubscriptionUnstamped) {
@@ -351,7 +351,7 @@ TEST_F(ScanSurveyTest, ATicketPickedInTheSearchShowsItsOlderSubscriptionUnstampe
         runTask(ServiceLocator::instance().get<ScanTicketManager>()->getTicketsFromBarcode("SUB-NEW"));
     ASSERT_EQ(picked.size(), 1u);
 
-    ScanSurveyFlowsTestAccess::pick(*screen(), picked.front(), "SUB-NEW", QStringLiteral("Lee"));
+    auto picking = screen()->session()._onTicketSelectedWithSurveyAnalysis(picked.front(), "SUB-NEW", "Lee");
     ASSERT_TRUE(QTest::qWaitFor(
         [this] { return find<QWidget>(QStringLiteral("olderSubscriptionStillValidDialog")) != nullptr; },
         3000));

@@ -1,3 +1,4 @@
+#include "core/application/service/survey_history_loader.h"
 #include "core/domain/enum/barcode_audit_type.h"
 #include "core/domain/model/barcode_audit.h"
 #include "core/domain/model/ticket.h"
@@ -7,7 +8,6 @@
 #include "tests/support/capturing_log_printer.h"
 #include "tests/ui/common/common_widget_fixture.h"
 #include "ui/scan/survey_choice_widget.h"
-#include "ui/scan/survey_history_loader.h"
 #include "ui/scan/survey_log_widget.h"
 #include "ui/scan/survey_option_widget.h"
 

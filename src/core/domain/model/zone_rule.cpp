@@ -106,8 +106,9 @@ bool ZoneRule::matchesAudit(const BarcodeAudit& audit) const {
 bool ZoneRule::countsAsPassage(const BarcodeAudit& audit) const {
     if (!matchesAudit(audit) || !audit.status)
         return false;
+    // A stamp without a type is no passage: it must not blind the tests of the passages around it.
     if (!audit.type)
-        throw std::invalid_argument("Stamp " + audit.id + " has no type");
+        return false;
     return BarcodeAuditType::isEntry(*audit.type) && audit.compostedAt.has_value();
 }
 

@@ -247,7 +247,8 @@ public:
     // found by the seven key columns, where the empty text stands for a missing link. A stamp without status
     // is stored with status 2. The devices of the stamps are written next; their failure is logged, never
     // thrown.
-    void insertOrUpdateAllBarcodeAudits(const std::vector<BarcodeAudit>& stamps);
+    enum class StampBatch { serverCopies, withStampsOfThisDevice };
+    StampBatch insertOrUpdateAllBarcodeAudits(const std::vector<BarcodeAudit>& stamps);
     void insertOrUpdateAllDevices(const std::vector<Device>& devices);
     // "ticket_id": every stamp of that ticket, newest first, whatever the limit. Else a page of stamps in
     // storage order, 50 when no limit. A stamp that cannot be built fails the call.

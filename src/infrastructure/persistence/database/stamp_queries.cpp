@@ -206,7 +206,7 @@ private:
 
 } // namespace
 
-void MyDatabase::insertOrUpdateAllBarcodeAudits(const std::vector<BarcodeAudit>& stamps) {
+MyDatabase::StampBatch MyDatabase::insertOrUpdateAllBarcodeAudits(const std::vector<BarcodeAudit>& stamps) {
     // Local stamps in their order, then one server stamp per id: the last copy of an id, at its first place.
     std::vector<const BarcodeAudit*> writeList;
     std::vector<const BarcodeAudit*> serverStamps;
@@ -273,6 +273,7 @@ void MyDatabase::insertOrUpdateAllBarcodeAudits(const std::vector<BarcodeAudit>&
     } catch (const std::exception& error) {
         log::e("The devices of the stored stamps could not be written", error.what());
     }
+    return onlyServerCopies ? StampBatch::serverCopies : StampBatch::withStampsOfThisDevice;
 }
 
 void MyDatabase::insertOrUpdateAllDevices(const std::vector<Device>& deviceList) {

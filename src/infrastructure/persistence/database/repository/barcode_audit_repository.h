@@ -14,9 +14,12 @@ public:
     QCoro::Task<std::vector<BarcodeAudit>> find(FindArgs args = {}) override {
         co_return myDatabase().findBarcodeAudits(args.criteria, args.limit, args.offset);
     }
+    // A stamp made here is saved at its commit: the checkpoint worker keeps the log short on its own, and a
+    // stamp never waits for it. A page of server copies waits, as a download's pages do.
     QCoro::Task<void> insertOrUpdateAll(std::vector<BarcodeAudit> stamps) override {
-        myDatabase().insertOrUpdateAllBarcodeAudits(stamps);
-        co_await keepWriteAheadLogShort();
+        if (myDatabase().insertOrUpdateAllBarcodeAudits(stamps) == MyDatabase::StampBatch::serverCopies) {
+            co_await keepWriteAheadLogShort();
+        }
     }
     // Keeps the stamps waiting for upload.
     QCoro::Task<void> deleteAll() override {

@@ -2,7 +2,7 @@
 
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/clock.h"
-#include "ui/scan/survey_log_entry.h"
+#include "core/application/service/survey_log_entry.h"
 
 #include <qcoro/qcorotask.h>
 

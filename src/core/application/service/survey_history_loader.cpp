@@ -1,4 +1,4 @@
-#include "ui/scan/survey_history_loader.h"
+#include "core/application/service/survey_history_loader.h"
 
 #include "core/domain/model/barcode_audit.h"
 #include "core/domain/model/survey.h"

@@ -1,0 +1,546 @@
+// The scan session's start and the road of one scan: from a barcode to a decision on display.
+#include "core/application/service/scan_session.h"
+
+#include "core/application/service/current_device_manager.h"
+#include "core/application/service/network_connection_manager.h"
+#include "core/application/service/scan_stamp.h"
+#include "core/application/service/scan_ticket_manager.h"
+#include "core/application/service/survey_history_loader.h"
+#include "core/application/service/survey_manager.h"
+#include "core/domain/enum/barcode_audit_type.h"
+#include "core/domain/enum/ticket_status.h"
+#include "core/domain/repository/repository_interfaces.h"
+#include "core/platform/clock.h"
+#include "core/platform/log.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace quorvel {
+
+ScanSession::ScanSession(Services services, ScanSessionDisplay& display, QObject* parent)
+    : QObject(parent), _services(std::move(services)), _display(display) {
+    _surveyHistory = std::make_shared<SurveyHistoryLoader>(_services.stamps, _services.clock);
+    _zone.id = "0";
+    _zone.name = "";
+    _zone.active = true;
+    _zone.image = "image";
+    _lastScanAt = DateTime::now(*_services.clock);
+    _state.manualCounter = _services.settings->scanManualCounter();
+    _externalCheckLevel = _services.settings->externalCheckLevel();
+    _services.settings->setManualBarcodeOverride("");
+}
+
+ScanSession::~ScanSession() = default;
+
+QCoro::Task<> ScanSession::start() {
+    QPointer<ScanSession> self(this);
+    auto services = _services;
+    // The local reads first: a stamp needs the device, the zone and the gate.
+    try {
+        auto readingDevice = services.devices->getCurrentDevice();
+        const Device device = co_await readingDevice;
+        if (!self) {
+            co_return;
+        }
+        _device = std::make_shared<Device>(device);
+        auto readingZone = services.zones->findOne("");
+        const auto zone = co_await readingZone;
+        if (!self) {
+            co_return;
+        }
+        if (zone) {
+            _zone = *zone;
+        }
+        FindArgs everyEvent;
+        everyEvent.limit = FindArgs::everyRow;
+        auto readingEvents = services.events->find(std::move(everyEvent));
+        auto events = co_await readingEvents;
+        if (!self) {
+            co_return;
+        }
+        _events = std::move(events);
+        auto readingGate = services.gates->findOne("");
+        const auto gate = co_await readingGate;
+        if (!self) {
+            co_return;
+        }
+        _gate = gate ? std::make_shared<Gate>(*gate) : nullptr;
+        auto readingUser = services.users->findOne("");
+        const auto user = co_await readingUser;
+        if (!self) {
+            co_return;
+        }
+        _isMarkDownAllowed = user && user->isMarkDownRoleAllowed();
+    } catch (const std::exception& error) {
+        log::e("ScanTicketsScreen - the device, zone, events or gate could not be read", error.what());
+        if (!self) {
+            co_return;
+        }
+    }
+    _state.ready = true;
+    _surveyZoneList = _zone.surveyZones.value_or(SurveyZoneList{});
+    _displaySurveys(_surveyZoneList);
+    if (_gate) {
+        _display.confirmGate(*_gate);
+    }
+    auto history = _loadSurveyHistoryFromDatabase();
+    co_await history;
+}
+
+bool ScanSession::isBlocked() const {
+    return _isDialogShowing || _isConfirmDialogShowing || _isPasswordDialogShowing ||
+           _isBlockingSurveyDisplayed;
+}
+
+void ScanSession::setDialogShowing(bool showing) {
+    _isDialogShowing = showing;
+    _show();
+}
+
+void ScanSession::setConfirmDialogShowing(bool showing) {
+    _isConfirmDialogShowing = showing;
+    _show();
+}
+
+void ScanSession::setPasswordDialogShowing(bool showing) {
+    _isPasswordDialogShowing = showing;
+    _show();
+}
+
+ScanId ScanSession::_newScan() {
+    return ++_state.scanId;
+}
+
+void ScanSession::_show() {
+    _display.showState();
+}
+
+void ScanSession::_animateStamp(ResultDisplayStatus verdict) {
+    _display.playSignal(verdict, _state.resultDisplayStampStatusResult);
+}
+
+void ScanSession::warnSearchPending(const std::string& from) {
+    log::i("ScanTicketsScreen - " + from + " : Last scanned barcode ( " + _barcodeScanned +
+           " ) always in search -> Ignored !!!");
+    _display.showWarning(ScanWarning::searchPending, _barcodeScanned);
+}
+
+void ScanSession::_onBarcodeRead(const std::string& given) {
+    std::string text = given;
+    std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
+    if (text.empty()) {
+        return;
+    }
+    const DateTime now = DateTime::now(*_services.clock);
+    const std::string manual = _services.settings->manualBarcodeOverride();
+    log::i("ScanTicketsScreen - On Barcode Read : " + text + ", lastScan : " + _lastScanAt.toIso8601String() +
+           ", now : " + now.toIso8601String() + ", manualBarcode=" + manual);
+    if (_state.isSearchTicket || !_state.ready) {
+        warnSearchPending();
+        return;
+    }
+    // Compared as it was kept: a long text is kept cut.
+    const std::string cut = CurrentDeviceManager::shortened(text);
+    const bool withinWindow = !_lastScanAt.add(repeatWindow).isBefore(now);
+    if (withinWindow && (_isPasswordDialogShowing || (manual.empty() && cut == _lastScanText))) {
+        log::w("ScanTicketScreen - Barcode read on last 5s : " + cut + " - Ignored");
+        return;
+    }
+    if (_isDialogShowing || _isConfirmDialogShowing) {
+        _isDialogShowing = false;
+        _isConfirmDialogShowing = false;
+        _display.closeTopDialog();
+    }
+    _lastScanText = cut;
+    _lastScanAt = now;
+    _state.surveyOptionChosen = nullptr;
+    _state.isManualSearching = false;
+    _isOlderSubscription = false;
+    log::i("_onBarcodeRead scan SCREEN : " + _lastScanText);
+    auto lookup = _onSearchBarcodeRead(_lastScanText);
+}
+
+void ScanSession::onTypedBarcodeRead(const std::string& text) {
+    // A typed barcode is no hand choice: an earlier choice's barcode must not keep it from automatic
+    // stamping.
+    if (!_services.settings->manualBarcodeOverride().empty()) {
+        _services.settings->setManualBarcodeOverride("");
+    }
+    _onBarcodeRead(text);
+}
+
+QCoro::Task<> ScanSession::_onSearchBarcodeRead(std::string text) {
+    QPointer<ScanSession> self(this);
+    log::i("ScanTicketsScreen - On Search Barcode Read : " + text +
+           ", isManualBarcode=" + (isManualBarcode ? "true" : "false"));
+    _state.resultDisplayStampStatusResult = ResultDisplayStampStatus::unknown;
+    if (_state.isSearchTicket) {
+        warnSearchPending();
+        co_return;
+    }
+    isManualBarcode = !_services.settings->manualBarcodeOverride().empty();
+    const ScanId scan = _newScan();
+    _state.currentTicket.reset();
+    _state.isOfflineEntryValidationShown = false;
+    _state.isOfflineEntryValidated = false;
+    _barcodeScanned = CurrentDeviceManager::shortened(text);
+    _lastScanAt = DateTime::now(*_services.clock);
+    _state.isSearchTicket = true;
+    _state.isStartingScreen = false;
+    _isBlockingSurveyCompleted = false;
+    _idxZoneRuleChosen = -1;
+    _show();
+    bool decided = true;
+    try {
+        auto lookingUp = _lookUp(scan, text);
+        co_await lookingUp;
+    } catch (const std::exception& error) {
+        decided = false;
+        // Nothing is written for a lookup that failed; the next scan must not be refused for it.
+        log::e("ScanTicketsScreen - lookup of " + text + " failed", error.what());
+        if (self) {
+            _display.showWarning(ScanWarning::lookupFailed, text);
+        }
+    }
+    if (!self) {
+        co_return;
+    }
+    // A survey analysis of the ticket shown may still run: scans wait for it too.
+    _state.isSearchTicket = _surveyChecksPending > 0;
+    _show();
+    // Written once the decision is on screen and any stamp it makes is on disk: what a watcher outside the
+    // process (the end-to-end tests) waits for. A ticket still to be chosen is no decision yet.
+    if (decided && _isCurrent(scan) && _state.currentTicket) {
+        log::i("ScanTicketsScreen - decision shown for " + text);
+    }
+}
+
+QCoro::Task<> ScanSession::_lookUp(ScanId scan, std::string text) {
+    QPointer<ScanSession> self(this);
+    auto manager = _services.scanTicketManager;
+    auto gone = [&] { return !self || !_isCurrent(scan); };
+    if (manager->isBarcodeNeedToVerifyExternally(text)) {
+        auto external = _stampExternal(scan, text, _services.settings->automaticStamp());
+        co_await external;
+        co_return;
+    }
+    auto local = manager->getTicketsFromBarcode(text);
+    auto tickets = co_await local;
+    if (gone()) {
+        co_return;
+    }
+    if (tickets.size() == 1) {
+        auto resolving = manager->resolveLocalSubscriptionForControl(tickets.front());
+        Ticket resolved = co_await resolving;
+        if (gone()) {
+            co_return;
+        }
+        _isOlderSubscription = resolved.id != tickets.front().id;
+        _state.currentTicket = std::move(resolved);
+        _displayCurrentTicket();
+        co_return;
+    }
+    if (tickets.size() > 1) {
+        _showTicketChoiceDialog(std::move(tickets), text, false);
+        co_return;
+    }
+    std::vector<Ticket> candidates;
+    if (_externalCheckLevel >= 1 && !_services.connection->isDegradedMode()) {
+        auto online = manager->getTicketWithApiFromBarcode(text, _events, _zone);
+        candidates = co_await online;
+        if (gone()) {
+            co_return;
+        }
+    }
+    if (candidates.empty()) {
+        _state.currentTicket = ScanStamp::placeholderTicket(text);
+        _displayCurrentTicket();
+        co_return;
+    }
+    if (candidates.size() == 1) {
+        _state.currentTicket = std::move(candidates.front());
+        _displayCurrentTicket();
+        _recordExternalScanSessionIfNeeded(text);
+        co_return;
+    }
+    const Ticket* reference = &candidates.front();
+    for (const auto& candidate : candidates) {
+        const bool read = candidate.barcodeRead && candidate.barcodeRead->value == text;
+        const bool holds =
+            candidate.barcodes && std::any_of(candidate.barcodes->begin(), candidate.barcodes->end(),
+                                              [&](const auto& b) { return b && b->value == text; });
+        if (read || holds) {
+            reference = &candidate;
+            break;
+        }
+    }
+    const std::string number = reference->subNumber.value_or("");
+    const bool oneSubscription =
+        !number.empty() && std::all_of(candidates.begin(), candidates.end(),
+                                       [&](const Ticket& t) { return t.subNumber.value_or("") == number; });
+    if (oneSubscription) {
+        Ticket winner = manager->selectSoonestValidSubscription(*reference, candidates);
+        _isOlderSubscription = winner.id != reference->id;
+        _state.currentTicket = std::move(winner);
+        _displayCurrentTicket();
+        _recordExternalScanSessionIfNeeded(text);
+        co_return;
+    }
+    _showTicketChoiceDialog(std::move(candidates), text, true);
+}
+
+QCoro::Task<> ScanSession::_stampExternal(ScanId scan, std::string text, bool record) {
+    QPointer<ScanSession> self(this);
+    _state.isSearchTicket = true;
+    _state.isStartingScreen = false;
+    _show();
+    auto manager = _services.scanTicketManager;
+    auto checking =
+        manager->verifyExternally(_services.settings->agent(), text, _device ? _device->id : std::string(),
+                                  record ? "scan_live" : "check", _zone.id);
+    auto tickets = co_await checking;
+    if (!self) {
+        co_return;
+    }
+    if (_isCurrent(scan)) {
+        if (!tickets.empty()) {
+            Ticket ticket = std::move(tickets.front());
+            ticket.passRemaining = ticket.passRemaining.value_or(0);
+            ticket.passCount = ticket.passCount.value_or(0);
+            _state.currentTicket = std::move(ticket);
+            _displayCurrentTicket(record);
+            _recordExternalScanSessionIfNeeded(text);
+        } else {
+            _state.currentTicket = ScanStamp::placeholderTicket(text);
+            _displayCurrentTicket();
+        }
+    }
+    _state.isSearchTicket = _surveyChecksPending > 0;
+    _show();
+}
+
+void ScanSession::_recordExternalScanSessionIfNeeded(const std::string& text) {
+    if (_state.currentTicket && _state.currentTicket->isScanExternal == true) {
+        _services.scanTicketManager->recordExternalScanSession(text, *_state.currentTicket, _zone.id,
+                                                               _idxZoneRuleChosen);
+    }
+}
+
+void ScanSession::_displayCurrentTicket(bool forceStamp) {
+    _state.resultDisplayStampStatusResult = ResultDisplayStampStatus::unknown;
+    _dropSurveyOfReplacedTicket();
+    auto& ticket = _state.currentTicket;
+    bool needToStamp = false;
+    std::int64_t type = BarcodeAuditType::unknown;
+    const bool external = ticket && ticket->isScanExternal == true;
+    if (_state.surveyOptionChosen) {
+        needToStamp = true;
+        type = ticket ? BarcodeAuditType::markedManual : BarcodeAuditType::surveyAnswer;
+        if (ticket) {
+            _state.verdict = SurveyManager::getTicketDisplayStatus(&*ticket, _state.surveyOptionChosen.get(),
+                                                                   *_services.scanTicketManager);
+        }
+    } else if (!ticket) {
+        log::e("ScanTicketsScreen - _displayCurrentTicket error : _currentTicket and surveyOption are null");
+    } else if (ticket->status == TicketStatus::unknown) {
+        _state.verdict = ResultDisplayStatus::notValid;
+        // The external check answered for the server: its unknown barcode is not this device's to stamp.
+        needToStamp = !external;
+        if (_services.connection->isDegradedMode()) {
+            type = BarcodeAuditType::unknownOffline;
+            _state.isOfflineEntryValidationShown =
+                !external && _services.settings->offlineEntryValidationEnable();
+            _state.isOfflineEntryValidated = false;
+        } else {
+            type = BarcodeAuditType::unknown;
+            _state.isOfflineEntryValidationShown = false;
+        }
+    } else {
+        const auto decision =
+            _services.scanTicketManager->statusChecker(*ticket, _gate.get(), 0, _idxZoneRuleChosen, false);
+        _idxZoneRuleChosen = decision.idxZoneRule.value_or(-1);
+        needToStamp = decision.needToStamp;
+        type = decision.auditType.value_or(0);
+        _state.verdict = _services.scanTicketManager->getResultDisplay(*ticket);
+        _state.isAutoStamped = _services.settings->automaticStamp() &&
+                               _state.verdict == ResultDisplayStatus::valid && !isManualBarcode;
+        if (_state.isAutoStamped) {
+            needToStamp = true;
+        }
+        if (isManualBarcode) {
+            needToStamp = false;
+        } else if (_state.verdict == ResultDisplayStatus::warning) {
+            _animateStamp(ResultDisplayStatus::warning);
+        }
+    }
+    if (external && !_state.surveyOptionChosen) {
+        // The server recorded it, or was asked only to check it.
+        needToStamp = false;
+        if (_services.settings->automaticStamp() || forceStamp) {
+            _animateStamp(_state.verdict);
+            _state.isAutoStamped = true;
+        } else {
+            if (ticket->status != TicketStatus::valid) {
+                _animateStamp(_state.verdict);
+            }
+            _state.isAutoStamped = false;
+        }
+    }
+    _show();
+    if (!needToStamp || (ticket && _state.surveyOptionChosen)) {
+        return;
+    }
+    if (_state.isBlockingSurveyActive) {
+        log::i("ScanTicketsScreen - Stamp blocked due to active blocking survey");
+        return;
+    }
+    // A refusal never waits for a survey.
+    if (!ticket || ticket->status != TicketStatus::valid || !BarcodeAuditType::isEntry(type)) {
+        auto writing = _stampTicket(type);
+    } else {
+        _stampTicketWithSurveyAnalysis(type);
+    }
+}
+
+void ScanSession::_setManualBarcodeOverride(const std::string& text) {
+    _services.settings->setManualBarcodeOverride(text);
+    isManualBarcode = !text.empty();
+}
+
+void ScanSession::_clearManualBarcode() {
+    // Only a change rewrites the settings' document, and its rewrite waits for the disk.
+    if (!_services.settings->manualBarcodeOverride().empty()) {
+        _services.settings->setManualBarcodeOverride("");
+    }
+    isManualBarcode = false;
+}
+
+void ScanSession::_showTicketChoiceDialog(std::vector<Ticket> tickets, const std::string& barcode,
+                                          bool online) {
+    _setManualBarcodeOverride(barcode);
+    _state.isStartingScreen = true;
+    _animateStamp(ResultDisplayStatus::warning);
+    _display.askTicketChoice(_state.scanId, std::move(tickets), barcode, online);
+}
+
+void ScanSession::_onSelectTicketChoiceButton(ScanId scan, const Ticket& chosen) {
+    if (!_isCurrent(scan)) {
+        log::w("ScanTicketsScreen - a ticket chosen for a scan no longer on display is ignored");
+        return;
+    }
+    auto resolve = [](QPointer<ScanSession> session, ScanId scan, Ticket ticket) -> QCoro::Task<> {
+        const std::string chosenId = ticket.id;
+        auto manager = session->_services.scanTicketManager;
+        auto resolving = manager->resolveLocalSubscriptionForControl(std::move(ticket));
+        Ticket resolved = co_await resolving;
+        if (!session || !session->_isCurrent(scan)) {
+            co_return;
+        }
+        auto& s = *session;
+        s._isOlderSubscription = resolved.id != chosenId;
+        s._state.isStartingScreen = false;
+        s._state.currentTicket = std::move(resolved);
+        s._state.isSearchTicket = false;
+        s._state.isManualSearching = false;
+        s._state.surveyOptionChosen = nullptr;
+        s._idxZoneRuleChosen = -1;
+        s._display.closeTopDialog();
+        s._displayCurrentTicket();
+        const auto& read = s._state.currentTicket->barcodeRead;
+        s._recordExternalScanSessionIfNeeded(read && read->value ? *read->value : s._barcodeScanned);
+    };
+    auto running = resolve(QPointer<ScanSession>(this), scan, chosen);
+}
+
+void ScanSession::onLinkedTicketChosen(const Ticket& ticket) {
+    // Taken as a ticket picked by hand: decided and shown, never stamped on its own.
+    std::string barcode;
+    if (ticket.barcodeRead && ticket.barcodeRead->value) {
+        barcode = *ticket.barcodeRead->value;
+    } else if (ticket.barcodes && !ticket.barcodes->empty() && ticket.barcodes->front() &&
+               ticket.barcodes->front()->value) {
+        barcode = *ticket.barcodes->front()->value;
+    }
+    _setManualBarcodeOverride(barcode);
+    _barcodeScanned = barcode;
+    _state.isOfflineEntryValidationShown = false;
+    _state.isOfflineEntryValidated = false;
+    _onSelectTicketChoiceButton(_newScan(), ticket);
+}
+
+void ScanSession::_onManualSearching(bool open) {
+    _state.isManualSearching = open;
+    if (open) {
+        _state.surveyOptionChosen = nullptr;
+    }
+    _show();
+}
+
+void ScanSession::_onClearSearch() {
+    _newScan();
+    _state.isManualSearching = false;
+    _state.currentTicket.reset();
+    _state.surveyOptionChosen = nullptr;
+    _state.isStartingScreen = true;
+    _isOlderSubscription = false;
+    _show();
+}
+
+void ScanSession::onSearchDialogClosed(const std::optional<Ticket>& ticket, const std::string& barcode,
+                                       const std::string& currentSearch) {
+    _previousSearch = currentSearch;
+    if (ticket && !barcode.empty() && _state.isSearchTicket) {
+        // One lookup at a time: a pick while one waits is refused as a barcode is, and leaves no hand choice
+        // behind for the next scan.
+        if (_services.settings->manualBarcodeOverride() == barcode) {
+            _services.settings->setManualBarcodeOverride("");
+        }
+        warnSearchPending("_onTapSearchTickets");
+    } else if (ticket && !barcode.empty()) {
+        auto selecting = _onTicketSelectedWithSurveyAnalysis(*ticket, barcode, _previousSearch);
+    } else if (!barcode.empty()) {
+        log::i("_onTapSearchTickets scan SCREEN : " + barcode);
+        onTypedBarcodeRead(barcode);
+    }
+    _show();
+}
+
+QCoro::Task<> ScanSession::_onTicketSelectedWithSurveyAnalysis(Ticket ticket, std::string barcode,
+                                                               std::string search) {
+    QPointer<ScanSession> self(this);
+    _previousSearch = std::move(search);
+    const ScanId scan = _newScan();
+    log::i("ScanTicketsScreen - Ticket selected with survey analysis: " + ticket.id);
+    // Picked by hand: the decision stamps nothing, the agent does (and the survey is asked then).
+    _setManualBarcodeOverride(barcode);
+    log::i("ScanTicketsScreen - No blocking survey, displaying ticket directly");
+    ticket.barcodeRead = nullptr;
+    const std::string pickedId = ticket.id;
+    auto manager = _services.scanTicketManager;
+    auto resolving = manager->resolveLocalSubscriptionForControl(std::move(ticket));
+    Ticket resolved = co_await resolving;
+    if (!self || !_isCurrent(scan)) {
+        co_return;
+    }
+    if (resolved.id != pickedId) {
+        auto telling = _display.tellOlderSubscriptionStillValid(resolved.validityEndAt);
+        co_await telling;
+        if (!self || !_isCurrent(scan)) {
+            co_return;
+        }
+    }
+    _state.currentTicket = std::move(resolved);
+    _barcodeScanned = barcode;
+    _state.isSearchTicket = false;
+    _state.isStartingScreen = false;
+    _state.isManualSearching = false;
+    _state.surveyOptionChosen = nullptr;
+    _idxZoneRuleChosen = -1;
+    // The agent was told above; the stamp writer must not tell it again.
+    _isOlderSubscription = false;
+    _displayCurrentTicket();
+}
+
+} // namespace quorvel

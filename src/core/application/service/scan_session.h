@@ -1,0 +1,217 @@
+#pragma once
+
+#include "core/application/service/scan_session_display.h"
+#include "core/application/service/scan_session_settings.h"
+#include "core/application/service/survey_analysis_result.h"
+#include "core/application/service/survey_log_entry.h"
+#include "core/domain/enum/result_display_stamp_status.h"
+#include "core/domain/enum/result_display_status.h"
+#include "core/domain/model/barcode_audit.h"
+#include "core/domain/model/catalogue.h"
+#include "core/domain/model/survey.h"
+#include "core/domain/model/ticket.h"
+#include "core/domain/model/user.h"
+#include "core/domain/value_object/date_time.h"
+
+#include <QObject>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorvel {
+
+class BarcodeAuditRepositoryInterface;
+class Clock;
+class CurrentDeviceManager;
+class EventRepositoryInterface;
+class GateRepositoryInterface;
+class NetworkConnectionManager;
+class ScanTicketManager;
+class SurveyHistoryLoader;
+class SurveyManager;
+class UserRepositoryInterface;
+class ZoneRepositoryInterface;
+
+// What the scan screen shows of the session: read by the display whenever the session asks it to show.
+struct ScanState {
+    ScanId scanId = 0;
+    std::optional<Ticket> currentTicket;
+    SurveyOptionPtr surveyOptionChosen;
+    bool isStartingScreen = true;
+    bool isSearchTicket = false;
+    bool isAutoStamped = false;
+    bool isBlockingSurveyActive = false;
+    bool isOfflineEntryValidationShown = false;
+    bool isOfflineEntryValidated = false;
+    bool isManualSearching = false;
+    ResultDisplayStampStatus resultDisplayStampStatusResult = ResultDisplayStampStatus::unknown;
+    ResultDisplayStatus verdict = ResultDisplayStatus::notValid;
+    std::int64_t manualCounter = 0;
+    bool ready = false;
+};
+
+// The road of the scans at one station, without a window: each barcode and each choice of the agent to a
+// decision and, where the decision or the agent says so, a stamp committed to the local database. Every
+// outcome belongs to the scan that asked for it: one that comes back after another scan took the screen
+// changes nothing on display (its stamp stays written). The display shows the state and asks the agent.
+class ScanSession : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::seconds repeatWindow{5};
+
+    struct Services {
+        std::shared_ptr<ScanSessionSettings> settings;
+        std::shared_ptr<ScanTicketManager> scanTicketManager;
+        std::shared_ptr<SurveyManager> surveyManager;
+        std::shared_ptr<BarcodeAuditRepositoryInterface> stamps;
+        std::shared_ptr<ZoneRepositoryInterface> zones;   // the chosen zone
+        std::shared_ptr<GateRepositoryInterface> gates;   // the chosen gate
+        std::shared_ptr<EventRepositoryInterface> events; // the chosen events
+        std::shared_ptr<UserRepositoryInterface> users;   // the agent logged in
+        std::shared_ptr<CurrentDeviceManager> devices;
+        std::shared_ptr<NetworkConnectionManager> connection;
+        std::shared_ptr<const Clock> clock;
+    };
+
+    ScanSession(Services services, ScanSessionDisplay& display, QObject* parent = nullptr);
+    ~ScanSession() override;
+
+    // Reads the device, zone, events, gate and agent; scans are refused until it is done.
+    QCoro::Task<> start();
+
+    const ScanState& state() const { return _state; }
+    bool isReady() const { return _state.ready; }
+    // A dialog, a confirmation, the gate's password or a blocking survey waits: the scan field is disabled.
+    bool isBlocked() const;
+    const Zone& zone() const { return _zone; }
+    const GatePtr& gate() const { return _gate; }
+    bool isMarkDownAllowed() const { return _isMarkDownAllowed; }
+
+    // --- The road of one scan ---
+    // Every barcode: from the scan field, a reader or the manual search.
+    void _onBarcodeRead(const std::string& text);
+    // A barcode typed or checked online, not a ticket chosen by hand.
+    void onTypedBarcodeRead(const std::string& text);
+    // A scan refused while a lookup waits: the toast and the log line.
+    void warnSearchPending(const std::string& from = "_onBarcodeRead");
+    // The agent chose one of the tickets of a barcode.
+    void _onSelectTicketChoiceButton(ScanId scan, const Ticket& ticket);
+    // A ticket picked in the manual search, with its barcode and the search's text.
+    QCoro::Task<> _onTicketSelectedWithSurveyAnalysis(Ticket ticket, std::string barcode, std::string search);
+    // A linked ticket chosen in the details of the ticket on display.
+    void onLinkedTicketChosen(const Ticket& ticket);
+
+    // --- The agent's actions on the ticket on display ---
+    void _onTapStampButton();
+    void _onSelectZoneRule(ScanId scan, std::int64_t index, bool fromPopup);
+    void _onAcceptZoneRuleChoiceButton(ScanId scan);
+    void _onCancelZoneRuleChoiceButton(ScanId scan);
+    // The confirmation closed, however it closed: a rule not accepted is no longer chosen.
+    void onZoneRuleConfirmationClosed(ScanId scan, bool accepted);
+    QCoro::Task<> _onTapMarkDown();
+    void onMarkDownAccepted(ScanId scan, BarcodeAuditPtr stamp);
+    void _onTapValidateOfflineEntry();
+    void resetManualCounter();
+
+    // --- Surveys ---
+    void _onSurveyOptionTouch();
+    void _onSurveyOptionSelected(const SurveyOption& option);
+    const SurveyZoneList& surveyZoneList() const { return _surveyZoneList; }
+    const SurveyZoneList& displayedSurveyZoneList() const { return _displayedSurveyZoneList; }
+    const std::vector<SurveyLogEntry>& surveyLogEntries() const { return _surveyLogEntries; }
+    // Bumped whenever the survey panel's surveys or the log's lines change.
+    std::uint64_t surveyViewsVersion() const { return _surveyViewsVersion; }
+    bool isSurveyHighlighted() const;
+    std::optional<SurveyLogEntry> pendingSurveyLogEntry() const;
+    bool isSurveyPhysicalReturnEnabled() const { return _isSurveyPhysicalReturnEnabled; }
+
+    // --- The manual search ---
+    void _onManualSearching(bool open);
+    void _onClearSearch();
+    // The search dialog closed with a ticket and its barcode, only a barcode, or nothing.
+    void onSearchDialogClosed(const std::optional<Ticket>& ticket, const std::string& barcode,
+                              const std::string& currentSearch);
+    const std::string& previousSearch() const { return _previousSearch; }
+
+    // --- What the screen tells of itself ---
+    void setDialogShowing(bool showing);
+    void setConfirmDialogShowing(bool showing);
+    void setPasswordDialogShowing(bool showing);
+    bool isDialogShowing() const { return _isDialogShowing; }
+    // The phone layout analyses surveys only when surveys on a phone are enabled.
+    void setMobileLayout(bool mobile) { _isMobileLayout = mobile; }
+
+private:
+    QCoro::Task<> _onSearchBarcodeRead(std::string text);
+    QCoro::Task<> _lookUp(ScanId scan, std::string text);
+    QCoro::Task<> _stampExternal(ScanId scan, std::string text, bool record);
+    void _recordExternalScanSessionIfNeeded(const std::string& text);
+    void _displayCurrentTicket(bool forceStamp = false);
+    void _showTicketChoiceDialog(std::vector<Ticket> tickets, const std::string& barcode, bool online);
+    void _setManualBarcodeOverride(const std::string& text);
+    void _clearManualBarcode();
+    // A new ticket (or none) takes the screen: what is under way for the one before no longer shows.
+    ScanId _newScan();
+    bool _isCurrent(ScanId scan) const { return scan == _state.scanId; }
+    void _show();
+    void _animateStamp(ResultDisplayStatus verdict);
+
+    QCoro::Task<bool> _stampTicket(std::int64_t type, BarcodeAuditPtr linked = nullptr);
+    QCoro::Task<bool> _writeStamps(std::vector<BarcodeAudit> batch);
+    void _stampTicketWithSurveyAnalysis(std::int64_t type);
+    QCoro::Task<> _stampWithSurveyCheck(ScanId scan, std::int64_t type);
+    QCoro::Task<bool> _checkAndHandleBlockingSurvey(ScanId scan, Ticket ticket, std::string barcode);
+    void _dropSurveyOfReplacedTicket();
+    QCoro::Task<> _handleBlockingSurveyResponse(SurveyOption option);
+    QCoro::Task<> _handleCreateActionWithFlow(SurveyOption option);
+    void _clearBlockingSurveyState();
+    void _displaySurveys(const SurveyZoneList& list);
+    QCoro::Task<> _loadSurveyHistoryFromDatabase();
+
+    Services _services;
+    ScanSessionDisplay& _display;
+    std::shared_ptr<SurveyHistoryLoader> _surveyHistory;
+    ScanState _state;
+
+    // The road's memory.
+    std::string _barcodeScanned;
+    std::string _lastScanText;
+    DateTime _lastScanAt;
+    std::int64_t _idxZoneRuleChosen = -1;
+    bool _isOlderSubscription = false;
+    bool isManualBarcode = false;
+    std::int64_t _externalCheckLevel = 1;
+    std::string _previousSearch;
+
+    // The setup the scans are decided for.
+    Zone _zone;
+    GatePtr _gate;
+    DevicePtr _device;
+    std::vector<Event> _events;
+    bool _isMarkDownAllowed = false;
+
+    // What the screen shows over itself.
+    bool _isDialogShowing = false;
+    bool _isConfirmDialogShowing = false;
+    bool _isPasswordDialogShowing = false;
+    bool _isMobileLayout = false;
+
+    // A blocking survey waiting for its answer, and the ticket it was raised for.
+    bool _isBlockingSurveyDisplayed = false;
+    bool _isBlockingSurveyCompleted = false;
+    std::optional<SurveyAnalysisResult> _surveyAnalysisResult;
+    int _surveyChecksPending = 0; // analyses under way: scans wait as for a lookup
+    bool _isSurveyPhysicalReturnEnabled = false;
+    SurveyZoneList _surveyZoneList;
+    SurveyZoneList _displayedSurveyZoneList;
+    std::vector<SurveyLogEntry> _surveyLogEntries;
+    std::uint64_t _surveyViewsVersion = 0;
+};
+
+} // namespace quorvel

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace quorvel {
+
+// What the scan session reads and writes of the settings, at the moment of use.
+class ScanSessionSettings {
+public:
+    virtual ~ScanSessionSettings() = default;
+    virtual bool automaticStamp() const = 0;
+    // The barcode of a ticket chosen by hand; empty for none.
+    virtual std::string manualBarcodeOverride() const = 0;
+    virtual void setManualBarcodeOverride(const std::string& barcode) = 0;
+    // The agent's name, else the device's default agent.
+    virtual std::string agent() const = 0;
+    virtual std::int64_t scanManualCounter() const = 0;
+    virtual void setScanManualCounter(std::int64_t counter) = 0;
+    virtual bool offlineEntryValidationEnable() const = 0;
+    virtual std::int64_t externalCheckLevel() const = 0;
+    virtual bool surveyOnMobileEnable() const = 0;
+    virtual bool surveyPhysicalReturnEnable() const = 0;
+};
+
+} // namespace quorvel

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/application/service/scan_session_display.h"
+#include "core/domain/model/barcode_audit.h"
+#include "core/domain/model/catalogue.h"
+#include "core/domain/model/ticket.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+namespace quorvel {
+
+class Clock;
+class ScanSession;
+
+// Which of the screen's flags a dialog holds while it is open.
+enum class ScanDialogKind { choice, confirmation, password, none };
+
+// The scan screen's questions to the agent, each answered back to the session with the scan it was asked for.
+class ScanSessionDialogs {
+public:
+    // Opens a dialog over the screen, holding the flag of its kind until it closes.
+    using Opener = std::function<QWidget*(QWidget* dialog, ScanDialogKind kind, bool closeOnOutsideTap,
+                                          std::function<void()> onClosed)>;
+
+    ScanSessionDialogs(QWidget& screen, ScanSession& session, const Clock& clock, Opener open);
+
+    void askTicketChoice(ScanId scan, std::vector<Ticket> tickets, const std::string& barcode, bool online);
+    void askZoneRule(ScanId scan, const Ticket& ticket, const std::vector<std::int64_t>& offered);
+    void confirmZoneRule(ScanId scan, const Ticket& ticket, std::int64_t index);
+    void askMarkDown(ScanId scan, const BarcodeAuditList& candidates);
+    void confirmMarkDown(ScanId scan, BarcodeAuditPtr stamp);
+    void tellOlderSubscriptionStamped();
+    QCoro::Task<> tellOlderSubscriptionStillValid(std::optional<DateTime> validityEnd);
+    void confirmManualCounterReset();
+
+private:
+    // A button that closes its own dialog, once, then runs the action.
+    void closeOn(QWidget* button, QWidget* dialog, std::function<void()> action = {});
+
+    QWidget& _screen;
+    ScanSession& _session;
+    const Clock& _clock;
+    Opener _open;
+};
+
+} // namespace quorvel

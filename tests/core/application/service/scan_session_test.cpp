@@ -1,0 +1,361 @@
+#include "tests/core/application/service/scan_session_fixture.h"
+
+#include "core/domain/enum/barcode_audit_type.h"
+#include "core/domain/enum/ticket_status.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <QDir>
+
+namespace quorvel::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct WrittenStamp {
+    std::int64_t type;
+    std::string ticket;
+    std::string rule;
+    std::string gate;
+    bool operator==(const WrittenStamp&) const = default;
+};
+
+void PrintTo(const WrittenStamp& s, std::ostream* out) {
+    *out << "{" << s.type << ", " << s.ticket << ", " << s.rule << ", " << s.gate << "}";
+}
+
+std::vector<WrittenStamp> written(const std::vector<BarcodeAudit>& stamps) {
+    std::vector<WrittenStamp> rows;
+    for (const auto& stamp : stamps) {
+        rows.push_back({stamp.type.value_or(-1), stamp.ticket ? stamp.ticket->id : "",
+                        stamp.zoneRule ? stamp.zoneRule->id : "", stamp.gate ? stamp.gate->id : ""});
+    }
+    return rows;
+}
+
+const std::string gate = "/api/gates/2";
+
+TEST_F(ScanSessionTest, EachKindOfDecisionIsShownAndStampedAsItSays) {
+    struct Case {
+        std::string name;
+        std::string barcode;
+        bool automatic;
+        bool offline;
+        std::vector<WrittenStamp> stamps;
+        ResultDisplayStatus verdict;
+        ResultDisplayStampStatus outcome;
+        std::int64_t counter;
+    };
+    const std::vector<Case> cases{
+        {"valid, stamped at once",
+         "VALID-1",
+         true,
+         false,
+         {{1, "/api/tickets/1", "/api/zone_rules/1", gate}},
+         ResultDisplayStatus::valid,
+         ResultDisplayStampStatus::valid,
+         1},
+        {"valid, left to the agent",
+         "VALID-1",
+         false,
+         false,
+         {},
+         ResultDisplayStatus::valid,
+         ResultDisplayStampStatus::unknown,
+         0},
+        {"cancelled ticket",
+         "CANCEL-1",
+         false,
+         false,
+         {{11, "/api/tickets/4", "", gate}},
+         ResultDisplayStatus::notValid,
+         ResultDisplayStampStatus::notValid,
+         0},
+        {"no rule open now",
+         "LATER-1",
+         true,
+         false,
+         {{8, "/api/tickets/7", "", gate}},
+         ResultDisplayStatus::notValid,
+         ResultDisplayStampStatus::notValid,
+         0},
+        {"unknown barcode",
+         "NOBODY",
+         true,
+         false,
+         {{0, "", "", gate}},
+         ResultDisplayStatus::notValid,
+         ResultDisplayStampStatus::notValid,
+         0},
+        {"unknown barcode offline",
+         "NOBODY",
+         true,
+         true,
+         {{20, "", "", gate}},
+         ResultDisplayStatus::notValid,
+         ResultDisplayStampStatus::notValid,
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        database->connection().exec("DELETE FROM barcode_audits");
+        server.setHealthStatus(200);
+        runTask(connection->checkConnection());
+        if (c.offline) {
+            goOffline();
+        }
+        settings->automatic = c.automatic;
+        settings->counter = 0;
+        start();
+        scan(c.barcode);
+        EXPECT_EQ(written(deviceStamps()), c.stamps);
+        ASSERT_TRUE(state().currentTicket);
+        EXPECT_EQ(state().verdict, c.verdict);
+        EXPECT_EQ(state().resultDisplayStampStatusResult, c.outcome);
+        EXPECT_EQ(state().isOfflineEntryValidationShown, c.offline);
+        EXPECT_EQ(settings->counter, c.counter);
+        EXPECT_EQ(state().manualCounter, c.counter);
+        EXPECT_TRUE(display.warnings.empty());
+    }
+}
+
+TEST_F(ScanSessionTest, TheSameBarcodeWithinFiveSecondsIsIgnoredAndAfterThemTakenAgain) {
+    start();
+    scan("VALID-1");
+    time->advance(5s);
+    scan("VALID-1");
+    EXPECT_EQ(deviceStamps().size(), 1u);
+    time->advance(1ms);
+    scan("VALID-1");
+    EXPECT_EQ(deviceStamps().size(), 2u);
+    EXPECT_EQ(state().currentTicket->passRemaining, 1);
+    // A barcode chosen by hand is taken again at once.
+    settings->manualBarcode = "VALID-1";
+    scan("VALID-1");
+    EXPECT_EQ(state().scanId, 3u);
+}
+
+TEST_F(ScanSessionTest, TwoTicketsOfABarcodeAreChosenByTheAgentAndStampedOnlyByHand) {
+    start();
+    session->_onManualSearching(true);
+    scan("SHARED");
+    ASSERT_EQ(display.questions.size(), 1u);
+    const auto question = display.last();
+    EXPECT_EQ(question.kind, "ticket");
+    ASSERT_EQ(question.tickets.size(), 2u);
+    EXPECT_TRUE(deviceStamps().empty());
+    EXPECT_EQ(settings->manualBarcode, "SHARED");
+
+    session->_onSelectTicketChoiceButton(question.scan, question.tickets[1]);
+    settle();
+    ASSERT_TRUE(state().currentTicket);
+    EXPECT_EQ(state().currentTicket->id, question.tickets[1].id);
+    EXPECT_EQ(state().verdict, ResultDisplayStatus::valid);
+    EXPECT_TRUE(deviceStamps().empty()); // chosen by hand: never stamped by the decision
+    EXPECT_FALSE(state().isManualSearching);
+
+    session->_onTapStampButton();
+    settle();
+    EXPECT_EQ(written(deviceStamps()),
+              (std::vector<WrittenStamp>{{6, question.tickets[1].id, "/api/zone_rules/1", gate}}));
+    EXPECT_TRUE(settings->manualBarcode.empty());
+
+    // An answer of a scan no longer on display changes nothing.
+    scan("VALID-2");
+    session->_onSelectTicketChoiceButton(question.scan, question.tickets[0]);
+    settle();
+    EXPECT_EQ(state().currentTicket->id, "/api/tickets/6");
+}
+
+TEST_F(ScanSessionTest, ABarcodeReadWhileTheManualSearchIsOpenClosesIt) {
+    start();
+    session->_onManualSearching(true);
+    scan("VALID-1");
+    EXPECT_FALSE(state().isManualSearching);
+    ASSERT_TRUE(state().currentTicket);
+    EXPECT_EQ(state().currentTicket->id, "/api/tickets/1");
+}
+
+TEST_F(ScanSessionTest, TheAgentChoosesTheRuleOrRefusesIt) {
+    scanSettings->accessRightChoice = true;
+    settings->automatic = false;
+    for (const bool accept : {true, false}) {
+        SCOPED_TRACE(accept ? "accepted" : "refused");
+        database->connection().exec("DELETE FROM barcode_audits");
+        start();
+        scan("TWO-RULES");
+        EXPECT_TRUE(deviceStamps().empty());
+        session->_onTapStampButton();
+        ASSERT_FALSE(display.questions.empty());
+        ASSERT_EQ(display.last().kind, "rule");
+        EXPECT_EQ(display.last().offered, (std::vector<std::int64_t>{0, 1}));
+        const ScanId scan = display.last().scan;
+        session->_onSelectZoneRule(scan, 1, true);
+        ASSERT_EQ(display.last().kind, "confirmRule");
+        EXPECT_EQ(display.last().index, 1);
+        if (accept) {
+            session->_onAcceptZoneRuleChoiceButton(scan);
+            session->onZoneRuleConfirmationClosed(scan, true);
+        } else {
+            session->_onCancelZoneRuleChoiceButton(scan);
+            session->onZoneRuleConfirmationClosed(scan, false);
+        }
+        settle();
+        const std::string rule = state().currentTicket->zoneRules->at(1)->id;
+        EXPECT_EQ(written(deviceStamps()),
+                  (std::vector<WrittenStamp>{accept ? WrittenStamp{2, "/api/tickets/5", rule, gate}
+                                                    : WrittenStamp{8, "/api/tickets/5", "", gate}}));
+        EXPECT_EQ(state().resultDisplayStampStatusResult,
+                  accept ? ResultDisplayStampStatus::valid : ResultDisplayStampStatus::notValid);
+        EXPECT_EQ(state().currentTicket->zoneRules->at(1)->passRemaining, accept ? 1 : 2);
+    }
+}
+
+TEST_F(ScanSessionTest, AMarkDownCancelsTheEntryItNamesAndGivesThePassageBack) {
+    database->insertOrUpdateAllBarcodeAudits({entryFromAnotherDevice()});
+    settings->automatic = false;
+    settings->counter = 5;
+    start();
+    scan("VALID-1");
+    ASSERT_EQ(state().currentTicket->passRemaining, 2);
+    runTask(session->_onTapMarkDown());
+    ASSERT_FALSE(display.questions.empty());
+    ASSERT_EQ(display.last().kind, "confirmMarkDown");
+    const auto entry = display.last().stamps.front();
+    EXPECT_EQ(entry->id, "/api/barcode_audits/70");
+    session->onMarkDownAccepted(display.last().scan, entry);
+    settle();
+    const auto stamps = deviceStamps();
+    EXPECT_EQ(written(stamps), (std::vector<WrittenStamp>{{4, "/api/tickets/1", "/api/zone_rules/1", gate}}));
+    const auto all = database->findBarcodeAudits(std::nullopt, 1000);
+    const auto cancelled = std::find_if(
+        all.begin(), all.end(), [](const BarcodeAudit& s) { return s.id == "/api/barcode_audits/70"; });
+    ASSERT_NE(cancelled, all.end());
+    EXPECT_EQ(cancelled->cancelBarcodeAudit, stamps.at(0).id);
+    EXPECT_EQ(state().currentTicket->passRemaining, 3);
+    EXPECT_EQ(state().resultDisplayStampStatusResult, ResultDisplayStampStatus::valid);
+    EXPECT_EQ(settings->counter, 4);
+}
+
+TEST_F(ScanSessionTest, AnUnknownBarcodeOfflineIsValidatedOnceByTheAgent) {
+    goOffline();
+    start();
+    scan("NOBODY");
+    ASSERT_TRUE(state().isOfflineEntryValidationShown);
+    session->_onTapValidateOfflineEntry();
+    session->_onTapValidateOfflineEntry();
+    settle();
+    EXPECT_EQ(written(deviceStamps()), (std::vector<WrittenStamp>{{20, "", "", gate}, {21, "", "", gate}}));
+    EXPECT_EQ(state().resultDisplayStampStatusResult, ResultDisplayStampStatus::valid);
+    EXPECT_FALSE(state().isOfflineEntryValidationShown);
+}
+
+TEST_F(ScanSessionTest, ABlockingSurveyHoldsTheEntryUntilItsAnswer) {
+    database->insertOrUpdateAllSurveys({Survey::fromJson(
+        Json{{"@id", "/api/surveys/P"},
+             {"name", "Free entry?"},
+             {"title", "Free entry?"},
+             {"surveyOptions",
+              {Json{{"@id", "/api/survey_options/P1"}, {"value", "Child"}, {"type", "CHOICE"}}}}})});
+    database->insertOrUpdateAllPrices({Price::fromJson(Json{{"@id", "/api/prices/9"},
+                                                            {"name", "Invited"},
+                                                            {"survey", Json{{"@id", "/api/surveys/P"}}},
+                                                            {"surveyMode", "CANCEL"}})});
+    Json invited = ticketJson("20", {"INVITED-A"});
+    invited["seats"][0]["priceIri"] = "/api/prices/9";
+    database->insertOrUpdateAllTickets({Ticket::fromJson(invited)});
+    start();
+    scan("INVITED-A");
+    EXPECT_TRUE(state().isBlockingSurveyActive);
+    EXPECT_TRUE(session->isBlocked());
+    EXPECT_TRUE(deviceStamps().empty());
+
+    const auto& option = session->displayedSurveyZoneList().front()->survey->surveyOptions.front();
+    session->_onSurveyOptionSelected(*option);
+    settle();
+    const auto stamps = deviceStamps();
+    EXPECT_EQ(written(stamps),
+              (std::vector<WrittenStamp>{{6, "/api/tickets/20", "/api/zone_rules/1", gate}}));
+    ASSERT_TRUE(stamps[0].surveyOption);
+    EXPECT_EQ(stamps[0].surveyOption->id, "/api/survey_options/P1");
+    EXPECT_FALSE(state().isBlockingSurveyActive);
+    EXPECT_FALSE(session->isBlocked());
+}
+
+TEST_F(ScanSessionTest, AnExternallyCheckedUnknownBarcodeIsNotStampedHere) {
+    scanSettings->pmpLevel = 1;
+    Json unknown{{"@id", "/api/ticket/tickets/0"}, {"status", TicketStatus::unknown}};
+    endpoints.addExternalTicket("PMP123456789", unknown);
+    start();
+    scan("PMP123456789");
+    ASSERT_TRUE(state().currentTicket);
+    EXPECT_TRUE(state().currentTicket->isScanExternal.value_or(false));
+    EXPECT_EQ(state().currentTicket->status, TicketStatus::unknown);
+    EXPECT_EQ(state().verdict, ResultDisplayStatus::notValid);
+    EXPECT_TRUE(deviceStamps().empty());
+}
+
+// The write of the first scan's stamp is held open while the next scan is decided and shown; its outcome
+// must not land on the ticket that took the screen.
+TEST_F(ScanSessionTest, AStampThatCompletesLateChangesNothingOnTheNextScansTicket) {
+    start();
+    stamps->holdNextWrite = true;
+    scan("VALID-1");
+    ASSERT_EQ(stamps->heldWrites, 1);
+    EXPECT_EQ(state().currentTicket->id, "/api/tickets/1");
+
+    scan("VALID-2");
+    ASSERT_EQ(state().currentTicket->id, "/api/tickets/6");
+    EXPECT_EQ(state().resultDisplayStampStatusResult, ResultDisplayStampStatus::valid);
+    const auto shownSignals = display.played.size();
+
+    stamps->release();
+    settle();
+    EXPECT_EQ(stamps->heldWrites, 0);
+    const Ticket& shown = *state().currentTicket;
+    EXPECT_EQ(shown.id, "/api/tickets/6");
+    ASSERT_TRUE(shown.barcodeAudits);
+    ASSERT_EQ(shown.barcodeAudits->size(), 1u);
+    EXPECT_EQ(shown.barcodeAudits->front()->barcode, "VALID-2");
+    EXPECT_EQ(shown.passRemaining, 2);
+    EXPECT_EQ(shown.zoneRules->front()->passRemaining, 2);
+    EXPECT_EQ(state().resultDisplayStampStatusResult, ResultDisplayStampStatus::valid);
+    EXPECT_EQ(display.played.size(), shownSignals); // no sound for a ticket no longer shown
+
+    EXPECT_EQ(written(deviceStamps()),
+              (std::vector<WrittenStamp>{{1, "/api/tickets/6", "/api/zone_rules/1", gate},
+                                         {1, "/api/tickets/1", "/api/zone_rules/1", gate}}));
+    EXPECT_EQ(stamps->writes, 2);
+    EXPECT_EQ(settings->counter, 2);
+}
+
+// A reader that holds an old snapshot keeps any checkpoint from copying the log whole.
+TEST_F(ScanSessionTest, AStampIsSavedAtItsCommitWhileAReaderHoldsALongLog) {
+    start();
+    scan("VALID-2"); // opens the file and its log
+    const std::string path = QDir(databaseFolder.path()).filePath(MyDatabase::fileName).toStdString();
+    SQLite::Database reader(path, SQLite::OPEN_READONLY);
+    reader.exec("BEGIN");
+    SQLite::Statement snapshot(reader, "SELECT count(*) FROM tickets");
+    ASSERT_TRUE(snapshot.executeStep());
+    {
+        SQLite::Database writer(path, SQLite::OPEN_READWRITE);
+        writer.exec("CREATE TABLE filler(b BLOB)");
+        writer.exec("INSERT INTO filler VALUES (zeroblob(140000000))"); // past the log's long mark
+    }
+    time->advance(10s);
+    const auto before = display.warnings.size();
+    session->_onBarcodeRead("VALID-1");
+    // Saved at its commit: nothing waited for the checkpoint.
+    ASSERT_TRUE(state().currentTicket);
+    EXPECT_EQ(state().currentTicket->id, "/api/tickets/1");
+    EXPECT_EQ(state().resultDisplayStampStatusResult, ResultDisplayStampStatus::valid);
+    EXPECT_FALSE(state().isSearchTicket);
+    session->_onBarcodeRead("CANCEL-1");
+    EXPECT_EQ(state().currentTicket->id, "/api/tickets/4");
+    EXPECT_EQ(display.warnings.size(), before);
+    EXPECT_EQ(deviceStamps().size(), 3u);
+}
+
+} // namespace
+} // namespace quorvel::test
