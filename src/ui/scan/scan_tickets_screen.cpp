@@ -22,6 +22,7 @@
 #include "ui/config/settings_manager.h"
 #include "ui/config/settings_scan_session_settings.h"
 #include "ui/l10n/s.h"
+#include "ui/scan/keyboard_wedge_reader.h"
 #include "ui/scan/scan_result_signal.h"
 #include "ui/shell/desktop_vibration.h"
 #include "ui/shell/navigator.h"
@@ -88,6 +89,11 @@ ScanTicketsScreen::ScanTicketsScreen(QWidget* parent) : QWidget(parent) {
     _readerConnection =
         connect(_reader.get(), &ScanReaderManager::barcodeRead, this,
                 [this](const QString& text) { _session->_onBarcodeRead(text.toStdString()); });
+    connect(_reader.get(), &ScanReaderManager::keyboardBarcodeRead, this,
+            [this](const QString& text) { _session->_onBarcodeRead(text.toStdString()); });
+    _wedge = std::make_unique<KeyboardWedgeReader>(
+        _clock, _timers, [this](QObject* target) { return _watchesKeysOf(target); },
+        [reader = _reader](const QString& barcode) { reader->emitKeyboardBarcode(barcode); });
     connect(_reader.get(), &ScanReaderManager::streamError, this,
             [] { log::e("ScanTicketsScreen - ScanReaderManager stream error"); });
     connect(_reader.get(), &ScanReaderManager::streamDone, this,
@@ -116,8 +122,18 @@ ScanTicketsScreen::~ScanTicketsScreen() {
     }
     _synchronization->stop();
     disconnect(_readerConnection);
+    _wedge.reset();
     // The focus moves while the widgets below are destroyed, after this part of the screen is gone.
     disconnect(_focusConnection);
+}
+
+bool ScanTicketsScreen::_watchesKeysOf(QObject* target) const {
+    auto* widget = qobject_cast<QWidget*>(target);
+    if (!widget || !isVisible() || widget->window() != window() || !window()->isActiveWindow()) {
+        return false;
+    }
+    // The scan field takes a scanner's keys itself while it can.
+    return !(_scanField && widget == _scanField->field() && _scanField->field()->isEnabled());
 }
 
 bool ScanTicketsScreen::isReady() const {

@@ -17,6 +17,7 @@ namespace quorvel {
 
 class Clock;
 class CommonSearchFilterWidget;
+class KeyboardWedgeReader;
 class ManualCounterWidget;
 class NetworkConnectionManager;
 class ResponsiveLayout;
@@ -79,6 +80,8 @@ private:
     QWidget* _openDialog(QWidget* dialog, ScanDialogKind kind, bool closeOnOutsideTap,
                          std::function<void()> onClosed);
     void _guardScanFieldFocus(QWidget* old, QWidget* now);
+    // Keys sent to this control may be a scanner's burst to read as a barcode.
+    bool _watchesKeysOf(QObject* target) const;
     void _showWarningToast(const QString& text);
 
     // The survey panel and log: beside the ticket on desktop, as dialogs on a phone.
@@ -109,6 +112,7 @@ private:
     std::unique_ptr<ScanResultSignal> _signal;
     std::unique_ptr<Timer> _synchroTimer;
     std::unique_ptr<Timer> _pauseTimer;
+    std::unique_ptr<KeyboardWedgeReader> _wedge;
     QMetaObject::Connection _readerConnection;
     QMetaObject::Connection _focusConnection;
 

@@ -9,7 +9,7 @@ namespace quorvel {
 
 // A dialog shown over the whole window: a dimmed backdrop that follows the window's size, with the dialog
 // centred on it. A press on the backdrop outside the dialog, or Escape, closes it when its caller allowed
-// that.
+// that: the way out that changes nothing. (Enter is the dialog's main action: see StyledActionButton.)
 class DialogOverlay : public QWidget {
     Q_OBJECT
 public:

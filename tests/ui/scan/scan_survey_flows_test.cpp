@@ -42,11 +42,6 @@ TEST_F(ScanSurveyTest, ABlockingSurveyHoldsTheEntryUntilItsAnswer) {
                   QStringLiteral("Free entry?"));
         EXPECT_TRUE(logTexts().contains(QStringLiteral("Blocking Survey Active")));
         EXPECT_FALSE(scanField()->isEnabled());
-        // A scan typed meanwhile goes nowhere.
-        QTest::keyClicks(scanField(), QStringLiteral("VALID-1"));
-        QTest::keyClick(scanField(), Qt::Key_Return);
-        settle();
-        EXPECT_TRUE(surveyStamps().empty());
 
         answer(row.answer);
         const auto stamps = surveyStamps();

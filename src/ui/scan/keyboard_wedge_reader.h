@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QKeyEvent;
+
+namespace quorvel {
+
+class Clock;
+class Timer;
+class TimerSource;
+
+// On a desktop the keyboard is a reader: a keyboard scanner types a barcode and Enter in a burst, a few
+// milliseconds between keys, into whatever has the focus. While the keys go elsewhere than the scan field
+// (it is disabled or absent, or a dialog, a button or the search list's field has the focus), such a burst
+// is taken here as one barcode and handed on; its keys never reach that control. Keys typed at a person's
+// pace reach their control as typed, only held back for the length of a gap.
+class KeyboardWedgeReader : public QObject {
+    Q_OBJECT
+public:
+    // Longer than a scanner's pause between two keys, shorter than a person's.
+    static constexpr std::chrono::milliseconds maxKeyGap{50};
+    // A shorter burst before Enter is a person's.
+    static constexpr int minBarcodeLength = 3;
+
+    // Whether a key sent to this object is watched.
+    using Watches = std::function<bool(QObject* target)>;
+    using Deliver = std::function<void(const QString& barcode)>;
+
+    KeyboardWedgeReader(std::shared_ptr<const Clock> clock, std::shared_ptr<TimerSource> timers,
+                        Watches watches, Deliver deliver, QObject* parent = nullptr);
+    ~KeyboardWedgeReader() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct HeldKey {
+        QPointer<QObject> target;
+        std::unique_ptr<QKeyEvent> event;
+    };
+    // The held keys go to their controls, in order, as typed.
+    void _releaseHeldKeys();
+    bool _continuesBurst(std::int64_t nowMicros) const;
+
+    std::shared_ptr<const Clock> _clock;
+    Watches _watches;
+    Deliver _deliver;
+    std::unique_ptr<Timer> _gapTimer;
+    std::vector<HeldKey> _held;
+    QString _burst;
+    std::int64_t _lastKeyAtMicros = 0;
+    bool _replaying = false;
+};
+
+} // namespace quorvel
