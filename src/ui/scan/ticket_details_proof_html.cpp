@@ -4,7 +4,6 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <cctype>
 #include <vector>
 
 namespace quorvel {
@@ -113,6 +112,12 @@ std::optional<Tag> readTag(const QString& whole, qsizetype at, qsizetype& end) {
     return tag;
 }
 
+bool isHexDigit(QChar c) {
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+           (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ||
+           (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+}
+
 // An entity as it stands ("&amp;", "&#233;", "&#xE9;"); 0 when none starts at `at`.
 qsizetype entityLength(const QString& text, qsizetype at) {
     qsizetype i = at + 1;
@@ -122,7 +127,7 @@ qsizetype entityLength(const QString& text, qsizetype at) {
     i += numeric ? (hex ? 2 : 1) : 0;
     const qsizetype start = i;
     while (i < text.size() && i - start < 10 &&
-           (hex       ? isxdigit(text[i].toLatin1())
+           (hex       ? isHexDigit(text[i])
             : numeric ? text[i].isDigit()
                       : text[i].isLetter())) {
         ++i;
@@ -143,8 +148,9 @@ QString decodedEntity(const QString& entity) {
         const bool hex = entity.size() > 2 && entity[2].toLower() == QLatin1Char('x');
         bool ok = false;
         const uint code = entity.mid(hex ? 3 : 2, entity.size() - (hex ? 4 : 3)).toUInt(&ok, hex ? 16 : 10);
-        if (ok && code > 0 && code <= 0x10FFFF && QChar::isPrint(char32_t(code))) {
-            return QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
+        const char32_t character = code;
+        if (ok && code > 0 && code <= 0x10FFFF && QChar::isPrint(character)) {
+            return QString::fromUcs4(&character, 1);
         }
     }
     return entity;
@@ -213,6 +219,11 @@ std::optional<QString> ProofHtml::reduced(const QString& html) {
                     }
                 }
                 return true;
+            }
+            // A new item or paragraph ends the one before, as in HTML: a list of unclosed items is not deep.
+            const bool endsItsSibling = tag.name == QLatin1String("li") || tag.name == QLatin1String("p");
+            if (endsItsSibling && !open.empty() && open.back() == tag.name) {
+                closeTo(open.size() - 1);
             }
             if (!isVoidTag(tag.name) && int(open.size()) >= maxDepth) {
                 return false;

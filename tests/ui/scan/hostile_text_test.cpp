@@ -58,7 +58,7 @@ protected:
     void expectNothingRead(const QWidget& shown, const char* where) {
         SCOPED_TRACE(where);
         settle();
-        EXPECT_EQ(files.opened(), QStringList());
+        EXPECT_EQ(files.opened().join(QStringLiteral(", ")).toStdString(), "");
         int showing = 0;
         for (const auto* label : shown.findChildren<QLabel*>()) {
             if (label->text().contains(QStringLiteral("<img"))) {

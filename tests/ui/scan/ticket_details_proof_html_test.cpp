@@ -33,6 +33,8 @@ TEST(ProofHtml, KeepsTheTagsAProofNeedsAndTakesOutEverythingElse) {
         {"a < b & c > d &amp; &#233; &bogus", "a &lt; b &amp; c &gt; d &amp; &#233; &amp;bogus"},
         {"<b>open <i>twice", "<b>open <i>twice</i></b>"},
         {"</b>stray</p>", "stray"},
+        {"<ul>" + QStringLiteral("<li>item").repeated(ProofHtml::maxDepth + 2) + "</ul>",
+         "<ul>" + QStringLiteral("<li>item</li>").repeated(ProofHtml::maxDepth + 2) + "</ul>"},
         {"<table><tr><td>cell</td></tr></table>", "cell"},
         {nested("<div>", "</div>", ProofHtml::maxDepth, "x"),
          nested("<div>", "</div>", ProofHtml::maxDepth, "x")},
@@ -41,10 +43,14 @@ TEST(ProofHtml, KeepsTheTagsAProofNeedsAndTakesOutEverythingElse) {
         {"<b title=\"never closed>x", "&lt;b title=\"never closed&gt;x"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ProofHtml::reduced(c.html), c.reduced) << c.html.toStdString();
+        // "(refused)" stands for none: no reduced proof reads so.
+        EXPECT_EQ(ProofHtml::reduced(c.html).value_or("(refused)").toStdString(),
+                  c.reduced.value_or("(refused)").toStdString())
+            << c.html.toStdString();
     }
-    EXPECT_EQ(ProofHtml::plainText("<div><b>Student</b> &amp; card</div><div>x &lt;y&gt;</div>"),
-              QStringLiteral("Student & card\nx <y>"));
+    EXPECT_EQ(
+        ProofHtml::plainText("<div><b>Student</b> &amp; card</div><div>x &lt;y&gt;</div>").toStdString(),
+        "Student & card\nx <y>");
 }
 
 // Nested tables held the window for seconds at 18 levels and crashed it at 5,000: the first is shown
@@ -61,7 +67,7 @@ TEST(ProofHtml, NestedTablesAreLaidOutWithoutTheirTablesOrAsPlainText) {
         widget.setHtml(nested("<table><tr><td>", "</td></tr></table>", c.depth, "deep"), {});
         EXPECT_GT(widget.heightForWidth(300), 0);
         EXPECT_TRUE(widget.document()->rootFrame()->childFrames().isEmpty());
-        EXPECT_EQ(widget.plainText(), QStringLiteral("deep"));
+        EXPECT_EQ(widget.plainText().toStdString(), "deep");
         EXPECT_EQ(widget.showsPlainText(), c.plain);
     }
 }
