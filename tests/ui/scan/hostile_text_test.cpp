@@ -3,6 +3,7 @@
 #include "scan_screen_fixture.h"
 
 #include "tests/ui/common/hostile_files.h"
+#include "ui/scan/survey_option_widget.h"
 #include "ui/scan/ticket_search_detail_widget.h"
 #include "ui/setup/access_config_choice_widget.h"
 #include "ui/setup/event_choice_card.h"
@@ -14,6 +15,7 @@
 #include "ui/shell/menu_zone_widget.h"
 
 #include <QLabel>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace quorvel::test {
@@ -112,10 +114,17 @@ TEST_F(HostileTextTest, NoScreenReadsAFileThatATextNamesAsAPicture) {
     column->addWidget(zoneCard);
     column->addWidget(gateCard);
     column->addWidget(new MenuEventsWidget(true));
+    SurveyOption answer;
+    answer.id = "/api/survey_options/1";
+    answer.value = files.naming("Yes", true).toStdString();
+    auto* option = new SurveyOptionWidget(answer, {}, {});
+    column->addWidget(option);
     cards.resize(600, 1400);
     cards.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return zoneCard->isZoneRead() && gateCard->isGateRead(); }, 5000));
-    expectNothingRead(cards, "the set-up tiles and the menu's cards");
+    QToolTip::showText(option->mapToGlobal(QPoint(2, 2)), option->toolTip(), option);
+    expectNothingRead(cards, "the set-up tiles, the menu's cards and a survey option's tooltip");
+    QToolTip::hideText();
 }
 
 } // namespace
