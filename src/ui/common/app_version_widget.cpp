@@ -29,7 +29,6 @@ void setAppVersionText(const QString& text) {
 
 AppVersionWidget::AppVersionWidget(QWidget* parent) : PlainLabel(appVersionText(), parent) {
     setObjectName(QStringLiteral("appVersion"));
-    setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignCenter);
     QFont versionFont = font();
     versionFont.setPixelSize(14);

@@ -45,7 +45,6 @@ BreadcrumbWidget::BreadcrumbWidget(const QStringList& labels, QWidget* parent)
                                        kBreadcrumbChevronSize, QStringLiteral("breadcrumbChevron"), this));
         auto* label = new PlainLabel(text, this);
         label->setObjectName(QStringLiteral("breadcrumbLabel"));
-        label->setTextFormat(Qt::PlainText);
         label->setFont(labelFont);
         label->setPalette(labelColours);
         flow->addWidget(label);

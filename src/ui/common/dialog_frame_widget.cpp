@@ -42,7 +42,6 @@ DialogFrameWidget::DialogFrameWidget(QList<QWidget*> actions, const QString& tit
     _title->setObjectName(QStringLiteral("dialogTitle"));
     _title->setAlignment(Qt::AlignCenter);
     _title->setWordWrap(true);
-    _title->setTextFormat(Qt::PlainText);
     const QColor titleColor = look.titleColor.isValid()    ? look.titleColor
                               : look.tone == Tone::warning ? CustomTheme::white
                                                            : CustomTheme::textDark;
@@ -56,7 +55,6 @@ DialogFrameWidget::DialogFrameWidget(QList<QWidget*> actions, const QString& tit
         subtitle->setObjectName(QStringLiteral("dialogSubtitle"));
         subtitle->setAlignment(Qt::AlignCenter);
         subtitle->setWordWrap(true);
-        subtitle->setTextFormat(Qt::PlainText);
         subtitle->setStyleSheet(QStringLiteral("font-size: 16px; color: %1; background: transparent;")
                                     .arg(CustomTheme::textDark.name()));
         bandLayout->addWidget(subtitle);

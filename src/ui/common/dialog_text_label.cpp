@@ -9,7 +9,6 @@ QLabel* dialogTextLabel(const QString& text, const QString& objectName) {
     auto* label = new PlainLabel(text);
     label->setObjectName(objectName);
     label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
     QFont font = label->font();
     font.setPixelSize(16);
     label->setFont(font);

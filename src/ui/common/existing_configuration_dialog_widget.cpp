@@ -85,7 +85,6 @@ public:
 
 QLabel* existingConfigText(const QString& text, QWidget* parent, bool bold = false, bool italic = false) {
     auto* label = new PlainLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("font-size: %1px; color: %2; background: transparent;%3%4")
                              .arg(kExistingTextSize)

@@ -27,7 +27,6 @@ MainActionButtonWithIconWidget::MainActionButtonWithIconWidget(const QString& la
     _icon->setStyleSheet(QStringLiteral("background: transparent;"));
     _text->setObjectName(QStringLiteral("buttonLabel"));
     _text->setAlignment(Qt::AlignCenter);
-    _text->setTextFormat(Qt::PlainText);
     _text->setAttribute(Qt::WA_TransparentForMouseEvents);
     _text->setStyleSheet(
         QStringLiteral("color: %1; background: transparent;").arg(buttonStyle().text.name()));

@@ -37,7 +37,6 @@ MenuActionButtonWithIconWidget::MenuActionButtonWithIconWidget(const QString& la
     _icon->setStyleSheet(QStringLiteral("background: transparent;"));
     _text->setObjectName(QStringLiteral("buttonLabel"));
     _text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    _text->setTextFormat(Qt::PlainText);
     _text->setAttribute(Qt::WA_TransparentForMouseEvents);
     _text->setStyleSheet(
         QStringLiteral("color: %1; background: transparent;").arg(buttonStyle().text.name()));

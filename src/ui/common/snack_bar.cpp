@@ -41,7 +41,6 @@ SnackBar::SnackBar(QWidget* window, const QString& text, const QColor& backgroun
     _label->setObjectName(QStringLiteral("snackBarText"));
     _label->setAlignment(Qt::AlignCenter);
     _label->setWordWrap(true);
-    _label->setTextFormat(Qt::PlainText);
     _label->setStyleSheet(QStringLiteral("color: white; font-size: 16px; background: transparent;"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 14, 16, 14);

@@ -23,7 +23,6 @@ QWidget* buildTextInputContent(const QString& label) {
     box->setFixedHeight(kTextInputBoxHeight);
     auto* labelLine = new PlainLabel(label, box);
     labelLine->setObjectName(QStringLiteral("textInputLabel"));
-    labelLine->setTextFormat(Qt::PlainText);
     labelLine->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(CustomTheme::hintGrey.name()));
     auto* field = new QLineEdit(box);
     field->setObjectName(QStringLiteral("textInputField"));
@@ -40,7 +39,6 @@ QWidget* buildTextInputContent(const QString& label) {
     hint->setObjectName(QStringLiteral("textInputHint"));
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
-    hint->setTextFormat(Qt::PlainText);
     hint->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(CustomTheme::hintGrey.name()));
 
     auto* layout = new QVBoxLayout(content);

@@ -39,7 +39,6 @@ TextWithBorder::TextWithBorder(const QString& text, qreal fontSize, int fontWeig
     setObjectName(QStringLiteral("textWithBorder"));
     auto* label = new PlainLabel(text, this);
     label->setObjectName(QStringLiteral("textWithBorderText"));
-    label->setTextFormat(Qt::PlainText);
     QFont textFont = label->font();
     textFont.setPixelSize(qRound(fontSize));
     textFont.setWeight(static_cast<QFont::Weight>(fontWeight));

@@ -55,7 +55,6 @@ BarcodeAuditStatusWidget::BarcodeAuditStatusWidget(const BarcodeAudit& stamp, QW
     const auto plain = [this](const QString& text, const QString& name, const QString& style) {
         auto* label = new PlainLabel(text, this);
         label->setObjectName(name);
-        label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
         label->setStyleSheet(style);
         return label;

@@ -45,7 +45,6 @@ constexpr const char* kTestsRule = "==========================TICKETS===========
 QLabel* testsText(const QString& text, const QString& name, bool bold, QWidget* parent) {
     auto* label = new PlainLabel(text, parent);
     label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("font-size: 16px; color: #333333;%1")
                              .arg(bold ? QStringLiteral(" font-weight: 700;") : QString()));

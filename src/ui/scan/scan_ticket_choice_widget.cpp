@@ -36,7 +36,6 @@ ScanTicketChoiceWidget::ScanTicketChoiceWidget(Config config, QWidget* parent)
     const auto label = [&](const QString& name, const QString& style) {
         auto* text = new PlainLabel(this);
         text->setObjectName(name);
-        text->setTextFormat(Qt::PlainText);
         text->setStyleSheet(style);
         text->setAttribute(Qt::WA_TransparentForMouseEvents);
         column->addWidget(text);
@@ -52,12 +51,10 @@ ScanTicketChoiceWidget::ScanTicketChoiceWidget(Config config, QWidget* parent)
     auto* last = new QHBoxLayout;
     _publisher = new PlainLabel(this);
     _publisher->setObjectName(QStringLiteral("choiceCardPublisher"));
-    _publisher->setTextFormat(Qt::PlainText);
     _publisher->setStyleSheet(QStringLiteral("font-size: 13px; color: %1;").arg(dark));
     _publisher->setAttribute(Qt::WA_TransparentForMouseEvents);
     _chip = new PlainLabel(this);
     _chip->setObjectName(QStringLiteral("choiceCardValidityChip"));
-    _chip->setTextFormat(Qt::PlainText);
     _chip->setStyleSheet(QStringLiteral("font-size: 12px; color: white; background: %1; border-radius: 8px; "
                                         "padding: 1px 8px;")
                              .arg(dark));

@@ -29,7 +29,6 @@ ScanTicketResumeWidget::ScanTicketResumeWidget(std::function<void()> onOpenDetai
     _barcode = new PlainLabel(this);
     _barcode->setObjectName(QStringLiteral("scanTicketResumeBarcode"));
     for (QLabel* label : {_name, _barcode}) {
-        label->setTextFormat(Qt::PlainText);
         label->setMinimumWidth(0);
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     }

@@ -24,7 +24,6 @@ TicketDetailWidget::TicketDetailWidget(const QString& title, const QList<QWidget
     auto* head = new QHBoxLayout;
     _title = new PlainLabel(this);
     _title->setObjectName(QStringLiteral("ticketDetailSectionTitle"));
-    _title->setTextFormat(Qt::PlainText);
     _title->setStyleSheet(QStringLiteral("font-weight: bold; color: %1; font-size: %2px;")
                               .arg(CustomTheme::textDark.name())
                               .arg(int(ResponsiveLayout::getResponsiveFontSize(parent ? parent : this, 15))));

@@ -44,7 +44,6 @@ QWidget* detailsSheetRow(QWidget* parent, ResultIcon icon, QRgb color, const QSt
     line->addWidget(glyph, 0, Qt::AlignTop);
     auto* label = new PlainLabel(text, row);
     label->setObjectName(QStringLiteral("ticketDetailRowText"));
-    label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setStyleSheet(
         QStringLiteral("color: %1; font-size: %2px;").arg(QColor::fromRgba(color).name()).arg(int(fontSize)));
@@ -189,7 +188,6 @@ void ScanTicketAllDetailsWidget::_addTextSection(const QString& title, const QSt
     } else {
         auto* label = new PlainLabel(text);
         label->setObjectName(QStringLiteral("ticketDetailText"));
-        label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
         label->setStyleSheet(
             QStringLiteral("color: %1; font-size: %2px;").arg(CustomTheme::textDark.name()).arg(int(size)));

@@ -153,7 +153,6 @@ QWidget* ScanTicketTopDetailWidget::_buildTextContent(const TopDetailLine& line)
         }
         auto* label = new PlainLabel(content);
         label->setObjectName(name);
-        label->setTextFormat(Qt::PlainText);
         label->setStyleSheet(style);
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         if (twoLines) {

@@ -38,7 +38,6 @@ QLabel* counterText(const QString& text, const QString& name, QWidget* parent) {
     auto* label = new PlainLabel(text, parent);
     label->setObjectName(name);
     label->setAlignment(Qt::AlignCenter);
-    label->setTextFormat(Qt::PlainText);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }

@@ -226,7 +226,6 @@ void GaugeWidget::_redraw() {
             heading->setObjectName(QStringLiteral("gaugeTitle"));
             heading->setAlignment(Qt::AlignCenter);
             heading->setWordWrap(true);
-            heading->setTextFormat(Qt::PlainText);
             heading->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: bold;")
                                        .arg(CustomTheme::textDark.name()));
             layout->addWidget(heading);

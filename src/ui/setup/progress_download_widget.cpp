@@ -62,7 +62,6 @@ ProgressDownloadWidget::ProgressDownloadWidget(int current, int total, QString l
     _bar->setObjectName(QStringLiteral("progressDownloadBar"));
     _text = new PlainLabel(this);
     _text->setObjectName(QStringLiteral("progressDownloadText"));
-    _text->setTextFormat(Qt::PlainText);
     _text->setAlignment(Qt::AlignCenter);
     _text->setFixedWidth(kTextWidth);
     layout->addWidget(_bar, 1, Qt::AlignVCenter);

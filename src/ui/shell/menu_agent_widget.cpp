@@ -36,7 +36,6 @@ MenuAgentWidget::MenuAgentWidget(QWidget* parent)
     _icon->setPixmap(svg_icon::pixmap(QStringLiteral("assets/icones/agent.svg"), 28, CustomTheme::textDark,
                                       devicePixelRatioF()));
     _text->setObjectName(QStringLiteral("menuAgentName"));
-    _text->setTextFormat(Qt::PlainText);
     _modify->setObjectName(QStringLiteral("menuAgentModify"));
 
     auto* row = new QHBoxLayout(this);

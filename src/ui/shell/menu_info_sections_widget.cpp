@@ -28,7 +28,6 @@ MenuInfoSectionsWidget::MenuInfoSectionsWidget(const QString& title, QWidget* co
     column->setSpacing(8);
     auto* heading = new PlainLabel(title, this);
     heading->setObjectName(QStringLiteral("menuInfoSectionTitle"));
-    heading->setTextFormat(Qt::PlainText);
     QFont headingFont = heading->font();
     headingFont.setPixelSize(qRound(ResponsiveLayout::getResponsiveFontSize(parent, kInfoSectionTitleSize)));
     headingFont.setBold(true);

@@ -292,7 +292,6 @@ QList<QWidget*> MenuInfosWidget::_getInfoForCurrentTab() {
 QWidget* MenuInfosWidget::infoText(const QString& text) {
     auto* label = new PlainLabel(text);
     label->setObjectName(QStringLiteral("menuInfoSectionText"));
-    label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QFont textFont = label->font();
@@ -346,7 +345,6 @@ QWidget* MenuInfosWidget::getRolesWidget(bool given, const QString& label) {
     icon->setFixedSize(kInfoRoleIconSize, kInfoRoleIconSize);
     auto* text = new PlainLabel(label, row);
     text->setObjectName(QStringLiteral("roleRowLabel"));
-    text->setTextFormat(Qt::PlainText);
     QFont textFont = text->font();
     textFont.setPixelSize(kInfoRoleLabelSize);
     text->setFont(textFont);
