@@ -37,6 +37,11 @@ std::vector<std::string> splitAll(const std::string& text, char separator) {
     }
 }
 
+// What a token request gives when its session ended while it waited: nothing was stored.
+Json sessionEnded() {
+    return Json{{"code", "401"}, {"message", "Session ended"}};
+}
+
 // The answer body as a JSON object with "code" = the status.
 Json withCode(const HttpAnswer& answer) {
     Json map = quorvel::json::parse(answer.body);
@@ -155,6 +160,15 @@ void AccessControlApiClient::removeDefaultHeader(const std::string& name) {
 
 void AccessControlApiClient::forgetToken() {
     removeDefaultHeader(authorizationHeader);
+    ++_session;
+}
+
+bool AccessControlApiClient::stillCurrent(std::uint64_t session, const char* what) const {
+    if (session == _session) {
+        return true;
+    }
+    log::w(std::string(what) + " was answered after its session ended: the answer is dropped");
+    return false;
 }
 
 QCoro::Task<HttpAnswer> AccessControlApiClient::get(std::string path, QueryParameters query) {
@@ -280,10 +294,14 @@ void AccessControlApiClient::takeTokens(const HttpAnswer& answer, const char* wh
 
 QCoro::Task<Json> AccessControlApiClient::connect(std::string login, std::string password) {
     removeDefaultHeader(authorizationHeader);
+    const std::uint64_t session = ++_session;
     Json body;
     body["email"] = std::move(login);
     body["password"] = std::move(password);
     const HttpAnswer answer = co_await post(loginPath, body.dump());
+    if (!stillCurrent(session, "The login")) {
+        co_return sessionEnded();
+    }
     if (answer.status == 200) {
         takeTokens(answer, "The login");
     }
@@ -291,14 +309,21 @@ QCoro::Task<Json> AccessControlApiClient::connect(std::string login, std::string
 }
 
 QCoro::Task<Json> AccessControlApiClient::refreshToken() {
+    const std::uint64_t session = _session;
     std::optional<Token> stored = co_await _deps.tokens->findOne("id");
     if (!stored) {
         co_return Json{{"code", "401"}, {"message", "No Token for refresh"}};
+    }
+    if (!stillCurrent(session, "The token refresh")) {
+        co_return sessionEnded();
     }
     removeDefaultHeader(authorizationHeader);
     Json body;
     body["refresh_token"] = stored->refreshToken;
     const HttpAnswer answer = co_await post(refreshPath, body.dump());
+    if (!stillCurrent(session, "The token refresh")) {
+        co_return sessionEnded();
+    }
     if (answer.status == 200) {
         takeTokens(answer, "The token refresh");
         updateUser(quorvel::json::parse(answer.body));

@@ -12,6 +12,7 @@
 #include <QNetworkAccessManager>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -81,11 +82,16 @@ private:
     void onSslErrors(QNetworkReply* reply, const QList<QSslError>& errors);
     // Reads the token pair of a 200 answer, stores it and sends it from now on.
     void takeTokens(const HttpAnswer& answer, const char* what);
+    // Whether the session that asked for a token answer is still the current one; logs the answer dropped.
+    bool stillCurrent(std::uint64_t session, const char* what) const;
 
     std::string _host;
     Dependencies _deps;
     std::chrono::milliseconds _timeout;
     std::vector<std::pair<std::string, std::string>> _defaultHeaders;
+    // Renewed by each login and by forgetToken (a log-out, a change of server): a token answer that comes
+    // back to another session than the one that asked must not bring the old session back.
+    std::uint64_t _session = 0;
     TlsTrust _tls;
     QNetworkAccessManager _manager;
 };

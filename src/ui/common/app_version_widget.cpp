@@ -1,4 +1,5 @@
 #include "ui/common/app_version_widget.h"
+#include "ui/common/plain_label.h"
 
 #include <QPainter>
 
@@ -26,9 +27,8 @@ void setAppVersionText(const QString& text) {
     versionTextStorage() = text;
 }
 
-AppVersionWidget::AppVersionWidget(QWidget* parent) : QLabel(appVersionText(), parent) {
+AppVersionWidget::AppVersionWidget(QWidget* parent) : PlainLabel(appVersionText(), parent) {
     setObjectName(QStringLiteral("appVersion"));
-    setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignCenter);
     QFont versionFont = font();
     versionFont.setPixelSize(14);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/plain_label.h"
+
 #include <QLabel>
 #include <QString>
 
@@ -10,7 +12,7 @@ QString appVersionText();
 void setAppVersionText(const QString& text);
 
 // The program's version, white, inside a white outline with rounded ends (desktop top bar, on a dark bar).
-class AppVersionWidget : public QLabel {
+class AppVersionWidget : public PlainLabel {
     Q_OBJECT
 public:
     explicit AppVersionWidget(QWidget* parent = nullptr);

@@ -1,6 +1,7 @@
 #include "ui/common/breadcrumb_widget.h"
 
 #include "ui/common/flow_layout.h"
+#include "ui/common/plain_label.h"
 #include "ui/common/responsive_layout.h"
 #include "ui/common/svg_icon.h"
 #include "ui/theme/custom_theme.h"
@@ -18,7 +19,7 @@ constexpr int kBreadcrumbFontSize = 16;
 
 QLabel* breadcrumbIcon(const QString& asset, qreal baseSize, const QString& name, QWidget* parent) {
     const int size = qRound(ResponsiveLayout::getResponsiveFontSize(parent, baseSize));
-    auto* icon = new QLabel(parent);
+    auto* icon = new PlainLabel(parent);
     icon->setObjectName(name);
     icon->setPixmap(svg_icon::pixmap(asset, size, CustomTheme::hintGrey, parent->devicePixelRatioF()));
     icon->setFixedSize(size, size);
@@ -42,9 +43,8 @@ BreadcrumbWidget::BreadcrumbWidget(const QStringList& labels, QWidget* parent)
     for (const QString& text : labels) {
         flow->addWidget(breadcrumbIcon(QStringLiteral("assets/icones/chevron_right.svg"),
                                        kBreadcrumbChevronSize, QStringLiteral("breadcrumbChevron"), this));
-        auto* label = new QLabel(text, this);
+        auto* label = new PlainLabel(text, this);
         label->setObjectName(QStringLiteral("breadcrumbLabel"));
-        label->setTextFormat(Qt::PlainText);
         label->setFont(labelFont);
         label->setPalette(labelColours);
         flow->addWidget(label);

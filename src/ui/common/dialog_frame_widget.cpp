@@ -1,5 +1,6 @@
 #include "ui/common/dialog_frame_widget.h"
 
+#include "ui/common/plain_label.h"
 #include "ui/theme/custom_theme.h"
 
 #include <QEvent>
@@ -30,7 +31,7 @@ DialogFrameWidget::DialogFrameWidget(QList<QWidget*> actions, const QString& tit
 
 DialogFrameWidget::DialogFrameWidget(QList<QWidget*> actions, const QString& title, QWidget* content,
                                      const Look& look, QWidget* parent)
-    : QWidget(parent), _tone(look.tone), _look(look), _band(new QWidget(this)), _title(new QLabel(title)),
+    : QWidget(parent), _tone(look.tone), _look(look), _band(new QWidget(this)), _title(new PlainLabel(title)),
       _content(content) {
     setObjectName(QStringLiteral("dialogFrame"));
 
@@ -41,7 +42,6 @@ DialogFrameWidget::DialogFrameWidget(QList<QWidget*> actions, const QString& tit
     _title->setObjectName(QStringLiteral("dialogTitle"));
     _title->setAlignment(Qt::AlignCenter);
     _title->setWordWrap(true);
-    _title->setTextFormat(Qt::PlainText);
     const QColor titleColor = look.titleColor.isValid()    ? look.titleColor
                               : look.tone == Tone::warning ? CustomTheme::white
                                                            : CustomTheme::textDark;
@@ -51,11 +51,10 @@ DialogFrameWidget::DialogFrameWidget(QList<QWidget*> actions, const QString& tit
     bandLayout->addWidget(_title);
     _title->setVisible(!(look.hideEmptyTitle && title.isEmpty()));
     if (!look.subtitle.isEmpty()) {
-        auto* subtitle = new QLabel(look.subtitle, _band);
+        auto* subtitle = new PlainLabel(look.subtitle, _band);
         subtitle->setObjectName(QStringLiteral("dialogSubtitle"));
         subtitle->setAlignment(Qt::AlignCenter);
         subtitle->setWordWrap(true);
-        subtitle->setTextFormat(Qt::PlainText);
         subtitle->setStyleSheet(QStringLiteral("font-size: 16px; color: %1; background: transparent;")
                                     .arg(CustomTheme::textDark.name()));
         bandLayout->addWidget(subtitle);

@@ -1,6 +1,7 @@
 #include "ui/common/existing_configuration_dialog_widget.h"
 
 #include "ui/common/gauge_slot_widget.h"
+#include "ui/common/plain_label.h"
 #include "ui/common/responsive_layout.h"
 #include "ui/common/secondary_action_button_widget.h"
 #include "ui/common/warning_action_button_widget.h"
@@ -83,8 +84,7 @@ public:
 };
 
 QLabel* existingConfigText(const QString& text, QWidget* parent, bool bold = false, bool italic = false) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    auto* label = new PlainLabel(text, parent);
     label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("font-size: %1px; color: %2; background: transparent;%3%4")
                              .arg(kExistingTextSize)

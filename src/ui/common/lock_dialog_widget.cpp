@@ -4,6 +4,7 @@
 #include "core/config/deployment_config.h"
 #include "core/platform/log.h"
 #include "core/platform/service_locator.h"
+#include "ui/common/plain_label.h"
 #include "ui/common/snack_bar.h"
 #include "ui/common/svg_icon.h"
 #include "ui/theme/custom_theme.h"
@@ -30,7 +31,7 @@ constexpr std::chrono::seconds kLockRefusalDuration{4};
 QWidget* buildLockContent(const QString& fieldLabel, const QString& fieldName, Qt::InputMethodHints keypad) {
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("passwordContent"));
-    auto* label = new QLabel(fieldLabel, content);
+    auto* label = new PlainLabel(fieldLabel, content);
     label->setObjectName(QStringLiteral("passwordLabel"));
     label->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(CustomTheme::hintGrey.name()));
 

@@ -1,5 +1,6 @@
 #include "ui/common/main_action_button_with_icon_widget.h"
 
+#include "ui/common/plain_label.h"
 #include "ui/common/svg_icon.h"
 
 #include <QLabel>
@@ -14,7 +15,7 @@ MainActionButtonWithIconWidget::MainActionButtonWithIconWidget(const QString& la
     : StyledActionButton(label, std::move(action), enabled, takesFocus,
                          enabled ? CustomTheme::outlinedButton() : CustomTheme::outlinedButtonInactive(),
                          parent),
-      _iconAsset(iconAsset), _icon(new QLabel(this)), _text(new QLabel(label, this)) {
+      _iconAsset(iconAsset), _icon(new PlainLabel(this)), _text(new PlainLabel(label, this)) {
     setObjectName(QStringLiteral("mainActionButtonWithIcon"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     // The button paints only its frame; the two cells show the icon and the label.
@@ -26,7 +27,6 @@ MainActionButtonWithIconWidget::MainActionButtonWithIconWidget(const QString& la
     _icon->setStyleSheet(QStringLiteral("background: transparent;"));
     _text->setObjectName(QStringLiteral("buttonLabel"));
     _text->setAlignment(Qt::AlignCenter);
-    _text->setTextFormat(Qt::PlainText);
     _text->setAttribute(Qt::WA_TransparentForMouseEvents);
     _text->setStyleSheet(
         QStringLiteral("color: %1; background: transparent;").arg(buttonStyle().text.name()));

@@ -1,5 +1,6 @@
 #include "ui/common/menu_action_button_with_icon_widget.h"
 
+#include "ui/common/plain_label.h"
 #include "ui/common/svg_icon.h"
 
 #include <QLabel>
@@ -24,7 +25,7 @@ MenuActionButtonWithIconWidget::MenuActionButtonWithIconWidget(const QString& la
                                                                std::function<void()> action, bool enabled,
                                                                bool takesFocus, QWidget* parent)
     : StyledActionButton(label, std::move(action), enabled, takesFocus, menuButtonStyle(), parent),
-      _icon(new QLabel(this)), _text(new QLabel(label, this)) {
+      _icon(new PlainLabel(this)), _text(new PlainLabel(label, this)) {
     setObjectName(QStringLiteral("menuActionButtonWithIcon"));
     setMinimumSize(kMenuButtonSize);
     setFixedSize(kMenuButtonSize);
@@ -36,7 +37,6 @@ MenuActionButtonWithIconWidget::MenuActionButtonWithIconWidget(const QString& la
     _icon->setStyleSheet(QStringLiteral("background: transparent;"));
     _text->setObjectName(QStringLiteral("buttonLabel"));
     _text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    _text->setTextFormat(Qt::PlainText);
     _text->setAttribute(Qt::WA_TransparentForMouseEvents);
     _text->setStyleSheet(
         QStringLiteral("color: %1; background: transparent;").arg(buttonStyle().text.name()));

@@ -2,6 +2,7 @@
 
 #include "core/platform/service_locator.h"
 #include "core/platform/timer_source.h"
+#include "ui/common/plain_label.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -35,12 +36,11 @@ SnackBar* SnackBar::showOn(QWidget* window, const QString& text, const QColor& b
 }
 
 SnackBar::SnackBar(QWidget* window, const QString& text, const QColor& background)
-    : QWidget(window), _label(new QLabel(text, this)), _background(background) {
+    : QWidget(window), _label(new PlainLabel(text, this)), _background(background) {
     setObjectName(QStringLiteral("snackBar"));
     _label->setObjectName(QStringLiteral("snackBarText"));
     _label->setAlignment(Qt::AlignCenter);
     _label->setWordWrap(true);
-    _label->setTextFormat(Qt::PlainText);
     _label->setStyleSheet(QStringLiteral("color: white; font-size: 16px; background: transparent;"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 14, 16, 14);

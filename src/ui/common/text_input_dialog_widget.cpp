@@ -1,5 +1,6 @@
 #include "ui/common/text_input_dialog_widget.h"
 
+#include "ui/common/plain_label.h"
 #include "ui/theme/custom_theme.h"
 
 #include <QLabel>
@@ -20,9 +21,8 @@ QWidget* buildTextInputContent(const QString& label) {
     auto* box = new QWidget(content);
     box->setObjectName(QStringLiteral("textInputBox"));
     box->setFixedHeight(kTextInputBoxHeight);
-    auto* labelLine = new QLabel(label, box);
+    auto* labelLine = new PlainLabel(label, box);
     labelLine->setObjectName(QStringLiteral("textInputLabel"));
-    labelLine->setTextFormat(Qt::PlainText);
     labelLine->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(CustomTheme::hintGrey.name()));
     auto* field = new QLineEdit(box);
     field->setObjectName(QStringLiteral("textInputField"));
@@ -35,11 +35,10 @@ QWidget* buildTextInputContent(const QString& label) {
     boxLayout->addWidget(field);
     boxLayout->addStretch(1);
 
-    auto* hint = new QLabel(content);
+    auto* hint = new PlainLabel(content);
     hint->setObjectName(QStringLiteral("textInputHint"));
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
-    hint->setTextFormat(Qt::PlainText);
     hint->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(CustomTheme::hintGrey.name()));
 
     auto* layout = new QVBoxLayout(content);

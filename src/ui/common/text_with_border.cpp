@@ -1,4 +1,5 @@
 #include "ui/common/text_with_border.h"
+#include "ui/common/plain_label.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -36,9 +37,8 @@ TextWithBorder::TextWithBorder(const QString& text, qreal fontSize, int fontWeig
                                BorderSide side, QWidget* parent)
     : QWidget(parent), _side(side) {
     setObjectName(QStringLiteral("textWithBorder"));
-    auto* label = new QLabel(text, this);
+    auto* label = new PlainLabel(text, this);
     label->setObjectName(QStringLiteral("textWithBorderText"));
-    label->setTextFormat(Qt::PlainText);
     QFont textFont = label->font();
     textFont.setPixelSize(qRound(fontSize));
     textFont.setWeight(static_cast<QFont::Weight>(fontWeight));

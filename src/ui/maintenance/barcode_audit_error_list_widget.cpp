@@ -5,6 +5,7 @@
 #include "core/platform/log.h"
 #include "core/platform/service_locator.h"
 #include "ui/common/main_action_button_with_icon_widget.h"
+#include "ui/common/plain_label.h"
 #include "ui/common/svg_icon.h"
 #include "ui/l10n/localization.h"
 #include "ui/maintenance/barcode_audit_status_widget.h"
@@ -67,7 +68,7 @@ BarcodeAuditErrorListWidget::BarcodeAuditErrorListWidget(QWidget* parent)
     progressLayout->addWidget(
         new CircularProgressIndicator(CustomTheme::teal, CustomTheme::border, 4, progress), 0,
         Qt::AlignHCenter | Qt::AlignTop);
-    auto* empty = new QLabel(s.noResult(), _body);
+    auto* empty = new PlainLabel(s.noResult(), _body);
     empty->setObjectName(QStringLiteral("stampsEmpty"));
     empty->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     empty->setStyleSheet(QStringLiteral("font-size: 18px; color: #333333; padding-top: 24px;"));

@@ -1,6 +1,7 @@
 #include "ui/maintenance/barcode_audit_status_widget.h"
 
 #include "core/domain/enum/barcode_audit_type.h"
+#include "ui/common/plain_label.h"
 #include "ui/l10n/date_format.h"
 #include "ui/l10n/localization.h"
 #include "ui/theme/custom_theme.h"
@@ -52,9 +53,8 @@ BarcodeAuditStatusWidget::BarcodeAuditStatusWidget(const BarcodeAudit& stamp, QW
     column->setSpacing(4);
     // Outside texts: plain text only, never read as markup.
     const auto plain = [this](const QString& text, const QString& name, const QString& style) {
-        auto* label = new QLabel(text, this);
+        auto* label = new PlainLabel(text, this);
         label->setObjectName(name);
-        label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
         label->setStyleSheet(style);
         return label;

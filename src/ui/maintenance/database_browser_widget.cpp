@@ -2,6 +2,7 @@
 
 #include "core/application/persistence/database_browser_interface.h"
 #include "core/platform/log.h"
+#include "ui/common/plain_label.h"
 #include "ui/maintenance/database_table_model.h"
 
 #include <QHBoxLayout>
@@ -18,7 +19,7 @@ DatabaseBrowserWidget::DatabaseBrowserWidget(std::shared_ptr<DatabaseBrowserInte
                                              QWidget* parent)
     : QWidget(parent), _database(std::move(database)), _tables(new QListWidget(this)),
       _rows(new QTableView(this)), _model(new DatabaseTableModel(this)), _previous(new QPushButton(this)),
-      _position(new QLabel(this)), _next(new QPushButton(this)) {
+      _position(new PlainLabel(this)), _next(new QPushButton(this)) {
     setObjectName(QStringLiteral("databaseBrowser"));
     _tables->setObjectName(QStringLiteral("dbTables"));
     _tables->setMaximumWidth(220);

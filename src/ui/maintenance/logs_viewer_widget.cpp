@@ -6,6 +6,7 @@
 #include "ui/common/dialog_text_label.h"
 #include "ui/common/info_dialog_widget.h"
 #include "ui/common/main_action_button_widget.h"
+#include "ui/common/plain_label.h"
 #include "ui/common/snack_bar.h"
 #include "ui/common/svg_icon.h"
 #include "ui/l10n/localization.h"
@@ -109,7 +110,7 @@ LogsViewerWidget::LogsViewerWidget(QWidget* parent)
     loadingLayout->addWidget(
         new CircularProgressIndicator(CustomTheme::teal, CustomTheme::border, 4, loading), 0,
         Qt::AlignCenter);
-    auto* empty = new QLabel(S::of(this).logsNoLogs(), _body);
+    auto* empty = new PlainLabel(S::of(this).logsNoLogs(), _body);
     empty->setObjectName(QStringLiteral("logsEmpty"));
     empty->setAlignment(Qt::AlignCenter);
     empty->setStyleSheet(QStringLiteral("color: #9E9E9E; font-size: 16px;"));
@@ -164,7 +165,7 @@ QWidget* LogsViewerWidget::buildHeader() {
         if (navigator && !navigator->pop())
             navigator->replaceWith(QStringLiteral("/advanced_settings"));
     });
-    auto* title = new QLabel(s.logsViewerTitle(), header);
+    auto* title = new PlainLabel(s.logsViewerTitle(), header);
     title->setObjectName(QStringLiteral("logsTitle"));
     title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700;"));
     auto* refresh = logsHeaderButton(QStringLiteral("logsRefreshButton"), s.logsRefresh(), header);
@@ -179,10 +180,10 @@ QWidget* LogsViewerWidget::buildHeader() {
 
     auto* counters = new QHBoxLayout;
     counters->setContentsMargins(8, 0, 0, 0);
-    _counters = new QLabel(header);
+    _counters = new PlainLabel(header);
     _counters->setObjectName(QStringLiteral("logsCounters"));
     _counters->setStyleSheet(QStringLiteral("font-size: 14px;"));
-    _pageBadge = new QLabel(header);
+    _pageBadge = new PlainLabel(header);
     _pageBadge->setObjectName(QStringLiteral("logsPageBadge"));
     _pageBadge->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: 700; border: 1px solid white;"
                                              " border-radius: 10px; padding: 2px 10px;"));
@@ -229,7 +230,7 @@ QWidget* LogsViewerWidget::buildPager() {
                              QStringLiteral("First page"), _pager);
     _previous = logsPagerButton(QStringLiteral("logsPreviousPage"), QStringLiteral("‹"),
                                 QStringLiteral("Previous page"), _pager);
-    _pagerLabel = new QLabel(_pager);
+    _pagerLabel = new PlainLabel(_pager);
     _pagerLabel->setObjectName(QStringLiteral("logsPagerLabel"));
     _pagerLabel->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 700; color: #333333;"));
     _next = logsPagerButton(QStringLiteral("logsNextPage"), QStringLiteral("›"), QStringLiteral("Next page"),
@@ -391,9 +392,9 @@ void LogsViewerWidget::showExported(const QString& path, int count) {
     Navigator* navigator = Navigator::of(this);
     if (!navigator)
         return;
-    auto* text = new QLabel(QStringLiteral("File saved to:\n\n") + path +
-                            QStringLiteral("\n\n(Path copied to clipboard)\n\n") + QString::number(count) +
-                            QStringLiteral(" log entries exported"));
+    auto* text = new PlainLabel(QStringLiteral("File saved to:\n\n") + path +
+                                QStringLiteral("\n\n(Path copied to clipboard)\n\n") +
+                                QString::number(count) + QStringLiteral(" log entries exported"));
     text->setObjectName(QStringLiteral("logsExportedText"));
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

@@ -1,6 +1,7 @@
 #include "ui/maintenance/maintenance_heading.h"
 
 #include "ui/common/breadcrumb_widget.h"
+#include "ui/common/plain_label.h"
 #include "ui/common/responsive_layout.h"
 #include "ui/theme/custom_theme.h"
 
@@ -10,7 +11,7 @@ namespace quorvel {
 
 QWidget* maintenanceHeading(const QString& title, QWidget* parent) {
     const auto titleLabel = [title](QWidget* at) -> QWidget* {
-        auto* label = new QLabel(title, at);
+        auto* label = new PlainLabel(title, at);
         label->setObjectName(QStringLiteral("pageTitle"));
         label->setAlignment(Qt::AlignCenter);
         label->setStyleSheet(QStringLiteral("font-size: 24px; font-weight: 700; color: %1;")

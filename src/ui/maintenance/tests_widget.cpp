@@ -14,6 +14,7 @@
 #include "core/platform/service_locator.h"
 #include "ui/common/info_dialog_widget.h"
 #include "ui/common/main_action_button_widget.h"
+#include "ui/common/plain_label.h"
 #include "ui/config/settings_manager.h"
 #include "ui/l10n/localization.h"
 #include "ui/maintenance/database_browser_widget.h"
@@ -42,9 +43,8 @@ constexpr std::int64_t kTestStampSource = 10;
 constexpr const char* kTestsRule = "==========================TICKETS==========================";
 
 QLabel* testsText(const QString& text, const QString& name, bool bold, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new PlainLabel(text, parent);
     label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("font-size: 16px; color: #333333;%1")
                              .arg(bold ? QStringLiteral(" font-weight: 700;") : QString()));

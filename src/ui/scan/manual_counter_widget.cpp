@@ -1,5 +1,6 @@
 #include "ui/scan/manual_counter_widget.h"
 
+#include "ui/common/plain_label.h"
 #include "ui/l10n/s.h"
 #include "ui/theme/custom_theme.h"
 #include <QPushButton>
@@ -14,9 +15,9 @@ ManualCounterWidget::ManualCounterWidget(std::int64_t value, std::function<void(
     setObjectName(QStringLiteral("manualCounter"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    auto* people = new QLabel(QStringLiteral("\u263A"), this);
+    auto* people = new PlainLabel(QStringLiteral("\u263A"), this);
     people->setStyleSheet(QStringLiteral("color: %1; font-size: 20px;").arg(CustomTheme::teal.name()));
-    _value = new QLabel(this);
+    _value = new PlainLabel(this);
     _value->setObjectName(QStringLiteral("manualCounterValue"));
     _value->setFixedWidth(90);
     _value->setAlignment(Qt::AlignCenter);

@@ -3,6 +3,7 @@
 #include "ui/common/bottom_sheet.h"
 #include "ui/common/common_search_filter_widget.h"
 #include "ui/common/main_action_button_widget.h"
+#include "ui/common/plain_label.h"
 #include "ui/common/svg_icon.h"
 #include "ui/l10n/s.h"
 #include "ui/scan/manual_search_dialog.h"
@@ -82,7 +83,7 @@ SearchTicketWidget::SearchTicketWidget(Config config, ManualSearchController::Se
     auto* column = new QVBoxLayout(_resultPage);
     column->setContentsMargins(8, 8, 8, 8);
     column->setSpacing(8);
-    _instruction = new QLabel(_resultPage);
+    _instruction = new PlainLabel(_resultPage);
     _instruction->setObjectName(QStringLiteral("searchInstruction"));
     _instruction->setWordWrap(true);
     _instruction->setStyleSheet(QStringLiteral("font-size: 14px; color: #555555;"));
@@ -116,7 +117,7 @@ SearchTicketWidget::SearchTicketWidget(Config config, ManualSearchController::Se
     filters->addWidget(_stateButton, 1);
     filters->addWidget(optionButton, 1);
     column->addLayout(filters);
-    _tooManyResults = new QLabel(s.searchInstructionTooManyResult(), _resultPage);
+    _tooManyResults = new PlainLabel(s.searchInstructionTooManyResult(), _resultPage);
     _tooManyResults->setObjectName(QStringLiteral("searchTooManyResults"));
     _tooManyResults->setWordWrap(true);
     _tooManyResults->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 14px; color: #333333;"));
@@ -125,7 +126,7 @@ SearchTicketWidget::SearchTicketWidget(Config config, ManualSearchController::Se
     _list = new TicketSearchListView(
         _model, [this](const Ticket& ticket) { return _makeCard(ticket); }, _resultPage);
     column->addWidget(_list, 1);
-    _noResult = new QLabel(s.noResult(), _resultPage);
+    _noResult = new PlainLabel(s.noResult(), _resultPage);
     _noResult->setObjectName(QStringLiteral("searchNoResult"));
     _noResult->setAlignment(Qt::AlignCenter);
     _noResult->setStyleSheet(QStringLiteral("font-size: 16px; color: #555555; padding: 16px 0 8px 0;"));

@@ -5,6 +5,7 @@
 #include "core/domain/enum/ticket_status.h"
 #include "core/platform/clock.h"
 #include "core/platform/service_locator.h"
+#include "ui/common/plain_label.h"
 #include "ui/common/responsive_layout.h"
 #include "ui/common/style_sheet.h"
 #include "ui/config/settings_manager.h"
@@ -34,11 +35,11 @@ ScanStatusWidget::ScanStatusWidget(std::shared_ptr<ScanTicketManager> scanTicket
     row->addWidget(_icon, 0, Qt::AlignVCenter);
     auto* column = new QVBoxLayout;
     column->setSpacing(0);
-    _title = new QLabel(this);
+    _title = new PlainLabel(this);
     _title->setObjectName(QStringLiteral("scanResultStatus"));
     _title->setAlignment(Qt::AlignCenter);
     _title->setWordWrap(true);
-    _detail = new QLabel(this);
+    _detail = new PlainLabel(this);
     _detail->setObjectName(QStringLiteral("scanResultDetail"));
     _detail->setAlignment(Qt::AlignCenter);
     _detail->setWordWrap(true);

@@ -3,6 +3,7 @@
 #include "core/application/service/scan_ticket_manager.h"
 #include "core/platform/log.h"
 #include "core/platform/service_locator.h"
+#include "ui/common/plain_label.h"
 #include "ui/config/settings_manager.h"
 #include "ui/scan/ticket_card_rules.h"
 #include "ui/theme/custom_theme.h"
@@ -33,9 +34,8 @@ ScanTicketChoiceWidget::ScanTicketChoiceWidget(Config config, QWidget* parent)
     column->setSpacing(2);
     const QString dark = CustomTheme::textDark.name();
     const auto label = [&](const QString& name, const QString& style) {
-        auto* text = new QLabel(this);
+        auto* text = new PlainLabel(this);
         text->setObjectName(name);
-        text->setTextFormat(Qt::PlainText);
         text->setStyleSheet(style);
         text->setAttribute(Qt::WA_TransparentForMouseEvents);
         column->addWidget(text);
@@ -49,14 +49,12 @@ ScanTicketChoiceWidget::ScanTicketChoiceWidget(Config config, QWidget* parent)
     _event =
         label(QStringLiteral("choiceCardEvent"), QStringLiteral("font-size: 13px; color: %1;").arg(dark));
     auto* last = new QHBoxLayout;
-    _publisher = new QLabel(this);
+    _publisher = new PlainLabel(this);
     _publisher->setObjectName(QStringLiteral("choiceCardPublisher"));
-    _publisher->setTextFormat(Qt::PlainText);
     _publisher->setStyleSheet(QStringLiteral("font-size: 13px; color: %1;").arg(dark));
     _publisher->setAttribute(Qt::WA_TransparentForMouseEvents);
-    _chip = new QLabel(this);
+    _chip = new PlainLabel(this);
     _chip->setObjectName(QStringLiteral("choiceCardValidityChip"));
-    _chip->setTextFormat(Qt::PlainText);
     _chip->setStyleSheet(QStringLiteral("font-size: 12px; color: white; background: %1; border-radius: 8px; "
                                         "padding: 1px 8px;")
                              .arg(dark));

@@ -1,6 +1,7 @@
 #include "ui/scan/scan_ticket_resume_widget.h"
 
 #include "core/domain/enum/ticket_status.h"
+#include "ui/common/plain_label.h"
 #include "ui/common/responsive_layout.h"
 #include "ui/common/style_sheet.h"
 #include "ui/common/svg_icon.h"
@@ -23,12 +24,11 @@ ScanTicketResumeWidget::ScanTicketResumeWidget(std::function<void()> onOpenDetai
     row->setContentsMargins(15, 5, 15, 5);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    _name = new QLabel(this);
+    _name = new PlainLabel(this);
     _name->setObjectName(QStringLiteral("scanTicketResumeName"));
-    _barcode = new QLabel(this);
+    _barcode = new PlainLabel(this);
     _barcode->setObjectName(QStringLiteral("scanTicketResumeBarcode"));
     for (QLabel* label : {_name, _barcode}) {
-        label->setTextFormat(Qt::PlainText);
         label->setMinimumWidth(0);
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     }

@@ -1,5 +1,6 @@
 #include "ui/scan/survey_log_widget.h"
 
+#include "ui/common/plain_label.h"
 #include "ui/common/responsive_layout.h"
 #include "ui/l10n/date_format.h"
 #include "ui/l10n/localization.h"
@@ -27,7 +28,7 @@ QColor surveyLogFaded(QColor colour, qreal opacity) {
 
 QLabel* surveyLogLabel(const QString& text, qreal pixelSize, int weight, const QColor& colour,
                        QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new PlainLabel(text, parent);
     QFont font = label->font();
     font.setPixelSize(std::max(1, qRound(pixelSize)));
     font.setWeight(static_cast<QFont::Weight>(weight));
@@ -112,7 +113,7 @@ QWidget* SurveyLogWidget::_blockingMessage(qreal scale) {
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(12, 10, 12, 10);
     auto warningSign = [box] {
-        auto* sign = new QLabel(QStringLiteral("\u26A0"), box);
+        auto* sign = new PlainLabel(QStringLiteral("\u26A0"), box);
         sign->setStyleSheet(QStringLiteral("border: none; background: transparent; color: #FF9800; "
                                            "font-size: 22px;"));
         return sign;
@@ -140,7 +141,7 @@ QWidget* SurveyLogWidget::_entryRow(const SurveyLogEntry& entry, qreal scale) {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     // The dot beside a line: orange for a blocking entry, green otherwise.
-    auto* dot = new QLabel(line);
+    auto* dot = new PlainLabel(line);
     dot->setFixedSize(6, 6);
     dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;")
                            .arg((entry.isBlocking ? CustomTheme::orange : surveyLogGreen).name()));

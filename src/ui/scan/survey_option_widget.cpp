@@ -1,5 +1,6 @@
 #include "ui/scan/survey_option_widget.h"
 
+#include "ui/common/plain_label.h"
 #include "ui/theme/custom_theme.h"
 
 #include <QPainter>
@@ -44,7 +45,7 @@ SurveyOptionWidget::SurveyOptionWidget(SurveyOption option,
     _labelFont.setWeight(static_cast<QFont::Weight>(weightOf(config.fontWeight)));
     const std::string label = _option.value.value_or("");
     setText(QString::fromStdString(label.empty() ? _option.id : label));
-    setToolTip(text());
+    setToolTip(plainToolTip(text()));
 
     connect(this, &QAbstractButton::pressed, this, [onPress = std::move(onPress)] {
         if (onPress) {

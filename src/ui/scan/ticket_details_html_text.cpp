@@ -1,5 +1,6 @@
 #include "ui/scan/ticket_details_html_text.h"
 
+#include "ui/scan/ticket_details_proof_html.h"
 #include "ui/scan/ticket_details_safe_html_document.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -31,7 +32,15 @@ void HtmlTextWidget::setHtml(const QString& html, const Style& style) {
     font.setPixelSize(std::max(1, int(std::lround(style.pixelSize))));
     font.setBold(style.bold);
     _document->setDefaultFont(font);
-    _document->setHtml(html);
+    // Beyond what a proof needs, the text is shown as text: its layout then costs in proportion to its
+    // length.
+    const auto reduced = ProofHtml::reduced(html);
+    _plain = !reduced;
+    if (reduced) {
+        _document->setHtml(*reduced);
+    } else {
+        _document->setPlainText(ProofHtml::plainText(html));
+    }
     _document->setTextWidth(width() > 0 ? width() : 300);
     updateGeometry();
     update();

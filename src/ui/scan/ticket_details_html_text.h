@@ -7,8 +7,8 @@ namespace quorvel {
 
 class SafeHtmlDocument;
 
-// Simple HTML from the server, drawn and nothing more: no resource is loaded, no link reacts, no text is
-// selectable. Its height follows its width.
+// Simple HTML from the server, drawn and nothing more: reduced to the few tags a proof needs (ProofHtml), no
+// resource is loaded, no link reacts, no text is selectable. Its height follows its width.
 class HtmlTextWidget : public QWidget {
     Q_OBJECT
 public:
@@ -23,6 +23,8 @@ public:
 
     void setHtml(const QString& html, const Style& style);
     QString plainText() const;
+    // Whether the text was beyond what the HTML of a proof may be, and is shown as plain text.
+    bool showsPlainText() const { return _plain; }
     SafeHtmlDocument* document() const { return _document; }
 
     bool hasHeightForWidth() const override { return true; }
@@ -36,6 +38,7 @@ protected:
 
 private:
     SafeHtmlDocument* _document;
+    bool _plain = false;
 };
 
 } // namespace quorvel

@@ -1,5 +1,6 @@
 #include "ui/scan/ticket_details_section_widget.h"
 
+#include "ui/common/plain_label.h"
 #include "ui/common/responsive_layout.h"
 #include "ui/theme/custom_theme.h"
 
@@ -21,9 +22,8 @@ TicketDetailWidget::TicketDetailWidget(const QString& title, const QList<QWidget
     column->setContentsMargins(12, 8, 12, 8);
     column->setSpacing(0);
     auto* head = new QHBoxLayout;
-    _title = new QLabel(this);
+    _title = new PlainLabel(this);
     _title->setObjectName(QStringLiteral("ticketDetailSectionTitle"));
-    _title->setTextFormat(Qt::PlainText);
     _title->setStyleSheet(QStringLiteral("font-weight: bold; color: %1; font-size: %2px;")
                               .arg(CustomTheme::textDark.name())
                               .arg(int(ResponsiveLayout::getResponsiveFontSize(parent ? parent : this, 15))));

@@ -5,6 +5,7 @@
 #include "core/platform/log.h"
 #include "core/platform/service_locator.h"
 #include "ui/common/menu_action_button_with_icon_widget.h"
+#include "ui/common/plain_label.h"
 #include "ui/common/responsive_layout.h"
 #include "ui/l10n/s.h"
 #include "ui/scan/scan_ticket_choice_widget.h"
@@ -36,14 +37,13 @@ QWidget* detailsSheetRow(QWidget* parent, ResultIcon icon, QRgb color, const QSt
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(5);
-    auto* glyph = new QLabel(row);
+    auto* glyph = new PlainLabel(row);
     glyph->setPixmap(
         ResultIconWidget::pixmap(icon, iconSize, QColor::fromRgba(color), row->devicePixelRatioF()));
     glyph->setFixedSize(iconSize, iconSize);
     line->addWidget(glyph, 0, Qt::AlignTop);
-    auto* label = new QLabel(text, row);
+    auto* label = new PlainLabel(text, row);
     label->setObjectName(QStringLiteral("ticketDetailRowText"));
-    label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setStyleSheet(
         QStringLiteral("color: %1; font-size: %2px;").arg(QColor::fromRgba(color).name()).arg(int(fontSize)));
@@ -79,7 +79,7 @@ ScanTicketAllDetailsWidget::ScanTicketAllDetailsWidget(Config config, QWidget* p
         grab->setStyleSheet(QStringLiteral("background: #D8D8D8;"));
         headerColumn->addWidget(grab, 0, Qt::AlignHCenter);
     }
-    auto* title = new QLabel(s.scanTicketInfos(), header);
+    auto* title = new PlainLabel(s.scanTicketInfos(), header);
     title->setObjectName(QStringLiteral("ticketDetailsTitle"));
     title->setAlignment(Qt::AlignCenter);
     title->setStyleSheet(
@@ -186,9 +186,8 @@ void ScanTicketAllDetailsWidget::_addTextSection(const QString& title, const QSt
         rendered->setHtml(text, {CustomTheme::textDark, size, 1.4, false});
         content = rendered;
     } else {
-        auto* label = new QLabel(text);
+        auto* label = new PlainLabel(text);
         label->setObjectName(QStringLiteral("ticketDetailText"));
-        label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
         label->setStyleSheet(
             QStringLiteral("color: %1; font-size: %2px;").arg(CustomTheme::textDark.name()).arg(int(size)));

@@ -1,5 +1,6 @@
 #include "ui/scan/ticket_result_panel_instructions.h"
 
+#include "ui/common/plain_label.h"
 #include "ui/common/responsive_layout.h"
 #include "ui/common/svg_icon.h"
 #include "ui/l10n/s.h"
@@ -16,9 +17,9 @@ ScanInstructionsWidget::ScanInstructionsWidget(QWidget* parent) : QWidget(parent
     setObjectName(QStringLiteral("scanInstructions"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 0, 10, 10);
-    _picture = new QLabel(this);
+    _picture = new PlainLabel(this);
     _picture->setAlignment(Qt::AlignCenter);
-    _text = new QLabel(this);
+    _text = new PlainLabel(this);
     _text->setObjectName(QStringLiteral("scanInstructionsText"));
     _text->setAlignment(Qt::AlignCenter);
     _text->setWordWrap(true);

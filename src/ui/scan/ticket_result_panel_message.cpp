@@ -1,5 +1,6 @@
 #include "ui/scan/ticket_result_panel_message.h"
 
+#include "ui/common/plain_label.h"
 #include "ui/shell/circular_progress_indicator.h"
 #include "ui/theme/custom_theme.h"
 
@@ -13,7 +14,7 @@ ScanMessageWidget::ScanMessageWidget(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("scanMessage"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 0, 10, 0);
-    _message = new QLabel(this);
+    _message = new PlainLabel(this);
     _message->setObjectName(QStringLiteral("scanMessageText"));
     _message->setAlignment(Qt::AlignCenter);
     _message->setWordWrap(true);

@@ -1,5 +1,6 @@
 #include "ui/scan/ticket_search_choice_list.h"
 
+#include "ui/common/plain_label.h"
 #include "ui/scan/ticket_search_choice_row.h"
 
 #include <QButtonGroup>
@@ -14,7 +15,7 @@ TicketSearchChoiceList::TicketSearchChoiceList(const QString& title, const QStri
     : QWidget(parent), _current(current) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 16, 20, 16);
-    auto* heading = new QLabel(title, this);
+    auto* heading = new PlainLabel(title, this);
     heading->setObjectName(QStringLiteral("ticketSearchChoiceTitle"));
     heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: #222222;"));
     column->addWidget(heading);

@@ -4,6 +4,7 @@
 #include "core/platform/log.h"
 #include "ui/common/info_dialog_widget.h"
 #include "ui/common/main_action_button_widget.h"
+#include "ui/common/plain_label.h"
 #include "ui/common/svg_icon.h"
 #include "ui/config/settings_manager.h"
 #include "ui/l10n/s.h"
@@ -29,17 +30,17 @@ TicketSearchDetailWidget::TicketSearchDetailWidget(Config config, ScanTicketMana
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 8, 12, 8);
     column->setSpacing(2);
-    _name = new QLabel(this);
+    _name = new PlainLabel(this);
     _name->setObjectName(QStringLiteral("ticketSearchCardName"));
     _name->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: bold; color: #222222;"));
-    _mail = new QLabel(this);
+    _mail = new PlainLabel(this);
     _mail->setObjectName(QStringLiteral("ticketSearchCardMail"));
-    _barcodes = new QLabel(this);
+    _barcodes = new PlainLabel(this);
     _barcodes->setObjectName(QStringLiteral("ticketSearchCardBarcodes"));
-    auto* personIcon = new QLabel(this);
+    auto* personIcon = new PlainLabel(this);
     personIcon->setPixmap(
         svg_icon::pixmap(QStringLiteral("assets/icones/agent.svg"), 14, QColor(0x75, 0x75, 0x75)));
-    for (auto* line : {_name, _mail, _barcodes, personIcon}) {
+    for (QLabel* line : {_name, _mail, _barcodes, static_cast<QLabel*>(personIcon)}) {
         line->setTextInteractionFlags(Qt::NoTextInteraction);
         line->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
@@ -133,7 +134,7 @@ void TicketSearchDetailWidget::_onTap() {
     const auto barcode = searchCardSelectionBarcode(_ticket);
     if (!barcode) {
         const S s = S::of(this);
-        auto* text = new QLabel(searchCardNoBarcodeText());
+        auto* text = new PlainLabel(searchCardNoBarcodeText());
         text->setWordWrap(true);
         text->setAlignment(Qt::AlignCenter);
         auto* ok = new MainActionButtonWidget(

@@ -1,5 +1,6 @@
 #include "ui/scan/ticket_top_details_enlarged_photo.h"
 
+#include "ui/common/plain_label.h"
 #include "ui/l10n/s.h"
 #include "ui/scan/ticket_top_details_photo_source.h"
 #include "ui/shell/navigator.h"
@@ -19,7 +20,7 @@ EnlargedPhotoDialog::EnlargedPhotoDialog(const QString& address, std::optional<Q
     : QWidget(parent), _image(std::move(image)) {
     setObjectName(QStringLiteral("enlargedPhotoDialog"));
     setAttribute(Qt::WA_TranslucentBackground);
-    _error = new QLabel(this);
+    _error = new PlainLabel(this);
     _error->setObjectName(QStringLiteral("enlargedPhotoError"));
     _error->setAlignment(Qt::AlignCenter);
     _error->setTextFormat(Qt::RichText);

@@ -1,5 +1,6 @@
 #include "ui/scan/ticket_top_details_line_widget.h"
 
+#include "ui/common/plain_label.h"
 #include "ui/common/responsive_layout.h"
 #include "ui/common/svg_icon.h"
 #include "ui/scan/ticket_details_html_text.h"
@@ -55,7 +56,7 @@ ScanTicketTopDetailWidget::ScanTicketTopDetailWidget(const TopDetailLine& line, 
 }
 
 QWidget* ScanTicketTopDetailWidget::_buildLeftIcon(const TopDetailLine& line, const QColor& color) {
-    _icon = new QLabel(this);
+    _icon = new PlainLabel(this);
     _icon->setObjectName(QStringLiteral("scanTicketTopDetailIcon"));
     _icon->setFixedSize(50, 50);
     _icon->setStyleSheet(QStringLiteral("background: white;"));
@@ -150,9 +151,8 @@ QWidget* ScanTicketTopDetailWidget::_buildTextContent(const TopDetailLine& line)
             _texts.push_back(html);
             return;
         }
-        auto* label = new QLabel(content);
+        auto* label = new PlainLabel(content);
         label->setObjectName(name);
-        label->setTextFormat(Qt::PlainText);
         label->setStyleSheet(style);
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         if (twoLines) {

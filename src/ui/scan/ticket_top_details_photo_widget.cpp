@@ -1,5 +1,6 @@
 #include "ui/scan/ticket_top_details_photo_widget.h"
 
+#include "ui/common/plain_label.h"
 #include "ui/common/responsive_layout.h"
 #include "ui/common/svg_icon.h"
 #include "ui/l10n/s.h"
@@ -32,7 +33,7 @@ SubscriptionPhotoWidget::SubscriptionPhotoWidget(const QString& address, const Q
     _spinner->setFixedSize(20, 20);
     _spinner->move((kPhotoSide - 20) / 2, (kPhotoSide - 20) / 2);
 
-    _enlarge = new QLabel(this);
+    _enlarge = new PlainLabel(this);
     _enlarge->setObjectName(QStringLiteral("subscriptionPhotoEnlarge"));
     const qreal size = ResponsiveLayout::getResponsiveFontSize(parent ? parent : this, 10);
     const QString icon = QStringLiteral("assets/icones/photo_enlarge.svg");
@@ -41,7 +42,7 @@ SubscriptionPhotoWidget::SubscriptionPhotoWidget(const QString& address, const Q
                                            "padding: 3px 10px; font-size: %2px; font-weight: 500; }")
                                 .arg(CustomTheme::textDark.name())
                                 .arg(int(size)));
-    auto* glyph = new QLabel(_enlarge);
+    auto* glyph = new PlainLabel(_enlarge);
     glyph->setPixmap(svg_icon::pixmap(icon, 12, Qt::white, devicePixelRatioF()));
     _enlarge->adjustSize();
     _enlarge->setFixedSize(_enlarge->width() + 18, kLabelHeight);

@@ -7,6 +7,7 @@
 #include "ui/common/action_button_widget.h"
 #include "ui/common/dialog_text_label.h"
 #include "ui/common/info_dialog_widget.h"
+#include "ui/common/plain_label.h"
 #include "ui/common/snack_bar.h"
 #include "ui/common/warning_dialog_widget.h"
 #include "ui/config/settings_manager.h"
@@ -69,7 +70,7 @@ QWidget* singleDomainCard(const QString& title, const QString& label) {
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(16, 12, 16, 12);
     layout->addWidget(setting_row_texts::title(title, 15, card));
-    auto* value = new QLabel(label, card);
+    auto* value = new PlainLabel(label, card);
     value->setObjectName(QStringLiteral("domainCardLabel"));
     value->setStyleSheet(QStringLiteral("color: #0F999A; font-size: 16px; font-weight: 500;"));
     layout->addWidget(value);

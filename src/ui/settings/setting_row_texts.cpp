@@ -1,9 +1,10 @@
 #include "ui/settings/setting_row_texts.h"
+#include "ui/common/plain_label.h"
 
 namespace quorvel::setting_row_texts {
 
 QLabel* title(const QString& text, int pixelSize, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new PlainLabel(text, parent);
     label->setObjectName(QStringLiteral("settingTitle"));
     label->setWordWrap(true);
     label->setStyleSheet(
@@ -13,7 +14,7 @@ QLabel* title(const QString& text, int pixelSize, QWidget* parent) {
 }
 
 QLabel* description(const QString& text, int pixelSize, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new PlainLabel(text, parent);
     label->setObjectName(QStringLiteral("settingDescription"));
     label->setWordWrap(true);
     label->setStyleSheet(

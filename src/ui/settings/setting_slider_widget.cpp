@@ -1,5 +1,6 @@
 #include "ui/settings/setting_slider_widget.h"
 
+#include "ui/common/plain_label.h"
 #include "ui/settings/setting_row_texts.h"
 #include "ui/settings/window_size_watch.h"
 #include "ui/theme/custom_theme.h"
@@ -30,7 +31,7 @@ SettingSliderWidget::SettingSliderWidget(QList<int> values, int storedValue, con
 
     _row = new QHBoxLayout;
     _row->setSpacing(12);
-    _badge = new QLabel(this);
+    _badge = new PlainLabel(this);
     _badge->setObjectName(QStringLiteral("settingSliderBadge"));
     _badge->setFixedWidth(kSliderBadgeWidth);
     _badge->setAlignment(Qt::AlignCenter);

@@ -1,5 +1,6 @@
 #include "ui/settings/settings_backup_widget.h"
 
+#include "ui/common/plain_label.h"
 #include "ui/common/snack_bar.h"
 #include "ui/common/svg_icon.h"
 #include "ui/l10n/date_format.h"
@@ -31,7 +32,7 @@ QWidget* backupKindRow(const QString& objectName, const QString& name, const QSt
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 4, 0, 4);
     layout->setSpacing(12);
-    auto* icon = new QLabel(row);
+    auto* icon = new PlainLabel(row);
     icon->setObjectName(QStringLiteral("backupKindIcon"));
     icon->setPixmap(svg_icon::pixmap(QStringLiteral("assets/icones/restore.svg"), 24,
                                      exists ? kBackupGreen : kBackupIdleGrey));
@@ -39,9 +40,9 @@ QWidget* backupKindRow(const QString& objectName, const QString& name, const QSt
     layout->addWidget(icon, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* title = new QLabel(name, row);
+    auto* title = new PlainLabel(name, row);
     title->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600; color: #333333;"));
-    auto* time = new QLabel(detail, row);
+    auto* time = new PlainLabel(detail, row);
     time->setObjectName(QStringLiteral("backupKindDetail"));
     time->setStyleSheet(QStringLiteral("font-size: 13px; color: #757575;"));
     texts->addWidget(title);
@@ -72,7 +73,7 @@ SettingsBackupWidget::SettingsBackupWidget(std::shared_ptr<BackupManagerInterfac
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 14, 16, 14);
     layout->setSpacing(10);
-    auto* title = new QLabel(s.backupManagementTitle(), this);
+    auto* title = new PlainLabel(s.backupManagementTitle(), this);
     title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; color: #333333;"));
     layout->addWidget(title);
     _automaticRow = new QWidget(this);
@@ -100,7 +101,7 @@ SettingsBackupWidget::SettingsBackupWidget(std::shared_ptr<BackupManagerInterfac
     buttons->addWidget(_restoreButton, 1);
     layout->addLayout(buttons);
 
-    auto* note = new QLabel(s.backupManualNote(), this);
+    auto* note = new PlainLabel(s.backupManualNote(), this);
     note->setObjectName(QStringLiteral("backupManualNote"));
     note->setWordWrap(true);
     note->setStyleSheet(QStringLiteral("font-size: 12px; font-style: italic; color: #9E9E9E;"));

@@ -1,6 +1,7 @@
 #include "ui/settings/settings_modal_selector_widget.h"
 
 #include "ui/common/bottom_sheet.h"
+#include "ui/common/plain_label.h"
 #include "ui/common/svg_icon.h"
 #include "ui/settings/setting_row_texts.h"
 #include "ui/theme/custom_theme.h"
@@ -19,7 +20,7 @@ namespace {
 constexpr int kChooserArrowBox = 32;
 
 QLabel* chooserArrow(QWidget* parent) {
-    auto* arrow = new QLabel(parent);
+    auto* arrow = new PlainLabel(parent);
     arrow->setObjectName(QStringLiteral("settingChooserArrow"));
     arrow->setFixedSize(kChooserArrowBox, kChooserArrowBox);
     arrow->setAlignment(Qt::AlignCenter);
@@ -43,7 +44,7 @@ SettingsModalSelectorWidget::SettingsModalSelectorWidget(const QStringList& labe
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
     texts->addWidget(setting_row_texts::title(title, 15, this));
-    _label = new QLabel(this);
+    _label = new PlainLabel(this);
     _label->setObjectName(QStringLiteral("settingChosenLabel"));
     _label->setWordWrap(true);
     _label->setStyleSheet(QStringLiteral("color: #0F999A; font-size: 16px; font-weight: 500;"));
@@ -93,14 +94,14 @@ QWidget* SettingsModalSelectorWidget::_buildSheetContent() {
     handle->setStyleSheet(QStringLiteral("background: #D8D8D8; border-radius: 2px;"));
     layout->addWidget(handle, 0, Qt::AlignHCenter);
 
-    auto* section = new QLabel(_section, panel);
+    auto* section = new PlainLabel(_section, panel);
     section->setObjectName(QStringLiteral("settingChooserSection"));
     section->setStyleSheet(QStringLiteral("color: #0F999A; font-size: 14px; font-weight: 600;"));
     layout->addWidget(section);
     layout->addWidget(setting_row_texts::title(_title, 16, panel));
     if (_description) {
         auto* line = new QHBoxLayout;
-        auto* icon = new QLabel(QStringLiteral("i"), panel);
+        auto* icon = new PlainLabel(QStringLiteral("i"), panel);
         icon->setFixedSize(16, 16);
         icon->setAlignment(Qt::AlignCenter);
         icon->setStyleSheet(QStringLiteral("color: #757575; border: 1px solid #757575; border-radius: 8px; "

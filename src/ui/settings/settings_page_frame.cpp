@@ -1,6 +1,7 @@
 #include "ui/settings/settings_page_frame.h"
 
 #include "ui/common/breadcrumb_widget.h"
+#include "ui/common/plain_label.h"
 #include "ui/common/tab_button_widget.h"
 #include "ui/settings/setting_section_widget.h"
 #include "ui/settings/window_size_watch.h"
@@ -77,7 +78,7 @@ void SettingsPageFrame::_rebuildHeading() {
     if (_heading)
         delete _heading;
     if (_kind == ResponsiveLayout::Kind::mobile) {
-        auto* title = new QLabel(_pageTitle, this);
+        auto* title = new PlainLabel(_pageTitle, this);
         title->setObjectName(QStringLiteral("settingsPageTitle"));
         title->setStyleSheet(QStringLiteral("font-size: 24px; font-weight: 700; color: #333333;"));
         _heading = title;

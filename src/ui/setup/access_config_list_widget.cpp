@@ -7,6 +7,7 @@
 #include "ui/common/breadcrumb_widget.h"
 #include "ui/common/common_search_filter_widget.h"
 #include "ui/common/existing_configuration_dialog_widget.h"
+#include "ui/common/plain_label.h"
 #include "ui/common/responsive_layout.h"
 #include "ui/common/svg_icon.h"
 #include "ui/config/settings_manager.h"
@@ -50,7 +51,7 @@ QWidget* zoneChoiceTitle(QWidget* parent, bool mobile) {
     const QString title = S::of(parent).pageAccessConfigTitle();
     if (!mobile)
         return new BreadcrumbWidget({title}, parent);
-    auto* label = new QLabel(title, parent);
+    auto* label = new PlainLabel(title, parent);
     label->setAlignment(Qt::AlignCenter);
     label->setStyleSheet(
         QStringLiteral("font-size: 22px; font-weight: bold; color: %1;").arg(CustomTheme::textDark.name()));
@@ -70,7 +71,7 @@ AccessConfigListWidget::AccessConfigListWidget(QWidget* parent)
     : QWidget(parent),
       _zoneRepository(ServiceLocator::instance().get<ZoneRepositoryInterface>("accessControlApi")),
       _setup(std::make_shared<AccessConfigChoiceSetup>()), _list(new QWidget),
-      _listLayout(new QVBoxLayout(_list)), _noResult(new QLabel(this)) {
+      _listLayout(new QVBoxLayout(_list)), _noResult(new PlainLabel(this)) {
     setObjectName(QStringLiteral("accessConfigList"));
     // The whole place the frame gives, not the middle of it.
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

@@ -1,5 +1,6 @@
 #include "ui/setup/all_counters_widget.h"
 
+#include "ui/common/plain_label.h"
 #include "ui/common/responsive_layout.h"
 #include "ui/l10n/s.h"
 #include "ui/setup/count_ticket_widget.h"
@@ -34,10 +35,9 @@ const QColor& counterCardColour() {
 }
 
 QLabel* counterText(const QString& text, const QString& name, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new PlainLabel(text, parent);
     label->setObjectName(name);
     label->setAlignment(Qt::AlignCenter);
-    label->setTextFormat(Qt::PlainText);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }

@@ -1,5 +1,6 @@
 #include "ui/setup/choice_tile.h"
 
+#include "ui/common/plain_label.h"
 #include "ui/common/svg_icon.h"
 #include "ui/theme/custom_theme.h"
 
@@ -28,7 +29,7 @@ void buildChoiceTile(QFrame& tile, const QString& stripIcon, const QString& name
     strip->setFixedWidth(40);
     auto* stripLayout = new QHBoxLayout(strip);
     stripLayout->setContentsMargins(8, 8, 8, 8);
-    auto* icon = new QLabel(strip);
+    auto* icon = new PlainLabel(strip);
     icon->setPixmap(svg_icon::pixmap(stripIcon, 24, CustomTheme::white));
     stripLayout->addWidget(icon, 0, Qt::AlignCenter);
     row->addWidget(strip);
@@ -37,12 +38,12 @@ void buildChoiceTile(QFrame& tile, const QString& stripIcon, const QString& name
     body->setObjectName(QStringLiteral("choiceBody"));
     auto* bodyLayout = new QHBoxLayout(body);
     bodyLayout->setContentsMargins(12, 6, 6, 6);
-    auto* label = new QLabel(name, body);
+    auto* label = new PlainLabel(name, body);
     label->setObjectName(QStringLiteral("choiceName"));
     label->setStyleSheet(QStringLiteral("font-size: 18px; color: %1;").arg(CustomTheme::textDark.name()));
     bodyLayout->addWidget(label, 1);
     if (!trailingIcon.isEmpty()) {
-        auto* trailing = new QLabel(body);
+        auto* trailing = new PlainLabel(body);
         trailing->setObjectName(QStringLiteral("choiceTrailing"));
         trailing->setFixedSize(40, 40);
         trailing->setAlignment(Qt::AlignCenter);

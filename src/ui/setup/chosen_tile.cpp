@@ -1,5 +1,6 @@
 #include "ui/setup/chosen_tile.h"
 
+#include "ui/common/plain_label.h"
 #include "ui/common/svg_icon.h"
 #include "ui/l10n/date_format.h"
 #include "ui/l10n/localization.h"
@@ -75,7 +76,7 @@ QPixmap tileIcon(const QString& asset, int height, const QColor& colour, qreal d
 QHBoxLayout* chosenTileIconRow(QWidget* parent, const QString& icon, QLabel* text) {
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
-    auto* picture = new QLabel(parent);
+    auto* picture = new PlainLabel(parent);
     picture->setPixmap(tileIcon(icon, 16, CustomTheme::hintGrey, parent->devicePixelRatioF()));
     row->addWidget(picture, 0, Qt::AlignVCenter);
     row->addWidget(text, 1);
@@ -108,7 +109,7 @@ void buildChosenTile(QFrame& tile, const ChosenTileLines& lines, bool dimmed) {
     setTileText(venue, 14, false, CustomTheme::textDark);
     column->addLayout(chosenTileIconRow(&tile, QStringLiteral("assets/icones/location.svg"), venue));
 
-    auto* date = new QLabel(lines.date ? chosenTileDateText(&tile, *lines.date) : QString(), &tile);
+    auto* date = new PlainLabel(lines.date ? chosenTileDateText(&tile, *lines.date) : QString(), &tile);
     date->setObjectName(QStringLiteral("chosenDate"));
     setTileText(date, 14, false, CustomTheme::textDark);
     column->addLayout(chosenTileIconRow(&tile, QStringLiteral("assets/icones/calendar.svg"), date));

@@ -5,6 +5,7 @@
 #include "ui/common/dialog_text_label.h"
 #include "ui/common/info_dialog_widget.h"
 #include "ui/common/main_action_button_widget.h"
+#include "ui/common/plain_label.h"
 #include "ui/common/responsive_layout.h"
 #include "ui/common/secondary_action_button_widget.h"
 #include "ui/l10n/localization.h"
@@ -90,7 +91,7 @@ DownloadTicketsWidget::DownloadTicketsWidget(std::optional<QDate> firstDay, std:
     auto* cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(20, 16, 20, 16);
     cardColumn->setSpacing(8);
-    _heading = new QLabel(card);
+    _heading = new PlainLabel(card);
     _heading->setObjectName(QStringLiteral("downloadProgressHeading"));
     QFont headingFont = _heading->font();
     headingFont.setPixelSize(20);

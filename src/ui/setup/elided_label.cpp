@@ -1,11 +1,12 @@
 #include "ui/setup/elided_label.h"
+#include "ui/common/plain_label.h"
 
 #include <QFontMetrics>
 #include <QResizeEvent>
 
 namespace quorvel {
 
-ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(text, parent), _fullText(text) {
+ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : PlainLabel(text, parent), _fullText(text) {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
 

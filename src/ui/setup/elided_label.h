@@ -1,11 +1,13 @@
 #pragma once
 
+#include "ui/common/plain_label.h"
+
 #include <QLabel>
 
 namespace quorvel {
 
 // One line of text cut with an ellipsis when wider than its place; the whole text stays in fullText().
-class ElidedLabel : public QLabel {
+class ElidedLabel : public PlainLabel {
     Q_OBJECT
 public:
     explicit ElidedLabel(const QString& text, QWidget* parent = nullptr);

@@ -1,5 +1,6 @@
 #include "ui/setup/event_choice_card.h"
 
+#include "ui/common/plain_label.h"
 #include "ui/common/svg_icon.h"
 #include "ui/l10n/localization.h"
 #include "ui/setup/chosen_tile.h"
@@ -26,7 +27,7 @@ EventChoiceCard::EventChoiceCard(const Look& look, const Lines& lines, bool sele
                                  QWidget* parent)
     : QFrame(parent), _selected(selected), _external(externallyChecked), _strip(new QWidget(this)),
       _box(new EventCheckBox(look.boxSide, Qt::white, CustomTheme::teal, _strip)),
-      _ext(new QLabel(QStringLiteral("Ext"), _strip)) {
+      _ext(new PlainLabel(QStringLiteral("Ext"), _strip)) {
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(look.height);
     auto* row = new QHBoxLayout(this);
@@ -45,8 +46,8 @@ EventChoiceCard::EventChoiceCard(const Look& look, const Lines& lines, bool sele
         setTileText(venue, 14, false, CustomTheme::textDark);
         text->addLayout(chosenTileIconRow(this, QStringLiteral("assets/icones/location.svg"), venue));
     }
-    auto* date =
-        new QLabel(lines.date ? chosenTileDateText(this, *lines.date) : S::of(this).dateNotAvailable(), this);
+    auto* date = new PlainLabel(
+        lines.date ? chosenTileDateText(this, *lines.date) : S::of(this).dateNotAvailable(), this);
     date->setObjectName(QStringLiteral("choiceCardDate"));
     setTileText(date, 14, false, CustomTheme::textDark);
     text->addLayout(chosenTileIconRow(this, QStringLiteral("assets/icones/calendar.svg"), date));

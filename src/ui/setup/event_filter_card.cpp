@@ -1,5 +1,6 @@
 #include "ui/setup/event_filter_card.h"
 
+#include "ui/common/plain_label.h"
 #include "ui/common/svg_icon.h"
 #include "ui/l10n/date_format.h"
 #include "ui/l10n/localization.h"
@@ -24,7 +25,7 @@ QHBoxLayout* setUp(QFrame& card) {
 }
 
 QLabel* addSquare(QHBoxLayout* row, QFrame& card, const QString& icon, const QString& objectName) {
-    auto* square = new QLabel(&card);
+    auto* square = new PlainLabel(&card);
     square->setObjectName(objectName);
     square->setFixedSize(40, 40);
     square->setAlignment(Qt::AlignCenter);

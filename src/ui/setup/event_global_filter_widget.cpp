@@ -1,5 +1,6 @@
 #include "ui/setup/event_global_filter_widget.h"
 
+#include "ui/common/plain_label.h"
 #include "ui/l10n/localization.h"
 #include "ui/setup/event_filter_card.h"
 #include "ui/theme/custom_theme.h"
@@ -19,10 +20,10 @@ EventGlobalFilterWidget::EventGlobalFilterWidget(const QDateTime& first, const Q
     QHBoxLayout* row = event_filter_card::setUp(*this);
     auto* lines = new QVBoxLayout;
     lines->setSpacing(2);
-    auto* period = new QLabel(event_filter_card::periodText(this, first, last), this);
+    auto* period = new PlainLabel(event_filter_card::periodText(this, first, last), this);
     period->setObjectName(QStringLiteral("globalFilterPeriod"));
     period->setStyleSheet(QStringLiteral("font-size: 16px;"));
-    auto* order = new QLabel(sort_event_by::label(S::of(this), sort), this);
+    auto* order = new PlainLabel(sort_event_by::label(S::of(this), sort), this);
     order->setObjectName(QStringLiteral("globalFilterSort"));
     order->setStyleSheet(QStringLiteral("font-size: 15px; color: %1;").arg(CustomTheme::teal.name()));
     lines->addWidget(period);

@@ -8,6 +8,7 @@
 #include "ui/common/bottom_sheet.h"
 #include "ui/common/common_search_filter_widget.h"
 #include "ui/common/custom_toggle_switch.h"
+#include "ui/common/plain_label.h"
 #include "ui/common/responsive_layout.h"
 #include "ui/common/svg_icon.h"
 #include "ui/config/settings_manager.h"
@@ -63,7 +64,7 @@ EventListWidget::EventListWidget(QWidget* parent)
       _serverShows(ServiceLocator::instance().get<ShowRepositoryInterface>("accessControlApi")),
       _gates(std::make_shared<EventChoiceGates>()), _showModeAvailable(false),
       _filtersHolder(new QWidget(this)), _filtersLayout(new QVBoxLayout(_filtersHolder)),
-      _tilesHolder(new QWidget), _tilesLayout(new QVBoxLayout(_tilesHolder)), _noResult(new QLabel(this)),
+      _tilesHolder(new QWidget), _tilesLayout(new QVBoxLayout(_tilesHolder)), _noResult(new PlainLabel(this)),
       _band(new EventChoiceDownloadBand([this] { _onTapDownloadButton(); }, this)) {
     setObjectName(QStringLiteral("eventList"));
     // The whole place the frame gives, not the middle of it.
@@ -365,12 +366,12 @@ QWidget* EventListWidget::buildCounterRow() {
         _showSwitch = new CustomToggleSwitch(
             _lists.showMode(), [this](bool value) { _onShowModeChanged(value); }, row);
         _showSwitch->setObjectName(QStringLiteral("eventShowModeSwitch"));
-        auto* label = new QLabel(QStringLiteral("Rep."), row);
+        auto* label = new PlainLabel(QStringLiteral("Rep."), row);
         label->setStyleSheet(QStringLiteral("font-size: 15px; color: %1;").arg(CustomTheme::textDark.name()));
         line->addWidget(_showSwitch, 0, Qt::AlignVCenter);
         line->addWidget(label, 0, Qt::AlignVCenter);
     }
-    _counter = new QLabel(row);
+    _counter = new PlainLabel(row);
     _counter->setObjectName(QStringLiteral("eventCounter"));
     _counter->setTextFormat(Qt::RichText);
     _counter->setStyleSheet(

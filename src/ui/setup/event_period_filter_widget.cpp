@@ -1,5 +1,6 @@
 #include "ui/setup/event_period_filter_widget.h"
 
+#include "ui/common/plain_label.h"
 #include "ui/common/svg_icon.h"
 #include "ui/l10n/localization.h"
 #include "ui/setup/event_filter_card.h"
@@ -34,11 +35,11 @@ EventPeriodFilterWidget::EventPeriodFilterWidget(const QDateTime& first, const Q
     setObjectName(QStringLiteral("eventPeriodFilter"));
     _card->setObjectName(QStringLiteral("periodFilterCard"));
     QHBoxLayout* row = event_filter_card::setUp(*_card);
-    auto* icon = new QLabel(_card);
+    auto* icon = new PlainLabel(_card);
     icon->setPixmap(svg_icon::pixmap(QStringLiteral("assets/icones/calendar.svg"), 22, CustomTheme::textDark,
                                      devicePixelRatioF()));
     row->addWidget(icon, 0, Qt::AlignVCenter);
-    _text = new QLabel(_card);
+    _text = new PlainLabel(_card);
     _text->setObjectName(QStringLiteral("periodFilterText"));
     _text->setStyleSheet(QStringLiteral("font-size: 16px;"));
     row->addWidget(_text, 1);

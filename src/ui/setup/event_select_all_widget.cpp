@@ -1,5 +1,6 @@
 #include "ui/setup/event_select_all_widget.h"
 
+#include "ui/common/plain_label.h"
 #include "ui/l10n/localization.h"
 #include "ui/setup/event_check_box.h"
 #include "ui/theme/custom_theme.h"
@@ -13,7 +14,7 @@ namespace quorvel {
 EventSelectAllWidget::EventSelectAllWidget(bool value, std::function<void(bool)> onChanged, bool disabled,
                                            QWidget* parent)
     : QWidget(parent), _value(value), _disabled(disabled), _onChanged(std::move(onChanged)),
-      _label(new QLabel(S::of(this).selectAll(), this)),
+      _label(new PlainLabel(S::of(this).selectAll(), this)),
       _box(new EventCheckBox(22, CustomTheme::teal, CustomTheme::white, this)) {
     setObjectName(QStringLiteral("eventSelectAll"));
     setCursor(Qt::PointingHandCursor);

@@ -1,5 +1,6 @@
 #include "ui/setup/event_sort_filter_choice_widget.h"
 
+#include "ui/common/plain_label.h"
 #include "ui/l10n/localization.h"
 #include "ui/theme/custom_theme.h"
 
@@ -34,7 +35,7 @@ EventSortFilterChoiceWidget::EventSortFilterChoiceWidget(SortEventBy sort,
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 16, 20, 16);
     column->setSpacing(6);
-    auto* title = new QLabel(S::of(this).sortFilters(), this);
+    auto* title = new PlainLabel(S::of(this).sortFilters(), this);
     title->setObjectName(QStringLiteral("sortChoiceTitle"));
     title->setAlignment(Qt::AlignCenter);
     title->setStyleSheet(
@@ -52,7 +53,7 @@ EventSortFilterChoiceWidget::EventSortFilterChoiceWidget(SortEventBy sort,
         radio->setAutoExclusive(false);
         radio->setChecked(value == _sortEventFilter);
         connect(radio, &QRadioButton::clicked, this, [this, value] { _onChangeSortEventFilter(value); });
-        auto* label = new QLabel(sort_event_by::label(S::of(this), value), row);
+        auto* label = new PlainLabel(sort_event_by::label(S::of(this), value), row);
         label->setStyleSheet(QStringLiteral("font-size: 18px; color: %1;").arg(CustomTheme::textDark.name()));
         line->addWidget(radio);
         line->addWidget(label, 1);

@@ -1,5 +1,6 @@
 #include "ui/setup/event_sort_filter_widget.h"
 
+#include "ui/common/plain_label.h"
 #include "ui/common/svg_icon.h"
 #include "ui/l10n/localization.h"
 #include "ui/setup/event_filter_card.h"
@@ -15,11 +16,11 @@ EventSortFilterWidget::EventSortFilterWidget(SortEventBy sort, std::function<voi
     : QFrame(parent), _onTap(std::move(onTap)) {
     setObjectName(QStringLiteral("eventSortFilter"));
     QHBoxLayout* row = event_filter_card::setUp(*this);
-    auto* icon = new QLabel(this);
+    auto* icon = new PlainLabel(this);
     icon->setPixmap(svg_icon::pixmap(QStringLiteral("assets/icones/sort.svg"), 22, CustomTheme::textDark,
                                      devicePixelRatioF()));
     row->addWidget(icon, 0, Qt::AlignVCenter);
-    auto* label = new QLabel(sort_event_by::label(S::of(this), sort), this);
+    auto* label = new PlainLabel(sort_event_by::label(S::of(this), sort), this);
     label->setObjectName(QStringLiteral("sortFilterLabel"));
     label->setStyleSheet(QStringLiteral("font-size: 18px;"));
     row->addWidget(label, 1);

@@ -1,4 +1,5 @@
 #include "ui/setup/fitted_name_label.h"
+#include "ui/common/plain_label.h"
 
 #include <QFontMetrics>
 #include <QResizeEvent>
@@ -10,7 +11,7 @@ constexpr int kSmallestNameSize = 9;
 }
 
 FittedNameLabel::FittedNameLabel(const QString& text, int pixelSize, int maxLines, QWidget* parent)
-    : QLabel(text, parent), _pixelSize(pixelSize), _maxLines(maxLines) {
+    : PlainLabel(text, parent), _pixelSize(pixelSize), _maxLines(maxLines) {
     setWordWrap(maxLines > 1);
     QFont base = font();
     base.setPixelSize(pixelSize);

@@ -10,6 +10,7 @@
 #include "ui/common/common_search_filter_widget.h"
 #include "ui/common/info_dialog_widget.h"
 #include "ui/common/main_action_button_widget.h"
+#include "ui/common/plain_label.h"
 #include "ui/common/responsive_layout.h"
 #include "ui/common/secondary_action_button_widget.h"
 #include "ui/common/svg_icon.h"
@@ -123,7 +124,7 @@ void GateListWidget::_rebuildHeader() {
     }
     const QString title = gateListMessages(this).pageGateTitle();
     if (_mobileHeader) {
-        auto* heading = new QLabel(title, this);
+        auto* heading = new PlainLabel(title, this);
         heading->setObjectName(QStringLiteral("gateChoiceTitle"));
         heading->setAlignment(Qt::AlignCenter);
         heading->setStyleSheet(QStringLiteral("color: %1; font-size: 22px; font-weight: bold;")
@@ -308,7 +309,7 @@ void GateListWidget::_showDownloadErrorDialog() {
         return;
     _dialogShown = true;
     const S messages = gateListMessages(this);
-    auto* text = new QLabel(messages.downloadErrorMessage());
+    auto* text = new PlainLabel(messages.downloadErrorMessage());
     text->setObjectName(QStringLiteral("gateDownloadErrorText"));
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
@@ -399,7 +400,7 @@ void GateListWidget::_rebuildBody() {
         scroll->setWidget(tiles);
         layout->addWidget(scroll, 1);
     } else if (_zoneRead) {
-        auto* none = new QLabel(messages.noResult(), body);
+        auto* none = new PlainLabel(messages.noResult(), body);
         none->setObjectName(QStringLiteral("gateListNoResult"));
         none->setAlignment(Qt::AlignCenter);
         none->setStyleSheet(QStringLiteral("font-size: 25px; font-weight: bold; color: %1;")

@@ -5,6 +5,7 @@
 #include "core/platform/service_locator.h"
 #include "core/platform/timer_source.h"
 #include "core/platform/type_name.h"
+#include "ui/common/plain_label.h"
 #include "ui/config/settings_manager.h"
 #include "ui/l10n/s.h"
 #include "ui/setup/all_counters_widget.h"
@@ -203,7 +204,7 @@ void GaugeWidget::_redraw() {
     layout->setSpacing(12);
     const S messages = gaugeMessages(this);
     if (_loading) {
-        auto* waiting = new QLabel(messages.calculationPleaseWait(), body);
+        auto* waiting = new PlainLabel(messages.calculationPleaseWait(), body);
         waiting->setObjectName(QStringLiteral("gaugeWaiting"));
         waiting->setAlignment(Qt::AlignCenter);
         waiting->setWordWrap(true);
@@ -221,11 +222,10 @@ void GaugeWidget::_redraw() {
                                                  ? gaugeTitleOf(_zone ? _zone->name : std::nullopt)
                                                  : gaugeTitleOf(_gate ? _gate->name : std::nullopt);
         if (title) {
-            auto* heading = new QLabel(*title, body);
+            auto* heading = new PlainLabel(*title, body);
             heading->setObjectName(QStringLiteral("gaugeTitle"));
             heading->setAlignment(Qt::AlignCenter);
             heading->setWordWrap(true);
-            heading->setTextFormat(Qt::PlainText);
             heading->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: bold;")
                                        .arg(CustomTheme::textDark.name()));
             layout->addWidget(heading);

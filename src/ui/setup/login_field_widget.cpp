@@ -1,5 +1,6 @@
 #include "ui/setup/login_field_widget.h"
 
+#include "ui/common/plain_label.h"
 #include "ui/common/svg_icon.h"
 #include "ui/theme/custom_theme.h"
 
@@ -24,7 +25,7 @@ QIcon loginFieldIcon(const QString& asset, const QColor& colour, qreal ratio) {
 LoginFieldWidget::LoginFieldWidget(const Options& options, QWidget* parent)
     : QWidget(parent), _edit(new QLineEdit(this)), _secret(options.secret) {
     setObjectName(options.fieldName + QStringLiteral("Box"));
-    auto* label = new QLabel(options.label, this);
+    auto* label = new PlainLabel(options.label, this);
     label->setObjectName(options.fieldName + QStringLiteral("Label"));
     label->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(CustomTheme::hintGrey.name()));
 

@@ -1,5 +1,6 @@
 #include "ui/setup/login_hidden_area_widget.h"
 
+#include "ui/common/plain_label.h"
 #include "ui/common/svg_icon.h"
 #include "ui/setup/login_tap_counter.h"
 #include "ui/theme/custom_theme.h"
@@ -18,8 +19,8 @@ const QString kPoweredByLogo = QStringLiteral("assets/logos/logo_poweredby_vanto
 } // namespace
 
 LoginHiddenAreaWidget::LoginHiddenAreaWidget(std::shared_ptr<TimerSource> timers, QWidget* parent)
-    : QWidget(parent), _counter(new LoginTapCounter(std::move(timers), this)), _logo(new QLabel(this)),
-      _countdown(new QLabel(this)) {
+    : QWidget(parent), _counter(new LoginTapCounter(std::move(timers), this)), _logo(new PlainLabel(this)),
+      _countdown(new PlainLabel(this)) {
     setObjectName(QStringLiteral("hiddenArea"));
     _logo->setObjectName(QStringLiteral("poweredByLogo"));
     _logo->setAlignment(Qt::AlignCenter);

@@ -11,6 +11,7 @@
 #include "ui/common/editor_secret_code_dialog_widget.h"
 #include "ui/common/info_dialog_widget.h"
 #include "ui/common/main_action_button_widget.h"
+#include "ui/common/plain_label.h"
 #include "ui/common/responsive_layout.h"
 #include "ui/common/svg_icon.h"
 #include "ui/config/settings_manager.h"
@@ -79,7 +80,7 @@ LoginWidget::LoginWidget(QWidget* parent)
     pageLayout->setContentsMargins(16, 16, 16, 16);
     pageLayout->addWidget(column);
 
-    _logo = new QLabel(column);
+    _logo = new PlainLabel(column);
     _logo->setObjectName(QStringLiteral("loginLogo"));
     _logo->setAlignment(Qt::AlignCenter);
 
@@ -95,7 +96,7 @@ LoginWidget::LoginWidget(QWidget* parent)
                              column);
     _connectArea = new LoginConnectArea(s.connect(), column);
     _hiddenArea = new LoginHiddenAreaWidget(ServiceLocator::instance().get<TimerSource>(), column);
-    _versionLine = new QLabel(column);
+    _versionLine = new PlainLabel(column);
     _versionLine->setObjectName(QStringLiteral("loginVersionLine"));
     _versionLine->setAlignment(Qt::AlignCenter);
     _versionLine->setWordWrap(true);

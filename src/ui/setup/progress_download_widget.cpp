@@ -1,5 +1,6 @@
 #include "ui/setup/progress_download_widget.h"
 
+#include "ui/common/plain_label.h"
 #include "ui/theme/custom_theme.h"
 
 #include <QHBoxLayout>
@@ -59,9 +60,8 @@ ProgressDownloadWidget::ProgressDownloadWidget(int current, int total, QString l
     _bar = new ProgressDownloadTrack(
         _colour, [this] { return fraction(); }, this);
     _bar->setObjectName(QStringLiteral("progressDownloadBar"));
-    _text = new QLabel(this);
+    _text = new PlainLabel(this);
     _text->setObjectName(QStringLiteral("progressDownloadText"));
-    _text->setTextFormat(Qt::PlainText);
     _text->setAlignment(Qt::AlignCenter);
     _text->setFixedWidth(kTextWidth);
     layout->addWidget(_bar, 1, Qt::AlignVCenter);

@@ -1,5 +1,6 @@
 #include "ui/setup/tutorial_stepper_widget.h"
 
+#include "ui/common/plain_label.h"
 #include "ui/common/svg_icon.h"
 #include "ui/theme/custom_theme.h"
 
@@ -17,7 +18,7 @@ constexpr int kStepLineHeight = 50;
 
 QLabel* tutorialStepText(const QString& text, int pixelSize, bool bold, const QString& name,
                          QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new PlainLabel(text, parent);
     label->setObjectName(name);
     label->setWordWrap(true);
     QFont font = label->font();
@@ -34,7 +35,7 @@ QWidget* tutorialStepRow(const StepData& step, int index, bool last, QWidget* pa
 
     auto* markerColumn = new QWidget(row);
     markerColumn->setFixedWidth(kStepMarkerColumnWidth);
-    auto* marker = new QLabel(markerColumn);
+    auto* marker = new PlainLabel(markerColumn);
     marker->setObjectName(QStringLiteral("tutorialStepMarker"));
     marker->setFixedSize(kStepMarkerSize, kStepMarkerSize);
     marker->setPixmap(svg_icon::pixmap(QStringLiteral("assets/icones/tutorial_step.svg"), kStepMarkerSize,

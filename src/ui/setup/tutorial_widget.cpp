@@ -2,6 +2,7 @@
 
 #include "core/platform/service_locator.h"
 #include "ui/common/main_action_button_widget.h"
+#include "ui/common/plain_label.h"
 #include "ui/common/responsive_layout.h"
 #include "ui/common/svg_icon.h"
 #include "ui/config/settings_manager.h"
@@ -30,7 +31,7 @@ TutorialWidget::TutorialWidget(QWidget* parent)
     _seen = _settings->getIsTutorialAlreadySeen();
     const S s = S::of(this);
 
-    _icon = new QLabel(this);
+    _icon = new PlainLabel(this);
     _icon->setObjectName(QStringLiteral("tutorialIcon"));
     _icon->setAlignment(Qt::AlignCenter);
 

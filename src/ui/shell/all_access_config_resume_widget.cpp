@@ -3,6 +3,7 @@
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/log.h"
 #include "core/platform/service_locator.h"
+#include "ui/common/plain_label.h"
 #include "ui/common/responsive_layout.h"
 #include "ui/common/svg_icon.h"
 #include "ui/l10n/s.h"
@@ -142,14 +143,14 @@ QWidget* AllAccessConfigResumeWidget::_buildHeader() {
     header->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(8, 0, 0, 0);
-    auto* title = new QLabel(S::of(this).myConfig(), header);
+    auto* title = new PlainLabel(S::of(this).myConfig(), header);
     title->setObjectName(QStringLiteral("configResumeTitle"));
     QFont font = title->font();
     font.setPixelSize(qRound(ResponsiveLayout::getResponsiveFontSize(this, 18)));
     font.setBold(true);
     title->setFont(font);
     title->setStyleSheet(QStringLiteral("color: %1;").arg(CustomTheme::textDark.name()));
-    auto* arrow = new QLabel(header);
+    auto* arrow = new PlainLabel(header);
     arrow->setObjectName(_expanded ? QStringLiteral("configResumeArrowUp")
                                    : QStringLiteral("configResumeArrowDown"));
     arrow->setFixedSize(kResumeArrowBox, kResumeArrowBox);

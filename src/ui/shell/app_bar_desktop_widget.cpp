@@ -4,6 +4,7 @@
 #include "core/platform/service_locator.h"
 #include "core/platform/timer_source.h"
 #include "ui/common/app_version_widget.h"
+#include "ui/common/plain_label.h"
 #include "ui/common/svg_icon.h"
 #include "ui/l10n/date_format.h"
 #include "ui/l10n/localization.h"
@@ -22,7 +23,7 @@ QDateTime appBarLocalTime(const Clock& clock) {
 }
 
 QLabel* makeAppBarLabel(QWidget* parent, const char* objectName, int pixelSize, bool bold) {
-    auto* label = new QLabel(parent);
+    auto* label = new PlainLabel(parent);
     label->setObjectName(QString::fromLatin1(objectName));
     // Line height 1.0: no leading above or below the text.
     label->setStyleSheet(QStringLiteral("color: white; font-size: %1px; font-weight: %2; padding: 0px;")
@@ -56,7 +57,7 @@ AppBarDesktopWidget::AppBarDesktopWidget(QWidget* parent)
     leadingLayout->addWidget(version, 0, Qt::AlignVCenter);
     leadingLayout->addStretch(1);
 
-    _logo = new QLabel(this);
+    _logo = new PlainLabel(this);
     _logo->setObjectName(QStringLiteral("appBarLogo"));
     _logo->setPixmap(svg_icon::pixmap(QStringLiteral("assets/logos/logo_vantorra.svg"), kLogoHeight,
                                       CustomTheme::white, devicePixelRatioF()));

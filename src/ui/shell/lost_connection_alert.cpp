@@ -5,6 +5,7 @@
 #include "core/platform/service_locator.h"
 #include "core/platform/timer_source.h"
 #include "ui/common/action_button_widget.h"
+#include "ui/common/plain_label.h"
 #include "ui/common/warning_dialog_widget.h"
 #include "ui/config/settings_manager.h"
 #include "ui/l10n/localization.h"
@@ -87,7 +88,7 @@ void LostConnectionAlert::showAlertDialog(const QString& title, const QString& t
     Navigator* navigator = _host ? Navigator::of(_host) : nullptr;
     if (!navigator)
         return;
-    auto* message = new QLabel(text);
+    auto* message = new PlainLabel(text);
     message->setObjectName(QStringLiteral("alertMessage"));
     message->setWordWrap(true);
     message->setAlignment(Qt::AlignCenter);

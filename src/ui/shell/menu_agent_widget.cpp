@@ -2,6 +2,7 @@
 
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/service_locator.h"
+#include "ui/common/plain_label.h"
 #include "ui/common/svg_icon.h"
 #include "ui/common/text_input_dialog_widget.h"
 #include "ui/config/settings_manager.h"
@@ -20,8 +21,8 @@ namespace quorvel {
 
 MenuAgentWidget::MenuAgentWidget(QWidget* parent)
     : QFrame(parent), _settingsManager(ServiceLocator::instance().get<SettingsManager>()),
-      _users(ServiceLocator::instance().get<UserRepositoryInterface>("keyValue")), _icon(new QLabel(this)),
-      _text(new QLabel(this)),
+      _users(ServiceLocator::instance().get<UserRepositoryInterface>("keyValue")),
+      _icon(new PlainLabel(this)), _text(new PlainLabel(this)),
       _modify(new MenuCardIconButton(QStringLiteral("assets/icones/modify.svg"), [this] {
           if (_userStored) {
               _showTextInputDialog();
@@ -35,7 +36,6 @@ MenuAgentWidget::MenuAgentWidget(QWidget* parent)
     _icon->setPixmap(svg_icon::pixmap(QStringLiteral("assets/icones/agent.svg"), 28, CustomTheme::textDark,
                                       devicePixelRatioF()));
     _text->setObjectName(QStringLiteral("menuAgentName"));
-    _text->setTextFormat(Qt::PlainText);
     _modify->setObjectName(QStringLiteral("menuAgentModify"));
 
     auto* row = new QHBoxLayout(this);

@@ -1,11 +1,12 @@
 #include "ui/shell/menu_card_title.h"
 
+#include "ui/common/plain_label.h"
 #include "ui/theme/custom_theme.h"
 
 namespace quorvel {
 
 QLabel* menuCardTitle(const QString& text, const QString& objectName, QWidget* parent) {
-    auto* title = new QLabel(text, parent);
+    auto* title = new PlainLabel(text, parent);
     title->setObjectName(objectName);
     QFont font = title->font();
     font.setPixelSize(20);

@@ -1,5 +1,6 @@
 #include "ui/shell/menu_disconnect_widget.h"
 
+#include "ui/common/plain_label.h"
 #include "ui/common/svg_icon.h"
 #include "ui/l10n/localization.h"
 #include "ui/shell/logout_flow.h"
@@ -14,7 +15,8 @@
 namespace quorvel {
 
 MenuDisconnectWidget::MenuDisconnectWidget(QWidget* parent)
-    : QWidget(parent), _flow(new LogoutFlow(this)), _icon(new QLabel(this)), _label(new QLabel(this)) {
+    : QWidget(parent), _flow(new LogoutFlow(this)), _icon(new PlainLabel(this)),
+      _label(new PlainLabel(this)) {
     setObjectName(QStringLiteral("menuDisconnect"));
     setCursor(Qt::PointingHandCursor);
     _icon->setObjectName(QStringLiteral("disconnectIcon"));

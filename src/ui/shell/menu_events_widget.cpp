@@ -4,6 +4,7 @@
 #include "core/platform/log.h"
 #include "core/platform/service_locator.h"
 #include "core/platform/type_name.h"
+#include "ui/common/plain_label.h"
 #include "ui/common/svg_icon.h"
 #include "ui/config/settings_manager.h"
 #include "ui/l10n/localization.h"
@@ -67,7 +68,7 @@ MenuEventsWidget::MenuEventsWidget(bool loadFlag, QWidget* parent)
       _zoneEventRepository(ServiceLocator::instance().get<ZoneEventRepositoryInterface>("database")),
       _showRepository(ServiceLocator::instance().get<ShowRepositoryInterface>("database")),
       _settingsManager(ServiceLocator::instance().get<SettingsManager>()),
-      _byShow(_settingsManager->getDownloadByShowAsked()), _count(new QLabel(this)),
+      _byShow(_settingsManager->getDownloadByShowAsked()), _count(new PlainLabel(this)),
       _button(new MenuCardIconButton(
           QString(), [this] { _onTap(); }, this)),
       _list(new QWidget(this)), _listLayout(new QVBoxLayout(_list)) {
@@ -79,11 +80,11 @@ MenuEventsWidget::MenuEventsWidget(bool loadFlag, QWidget* parent)
                        " font-weight: bold; font-size: 15px; padding: 2px 9px; }")
             .arg(CustomTheme::border.name(), CustomTheme::topBarDark.name()));
 
-    auto* icon = new QLabel(this);
+    auto* icon = new PlainLabel(this);
     icon->setObjectName(QStringLiteral("menuEventsIcon"));
     icon->setPixmap(svg_icon::pixmap(QStringLiteral("assets/icones/event.svg"), 26, CustomTheme::textDark,
                                      devicePixelRatioF()));
-    auto* title = new QLabel(S::of(this).selectedEvents(), this);
+    auto* title = new PlainLabel(S::of(this).selectedEvents(), this);
     title->setObjectName(QStringLiteral("menuEventsTitle"));
     QFont font = title->font();
     font.setPixelSize(18);

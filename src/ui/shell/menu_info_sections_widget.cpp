@@ -1,5 +1,6 @@
 #include "ui/shell/menu_info_sections_widget.h"
 
+#include "ui/common/plain_label.h"
 #include "ui/common/responsive_layout.h"
 #include "ui/theme/custom_theme.h"
 
@@ -25,9 +26,8 @@ MenuInfoSectionsWidget::MenuInfoSectionsWidget(const QString& title, QWidget* co
     column->setContentsMargins(kInfoSectionPadding, kInfoSectionPadding, kInfoSectionPadding,
                                kInfoSectionPadding);
     column->setSpacing(8);
-    auto* heading = new QLabel(title, this);
+    auto* heading = new PlainLabel(title, this);
     heading->setObjectName(QStringLiteral("menuInfoSectionTitle"));
-    heading->setTextFormat(Qt::PlainText);
     QFont headingFont = heading->font();
     headingFont.setPixelSize(qRound(ResponsiveLayout::getResponsiveFontSize(parent, kInfoSectionTitleSize)));
     headingFont.setBold(true);

@@ -7,6 +7,7 @@
 #include "core/platform/package_info.h"
 #include "core/platform/service_locator.h"
 #include "ui/common/breadcrumb_widget.h"
+#include "ui/common/plain_label.h"
 #include "ui/common/responsive_layout.h"
 #include "ui/common/svg_icon.h"
 #include "ui/config/settings_manager.h"
@@ -226,7 +227,7 @@ QWidget* MenuInfosWidget::buildHeader() {
     // the layout changes, so that its font sizes follow.
     auto* header = new ResponsiveLayout(
         [this](QWidget* parent) -> QWidget* {
-            auto* title = new QLabel(S::of(this).pageInfosTitle(), parent);
+            auto* title = new PlainLabel(S::of(this).pageInfosTitle(), parent);
             title->setObjectName(QStringLiteral("infosTitle"));
             title->setAlignment(Qt::AlignCenter);
             QFont titleFont = title->font();
@@ -289,9 +290,8 @@ QList<QWidget*> MenuInfosWidget::_getInfoForCurrentTab() {
 }
 
 QWidget* MenuInfosWidget::infoText(const QString& text) {
-    auto* label = new QLabel(text);
+    auto* label = new PlainLabel(text);
     label->setObjectName(QStringLiteral("menuInfoSectionText"));
-    label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QFont textFont = label->font();
@@ -337,15 +337,14 @@ QWidget* MenuInfosWidget::getRolesWidget(bool given, const QString& label) {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    auto* icon = new QLabel(row);
+    auto* icon = new PlainLabel(row);
     icon->setObjectName(QStringLiteral("roleRowIcon"));
     icon->setPixmap(svg_icon::pixmap(
         given ? QStringLiteral("assets/icones/check.svg") : QStringLiteral("assets/icones/close.svg"),
         kInfoRoleIconSize, given ? kInfoRoleGiven : kInfoRoleRefused, devicePixelRatioF()));
     icon->setFixedSize(kInfoRoleIconSize, kInfoRoleIconSize);
-    auto* text = new QLabel(label, row);
+    auto* text = new PlainLabel(label, row);
     text->setObjectName(QStringLiteral("roleRowLabel"));
-    text->setTextFormat(Qt::PlainText);
     QFont textFont = text->font();
     textFont.setPixelSize(kInfoRoleLabelSize);
     text->setFont(textFont);

@@ -1,6 +1,7 @@
 #include "ui/shell/menu_navigation_widget.h"
 
 #include "ui/common/check_password_dialog_widget.h"
+#include "ui/common/plain_label.h"
 #include "ui/common/svg_icon.h"
 #include "ui/shell/navigator.h"
 #include "ui/theme/custom_theme.h"
@@ -33,12 +34,12 @@ MenuNavigationWidget::MenuNavigationWidget(const QString& iconAsset, const QStri
     setFocusPolicy(Qt::TabFocus);
     setMinimumHeight(64);
 
-    auto* icon = new QLabel(this);
+    auto* icon = new PlainLabel(this);
     icon->setObjectName(QStringLiteral("menuEntryIcon"));
     icon->setPixmap(
         svg_icon::pixmap(iconAsset, kMenuEntryIconHeight, kMenuEntryIconColour, devicePixelRatioF()));
     icon->setFixedWidth(kMenuEntryIconHeight + 4);
-    auto* text = new QLabel(label, this);
+    auto* text = new PlainLabel(label, this);
     text->setObjectName(QStringLiteral("menuEntryLabel"));
     text->setWordWrap(true);
     QFont font = text->font();

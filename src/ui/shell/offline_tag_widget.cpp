@@ -1,5 +1,6 @@
 #include "ui/shell/offline_tag_widget.h"
 
+#include "ui/common/plain_label.h"
 #include "ui/l10n/localization.h"
 #include "ui/theme/custom_theme.h"
 
@@ -9,7 +10,7 @@
 
 namespace quorvel {
 
-OfflineTagWidget::OfflineTagWidget(QWidget* parent) : QLabel(parent) {
+OfflineTagWidget::OfflineTagWidget(QWidget* parent) : PlainLabel(parent) {
     setObjectName(QStringLiteral("offlineTag"));
     setText(S::of(parent ? static_cast<QObject*>(parent) : this).unconnected());
     setAlignment(Qt::AlignCenter);

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "ui/common/plain_label.h"
+
 #include <QLabel>
 
 namespace quorvel {
 
 // The red strip that says the server cannot be reached, shown on the navigation bars while offline.
-class OfflineTagWidget : public QLabel {
+class OfflineTagWidget : public PlainLabel {
     Q_OBJECT
 public:
     static constexpr int kHeight = 12;

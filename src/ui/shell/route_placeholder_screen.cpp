@@ -1,5 +1,6 @@
 #include "ui/shell/route_placeholder_screen.h"
 
+#include "ui/common/plain_label.h"
 #include "ui/l10n/s.h"
 #include "ui/theme/custom_theme.h"
 
@@ -13,7 +14,7 @@ RoutePlaceholderScreen::RoutePlaceholderScreen(QString routeName, QWidget* paren
     setObjectName(QStringLiteral("routePlaceholderScreen"));
     setProperty("routeName", _routeName);
     auto* layout = new QVBoxLayout(this);
-    auto* message = new QLabel(this);
+    auto* message = new PlainLabel(this);
     message->setObjectName(QStringLiteral("routePlaceholderMessage"));
     message->setAlignment(Qt::AlignCenter);
     // One line: the message is short, and a wrapped label would take the narrow width of its hint.

@@ -1,5 +1,6 @@
 #include "ui/shell/waiting_init_screen.h"
 
+#include "ui/common/plain_label.h"
 #include "ui/common/svg_icon.h"
 #include "ui/l10n/s.h"
 #include "ui/shell/circular_progress_indicator.h"
@@ -22,7 +23,7 @@ WaitingInitScreen::WaitingInitScreen(QWidget* parent) : QWidget(parent) {
     layout->setSpacing(0);
     layout->addStretch(1);
 
-    auto* logo = new QLabel(this);
+    auto* logo = new PlainLabel(this);
     logo->setObjectName(QStringLiteral("waitingInitLogo"));
     logo->setPixmap(svg_icon::pixmap(QStringLiteral("assets/logos/logo_quorvel.svg"), 60, CustomTheme::teal,
                                      devicePixelRatioF()));
@@ -30,7 +31,7 @@ WaitingInitScreen::WaitingInitScreen(QWidget* parent) : QWidget(parent) {
     layout->addWidget(logo);
     layout->addStretch(1);
 
-    auto* message = new QLabel(S::of(this).initPleaseWait(), this);
+    auto* message = new PlainLabel(S::of(this).initPleaseWait(), this);
     message->setObjectName(QStringLiteral("waitingInitMessage"));
     message->setAlignment(Qt::AlignCenter);
     message->setWordWrap(true);

@@ -154,6 +154,54 @@ TEST_F(LoginTest, ReconnectIsFalseWhenTheRefreshAnswerHasNoUserOrNoAnswer) {
     EXPECT_FALSE(run(client->reconnect()));
 }
 
+// A token answer that comes back after its session ended (a log-out, then a change of server) must not
+// bring that session back: nothing is stored, and no request to either server carries its bearer.
+TEST_F(LoginTest, ATokenAnswerOfAnEndedSessionIsDroppedAndLogged) {
+    struct Case {
+        const char* name;
+        const char* path;
+        std::function<QCoro::Task<Json>()> ask;
+    };
+    const Case cases[] = {
+        {"refresh", "/api/auth/refresh", [this] { return client->refreshToken(); }},
+        {"login", "/api/authentication_token",
+         [this] { return client->connect("agent@venue.test", "s3cret pass"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(client->connect("agent@venue.test", "s3cret pass"));
+        FakeAccessControlServer next;
+        server.clearRequests();
+        server.addFault("POST", c.path, Fault::held());
+        auto asking = c.ask();
+        ASSERT_TRUE(server.waitForRequests(1));
+
+        // The log-out deletes the stored user and pair; the change of server points the client elsewhere.
+        client->forgetToken();
+        tokens->stored.reset();
+        users->stored.reset();
+        settings->host = next.host();
+        client->forgetToken();
+        log.records().clear();
+        server.releaseHeldAnswers();
+        const Json answer = run(std::move(asking));
+
+        EXPECT_EQ(answer["message"], "Session ended");
+        EXPECT_FALSE(tokens->stored.has_value());
+        EXPECT_FALSE(users->stored.has_value());
+        run(client->get("/_health"));
+        ASSERT_EQ(next.requests().size(), 1u);
+        EXPECT_FALSE(next.requests().back().hasHeader("Authorization"));
+        for (const auto& request : server.requests()) {
+            EXPECT_FALSE(request.hasHeader("Authorization")) << request.path.toStdString();
+        }
+        ASSERT_EQ(log.records().size(), 1u);
+        EXPECT_EQ(log.records()[0].level, LogLevel::warning);
+        expectNoSecretLogged({server.lastToken(), server.lastRefreshToken()});
+        settings->host = server.host();
+    }
+}
+
 TEST(HttpDateTest, ReadsTheThreeFormsAsUtc) {
     const auto expected = DateTime::parse("1994-11-06T08:49:37Z");
     EXPECT_EQ(parseHttpDate("Sun, 06 Nov 1994 08:49:37 GMT"), expected);

@@ -17,6 +17,7 @@
 #include <QUrl>
 
 #include <stdexcept>
+#include <utility>
 
 namespace quorvel::test {
 
@@ -169,6 +170,12 @@ Fault Fault::delayed(std::chrono::milliseconds delay) {
     return fault;
 }
 
+Fault Fault::held() {
+    Fault fault;
+    fault.holdAnswer = true;
+    return fault;
+}
+
 TlsIdentity TlsIdentity::trusted() {
     return {tlsFile("server.pem"), tlsFile("server.key")};
 }
@@ -242,6 +249,15 @@ bool FakeAccessControlServer::waitForRequests(std::size_t count) {
     return _requests.size() >= count;
 }
 
+void FakeAccessControlServer::releaseHeldAnswers() {
+    auto held = std::exchange(_heldAnswers, {});
+    for (auto& [socket, answer] : held) {
+        if (socket) {
+            writeAnswer(socket, answer);
+        }
+    }
+}
+
 void FakeAccessControlServer::addFault(const QByteArray& method, const QString& path, Fault fault) {
     _faults.push_back({method, path, std::move(fault)});
 }
@@ -282,6 +298,10 @@ bool FakeAccessControlServer::handleRequest(const QHttpServerRequest& request, Q
         return true;
     }
     FakeAnswer answer = fault && fault->answer ? *fault->answer : this->answer(recorded);
+    if (fault && fault->holdAnswer) {
+        _heldAnswers.emplace_back(socket, std::move(answer));
+        return true;
+    }
     if (fault && fault->delay.count() > 0) {
         QPointer<QTcpSocket> target(socket);
         QTimer::singleShot(fault->delay, this, [target, answer] {

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -53,6 +54,7 @@ struct Fault {
     std::optional<FakeAnswer> answer; // when absent: the normal answer, possibly delayed
     std::chrono::milliseconds delay{0};
     bool noAnswer = false;
+    bool holdAnswer = false; // answered only when releaseHeldAnswers() is called
     bool dropConnection = false;
     int times = 1; // how many requests it applies to; -1 for all
 
@@ -66,6 +68,8 @@ struct Fault {
     static Fault hang();
     static Fault drop();
     static Fault delayed(std::chrono::milliseconds delay);
+    // The normal answer, prepared as the request arrives and kept until the test releases it.
+    static Fault held();
     Fault& always() {
         times = -1;
         return *this;
@@ -114,6 +118,8 @@ public:
     // or as a prefix when it ends with "*".
     void addFault(const QByteArray& method, const QString& path, Fault fault);
     void clearFaults() { _faults.clear(); }
+    // Writes the answers kept by held faults, in the order their requests came.
+    void releaseHeldAnswers();
 
     // Accounts: a login with this e-mail and password gets a new token pair; the user goes into the body.
     void addUser(const std::string& email, const std::string& password, Json user);
@@ -161,6 +167,7 @@ private:
     QString _pathPrefix;
     std::vector<RecordedRequest> _requests;
     std::deque<ScriptedFault> _faults;
+    std::vector<std::pair<QPointer<QTcpSocket>, FakeAnswer>> _heldAnswers;
     std::vector<Route> _routes;
 
     struct Account {

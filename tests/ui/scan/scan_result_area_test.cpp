@@ -298,7 +298,8 @@ TEST_F(ResultAreaTest, AProofDescribedInHtmlIsBoldAndLoadsNoPictureNorLink) {
             }
         }
         EXPECT_TRUE(bold);
-        EXPECT_GT(html->document()->refusedResources(), 0);
+        // The picture is taken out before the document sees it.
+        EXPECT_EQ(html->document()->refusedResources(), 0);
         // What stands for the picture is an empty one, never the file's.
         const QVariant picture =
             html->document()->resource(QTextDocument::ImageResource, QUrl::fromLocalFile(redPicture()));

@@ -2,6 +2,7 @@
 
 #include "core/domain/enum/ticket_status.h"
 #include "core/domain/model/zone_rule.h"
+#include "core/platform/control_characters.h"
 
 namespace quorvel {
 
@@ -21,7 +22,8 @@ BarcodeAudit ScanStamp::build(const ScanStampContext& context, std::int64_t type
         stamp.zoneRule = (*ticket->zoneRules)[std::size_t(context.idxZoneRuleChosen)];
     }
     stamp.device = context.device;
-    stamp.barcode = context.barcode;
+    // Stored and uploaded as text: a control character typed or scanned with it is written out.
+    stamp.barcode = escapeControlCharacters(context.barcode);
     stamp.type = type;
     stamp.status = barcode_audit_status::waiting;
     if (!context.agent.empty()) {

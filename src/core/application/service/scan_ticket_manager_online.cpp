@@ -5,6 +5,7 @@
 #include "core/domain/enum/ticket_status.h"
 #include "core/domain/model/zone_rule.h"
 #include "core/domain/value_object/resource_id.h"
+#include "core/platform/control_characters.h"
 #include "core/platform/log.h"
 
 #include <algorithm>
@@ -347,11 +348,12 @@ void ScanTicketManager::recordExternalScanSession(const std::string& barcode, co
     }
     const DateTime at = now();
     auto stamp = std::make_shared<BarcodeAudit>();
-    stamp->id = "external-session-" + barcode + "-" + std::to_string(at.millisecondsSinceEpoch());
+    const std::string storedBarcode = escapeControlCharacters(barcode);
+    stamp->id = "external-session-" + storedBarcode + "-" + std::to_string(at.millisecondsSinceEpoch());
     stamp->ticket = std::make_shared<Ticket>();
     stamp->ticket->id = ticket.id;
     stamp->zoneRule = (*ticket.zoneRules)[std::size_t(index)];
-    stamp->barcode = barcode;
+    stamp->barcode = storedBarcode;
     stamp->type = BarcodeAuditType::marked;
     stamp->status = barcode_audit_status::received;
     stamp->compostedAt = at;

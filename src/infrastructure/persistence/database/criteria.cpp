@@ -38,4 +38,8 @@ std::optional<std::string> textCriterion(const std::optional<Json>& criteria, st
     return value->get<std::string>();
 }
 
+bool searchesBarcodePart(const std::optional<Json>& criteria) {
+    return !hasCriterion(criteria, "barcode") && hasCriterion(criteria, "barcodeLike");
+}
+
 } // namespace quorvel::db

@@ -15,5 +15,7 @@ bool hasCriterion(const std::optional<Json>& criteria, std::string_view key);
 // For criteria that must be texts: nothing when absent or null; throws std::invalid_argument for any other
 // kind of value.
 std::optional<std::string> textCriterion(const std::optional<Json>& criteria, std::string_view key);
+// Whether a barcode read looks for a part of the value ("barcodeLike" without "barcode"): the search's case.
+bool searchesBarcodePart(const std::optional<Json>& criteria);
 
 } // namespace quorvel::db

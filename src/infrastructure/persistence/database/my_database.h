@@ -342,8 +342,12 @@ private:
     // chosen as their public forms describe. The search gives none when its criteria ask for nothing.
     SQLite::Statement& ticketQuery(const std::optional<Json>& criteria, std::optional<std::int64_t> limit,
                                    std::optional<std::int64_t> offset);
-    SQLite::Statement& barcodeQuery(const std::optional<Json>& criteria, std::optional<std::int64_t> limit);
-    SQLite::Statement* searchedTicketQuery(const std::optional<Json>& criteria, const std::string& text);
+    // useIndex: whether a search by a part of the value asks the search index (db::readWithIndexFallback).
+    SQLite::Statement& barcodeQuery(const std::optional<Json>& criteria, std::optional<std::int64_t> limit,
+                                    bool useIndex);
+    SQLite::Statement* searchedTicketQuery(const std::optional<Json>& criteria, const std::string& text,
+                                           bool useIndex);
+    std::string searchIndexPath() const;
 
     FolderSource _folderSource;
     std::vector<db::TableMapping> _mappings;

@@ -22,6 +22,11 @@ constexpr const char* searchClaims = "ticket_search_claims";
 constexpr const char* searchStaleRows = "ticket_search_stale";
 // In the index file: the rows each index holds, and under which generation of the claims.
 constexpr const char* searchIndexed = "ticket_search_indexed";
+// The index file's user_version: the shape its indexes were built in. A change of tokenizer or columns
+// comes with a new number, so a file of another shape is built again instead of hiding rows.
+constexpr int indexShapeVersion = 1;
+// Beside the index file: its index failed a query, and the next open makes the file again.
+constexpr const char* rebuildMarkSuffix = "-rebuild";
 
 std::string quotedIndexName(const SearchIndex::Indexed& indexed) {
     return "'" + std::string(indexed.index) + "'";
@@ -179,6 +184,30 @@ void SearchIndex::ensure(SQLite::Database& db) {
     }
 }
 
+std::string SearchIndex::definition(const Indexed& indexed, const std::string& schemaName) {
+    // Without a schema name, as SQLite keeps it in sqlite_master.
+    return "CREATE VIRTUAL TABLE " + (schemaName.empty() ? "" : schemaName + ".") +
+           std::string(indexed.index) + " USING fts5(" + indexedColumns(indexed, "") +
+           ", tokenize = 'trigram', content = '', columnsize = 0, detail = " + std::string(indexed.detail) +
+           ")";
+}
+
+bool SearchIndex::hasCurrentShape(SQLite::Database& file) {
+    if (file.execAndGet("PRAGMA user_version").getInt() != indexShapeVersion) {
+        return false;
+    }
+    SQLite::Statement defined(file, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?");
+    for (const auto& indexed : all()) {
+        defined.bind(1, std::string(indexed.index));
+        const bool same = defined.executeStep() && defined.getColumn(0).getString() == definition(indexed);
+        defined.reset();
+        if (!same) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void SearchIndex::createIndexTables(SQLite::Database& db, const std::string& schemaName) {
     db.exec("CREATE TABLE IF NOT EXISTS " + schemaName + "." + std::string(searchIndexed) +
             " (name TEXT PRIMARY KEY NOT NULL, generation INTEGER NOT NULL, last_rowid INTEGER NOT NULL) "
@@ -190,30 +219,52 @@ void SearchIndex::createIndexTables(SQLite::Database& db, const std::string& sch
         if (tables.contains(index)) {
             continue;
         }
-        db.exec("CREATE VIRTUAL TABLE " + schemaName + "." + index + " USING fts5(" +
-                indexedColumns(indexed, "") +
-                ", tokenize = 'trigram', content = '', columnsize = 0, detail = " +
-                std::string(indexed.detail) + ")");
+        db.exec(definition(indexed, schemaName));
         db.exec("INSERT INTO " + schemaName + "." + index + " (" + index + ", rank) VALUES ('pgsz', 4000)");
     }
 }
 
+namespace {
+
+void removeIndexFile(const std::string& indexPath) {
+    for (const auto* suffix : {"", "-wal", "-shm"}) {
+        QFile::remove(QString::fromStdString(indexPath + suffix));
+    }
+}
+
+QString rebuildMarkOf(const std::string& indexPath) {
+    return QString::fromStdString(indexPath + rebuildMarkSuffix);
+}
+
+} // namespace
+
 void SearchIndex::ensureFile(const std::string& indexPath) {
+    if (QFile::exists(rebuildMarkOf(indexPath))) {
+        log::i("The search index is made again after a failed search");
+        removeIndexFile(indexPath);
+        // A file still held by another process keeps the mark, and searches keep reading the rows.
+        if (!QFile::exists(QString::fromStdString(indexPath))) {
+            QFile::remove(rebuildMarkOf(indexPath));
+        }
+    }
     const auto create = [&indexPath] {
         SQLite::Database file(indexPath, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX);
         file.exec("PRAGMA busy_timeout = 5000");
         file.exec("PRAGMA journal_mode = WAL");
         // A whole file is only read: the worker of an earlier run may still write it.
         const auto tables = searchIndexNames(file, "SELECT name FROM sqlite_master WHERE type = 'table'");
-        bool whole = tables.contains(searchIndexed);
-        for (const auto& indexed : all()) {
-            whole = whole && tables.contains(std::string(indexed.index));
-        }
-        if (whole) {
+        if (tables.contains(searchIndexed) && hasCurrentShape(file)) {
             return;
         }
+        // Indexes of another shape (a word tokenizer finds no part of a name) would hide rows: all of them,
+        // and what they were said to cover, start again, and the catch-up fills them.
         file.exec("BEGIN IMMEDIATE");
+        for (const auto& indexed : all()) {
+            file.exec("DROP TABLE IF EXISTS main." + std::string(indexed.index));
+        }
+        file.exec("DROP TABLE IF EXISTS main." + std::string(searchIndexed));
         createIndexTables(file, "main");
+        file.exec("PRAGMA user_version = " + std::to_string(indexShapeVersion));
         file.exec("COMMIT");
     };
     try {
@@ -225,10 +276,20 @@ void SearchIndex::ensureFile(const std::string& indexPath) {
             throw;
         }
         log::w("The search index is made again", error.what());
-        for (const auto* suffix : {"", "-wal", "-shm"}) {
-            QFile::remove(QString::fromStdString(indexPath + suffix));
-        }
+        removeIndexFile(indexPath);
         create();
+    }
+}
+
+bool SearchIndex::usable(const std::string& indexPath) {
+    return !QFile::exists(rebuildMarkOf(indexPath));
+}
+
+void SearchIndex::reportFailure(const std::string& indexPath, const std::exception& error) {
+    log::w("The search index failed: searches read the rows directly until it is made again", error.what());
+    QFile mark(rebuildMarkOf(indexPath));
+    if (!mark.open(QIODevice::WriteOnly)) {
+        log::e("The search index cannot be marked for rebuilding", mark.errorString().toStdString());
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -46,8 +47,15 @@ public:
     // The claims, stale rows and triggers in the database file; a part missing starts the index again.
     // Runs inside the caller's transaction.
     static void ensure(SQLite::Database& db);
-    // Creates the index file, or its tables, where missing; a file that is not an index is made again.
+    // Creates the index file, or its tables, where missing. A file that is not an index, one built in
+    // another shape (tokenizer, columns, version) and one whose index failed a search are made again.
     static void ensureFile(const std::string& indexPath);
+    // Whether searches may ask the index file: not once a query of it failed, until the next open rebuilds
+    // it.
+    static bool usable(const std::string& indexPath);
+    // A query of the index failed (its pages garbled): logs it and has the file made again at the next open.
+    // Searches read the rows directly meanwhile.
+    static void reportFailure(const std::string& indexPath, const std::exception& error);
     // Attaches the index file to a connection of the database. Read-only, it takes no lock a writer waits
     // for; a file that cannot be read gives an empty index in memory, and the searches read every row.
     enum class Access { read, write };
@@ -75,9 +83,26 @@ public:
 
 private:
     static std::vector<std::string> triggerStatements(const Indexed& indexed);
+    static std::string definition(const Indexed& indexed, const std::string& schemaName = {});
+    static bool hasCurrentShape(SQLite::Database& file);
     static void createIndexTables(SQLite::Database& db, const std::string& schemaName);
     static bool catchUpOne(SQLite::Database& db, const Indexed& indexed, std::int64_t rows,
                            const std::function<void()>& afterClaim);
 };
+
+// Runs a read of the search, asking the index where it may: read(true). When that read fails, reads again
+// without the index, read(false), and has the index file made again: slower, and the same rows.
+template <class Read> auto readWithIndexFallback(const std::string& indexPath, Read read) {
+    if (!SearchIndex::usable(indexPath)) {
+        return read(false);
+    }
+    try {
+        return read(true);
+    } catch (const std::exception& error) {
+        auto rows = read(false);
+        SearchIndex::reportFailure(indexPath, error);
+        return rows;
+    }
+}
 
 } // namespace quorvel::db

@@ -21,7 +21,11 @@ db::SearchIndexCatchUp& MyDatabase::searchCatchUp() {
         connection();
         _searchCatchUp = std::make_unique<db::SearchIndexCatchUp>(
             [path = _filePath.toStdString()] { return db::SearchIndex::openWriter(path); },
-            [](SQLite::Database& db) { return db::SearchIndex::catchUp(db, searchIndexChunkRows); });
+            [indexPath = searchIndexPath()](SQLite::Database& db) {
+                // A file whose index failed a search is made again at the next open, not filled.
+                return db::SearchIndex::usable(indexPath) &&
+                       db::SearchIndex::catchUp(db, searchIndexChunkRows);
+            });
         if (_searchTimers) {
             _searchCatchUp->setTimerSource(_searchTimers);
         }

@@ -5,6 +5,7 @@
 #include "infrastructure/persistence/database/criteria.h"
 #include "infrastructure/persistence/database/read_snapshot.h"
 #include "infrastructure/persistence/database/record_json_shapes.h"
+#include "infrastructure/persistence/database/search_index.h"
 #include "infrastructure/persistence/database/tables.h"
 #include "infrastructure/persistence/database/ticket_row_readers.h"
 #include "infrastructure/persistence/database/ticket_search_query.h"
@@ -83,7 +84,7 @@ std::vector<Json> MyDatabase::findTicketsJson(const std::optional<Json>& criteri
 }
 
 SQLite::Statement& MyDatabase::barcodeQuery(const std::optional<Json>& criteria,
-                                            std::optional<std::int64_t> limit) {
+                                            std::optional<std::int64_t> limit, bool useIndex) {
     static const std::string columns = db::readers::barcodeColumns().selectList();
     if (const auto value = db::criterionText(criteria, "barcode")) {
         static const std::string sql = "SELECT " + columns + " FROM barcodes WHERE value = ? LIMIT ?";
@@ -93,7 +94,10 @@ SQLite::Statement& MyDatabase::barcodeQuery(const std::optional<Json>& criteria,
         return query;
     }
     if (const auto part = db::criterionText(criteria, "barcodeLike")) {
-        const auto search = db::TicketSearchQuery::ofBarcodes(*part, limit.value_or(defaultBarcodeLimit));
+        auto search = db::TicketSearchQuery::ofBarcodes(*part, limit.value_or(defaultBarcodeLimit));
+        if (!useIndex) {
+            search = search.withoutIndex();
+        }
         auto& query = prepare(search.sql);
         search.bind(query);
         return query;
@@ -106,11 +110,15 @@ SQLite::Statement& MyDatabase::barcodeQuery(const std::optional<Json>& criteria,
 
 std::vector<Json> MyDatabase::findBarcodesJson(const std::optional<Json>& criteria,
                                                std::optional<std::int64_t> limit) {
-    std::vector<Json> list;
-    for (const auto& row : readRows(barcodes(), barcodeQuery(criteria, limit))) {
-        list.push_back(shapes::barcodeRecord(row));
-    }
-    return list;
+    const auto read = [&](bool useIndex) {
+        std::vector<Json> list;
+        for (const auto& row : readRows(barcodes(), barcodeQuery(criteria, limit, useIndex))) {
+            list.push_back(shapes::barcodeRecord(row));
+        }
+        return list;
+    };
+    return db::searchesBarcodePart(criteria) ? db::readWithIndexFallback(searchIndexPath(), read)
+                                             : read(false);
 }
 
 std::optional<Json> MyDatabase::findSurveyJsonById(const std::string& id) {
@@ -284,25 +292,34 @@ std::optional<Json> MyDatabase::findTicketJsonById(const std::string& id) {
 namespace quorvel {
 
 SQLite::Statement* MyDatabase::searchedTicketQuery(const std::optional<Json>& criteria,
-                                                   const std::string& text) {
-    const auto search = db::TicketSearchQuery::ofTickets(criteria, text);
+                                                   const std::string& text, bool useIndex) {
+    auto search = db::TicketSearchQuery::ofTickets(criteria, text);
     if (!search) {
         return nullptr;
+    }
+    if (!useIndex) {
+        search = search->withoutIndex();
     }
     auto& query = prepare(search->sql);
     search->bind(query);
     return &query;
 }
 
+std::string MyDatabase::searchIndexPath() const {
+    return db::SearchIndex::filePathBeside(_filePath.toStdString());
+}
+
 std::vector<Json> MyDatabase::searchTicketsJson(const std::optional<Json>& criteria,
                                                 const std::string& text) {
-    std::vector<Json> list;
-    if (auto* query = searchedTicketQuery(criteria, text)) {
-        for (const auto& row : readRows(tickets(), *query)) {
-            list.push_back(shapes::ticketRecord(row));
+    return db::readWithIndexFallback(searchIndexPath(), [&](bool useIndex) {
+        std::vector<Json> list;
+        if (auto* query = searchedTicketQuery(criteria, text, useIndex)) {
+            for (const auto& row : readRows(tickets(), *query)) {
+                list.push_back(shapes::ticketRecord(row));
+            }
         }
-    }
-    return list;
+        return list;
+    });
 }
 
 } // namespace quorvel

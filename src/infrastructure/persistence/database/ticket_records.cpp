@@ -5,8 +5,10 @@
 #include "core/domain/model/catalogue.h"
 #include "core/domain/model/survey.h"
 #include "core/domain/model/ticket.h"
+#include "infrastructure/persistence/database/criteria.h"
 #include "infrastructure/persistence/database/read_snapshot.h"
 #include "infrastructure/persistence/database/record_json_shapes.h"
+#include "infrastructure/persistence/database/search_index.h"
 #include "infrastructure/persistence/database/tables.h"
 #include "infrastructure/persistence/database/ticket_row_readers.h"
 
@@ -226,12 +228,20 @@ std::optional<Ticket> MyDatabase::findTicketById(const std::string& id) {
 
 std::vector<Barcode> MyDatabase::findBarcodes(const std::optional<Json>& criteria,
                                               std::optional<std::int64_t> limit) {
-    return readAll(barcodeQuery(criteria, limit), db::readers::barcodeColumns(), db::readers::barcode);
+    const auto read = [&](bool useIndex) {
+        return readAll(barcodeQuery(criteria, limit, useIndex), db::readers::barcodeColumns(),
+                       db::readers::barcode);
+    };
+    return db::searchesBarcodePart(criteria) ? db::readWithIndexFallback(searchIndexPath(), read)
+                                             : read(false);
 }
 
 std::vector<Ticket> MyDatabase::searchTickets(const std::optional<Json>& criteria, const std::string& text) {
-    auto* query = searchedTicketQuery(criteria, text);
-    return query ? readAll(*query, db::readers::ticketColumns(), db::readers::ticket) : std::vector<Ticket>{};
+    return db::readWithIndexFallback(searchIndexPath(), [&](bool useIndex) {
+        auto* query = searchedTicketQuery(criteria, text, useIndex);
+        return query ? readAll(*query, db::readers::ticketColumns(), db::readers::ticket)
+                     : std::vector<Ticket>{};
+    });
 }
 
 void MyDatabase::insertOrUpdateAllTickets(const std::vector<Ticket>& list) {

@@ -21,6 +21,13 @@ std::string narrowedBy(std::string_view rowidOf, std::string_view table) {
     return std::string(rowidOf) + " IN (" + SearchIndex::proposedRowids(*SearchIndex::of(table)) + ") AND ";
 }
 
+// head + narrowing + tail, with the index's narrowing where the text gives it a query, and without.
+void setStatements(TicketSearchQuery& query, const std::string& head, std::string_view rowidOf,
+                   std::string_view table, const std::string& tail) {
+    query.sqlWithoutIndex = head + tail;
+    query.sql = query.match ? head + narrowedBy(rowidOf, table) + tail : query.sqlWithoutIndex;
+}
+
 } // namespace
 
 std::optional<TicketSearchQuery> TicketSearchQuery::ofTickets(const std::optional<Json>& criteria,
@@ -41,9 +48,8 @@ std::optional<TicketSearchQuery> TicketSearchQuery::ofTickets(const std::optiona
     query.pattern = likePatternOf(text);
     if (fields.size() == 1 && fields.contains("subNumber")) {
         query.match = SearchIndex::matchExpression(text);
-        query.sql = "SELECT " + columns + " FROM tickets WHERE " +
-                    (query.match ? narrowedBy("tickets.rowid", "tickets") : "") +
-                    "sub_number LIKE ?1 LIMIT 100 OFFSET 0";
+        setStatements(query, "SELECT " + columns + " FROM tickets WHERE ", "tickets.rowid", "tickets",
+                      "sub_number LIKE ?1 LIMIT 100 OFFSET 0");
         return query;
     }
     std::string condition;
@@ -60,9 +66,9 @@ std::optional<TicketSearchQuery> TicketSearchQuery::ofTickets(const std::optiona
     } else {
         return std::nullopt;
     }
-    query.sql =
-        "SELECT " + columns + " FROM tickets INNER JOIN users ON users.ticket_id = tickets.id WHERE " +
-        (query.match ? narrowedBy("users.rowid", "users") : "") + "(" + condition + ") GROUP BY tickets.id";
+    setStatements(
+        query, "SELECT " + columns + " FROM tickets INNER JOIN users ON users.ticket_id = tickets.id WHERE ",
+        "users.rowid", "users", "(" + condition + ") GROUP BY tickets.id");
     return query;
 }
 
@@ -71,10 +77,17 @@ TicketSearchQuery TicketSearchQuery::ofBarcodes(const std::string& text, std::in
     TicketSearchQuery query;
     query.pattern = likePatternOf(text);
     query.match = SearchIndex::matchExpression(text);
-    query.sql = "SELECT " + columns + " FROM barcodes WHERE " +
-                (query.match ? narrowedBy("barcodes.rowid", "barcodes") : "") + "value LIKE ?1 LIMIT ?3";
+    setStatements(query, "SELECT " + columns + " FROM barcodes WHERE ", "barcodes.rowid", "barcodes",
+                  "value LIKE ?1 LIMIT ?3");
     query.limit = limit;
     return query;
+}
+
+TicketSearchQuery TicketSearchQuery::withoutIndex() const {
+    TicketSearchQuery plain = *this;
+    plain.sql = sqlWithoutIndex;
+    plain.match.reset();
+    return plain;
 }
 
 void TicketSearchQuery::bind(SQLite::Statement& statement) const {

@@ -43,27 +43,47 @@ void readIndexFileFirst(SQLite::Database& db) {
     db.exec("SELECT COUNT(*) FROM main.sqlite_master");
 }
 
-// Runs the search on the reader's thread and hands its records back, or raises its failure here.
+// The records of one statement of the search, read in one snapshot.
+template <class Record, class Read>
+std::vector<Record> readSearchRows(SQLite::Database& db, const TicketSearchQuery& search,
+                                   const ColumnList& columns, Read& read) {
+    // Only read: rolled back as it ends.
+    const SQLite::Transaction snapshot(db, SQLite::TransactionBehavior::DEFERRED);
+    readIndexFileFirst(db);
+    SQLite::Statement statement(db, search.sql);
+    search.bind(statement);
+    // Two letters can match much of the venue: growing one list would copy and free hundreds of
+    // megabytes, and the window waits on the address space meanwhile.
+    large_list::Builder<Record> records;
+    while (statement.executeStep()) {
+        ColumnReader in(statement, columns);
+        records.push_back(read(in));
+    }
+    return records.take();
+}
+
+// Runs the search on the reader's thread and hands its records back, or raises its failure here. A search
+// whose index query fails reads the rows without the index, and the index file is made again.
 template <class Record, class Read>
 QCoro::Task<std::vector<Record>>
 readOnSearchThread(QThreadPool& pool, std::function<SQLite::Database&()> connection, TicketSearchQuery search,
-                   const ColumnList& columns, Read read) {
-    auto work = [connection = std::move(connection), search = std::move(search), &columns, read] {
+                   std::string indexPath, const ColumnList& columns, Read read) {
+    if (!SearchIndex::usable(indexPath)) {
+        search = search.withoutIndex();
+    }
+    auto work = [connection = std::move(connection), search = std::move(search),
+                 indexPath = std::move(indexPath), &columns, read]() mutable {
         auto outcome = std::make_shared<SearchOutcome<Record>>();
         try {
-            // Only read: rolled back as it ends.
-            const SQLite::Transaction snapshot(connection(), SQLite::TransactionBehavior::DEFERRED);
-            readIndexFileFirst(connection());
-            SQLite::Statement statement(connection(), search.sql);
-            search.bind(statement);
-            // Two letters can match much of the venue: growing one list would copy and free hundreds of
-            // megabytes, and the window waits on the address space meanwhile.
-            large_list::Builder<Record> records;
-            while (statement.executeStep()) {
-                ColumnReader in(statement, columns);
-                records.push_back(read(in));
+            try {
+                outcome->records = readSearchRows<Record>(connection(), search, columns, read);
+            } catch (const std::exception& error) {
+                if (!search.match) {
+                    throw;
+                }
+                outcome->records = readSearchRows<Record>(connection(), search.withoutIndex(), columns, read);
+                SearchIndex::reportFailure(indexPath, error);
             }
-            outcome->records = records.take();
         } catch (const std::exception& error) {
             outcome->records.clear();
             outcome->failure = error.what();
@@ -118,6 +138,10 @@ TicketSearchReader::~TicketSearchReader() {
     _connection.reset();
 }
 
+std::string TicketSearchReader::indexPath() const {
+    return SearchIndex::filePathBeside(_filePath.toStdString());
+}
+
 SQLite::Database& TicketSearchReader::connection() {
     if (!_connection) {
         _connection = std::make_unique<SQLite::Database>(
@@ -125,8 +149,7 @@ SQLite::Database& TicketSearchReader::connection() {
         _connection->exec("PRAGMA busy_timeout = 5000");
         _connection->exec("PRAGMA cache_size = -32768");
         _connection->exec("PRAGMA mmap_size = 2147483648");
-        SearchIndex::attach(*_connection, SearchIndex::filePathBeside(_filePath.toStdString()),
-                            SearchIndex::Access::read);
+        SearchIndex::attach(*_connection, indexPath(), SearchIndex::Access::read);
     }
     return *_connection;
 }
@@ -138,7 +161,7 @@ QCoro::Task<std::vector<Ticket>> TicketSearchReader::searchTickets(Json criteria
         co_return std::vector<Ticket>{};
     }
     auto reading = readOnSearchThread<Ticket>(
-        _pool, [this]() -> SQLite::Database& { return connection(); }, std::move(*search),
+        _pool, [this]() -> SQLite::Database& { return connection(); }, std::move(*search), indexPath(),
         readers::ticketColumns(), searchTicketReaderSharingReferences());
     co_return co_await reading;
 }
@@ -146,7 +169,7 @@ QCoro::Task<std::vector<Ticket>> TicketSearchReader::searchTickets(Json criteria
 QCoro::Task<std::vector<Barcode>> TicketSearchReader::findBarcodesLike(std::string text, std::int64_t limit) {
     auto reading = readOnSearchThread<Barcode>(
         _pool, [this]() -> SQLite::Database& { return connection(); },
-        TicketSearchQuery::ofBarcodes(text, limit), readers::barcodeColumns(), readers::barcode);
+        TicketSearchQuery::ofBarcodes(text, limit), indexPath(), readers::barcodeColumns(), readers::barcode);
     co_return co_await reading;
 }
 

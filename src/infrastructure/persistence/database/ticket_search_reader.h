@@ -37,6 +37,7 @@ public:
 
 private:
     SQLite::Database& connection();
+    std::string indexPath() const;
 
     QString _filePath;
     QThreadPool _pool;

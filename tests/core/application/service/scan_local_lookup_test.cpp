@@ -1,3 +1,4 @@
+#include "core/application/service/scan_stamp.h"
 #include "core/application/service/scan_ticket_manager.h"
 #include "core/domain/enum/ticket_status.h"
 #include "core/platform/log.h"
@@ -335,6 +336,31 @@ TEST_F(ScanLocalLookupTest, NoReadOfTheScanRoadScansATableThatGrowsWithTheVenue)
     for (const auto& table : {"tickets", "barcodes", "barcode_audits", "zone_rules", "shows"}) {
         EXPECT_TRUE(tablesRead.count(table)) << table;
     }
+}
+
+// A scanner may send ESC and NUL inside a barcode: the log line and the stamp stored for it spell them out,
+// so neither a terminal showing the log nor a reader of the text meets them raw.
+TEST_F(ScanLocalLookupTest, ControlCharactersOfAnUnknownBarcodeAreEscapedInTheLogAndTheStoredStamp) {
+    const std::string scanned("QV\x1b[2J\0-9", 9);
+    const std::string escaped = "QV\\x1b[2J\\x00-9";
+    EXPECT_TRUE(await(manager.getTicketsFromBarcode(scanned)).empty());
+    EXPECT_TRUE(
+        loggedContaining(logs.records(), LogLevel::info, "No local ticket found for barcode : " + escaped));
+    for (const auto& record : logs.records()) {
+        EXPECT_EQ(record.message.find_first_of(std::string("\x1b\0", 2)), std::string::npos)
+            << record.message;
+    }
+
+    const Ticket placeholder = ScanStamp::placeholderTicket(scanned);
+    ScanStampContext context;
+    context.ticket = &placeholder;
+    context.barcode = scanned;
+    context.device = std::make_shared<Device>(Device{"/api/devices/3", "GATE-PC", "windows-10"});
+    context.now = DateTime::fromMicros(time->nowMicros(), true);
+    database->insertOrUpdateAllBarcodeAudits({ScanStamp::build(context, BarcodeAuditType::unknownOffline)});
+    const auto stored = database->findBarcodeAudits(std::nullopt);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].barcode, escaped);
 }
 
 } // namespace

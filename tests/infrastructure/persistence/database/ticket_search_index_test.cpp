@@ -295,6 +295,84 @@ TEST_F(TicketSearchIndexTest, AFileWithoutTheIndexOrWithPartOfItGetsItBuiltAtOpe
     }
 }
 
+// The index file is a cache of the ticket rows: one built with another tokenizer (an earlier build's words
+// instead of trigrams) or with garbled pages must not change what a search finds, from the first start on;
+// the next start has a file of the current shape again.
+TEST_F(TicketSearchIndexTest, AnIndexFileOfAnotherShapeOrWithGarbledPagesHidesNoTicket) {
+    const std::string indexPath = db::SearchIndex::filePathBeside(database.filePath().toStdString());
+    const auto wordTokenizer = [&] {
+        const auto writer = indexWriter();
+        writer->exec("DROP TABLE ticket_search.ticket_search_people");
+        writer->exec(
+            "CREATE VIRTUAL TABLE ticket_search.ticket_search_people USING fts5(firstname, lastname, "
+            "email, tokenize = 'unicode61', content = '', columnsize = 0, detail = none)");
+        writer->exec("INSERT INTO ticket_search.ticket_search_people (rowid, firstname, lastname, email) "
+                     "SELECT rowid, firstname, lastname, email FROM main.users");
+    };
+    const auto garbledPages = [&] {
+        int root = 0;
+        int pageSize = 0;
+        {
+            const auto writer = indexWriter();
+            writer->exec("PRAGMA ticket_search.wal_checkpoint(TRUNCATE)");
+            root = writer
+                       ->execAndGet("SELECT rootpage FROM ticket_search.sqlite_master WHERE name = "
+                                    "'ticket_search_people_data'")
+                       .getInt();
+            pageSize = writer->execAndGet("PRAGMA ticket_search.page_size").getInt();
+        }
+        ASSERT_GT(root, 1);
+        QFile file(QString::fromStdString(indexPath));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(qint64(root - 1) * pageSize));
+        file.write(QByteArray(pageSize, '\x5a'));
+    };
+    using Search = std::function<std::set<std::string>(MyDatabase&, const Json&, const std::string&)>;
+    const Search onTheLogicThread = [](MyDatabase& db, const Json& criteria, const std::string& text) {
+        return idsOf(db.searchTickets(criteria, text));
+    };
+    const Search offIt = [](MyDatabase& db, const Json& criteria, const std::string& text) {
+        return idsOf(QCoro::waitFor(db.searchReader().searchTickets(criteria, text)));
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> damage;
+        Search search;
+    };
+    const Case cases[] = {
+        {"a word tokenizer, searched on the logic thread", wordTokenizer, onTheLogicThread},
+        {"a word tokenizer, searched off it", wordTokenizer, offIt},
+        {"garbled index pages, searched on the logic thread", garbledPages, onTheLogicThread},
+        {"garbled index pages, searched off it", garbledPages, offIt},
+    };
+    const std::string names =
+        "SELECT DISTINCT tickets.id FROM tickets JOIN users ON users.ticket_id = tickets.id "
+        "WHERE users.lastname LIKE ?1 OR users.firstname LIKE ?1";
+    const Json criteria{{"fields", {"firstname", "lastname"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        catchUp();
+        c.damage();
+        {
+            MyDatabase firstStart(tempPath());
+            for (const std::string text : {"mart", "MARTIN", "rcha", "éloï", "dupo"}) {
+                SCOPED_TRACE(text);
+                EXPECT_EQ(c.search(firstStart, criteria, text), plainLike(names, text));
+            }
+        }
+        MyDatabase nextStart(tempPath());
+        nextStart.catchUpSearchIndexNow();
+        EXPECT_EQ(c.search(nextStart, criteria, "mart"), (std::set<std::string>{"T1", "T2"}));
+        EXPECT_TRUE(db::SearchIndex::usable(indexPath));
+        EXPECT_EQ(nextStart.connection()
+                      .execAndGet("SELECT COUNT(*) FROM ticket_search.ticket_search_people WHERE "
+                                  "ticket_search_people MATCH '\"art\"'")
+                      .getInt(),
+                  2);
+    }
+    EXPECT_TRUE(errors->lines.empty()) << errors->lines.front();
+}
+
 // Earlier versions kept the index in the database file: it is dropped, and the index file takes over.
 TEST_F(TicketSearchIndexTest, AnIndexInTheDatabaseFileOfAnEarlierVersionGivesWay) {
     catchUp();
