@@ -5,6 +5,7 @@
 #include "ui/common/choice_dialog_widget.h"
 #include "ui/common/info_dialog_widget.h"
 #include "ui/common/main_action_button_widget.h"
+#include "ui/common/plain_label.h"
 #include "ui/common/secondary_action_button_widget.h"
 #include "ui/l10n/date_format.h"
 #include "ui/l10n/s.h"
@@ -23,8 +24,7 @@ namespace quorvel {
 namespace {
 
 QLabel* centredText(const QString& text) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
+    auto* label = new PlainLabel(text);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     return label;

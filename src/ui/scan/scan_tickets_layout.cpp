@@ -7,6 +7,7 @@
 #include "ui/common/choice_dialog_widget.h"
 #include "ui/common/common_search_filter_widget.h"
 #include "ui/common/main_action_button_widget.h"
+#include "ui/common/plain_label.h"
 #include "ui/common/secondary_action_button_widget.h"
 #include "ui/config/settings_manager.h"
 #include "ui/l10n/s.h"
@@ -27,8 +28,7 @@ namespace quorvel {
 
 void ScanTicketsScreen::confirmGate(const Gate& gate) {
     const S s = S::of(this);
-    auto* name = new QLabel(QString::fromStdString(gate.name.value_or("")));
-    name->setTextFormat(Qt::PlainText);
+    auto* name = new PlainLabel(QString::fromStdString(gate.name.value_or("")));
     name->setObjectName(QStringLiteral("gateConfirmationName"));
     name->setAlignment(Qt::AlignCenter);
     name->setStyleSheet(
@@ -103,7 +103,7 @@ QWidget* ScanTicketsScreen::_buildDesktop(QWidget* parent) {
     row->addWidget(_buildSurveyColumn(sides), 2);
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(20, 20, 20, 20);
-    auto* title = new QLabel(S::of(this).pageScanDesktopTitle(), page);
+    auto* title = new PlainLabel(S::of(this).pageScanDesktopTitle(), page);
     title->setObjectName(QStringLiteral("scanDesktopTitle"));
     title->setStyleSheet(
         QStringLiteral("font-size: 22px; font-weight: bold; color: %1; border-left: 4px solid %2; "
@@ -130,7 +130,7 @@ QWidget* ScanTicketsScreen::_buildMobile(QWidget* parent) {
         column->addWidget(_counter, 0, Qt::AlignHCenter);
     } else {
         _counter = nullptr;
-        auto* title = new QLabel(S::of(this).pageScanTitle(), page);
+        auto* title = new PlainLabel(S::of(this).pageScanTitle(), page);
         title->setObjectName(QStringLiteral("scanMobileTitle"));
         title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold; color: #333333;"));
         column->addWidget(title, 0, Qt::AlignHCenter);

@@ -127,5 +127,12 @@ TEST_F(HostileTextTest, NoScreenReadsAFileThatATextNamesAsAPicture) {
     QToolTip::hideText();
 }
 
+TEST_F(HostileTextTest, TheGateConfirmationShowsTheGatesNameAsText) {
+    runTask(ServiceLocator::instance().get<GateRepositoryInterface>("keyValue")->insert(hostileGate()));
+    ASSERT_TRUE(openScan(tablet));
+    ASSERT_NE(find<QWidget>(QStringLiteral("gateConfirmationDialog")), nullptr);
+    expectNothingRead(*window, "the gate confirmation");
+}
+
 } // namespace
 } // namespace quorvel::test
