@@ -5,6 +5,7 @@
 #include "app/settings_download_settings.h"
 #include "app/start_api_client_settings.h"
 #include "core/application/downloader/downloaders.h"
+#include "core/application/http_client/server_session_end.h"
 #include "core/application/service/current_device_manager.h"
 #include "core/application/service/network_connection_manager.h"
 #include "core/application/service/password_hash_verifier.h"
@@ -149,6 +150,7 @@ void registerServices(ServiceLocator& locator, const DependencyOptions& options,
     // The reader manager is made once the settings exist; it keeps none of them.
     (void)locator.get<SettingsManager>();
     locator.registerSingleton<ScanReaderManager>(std::make_shared<ScanReaderManager>());
+    locator.registerSingleton<ServerSessionEnd>(std::make_shared<ServerSessionEnd>());
 
     AccessControlApiClient::Dependencies clientDependencies{
         std::make_shared<StartApiClientSettings>(locator.get<SettingsManager>()),
@@ -156,7 +158,8 @@ void registerServices(ServiceLocator& locator, const DependencyOptions& options,
         locator.get<UserRepositoryInterface>(keyValueLayer),
         timers,
         clock,
-        locator.get<KeyValueStorageInterface>()};
+        locator.get<KeyValueStorageInterface>(),
+        locator.get<ServerSessionEnd>()};
     auto client = std::make_shared<AccessControlApiClient>(*locator.get<std::string>(defaultHostName),
                                                            std::move(clientDependencies));
     for (const std::string& certificate : deployment.extraRootCertificates)

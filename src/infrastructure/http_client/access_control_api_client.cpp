@@ -1,5 +1,7 @@
 #include "infrastructure/http_client/access_control_api_client.h"
 
+#include "core/application/http_client/server_session_end.h"
+
 #include "core/application/http_client/api_errors.h"
 #include "core/platform/log.h"
 #include "infrastructure/http_client/http_date.h"
@@ -16,6 +18,22 @@
 #include <cctype>
 
 namespace quorvel {
+
+namespace {
+
+// Deletes the stored record of the key-value layer; its failure is logged, never thrown.
+template <class Repository>
+QCoro::Task<> forgetStored(std::shared_ptr<Repository> repository, std::string what) {
+    try {
+        if (auto record = co_await repository->findOne(std::string())) {
+            co_await repository->remove(std::move(*record));
+        }
+    } catch (const std::exception& error) {
+        log::e("The stored " + what + " could not be deleted", error.what());
+    }
+}
+
+} // namespace
 
 namespace {
 
@@ -329,8 +347,23 @@ QCoro::Task<Json> AccessControlApiClient::refreshToken() {
         updateUser(quorvel::json::parse(answer.body));
     } else {
         log::e("REFRESH TOKEN ERROR ", Json{{"code", std::to_string(answer.status)}}.dump());
+        if (answer.status == 401) {
+            endSessionRefusedByServer();
+        }
     }
     co_return withCode(answer);
+}
+
+void AccessControlApiClient::endSessionRefusedByServer() {
+    // The session is gone on the server: no request may go out under it, and the next start asks for a
+    // login. The choices of the device and its stamps stay.
+    log::w("The server refused the token's renewal: the agent must log in again");
+    forgetToken();
+    auto forgettingToken = forgetStored(_deps.tokens, "token");
+    auto forgettingUser = forgetStored(_deps.users, "user");
+    if (_deps.sessionEnd) {
+        _deps.sessionEnd->notifyEnded();
+    }
 }
 
 void AccessControlApiClient::updateUser(const Json& answer) {

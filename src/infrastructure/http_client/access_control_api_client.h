@@ -23,6 +23,8 @@ class QNetworkReply;
 
 namespace quorvel {
 
+class ServerSessionEnd;
+
 class AccessControlApiClient : public AccessControlApiClientInterface {
 public:
     static constexpr std::chrono::milliseconds defaultTimeout{60'000};
@@ -34,6 +36,7 @@ public:
         std::shared_ptr<TimerSource> timers;
         std::shared_ptr<Clock> clock;
         std::shared_ptr<KeyValueStorageInterface> keyValues; // keeps the pinned server certificates
+        std::shared_ptr<ServerSessionEnd> sessionEnd;        // told when the server refuses a renewal
     };
 
     // host: the default server host, used while the host setting is empty.
@@ -56,6 +59,8 @@ public:
 
     // Stores the "user" object of a refresh answer as the current user.
     void updateUser(const Json& answer);
+    // The server refused a renewal: the session ends here too.
+    void endSessionRefusedByServer();
 
     // GET of the path prefix + "/_health".
     QCoro::Task<HttpAnswer> _getHealthResponse();

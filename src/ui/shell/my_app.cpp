@@ -1,6 +1,7 @@
 #include "ui/shell/my_app.h"
 
 #include "core/application/http_client/access_control_api_client_interface.h"
+#include "core/application/http_client/server_session_end.h"
 #include "core/application/http_client/x_app_info.h"
 #include "core/application/service/device_info_interface.h"
 #include "core/application/service/network_connection_manager.h"
@@ -17,6 +18,7 @@
 #include "ui/config/settings_manager.h"
 #include "ui/l10n/localization.h"
 #include "ui/settings/backup_restore_wrapper.h"
+#include "ui/shell/session_end_notice.h"
 #include "ui/shell/waiting_init_screen.h"
 
 #include <QCoreApplication>
@@ -91,6 +93,10 @@ MyApp::MyApp(QList<Route> routes, QString fallbackRoute, QWidget* parent) : QWid
         _localization->setParent(this);
     _navigator = new Navigator(this);
     _navigator->setRoutes(std::move(routes), std::move(fallbackRoute));
+    if (locator.isRegistered<ServerSessionEnd>()) {
+        _sessionEnd = locator.get<ServerSessionEnd>();
+        new SessionEndNotice(*_sessionEnd, *_navigator);
+    }
     rebuild();
 
     if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))

@@ -18,6 +18,8 @@
 
 namespace quorvel {
 
+class ServerSessionEnd;
+
 class AccessControlApiClientInterface;
 class DeviceInfoInterface;
 class LocalizationScope;
@@ -91,6 +93,7 @@ private:
     std::shared_ptr<TimerSource> _timers;
     std::unique_ptr<Timer> _watchdog;
 
+    std::shared_ptr<ServerSessionEnd> _sessionEnd; // tells the agent when the server ends the session
     Navigator* _navigator;
     LocalizationScope* _localization = nullptr;
     QPointer<QWidget> _homeScreen;

@@ -1,5 +1,7 @@
 #include "ui/shell/upload_refusal_dialog.h"
 
+#include "core/application/service/network_connection_manager.h"
+#include "core/platform/service_locator.h"
 #include "ui/common/info_dialog_widget.h"
 #include "ui/common/main_action_button_widget.h"
 #include "ui/common/secondary_action_button_widget.h"
@@ -15,11 +17,24 @@
 
 namespace quorvel::upload_refusal {
 
+namespace {
+
+// Whether the connection monitor sees the server now; offline when there is none to ask.
+bool deviceOnline() {
+    auto& locator = ServiceLocator::instance();
+    return locator.isRegistered<NetworkConnectionManager>() &&
+           locator.get<NetworkConnectionManager>()->isConnected();
+}
+
+} // namespace
+
 QString text(const S& s, const QString& firstLine, std::int64_t stampsLeft) {
     // -1 is no count: an upload of the same element was under way, or the upload failed.
-    const QString details = stampsLeft < 0 ? s.synchronizationUnderWayOrFailed()
-                                           : s.synchronizationImpossibleDetails(static_cast<int>(
-                                                 std::min<std::int64_t>(stampsLeft, INT_MAX)));
+    const int count = static_cast<int>(std::min<std::int64_t>(stampsLeft, INT_MAX));
+    // Online, the stamps left are ones the server did not accept: being offline is not the reason.
+    const QString details = stampsLeft < 0   ? s.synchronizationUnderWayOrFailed()
+                            : deviceOnline() ? s.synchronizationRefusedDetails(count)
+                                             : s.synchronizationImpossibleDetails(count);
     return firstLine + QStringLiteral("\n") + details;
 }
 

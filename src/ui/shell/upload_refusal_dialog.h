@@ -15,8 +15,9 @@ class S;
 // The refusal of a move that needs every stamp uploaded first (the log-out, a change of zone).
 namespace upload_refusal {
 
-// `firstLine`, a line break, then what the upload left: the count phrase, or for -1 (an upload of the same
-// element under way, or a failed upload: no count is known) the message saying so.
+// `firstLine`, a line break, then what the upload left: the count phrase (stamps the server did not accept
+// while the device is online, else stamps found while offline), or for -1 (an upload of the same element
+// under way, or a failed upload: no count is known) the message saying so.
 QString text(const S& s, const QString& firstLine, std::int64_t stampsLeft);
 
 // Opens the refusal over the navigator's window; an outside tap does not close it. "Visualize" closes it

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/application/http_client/server_session_end.h"
 #include "infrastructure/http_client/access_control_api_client.h"
 #include "infrastructure/persistence/key_value/key_value_storage.h"
 #include "infrastructure/persistence/key_value/key_value_store.h"
@@ -33,7 +34,7 @@ protected:
     }
 
     AccessControlApiClient::Dependencies dependencies() {
-        return {settings, tokens, users, time, time, keyValues};
+        return {settings, tokens, users, time, time, keyValues, sessionEnd};
     }
 
     template <class T> static T run(QCoro::Task<T>&& task) { return runTask(std::move(task)); }
@@ -51,6 +52,7 @@ protected:
     std::shared_ptr<VirtualTime> time = std::make_shared<VirtualTime>();
     std::shared_ptr<FakeApiClientSettings> settings = std::make_shared<FakeApiClientSettings>();
     std::shared_ptr<TokenStore> tokens = std::make_shared<TokenStore>();
+    std::shared_ptr<ServerSessionEnd> sessionEnd = std::make_shared<ServerSessionEnd>();
     std::shared_ptr<UserStore> users = std::make_shared<UserStore>();
     QTemporaryDir folder; // holds the key-value document
     std::shared_ptr<KeyValueStore> store =

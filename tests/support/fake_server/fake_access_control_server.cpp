@@ -270,6 +270,11 @@ void FakeAccessControlServer::expireTokens() {
     _validTokens.clear();
 }
 
+void FakeAccessControlServer::forgetSessions() {
+    _validTokens.clear();
+    _refreshTokens.clear();
+}
+
 void FakeAccessControlServer::setCollection(const QString& endpoint, std::vector<Json> items) {
     _collections[endpoint] = std::move(items);
 }

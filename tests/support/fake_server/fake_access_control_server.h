@@ -125,6 +125,8 @@ public:
     void addUser(const std::string& email, const std::string& password, Json user);
     // Makes every token issued so far invalid: protected endpoints answer 401 until a login or refresh.
     void expireTokens();
+    // Forgets every session: the tokens and the refresh tokens issued so far answer 401.
+    void forgetSessions();
     std::string lastToken() const { return _lastToken; }
     std::string lastRefreshToken() const { return _lastRefreshToken; }
     void setRequireAuthorization(bool required) { _requireAuthorization = required; }

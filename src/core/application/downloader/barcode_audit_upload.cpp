@@ -21,7 +21,9 @@ std::optional<std::string> refusalBody(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const ApiError& error) {
-        if (error.status() != 0 && error.status() != 599 && error.body().starts_with('{')) {
+        // A 401 refuses the session, not the stamp: the stamp waits for the next login.
+        if (error.status() != 0 && error.status() != 599 && error.status() != 401 &&
+            error.body().starts_with('{')) {
             return error.body();
         }
     } catch (...) {

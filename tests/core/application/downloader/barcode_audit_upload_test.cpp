@@ -281,3 +281,49 @@ TEST_F(UploadTest, AFailingReadOfTheWaitingStampsFailsTheUploadWithoutAPost) {
 
 } // namespace
 } // namespace quorvel::test
+
+namespace quorvel::test {
+namespace {
+
+// The server forgets the agent's session while stamps wait: the renewal is refused, the program is told
+// once, nothing counts against the stamps, and after the next login each reaches the server once.
+TEST_F(StampUploadTest, ASessionTheServerEndedCountsAgainstNoStampAndTheStampsGoAfterTheNextLogin) {
+    auto local = makeLocalStamps();
+    std::vector<BarcodeAudit> waiting;
+    for (int n = 1; n <= 7; ++n) {
+        waiting.push_back(stamp(n));
+    }
+    seed(*local, waiting);
+    int told = 0;
+    QObject::connect(sessionEnd.get(), &ServerSessionEnd::ended, [&] { ++told; });
+    server.forgetSessions();
+    auto downloader = makeDownloader(local);
+    for (int upload = 0; upload < 3; ++upload) {
+        run(downloader->upload());
+    }
+    EXPECT_GE(told, 1);
+    EXPECT_FALSE(run(tokens->findOne("id"))) << "the dead token is forgotten";
+    EXPECT_FALSE(run(users->findOne("")));
+    for (const auto& row : rowsOf(*local)) {
+        EXPECT_EQ(row.status, barcode_audit_status::waiting);
+        EXPECT_EQ(row.nbPostHttp.value_or(0), 0) << row.barcode.value_or("");
+    }
+    EXPECT_TRUE(endpoints.records().empty());
+    // No request went out under the dead token once the renewal was refused.
+    EXPECT_FALSE(server.requests().back().hasHeader("Authorization"));
+
+    run(client->connect("agent@venue.test", "s3cret pass"));
+    EXPECT_EQ(run(downloader->upload()), 0);
+    for (const auto& made : waiting) {
+        const auto row = rowOf(*local, made);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->status, barcode_audit_status::sent);
+    }
+    for (const auto& [key, count] : endpoints.recordsByStamp()) {
+        EXPECT_EQ(count, 1) << key;
+    }
+    EXPECT_EQ(endpoints.recordsByStamp().size(), waiting.size());
+}
+
+} // namespace
+} // namespace quorvel::test
