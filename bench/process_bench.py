@@ -10,10 +10,10 @@ median and spread printed:
 - a barcode typed through X (XTest, as a keyboard-wedge scanner) to the decision painted (the first drawing into
   the result area after the Return left for the X server).
 
-The large device is set up once through the real road (login, zone, the first two events, their download, Gate A)
-against the demo server; its database then grows to the number of tickets asked by copies of the downloaded
-tickets (a venue of a million tickets would take the demo server gigabytes to generate), and it is kept in
-<work>/large for the next runs.
+The large device is set up once through the real road (login, zone, the first day's two events, their download,
+Gate A) against the demo server; its database then grows to the number of tickets asked by copies of the
+downloaded tickets (a venue of a million tickets would take the demo server gigabytes to generate), and it is kept
+in <work>/large for the next runs.
 
 Usage: process_bench.py --build build/gcc [--work build/gcc/bench-process] [--tickets 1000000] [--runs 5]
        [--scans 1000]

@@ -2,12 +2,12 @@
 """The whole road: the built program and the demo server as real processes on a virtual X display, the program
 driven only through X input, as an agent meets it at an entrance.
 
-Login with the demo agent, the tutorial, the main zone, the first two events, their download, the résumé, Gate A,
-then barcodes typed as a keyboard-wedge scanner types them, a ticket chosen by hand from the search, a survey
-answer, then the log-out. Checked from outside: the demo
-server's stamp file holds exactly the stamps the scans made, each once, and the program's database holds none
-still waiting. The window's title and a screenshot after every step go to <out>/steps; a failing step keeps its
-screenshot under its own name.
+Login with the demo agent, the tutorial, the main zone, the first day's two events, their download, the résumé,
+Gate A, then barcodes typed as a keyboard-wedge scanner types them, a ticket chosen by hand from the search, a
+survey answer, a sample of each kind the demo server prints shown with its verdict, then the log-out. Checked
+from outside: the demo server's stamp file holds exactly the stamps the scans made, each once, and the program's
+database holds none still waiting. The window's title and a screenshot after every step go to <out>/steps; a
+failing step keeps its screenshot under its own name.
 
 Usage: road.py --build build/gcc --out build/gcc/e2e/road
 """
@@ -30,8 +30,29 @@ CLASSIC_PASSWORD = "demo-classic"
 # Stamp types, as the server receives them.
 ENTRY = 1
 ENTRY_AFTER_SURVEY = 6  # marked by hand: the agent's answer let the ticket in
+ALREADY_ENTERED = 9
+PRICE_EXCLUDED = 10
 TICKET_CANCELLED = 11
+BARCODE_CANCELLED = 12
+OUT_OF_VALIDITY = 14
 UNKNOWN_ONLINE = 0
+
+# What each kind of sample the demo server prints shows at Gate A, and the stamp the scan makes (None: none;
+# ENTRY: an entry, after the zone's survey when it asks one). Ordered so that a verdict's colour mostly differs
+# from the one before it, so a panel still showing the last scan is not taken for the next.
+SAMPLE_VERDICTS = (
+    ("valid", at.GREEN, ENTRY),
+    ("already entered", at.RED, ALREADY_ENTERED),
+    ("needs a survey answer", at.GREEN, ENTRY),
+    ("not valid today", at.RED, OUT_OF_VALIDITY),
+    ("subscription", at.GREEN, ENTRY),
+    ("other zone", at.RED, PRICE_EXCLUDED),
+    ("externally checked", at.GREEN, ENTRY),
+    ("cancelled", at.RED, TICKET_CANCELLED),
+    ("proof required", at.ORANGE, None),
+    ("cancelled barcode", at.RED, BARCODE_CANCELLED),
+    ("unknown", at.RED, UNKNOWN_ONLINE),
+)
 
 REPEAT_WINDOW_S = 5.0
 
@@ -56,6 +77,7 @@ class Road:
         p = self.program
         self.set_up()
         self.scan_burst()
+        self.sample_verdicts()
 
         for name, reason in self.skipped.items():
             print(f"-- {name}: SKIPPED ({reason})", flush=True)
@@ -98,7 +120,7 @@ class Road:
             p.click(*at.ZONE_MAIN_ENTRANCE)
             self.wait_log("the event choice", r"Navigator - show /event_choice\b")
 
-        with self.steps.step("two events"):
+        with self.steps.step("the two events of the first day"):
             self.choose_two_events()
 
         with self.steps.step("download"):
@@ -128,7 +150,8 @@ class Road:
 
     def choose_two_events(self):
         p = self.program
-        # Events, not their shows; then the period from today to the day of the second event's second show.
+        # Events, not their shows; then the period from today to tomorrow, which lists the first day's two events
+        # (the second one checked by the server).
         p.wait_colour("the shows switch", (111, 194), at.TEAL)
         p.click(*at.EVENTS_SHOWS_TOGGLE)
         p.wait_colour("the events list", (111, 194), at.TEAL, present=False)
@@ -140,11 +163,12 @@ class Road:
         popup = wait_until("the calendar", lambda: (p.popups() or [None])[0], 10)
         today = datetime.date.today()
         shown = at.month_first(today)
-        for day in (today, today + datetime.timedelta(days=3)):
+        for day in (today, today + datetime.timedelta(days=1)):
             p.click_screen(*at.calendar_cell(popup, day, shown))
             time.sleep(0.2)
         wait_until("the calendar to close", lambda: not p.popups(), 10)
-        p.wait_colour("the second event", (1222, 440), (0xE0, 0xE0, 0xE0), tolerance=8)
+        # The second one, checked by the server, is drawn dimmed.
+        p.wait_colour("the second event", (1222, 440), (0xED, 0xED, 0xED), tolerance=6)
         for box in at.EVENT_CHECK_BOXES:
             p.click(*box)
         p.wait_colour("the download button", at.DOWNLOAD_SHOWN, at.TEAL)
@@ -201,6 +225,20 @@ class Road:
             if not self.answer_survey_if_held(before):
                 raise E2EError(f"no survey asked for {surveyed}, whose price asks one")
             self.expected.append((surveyed, ENTRY_AFTER_SURVEY))
+
+    def sample_verdicts(self):
+        """A sample of each kind the demo server prints, typed as a scanner types it: the result panel shows the
+        verdict its label says, and the scan stamps what that verdict asks. The last sample of each kind: the
+        first ones of some kinds were scanned above."""
+        for kind, colour, stamp in SAMPLE_VERDICTS:
+            barcode = self.server.samples[kind][-1]
+            with self.steps.step(f"sample: {kind}"):
+                before = self.log
+                self.decision(barcode)
+                answered = self.answer_survey_if_held(before) if stamp == ENTRY else False
+                self.program.wait_colour(f"the verdict of {kind} {barcode}", at.RESULT_VERDICT_BAND, colour)
+                if stamp is not None:
+                    self.expected.append((barcode, ENTRY_AFTER_SURVEY if answered else stamp))
 
     def pick_from_search(self, barcode):
         """Types a barcode without Enter, so that it is searched, and chooses the ticket found: shown, as valid,

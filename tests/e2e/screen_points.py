@@ -13,7 +13,8 @@ EVENTS_SHOWS_TOGGLE = (100, 204)
 EVENTS_OPEN_FILTER = (140, 163)  # "Increase date" under the period line
 EVENTS_PERIOD_CHOICES = (1237, 153)
 EVENTS_PERIOD_CALENDAR = (190, 240)  # "Select from the calendar"
-# With the filter open, the check boxes of the first two events of the list.
+# With the filter open, the check boxes of the first two events of the list (the second one dimmed: the server
+# checks it).
 EVENT_CHECK_BOXES = ((1237, 369), (1237, 474))
 EVENTS_DOWNLOAD = (1066, 668)
 RESUME_SCAN = (1114, 666)
@@ -29,10 +30,15 @@ SEARCH_FIRST_CARD = (415, 320)
 SEARCH_FIRST_CARD_STRIPE = (94, 322)
 # The result panel: its status colour beside the button, and the dark "Stamp" button.
 RESULT_PANEL_COLOUR = (150, 630)
+# The band of the verdict at the result panel's top, left of its label: coloured for every verdict, however
+# many cards the panel holds below it.
+RESULT_VERDICT_BAND = (120, 330)
 RESULT_STAMP_BUTTON = (300, 650)
 
 TEAL = (14, 152, 154)
 GREEN = (0x27, 0xA8, 0x3C)
+ORANGE = (0xFF, 0x98, 0x00)
+RED = (0xD9, 0x31, 0x31)
 STAMP_BUTTON_DARK = (0x33, 0x33, 0x33)
 # Points inside a teal button but off its text, to see it shown.
 TUTORIAL_SHOWN = (530, 575)

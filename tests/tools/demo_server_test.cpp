@@ -2,16 +2,23 @@
 // the real server client, downloaders and SQLite file.
 
 #include "core/application/downloader/downloaders.h"
+#include "core/application/service/scan_stamp.h"
+#include "core/application/service/scan_ticket_manager.h"
 #include "core/config/deployment_config.h"
+#include "core/domain/enum/ticket_status.h"
 #include "core/domain/model/user.h"
 #include "infrastructure/http_client/access_control_api_client.h"
+#include "infrastructure/http_client/repository/barcode_audit_repository.h"
 #include "infrastructure/http_client/repository/list_repositories.h"
+#include "infrastructure/http_client/repository/ticket_lookup_repositories.h"
 #include "infrastructure/persistence/database/my_database.h"
+#include "infrastructure/persistence/database/repository/database_repositories.h"
 #include "infrastructure/persistence/database/repository/ticket_repository.h"
 #include "infrastructure/persistence/key_value/key_value_storage.h"
 #include "infrastructure/persistence/key_value/key_value_store.h"
 #include "infrastructure/persistence/key_value/synchronization_repositories.h"
 #include "infrastructure/security/bcrypt_password_hash_verifier.h"
+#include "tests/core/application/service/scan_test_settings.h"
 #include "tests/support/download_stand_ins.h"
 #include "tests/support/fake_server/fake_access_control_server.h"
 #include "tests/support/fake_server/fake_api_client_settings.h"
@@ -21,6 +28,7 @@
 #include "tests/support/virtual_time.h"
 #include "tests/tools/demo_server_process.h"
 #include "tools/demo_server/demo_venue.h"
+#include "ui/setup/download_criteria.h"
 
 #include <QRegularExpression>
 
@@ -68,6 +76,18 @@ protected:
     }
 
     template <class T> static T run(QCoro::Task<T>&& task) { return runTask(std::move(task)); }
+
+    // The sample barcodes the server printed at start, as (kind, barcode).
+    std::vector<std::pair<std::string, std::string>> printedSamples() const {
+        std::vector<std::pair<std::string, std::string>> printed;
+        const QRegularExpression line(QStringLiteral("^  (\\d+)  ([^:]+): "),
+                                      QRegularExpression::MultilineOption);
+        for (auto match = line.globalMatch(QString::fromUtf8(server.output())); match.hasNext();) {
+            const auto found = match.next();
+            printed.emplace_back(found.captured(2).toStdString(), found.captured(1).toStdString());
+        }
+        return printed;
+    }
 
     const quint16 port = DemoServerProcess::freePort();
     QTemporaryDir folder;
@@ -214,13 +234,7 @@ TEST_F(DemoServerTest, MalformedRequestsGetTheFakeServersAnswers) {
 // Each sample barcode printed at start is in the venue, in the state its label says.
 TEST_F(DemoServerTest, ThePrintedSampleBarcodesAreInTheVenueInTheStateTheirLabelSays) {
     const auto now = DateTime::now(SystemClock());
-    std::vector<std::pair<std::string, std::string>> printed; // kind, barcode
-    const QRegularExpression line(QStringLiteral("^  (\\d+)  ([^:]+): "),
-                                  QRegularExpression::MultilineOption);
-    for (auto match = line.globalMatch(QString::fromUtf8(server.output())); match.hasNext();) {
-        const auto found = match.next();
-        printed.emplace_back(found.captured(2).toStdString(), found.captured(1).toStdString());
-    }
+    const auto printed = printedSamples();
     std::set<std::string> kinds;
     for (const auto& [kind, barcode] : printed) {
         kinds.insert(kind);
@@ -314,6 +328,139 @@ TEST_F(DemoServerTest, ThePrintedSampleBarcodesAreInTheVenueInTheStateTheirLabel
             EXPECT_FALSE(ticket.contains("subNumber"));
         }
     }
+}
+
+// The device as the README sets it up: the main zone, the events of the venue's first day downloaded with the
+// program's own criteria into a real SQLite file, and Gate A.
+class DemoSampleDecisionTest : public DemoServerTest {
+protected:
+    void SetUp() override {
+        DemoServerTest::SetUp();
+        run(client->connect(demo::demoAgent().email, demo::demoAgent().password));
+        DownloadScope scope;
+        scope.zoneId = zone.id;
+        scope.eventIds = {"/api/events/1", "/api/events/3"};
+        download<ShowDownloader, ShowRepositoryInterface, api::ShowRepository,
+                 key_value::SynchronizationShowRepository>(download_criteria::shows(scope));
+        download<ZoneRuleDownloader, ZoneRuleRepositoryInterface, api::ZoneRuleRepository,
+                 key_value::SynchronizationZoneRuleRepository>(download_criteria::zoneRules(scope));
+        download<TicketDownloader, TicketRepositoryInterface, api::TicketRepository,
+                 key_value::SynchronizationTicketRepository>(download_criteria::tickets(scope));
+        download<BarcodeAuditDownloader, BarcodeAuditRepositoryInterface, api::BarcodeAuditRepository,
+                 key_value::SynchronizationBarcodeAuditRepository>(download_criteria::barcodeAudits(scope));
+        download<ZonePriceDownloader, ZonePriceRepositoryInterface, api::ZonePriceRepository,
+                 key_value::SynchronizationZonePriceRepository>(download_criteria::zonePrices(scope));
+        download<PriceDownloader, PriceRepositoryInterface, api::PriceRepository,
+                 key_value::SynchronizationPriceRepository>(download_criteria::prices(scope));
+        download<GatePriceDownloader, GatePriceRepositoryInterface, api::GatePriceRepository,
+                 key_value::SynchronizationGatePriceRepository>(download_criteria::gatePrices(scope));
+        for (const std::string& id : scope.eventIds) {
+            Event event;
+            event.id = id;
+            events.push_back(event);
+        }
+    }
+
+    template <class Downloader, class Interface, class ServerRepository, class CursorStore>
+    void download(Json criteria) {
+        auto api = client;
+        auto downloader = std::make_shared<Downloader>(
+            std::make_shared<ServerRepository>(client), locator.get<Interface>(db::instanceName),
+            std::make_shared<CursorStore>(keyValue),
+            DownloaderServices{std::make_shared<FakeDownloadSettings>(),
+                               [api] { return api->fetchServerDateUtc(); }, time});
+        DownloadEvents downloadEvents;
+        downloadEvents.listenTo(downloader->stream());
+        run(downloader->download(std::move(criteria), false, false));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return downloadEvents.ended(); }, 60'000));
+        ASSERT_TRUE(downloadEvents.done()) << testing::PrintToString(downloadEvents.errors);
+    }
+
+    // What the scan screen finds for a barcode: the local ticket (its subscription resolved), else the one
+    // the online lookup answers, else the placeholder of an unknown barcode.
+    Ticket ticketOf(const std::string& barcode) {
+        const auto local = run(manager.getTicketsFromBarcode(barcode));
+        EXPECT_LE(local.size(), 1u);
+        if (!local.empty()) {
+            return run(manager.resolveLocalSubscriptionForControl(local.front()));
+        }
+        const auto online = run(manager.getTicketWithApiFromBarcode(barcode, events, zone));
+        EXPECT_LE(online.size(), 1u);
+        return online.empty() ? ScanStamp::placeholderTicket(barcode) : online.front();
+    }
+
+    static Zone mainZone() {
+        Zone main;
+        main.id = "/api/zones/1";
+        return main;
+    }
+
+    std::shared_ptr<MyDatabase> database = std::make_shared<MyDatabase>(folder.path());
+    ServiceLocator locator;
+    bool registered = (db::registerDatabaseRepositories(locator, database), true);
+    ScanTicketManager manager{
+        ScanTicketManager::Repositories{locator.get<TicketRepositoryInterface>(db::instanceName),
+                                        locator.get<ZoneRuleRepositoryInterface>(db::instanceName),
+                                        locator.get<ShowRepositoryInterface>(db::instanceName),
+                                        locator.get<BarcodeAuditRepositoryInterface>(db::instanceName),
+                                        locator.get<BarcodeRepositoryInterface>(db::instanceName),
+                                        locator.get<ZonePriceRepositoryInterface>(db::instanceName),
+                                        locator.get<GatePriceRepositoryInterface>(db::instanceName),
+                                        std::make_shared<api::TicketByBarcodeRepository>(client),
+                                        std::make_shared<api::ExternalScanRepository>(client)},
+        std::make_shared<ScanTestSettings>(), std::make_shared<SystemClock>()};
+    Zone zone = mainZone();
+    std::vector<Event> events;
+    Gate gateA{"/api/gates/1", "Gate A", true, std::nullopt};
+};
+
+// The verdict each kind of sample stands for at Gate A, and what the decision asks to stamp.
+struct SampleVerdict {
+    ResultDisplayStatus verdict;
+    std::int64_t status;
+    std::optional<std::int64_t> refusalStamp; // stamped by the decision itself
+};
+
+TEST_F(DemoSampleDecisionTest, EveryPrintedSampleGetsTheVerdictItsLabelSays) {
+    namespace kind = demo::sample_kind;
+    const std::map<std::string, SampleVerdict> expected{
+        {kind::valid, {ResultDisplayStatus::valid, TicketStatus::valid, std::nullopt}},
+        {kind::survey, {ResultDisplayStatus::valid, TicketStatus::valid, std::nullopt}},
+        {kind::alreadyEntered,
+         {ResultDisplayStatus::notValid, TicketStatus::allPassed, BarcodeAuditType::allPassed}},
+        {kind::notValidToday,
+         {ResultDisplayStatus::notValid, TicketStatus::incorrectValidityPeriod, BarcodeAuditType::expired}},
+        {kind::otherZone,
+         {ResultDisplayStatus::notValid, TicketStatus::priceExcluded, BarcodeAuditType::priceExcluded}},
+        {kind::cancelledTicket,
+         {ResultDisplayStatus::notValid, TicketStatus::canceled, BarcodeAuditType::ticketCanceled}},
+        {kind::cancelledBarcode,
+         {ResultDisplayStatus::notValid, TicketStatus::valid, BarcodeAuditType::barcodeCanceled}},
+        {kind::proof, {ResultDisplayStatus::warning, TicketStatus::valid, std::nullopt}},
+        {kind::subscription, {ResultDisplayStatus::valid, TicketStatus::valid, std::nullopt}},
+        {kind::external, {ResultDisplayStatus::valid, TicketStatus::valid, std::nullopt}},
+        {kind::unknown, {ResultDisplayStatus::notValid, TicketStatus::unknown, std::nullopt}},
+    };
+    std::set<std::string> judged;
+    for (const auto& [sampleKind, barcode] : printedSamples()) {
+        SCOPED_TRACE(sampleKind + " " + barcode);
+        ASSERT_EQ(expected.count(sampleKind), 1u);
+        judged.insert(sampleKind);
+        const SampleVerdict& want = expected.at(sampleKind);
+        Ticket ticket = ticketOf(barcode);
+        EXPECT_EQ(ticket.isExternal == true, sampleKind == kind::external) << "found online";
+        if (ticket.status == TicketStatus::unknown) {
+            // The scan road shows an unknown barcode refused without asking the decision.
+            EXPECT_EQ(sampleKind, kind::unknown);
+            continue;
+        }
+        const StatusCheckResult decision = manager.statusChecker(ticket, &gateA, 0, -1, false);
+        EXPECT_EQ(ticket.status, want.status);
+        EXPECT_EQ(manager.getResultDisplay(ticket), want.verdict);
+        EXPECT_EQ(decision.needToStamp, want.refusalStamp.has_value());
+        EXPECT_EQ(decision.auditType, want.refusalStamp.value_or(BarcodeAuditType::marked));
+    }
+    EXPECT_EQ(judged.size(), expected.size()) << "a sample of every kind";
 }
 
 // The starts that cannot go on end with a clear message and a non-zero exit.

@@ -1,7 +1,12 @@
 #include "tools/demo_server/demo_venue.h"
 
+#include "core/domain/value_object/resource_id.h"
+
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace quorvel::demo {
@@ -38,10 +43,27 @@ public:
         for (const Json& stamp : venue.records(endpoint::stamps)) {
             _stampedBarcodes.insert(stamp.value("barcode", ""));
         }
+        // The events of the venue's first day: those whose tickets the samples are chosen from.
+        std::optional<DateTime> firstDay;
+        for (const Json& event : venue.records(endpoint::events)) {
+            const auto start = DateTime::tryParse(event.at("stats").value("showFirstStartAt", ""));
+            if (start && (!firstDay || start->isBefore(*firstDay))) {
+                firstDay = start;
+            }
+        }
+        for (const Json& event : venue.records(endpoint::events)) {
+            const auto start = DateTime::tryParse(event.at("stats").value("showFirstStartAt", ""));
+            if (start && firstDay && !start->isAfter(*firstDay)) {
+                _firstDayEvents.insert(event.at("@id").get<std::string>());
+            }
+        }
     }
 
     bool isExternal(const Json& ticket) const {
         return _externalEvents.count(ticket.at("show").at("event").at("id").get<std::string>()) > 0;
+    }
+    bool isOfFirstDay(const Json& ticket) const {
+        return _firstDayEvents.count(ticket.at("show").at("event").at("id").get<std::string>()) > 0;
     }
     bool isStamped(const std::string& barcode) const { return _stampedBarcodes.count(barcode) > 0; }
     bool anyPriceIn(const Json& ticket, const std::set<std::string>& prices) const {
@@ -62,6 +84,7 @@ private:
     std::set<std::string> _proofPrices;
     std::set<std::string> _surveyPrices;
     std::set<std::string> _stampedBarcodes;
+    std::set<std::string> _firstDayEvents;
 };
 
 bool coversNow(const Json& ticket, DateTime now) {
@@ -72,9 +95,19 @@ bool coversNow(const Json& ticket, DateTime now) {
 
 // The kind a ticket's barcode stands for at the main zone, or "" when it shows nothing worth a sample.
 std::string kindOf(const DemoVenueFacts& facts, const Json& ticket, const Json& barcode, DateTime now) {
+    if (!facts.isOfFirstDay(ticket)) {
+        return "";
+    }
     const bool reprinted = ticket.at("barcodes").size() > 1;
+    const bool excluded = facts.anyPriceIn(ticket, facts.excludedAtMainZone());
+    const bool proof = facts.anyPriceIn(ticket, facts.proofPrices());
+    const bool survey = facts.anyPriceIn(ticket, facts.surveyPrices());
+    const bool subscription = ticket.contains("subNumber");
     if (facts.isExternal(ticket)) {
-        return reprinted ? "" : sample_kind::external;
+        // Found online and judged like a downloaded ticket: one that enters now, at any gate.
+        const bool plain = !reprinted && ticket.value("status", 0) == 0 && !excluded && !proof && !survey &&
+                           !subscription && coversNow(ticket, now);
+        return plain ? sample_kind::external : "";
     }
     if (ticket.value("status", 0) != 0) {
         return reprinted ? "" : sample_kind::cancelledTicket;
@@ -85,11 +118,7 @@ std::string kindOf(const DemoVenueFacts& facts, const Json& ticket, const Json& 
     if (reprinted) {
         return "";
     }
-    const bool excluded = facts.anyPriceIn(ticket, facts.excludedAtMainZone());
-    const bool proof = facts.anyPriceIn(ticket, facts.proofPrices());
-    const bool survey = facts.anyPriceIn(ticket, facts.surveyPrices());
     const bool stamped = facts.isStamped(barcode.at("value").get<std::string>());
-    const bool subscription = ticket.contains("subNumber");
     if (!coversNow(ticket, now)) {
         return excluded || stamped || subscription ? "" : sample_kind::notValidToday;
     }
@@ -100,7 +129,8 @@ std::string kindOf(const DemoVenueFacts& facts, const Json& ticket, const Json& 
         return sample_kind::alreadyEntered;
     }
     if (subscription) {
-        return sample_kind::subscription;
+        // A reduced price would warn for its proof, and the sample is meant to enter.
+        return proof ? "" : sample_kind::subscription;
     }
     if (proof) {
         return sample_kind::proof;
@@ -112,17 +142,65 @@ std::string noteOf(const std::string& kind) {
     static const std::map<std::string, std::string> notes{
         {sample_kind::valid, "enters once; a second scan says already entered"},
         {sample_kind::survey, "its price asks a survey, which holds the entry until it is answered"},
-        {sample_kind::alreadyEntered, "stamped earlier at Gate A"},
-        {sample_kind::notValidToday, "its show is on a later day"},
+        {sample_kind::alreadyEntered, "entered earlier at Gate A as often as its show's rule allows"},
+        {sample_kind::notValidToday, "its show is tomorrow"},
         {sample_kind::otherZone, "its price is not sold at the main zone"},
         {sample_kind::cancelledTicket, "the ticket was cancelled"},
         {sample_kind::cancelledBarcode, "replaced by a reprint of the ticket"},
         {sample_kind::proof, "reduced price: proof asked at Gate A, refused at Gate B"},
         {sample_kind::subscription, "holds a subscription number"},
-        {sample_kind::external, "verified by the server (download without the external event)"},
+        {sample_kind::external, "of the event the server checks: not downloaded, found by the online lookup"},
         {sample_kind::unknown, "not a barcode of the venue"},
     };
     return notes.at(kind);
+}
+
+// A ticket is judged by its show's rules when the show has any: the venue's stamps go on the main zone's
+// rule of the ticket's show, each ticket entered as often as that rule allows, so that a stamped ticket is
+// refused as already entered rather than let in again.
+void enterStampedTicketsToTheLimit(GeneratedVenue& venue) {
+    std::map<std::string, std::string> mainZoneEventOf; // event -> its zone event at the main zone
+    for (const Json& zoneEvent : venue.records(endpoint::zoneEvents)) {
+        if (zoneEvent.value("zone", "") == venue.mainZone) {
+            mainZoneEventOf[zoneEvent.at("event").at("id").get<std::string>()] =
+                zoneEvent.at("@id").get<std::string>();
+        }
+    }
+    std::map<std::pair<std::string, std::string>, const Json*> ruleOf; // (zone event, show) -> rule
+    for (const Json& rule : venue.records(endpoint::zoneRules)) {
+        if (rule.contains("show")) {
+            ruleOf[{rule.value("zoneEvent", ""), rule.value("show", "")}] = &rule;
+        }
+    }
+    std::map<std::string, const Json*> ticketOf;
+    for (const Json& ticket : venue.records(endpoint::tickets)) {
+        ticketOf[ticket.at("@id").get<std::string>()] = &ticket;
+    }
+    std::vector<Json>& stamps = venue.collections.at(endpoint::stamps);
+    std::int64_t lastId = 0;
+    for (const Json& stamp : stamps) {
+        lastId = std::max<std::int64_t>(
+            lastId, std::stoll(resource_id::lastSegment(stamp.at("@id").get<std::string>())));
+    }
+    std::vector<Json> earlier;
+    for (Json& stamp : stamps) {
+        const Json& ticket = *ticketOf.at(stamp.at("ticket").get<std::string>());
+        const std::string event = ticket.at("show").at("event").at("id").get<std::string>();
+        const Json& rule = *ruleOf.at({mainZoneEventOf.at(event), ticket.at("showIri").get<std::string>()});
+        stamp["zoneRule"] = rule.at("@id");
+        const DateTime last = DateTime::parse(stamp.at("compostedAt").get<std::string>());
+        for (std::int64_t entry = 1; entry < rule.value("allowedPassages", 1); ++entry) {
+            Json before = stamp;
+            const std::string at = last.subtract(std::chrono::minutes(20 * entry)).toIso8601String();
+            before["@id"] = endpoint::stamps.toStdString() + "/" + std::to_string(++lastId);
+            before["compostedAt"] = at;
+            before["createdAt"] = at;
+            before["updatedAt"] = at;
+            earlier.push_back(std::move(before));
+        }
+    }
+    stamps.insert(stamps.end(), std::make_move_iterator(earlier.begin()),
+                  std::make_move_iterator(earlier.end()));
 }
 
 } // namespace
@@ -163,7 +241,11 @@ GeneratedVenue generateDemoVenue(const DemoVenueOptions& options, DateTime now) 
     venue.firstShowAt = DateTime::fromMicros(hour, true).add(hours(1));
     // Every record was last changed in the past 30 days, so the first download takes them all.
     venue.updatedFrom = DateTime::fromMicros(hour, true).subtract(hours(24 * 30));
-    return test::generateVenue(venue);
+    // Its externally checked sample can be let in today.
+    venue.externalEventFirst = true;
+    GeneratedVenue generated = test::generateVenue(venue);
+    enterStampedTicketsToTheLimit(generated);
+    return generated;
 }
 
 std::vector<SampleBarcode> pickSampleBarcodes(const GeneratedVenue& venue, DateTime now, int perKind) {

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <iostream>
 #include <limits>
+#include <map>
 
 namespace {
 
@@ -87,19 +88,50 @@ test::TlsIdentity demoIdentity(const QString& folder) {
     return {dir.filePath("server.pem"), dir.filePath("server.key")};
 }
 
-// The tickets of externally checked events are what the external verification knows.
-void serveExternalTickets(const test::GeneratedVenue& venue, test::FakeTicketEndpoints& tickets) {
-    std::set<std::string> external;
-    for (const test::Json& zoneEvent : venue.records(test::venue_endpoint::zoneEvents)) {
+// The tickets of externally checked events stay on the server: the online lookup answers them with what the
+// program judges them by, their show's rules and their event's zone events with theirs.
+void serveExternalTicketsOnline(const test::GeneratedVenue& venue, test::FakeTicketEndpoints& tickets) {
+    namespace endpoint = test::venue_endpoint;
+    std::map<std::string, test::Json> externalEvents; // id -> the event with its zone events and rules
+    for (const test::Json& zoneEvent : venue.records(endpoint::zoneEvents)) {
         if (zoneEvent.value("zone", "") == venue.mainZone && zoneEvent.value("isExternalCheck", false)) {
-            external.insert(zoneEvent.at("event").at("id").get<std::string>());
+            externalEvents[zoneEvent.at("event").at("id").get<std::string>()] = test::Json();
         }
     }
-    for (const test::Json& ticket : venue.records(test::venue_endpoint::tickets)) {
-        if (external.count(ticket.at("show").at("event").at("id").get<std::string>()) > 0) {
-            for (const std::string& barcode : test::barcodeValues(ticket)) {
-                tickets.addExternalTicket(barcode, ticket);
-            }
+    for (const test::Json& event : venue.records(endpoint::events)) {
+        const auto found = externalEvents.find(event.at("@id").get<std::string>());
+        if (found != externalEvents.end()) {
+            found->second = event;
+            found->second["zoneEvents"] = test::Json::array();
+        }
+    }
+    for (const test::Json& zoneEvent : venue.records(endpoint::zoneEvents)) {
+        const auto found = externalEvents.find(zoneEvent.at("event").at("id").get<std::string>());
+        if (found != externalEvents.end()) {
+            found->second["zoneEvents"].push_back(zoneEvent);
+        }
+    }
+    std::map<std::string, test::Json> shows; // id -> the show with its own rules
+    for (const test::Json& show : venue.records(endpoint::shows)) {
+        shows[show.at("@id").get<std::string>()] = show;
+        shows[show.at("@id").get<std::string>()]["zoneRules"] = test::Json::array();
+    }
+    for (const test::Json& rule : venue.records(endpoint::zoneRules)) {
+        if (const auto found = shows.find(rule.value("show", "")); found != shows.end()) {
+            found->second["zoneRules"].push_back(rule);
+        }
+    }
+    const std::string zone = venue.mainZone.substr(venue.mainZone.rfind('/') + 1);
+    for (const test::Json& ticket : venue.records(endpoint::tickets)) {
+        const auto event = externalEvents.find(ticket.at("show").at("event").at("id").get<std::string>());
+        if (event == externalEvents.end()) {
+            continue;
+        }
+        test::Json answered = ticket;
+        answered["show"] = shows.at(ticket.at("showIri").get<std::string>());
+        answered["show"]["event"] = event->second;
+        for (const std::string& barcode : test::barcodeValues(ticket)) {
+            tickets.addOnlineTickets(zone, barcode, {answered});
         }
     }
 }
@@ -152,7 +184,7 @@ int main(int argc, char** argv) {
             }
         });
         test::FakeTicketEndpoints tickets(server);
-        serveExternalTickets(venue, tickets);
+        serveExternalTicketsOnline(venue, tickets);
         for (const demo::DemoAccount* account : {&demo::demoAgent(), &demo::refusedAgent()}) {
             server.addUser(account->email, account->password, account->user);
         }

@@ -185,7 +185,8 @@ private:
                 show.event->name = eventName;
                 show.venue = std::make_shared<Venue>(Venue{"/api/venues/1", "Grand Hall", "Lyon"});
                 show.promoter = std::make_shared<Promoter>(Promoter{"/api/promoters/1", "Live Nation Lyon"});
-                show.startAt = _options.firstShowAt.add(hours(24 * (number - 1))).toUtc();
+                const std::int64_t day = isExternal(e) && _options.externalEventFirst ? k : number - 1;
+                show.startAt = _options.firstShowAt.add(hours(24 * day)).toUtc();
                 show.endAt = show.startAt->add(hours(5));
                 show.status = 1;
                 show.name = eventName + " - day " + std::to_string(k + 1);

@@ -48,6 +48,9 @@ struct VenueOptions {
     int pricesPerShow = 3;
     int gates = 3;          // of the main zone; the last one is inactive
     int stampsPercent = 20; // share of tickets already stamped once
+    // The externally checked event's shows start on the first show's day, as the first event's do, rather
+    // than after every other event's.
+    bool externalEventFirst = false;
     // Update times of the records spread over the 30 days from here.
     DateTime updatedFrom = DateTime::parse("2026-04-01T00:00:00Z");
     DateTime firstShowAt = DateTime::parse("2026-06-05T18:00:00Z");
