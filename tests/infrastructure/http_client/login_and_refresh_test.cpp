@@ -139,10 +139,14 @@ TEST_F(LoginTest, ARefusedRefreshIsLoggedWithoutItsTokens) {
     EXPECT_FALSE(run(client->reconnect()));
     run(client->get("/_health"));
     EXPECT_FALSE(server.requests().back().hasHeader("Authorization"));
-    ASSERT_EQ(log.records().size(), 1u);
+    ASSERT_EQ(log.records().size(), 2u);
     EXPECT_EQ(log.records()[0].level, LogLevel::error);
     EXPECT_EQ(log.records()[0].message, "REFRESH TOKEN ERROR ");
     EXPECT_EQ(log.records()[0].error, R"({"code":"401"})");
+    // The server refused the session: it ends here too, and the agent must log in again.
+    EXPECT_EQ(log.records()[1].level, LogLevel::warning);
+    EXPECT_FALSE(tokens->stored.has_value());
+    EXPECT_FALSE(users->stored.has_value());
     expectNoSecretLogged({"unknown-refresh", server.lastToken()});
 }
 
