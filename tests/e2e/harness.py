@@ -323,6 +323,10 @@ class Program:
         xdo(self.display, "mousemove", "--window", self.window, str(x), str(y))
         xdo(self.display, "click", "--repeat", str(notches), "--delay", "20", "5")
 
+    def resize(self, width, height):
+        """Sets the size of the window's client area, as the agent would by dragging its border."""
+        xdo(self.display, "windowsize", self.window, str(width), str(height))
+
     def origin(self):
         """The screen position of the window's client area."""
         out = xdo(self.display, "getwindowgeometry", "--shell", self.window)

@@ -36,6 +36,7 @@ TICKET_CANCELLED = 11
 BARCODE_CANCELLED = 12
 OUT_OF_VALIDITY = 14
 UNKNOWN_ONLINE = 0
+UNKNOWN_OFFLINE = 20
 
 # What each kind of sample the demo server prints shows at Gate A, and the stamp the scan makes (None: none;
 # ENTRY: an entry, after the zone's survey when it asks one). Ordered so that a verdict's colour mostly differs
@@ -61,10 +62,11 @@ SKIPPED_STEPS = {}
 
 
 class Road:
-    def __init__(self, program, server, steps):
+    def __init__(self, program, server, steps, relay=None):
         self.program = program
         self.server = server
         self.steps = steps
+        self.relay = relay
         self.log = 0  # how far the program's log has been read
         self.expected = []  # (barcode, type) of every stamp the scans must make
         self.download_timeout = 180
@@ -78,6 +80,7 @@ class Road:
         self.set_up()
         self.scan_burst()
         self.sample_verdicts()
+        self.scans_outside_the_field()
 
         for name, reason in self.skipped.items():
             print(f"-- {name}: SKIPPED ({reason})", flush=True)
@@ -240,6 +243,55 @@ class Road:
                 if stamp is not None:
                     self.expected.append((barcode, ENTRY_AFTER_SURVEY if answered else stamp))
 
+    def wedge_decision(self, barcode):
+        """A barcode typed where the scan field cannot take it: read as a scanner's burst, and decided."""
+        self.scan(barcode, r"scanner's burst read outside the scan field : {}\b")
+        self.wait_log(f"the decision for {barcode}", rf"decision shown for {barcode}\b")
+
+    def scans_outside_the_field(self):
+        """A scanner types into whatever has the focus: while a survey holds a ticket, while the search list is
+        open, while the lost-connection alert is open, and in the narrow layout without a scan field, a barcode
+        is read and decided, never lost, and the alert is not answered by its Enter."""
+        p = self.program
+        samples = self.server.samples
+        with self.steps.step("a scan while a blocking survey waits"):
+            before = self.log
+            self.decision(samples["needs a survey answer"][0])
+            found = wait_until("the survey analysis",
+                               lambda: p.search_log(re.compile(r"Blocking survey detected|No blocking survey"),
+                                                    before), 5)
+            self.log = max(self.log, found[1])
+            if "Blocking" not in found[0].group(0):
+                raise E2EError("no survey held the ticket")
+            self.wedge_decision("ROAD-WEDGE-1")
+            self.expected.append(("ROAD-WEDGE-1", UNKNOWN_ONLINE))
+
+        with self.steps.step("a scan while the search list is open"):
+            p.type(samples["valid"][1])
+            p.wait_colour("the found ticket's card", at.SEARCH_FIRST_CARD_STRIPE, at.GREEN)
+            self.wedge_decision("ROAD-WEDGE-2")
+            self.expected.append(("ROAD-WEDGE-2", UNKNOWN_ONLINE))
+            p.wait_colour("the result panel back in place of the list", at.RESULT_VERDICT_BAND, at.RED)
+
+        with self.steps.step("a scan in the narrow layout"):
+            p.resize(1000, 700)
+            self.wait_log("the narrow layout", r"ScanTicketsScreen - layout mobile")
+            self.wedge_decision("ROAD-WEDGE-3")
+            self.expected.append(("ROAD-WEDGE-3", UNKNOWN_ONLINE))
+            p.resize(1280, 720)
+            self.wait_log("the wide layout", r"ScanTicketsScreen - layout desktop")
+
+        with self.steps.step("a scan while the lost-connection alert is open"):
+            self.relay.shut()
+            p.wait_colour("the lost-connection alert", at.ALERT_SHOWN, at.ALERT_RED, timeout=60)
+            self.wedge_decision("ROAD-WEDGE-4")
+            self.expected.append(("ROAD-WEDGE-4", UNKNOWN_OFFLINE))
+            if not p.shows(at.ALERT_SHOWN, at.ALERT_RED):
+                raise E2EError("the scanner's Enter answered the lost-connection alert")
+            self.relay.open()
+            p.click(*at.ALERT_OK)
+            p.wait_colour("the alert closed", at.ALERT_SHOWN, at.ALERT_RED, present=False)
+
     def pick_from_search(self, barcode):
         """Types a barcode without Enter, so that it is searched, and chooses the ticket found: shown, as valid,
         with the "Stamp" button, and stamped by nobody (a ticket picked by hand is stamped by the agent)."""
@@ -310,9 +362,9 @@ def main():
     args = parser.parse_args()
 
     def body(program, server, relay, steps):
-        Road(program, server, steps).run()
+        Road(program, server, steps, relay).run()
 
-    return run_session(args.build, args.out, "The whole road", body)
+    return run_session(args.build, args.out, "The whole road", body, relay=True)
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -2,6 +2,7 @@
 #include "ui/scan/scan_tickets_screen.h"
 
 #include "core/application/service/scan_session.h"
+#include "core/platform/log.h"
 #include "core/platform/timer_source.h"
 #include "ui/common/check_password_dialog_widget.h"
 #include "ui/common/choice_dialog_widget.h"
@@ -94,6 +95,7 @@ void ScanTicketsScreen::_guardScanFieldFocus(QWidget* old, QWidget* now) {
 
 QWidget* ScanTicketsScreen::_buildDesktop(QWidget* parent) {
     _session->setMobileLayout(false);
+    log::i("ScanTicketsScreen - layout desktop");
     // The ticket's side at the left, the surveys' at the right.
     auto* sides = new QWidget(parent);
     auto* row = new QHBoxLayout(sides);
@@ -121,6 +123,7 @@ QWidget* ScanTicketsScreen::_buildDesktop(QWidget* parent) {
 
 QWidget* ScanTicketsScreen::_buildMobile(QWidget* parent) {
     _session->setMobileLayout(true);
+    log::i("ScanTicketsScreen - layout mobile");
     auto* page = new QWidget(parent);
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(12, 12, 12, 12);
