@@ -11,6 +11,8 @@ packages=(
   fonts-dejavu-core openssl xvfb xauth
   # the toolkit's own texts (context menus, standard dialogs) in French
   qt6-translations-l10n
+  # the syntax check of the application code for Windows
+  g++-mingw-w64-x86-64-posix
   # the end-to-end tests and process benchmarks: X input, screenshots, X damage events, and their driver
   xdotool imagemagick libxtst6 libxdamage1 python3
   # the media back end of the alert sounds: Ogg Vorbis and WAV decoding

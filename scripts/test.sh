@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The one test command: installs what is needed, builds with g++ and runs every test, then the end-to-end tests
-# on that build, then builds the tests again with clang under AddressSanitizer and UndefinedBehaviorSanitizer and
-# runs them there too, then fuzzes.
+# The one test command: installs what is needed, builds with g++ and runs every test, checks that the
+# application code compiles for Windows, then the end-to-end tests on that build, then builds the tests again
+# with clang under AddressSanitizer and UndefinedBehaviorSanitizer and runs them there too, then fuzzes.
 # Ends with the time each phase took. QUORVEL_JOBS sets the parallel jobs (default: all cores).
 set -euo pipefail
 shopt -s inherit_errexit
@@ -53,6 +53,9 @@ run_tests() {
 
 phase gcc-build gcc_build
 phase gcc-tests run_tests build/gcc --repeat until-pass:2
+# The application code compiled for Windows with the MinGW-w64 cross compiler, syntax only: a call Windows
+# lacks fails here. It reads the include folders of the g++ build.
+phase windows-syntax python3 scripts/windows_syntax_check.py --build build/gcc --jobs "$jobs"
 # The built program and demo server as real processes on a virtual display, driven only by X input: the whole
 # road from login to log-out, then the kill test. Screenshots and window titles stay in build/gcc/e2e.
 e2e_tests() {
