@@ -13,6 +13,8 @@ packages=(
   qt6-translations-l10n
   # the syntax check of the application code for Windows
   g++-mingw-w64-x86-64-posix
+  # the level emojis of the logs viewer
+  fonts-noto-color-emoji
   # the end-to-end tests and process benchmarks: X input, screenshots, X damage events, and their driver
   xdotool imagemagick libxtst6 libxdamage1 python3
   # the media back end of the alert sounds: Ogg Vorbis and WAV decoding
