@@ -2,6 +2,7 @@
 // list built, with the window's event loop turning. A search at a gate must answer at once and never hold a
 // frame: max_stall_ms is the longest the event loop went without turning during a search.
 // QUORVEL_BENCH_PRINT_GAPS prints every gap over 8 ms with what the window's thread did in it.
+#include "bench/bench_run.h"
 #include "bench/bench_venue.h"
 #include "core/application/service/scan_ticket_manager.h"
 #include "core/platform/large_list.h"
@@ -207,8 +208,8 @@ BENCHMARK(BM_ManualSearch)
     ->DenseRange(0, 4)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(8)
-    ->Repetitions(3)
+    ->Iterations(quorvel::bench::iterationsOr(8))
+    ->Repetitions(quorvel::bench::quickRun() ? 1 : 3)
     ->ReportAggregatesOnly(true);
 
 // Two letters that much of the venue holds in a name: no time bound, but the window keeps turning.

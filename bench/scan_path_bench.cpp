@@ -1,4 +1,5 @@
 // The scan's read path and the ticket download's page write on the generated venue of bench_venue.h.
+#include "bench/bench_run.h"
 #include "bench/bench_venue.h"
 #include "core/application/service/scan_ticket_manager.h"
 #include "core/domain/model/ticket.h"
@@ -121,7 +122,10 @@ void BM_TicketPageWrite(benchmark::State& state) {
 }
 // By wall time, over a download of 200,000 tickets: the pages' checkpoints and their waits for the disk
 // count, as does the download's last step, which makes its pages durable.
-BENCHMARK(BM_TicketPageWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1000);
+BENCHMARK(BM_TicketPageWrite)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(quorvel::bench::iterationsOr(1000));
 
 // The search index's share of a download, paid after its pages: the catch-up of a page of tickets written
 // without it, on its worker, while the window's event loop turns and the logic thread writes now and then as
@@ -192,7 +196,10 @@ void BM_TicketPageCatchUp(benchmark::State& state) {
     state.counters["writes"] = writes;
     state.counters["writes_over_16ms"] = slowWrites;
 }
-BENCHMARK(BM_TicketPageCatchUp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
+BENCHMARK(BM_TicketPageCatchUp)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(quorvel::bench::iterationsOr(200));
 
 void BM_SearchByName(benchmark::State& state) {
     auto& venue = Venue::instance();

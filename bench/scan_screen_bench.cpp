@@ -3,6 +3,7 @@
 // offscreen.
 #include "app/injection.h"
 #include "app/routes.h"
+#include "bench/bench_run.h"
 #include "bench/bench_venue.h"
 #include "core/domain/model/catalogue.h"
 #include "core/domain/model/ticket.h"
@@ -229,7 +230,7 @@ void BM_ScanScreenBarcodeToPaintDuringCatchUp(benchmark::State& state) {
 int scanScreenBenchScans() {
     const char* given = std::getenv("QUORVEL_BENCH_SCANS");
     const int scans = given ? std::atoi(given) : 0;
-    return scans > 0 ? scans : 400;
+    return scans > 0 ? scans : int(quorvel::bench::iterationsOr(400));
 }
 BENCHMARK(BM_ScanScreenBarcodeToPaint)
     ->Unit(benchmark::kMillisecond)

@@ -9,6 +9,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -44,8 +45,10 @@ private:
         std::mt19937 random(7);
         std::int64_t answers = 0;
         const std::int64_t start = 1'780'000'000;
+        // A small venue still holds the log's 50 answers.
+        const std::int64_t answerEvery = std::clamp<std::int64_t>(stamps / 100, 1, 300);
         for (std::int64_t i = 0; i < stamps; ++i) {
-            const bool answer = random() % 300 == 0;
+            const bool answer = random() % answerEvery == 0;
             // Entries after a survey carry the option too: the log must not list them.
             const bool withOption = answer || random() % 50 == 0;
             answers += answer ? 1 : 0;
@@ -62,7 +65,8 @@ private:
             insert.reset();
         }
         transaction.commit();
-        db.exec("ANALYZE");
+        // The search index is attached read-only: only the main file is analysed.
+        db.exec("ANALYZE main");
         std::cerr << stamps << " stamps, " << answers << " answers in " << _folder.path().toStdString()
                   << "\n";
     }

@@ -9,6 +9,12 @@ packages=(
   libsqlitecpp-dev libsqlite3-dev nlohmann-json3-dev libsimdjson-dev libicu-dev libcrypt-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core openssl xvfb xauth
+  # the toolkit's own texts (context menus, standard dialogs) in French
+  qt6-translations-l10n
+  # the syntax check of the application code for Windows
+  g++-mingw-w64-x86-64-posix
+  # the level emojis of the logs viewer
+  fonts-noto-color-emoji
   # the end-to-end tests and process benchmarks: X input, screenshots, X damage events, and their driver
   xdotool imagemagick libxtst6 libxdamage1 python3
   # the media back end of the alert sounds: Ogg Vorbis and WAV decoding

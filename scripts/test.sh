@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The one test command: installs what is needed, builds with g++ and runs every test, then the end-to-end tests
-# on that build, then builds the tests again with clang under AddressSanitizer and UndefinedBehaviorSanitizer and
-# runs them there too, then fuzzes.
+# The one test command: installs what is needed, builds with g++ and runs every test, checks that the
+# application code compiles for Windows and that every benchmark program runs, then the end-to-end tests on that
+# build, then builds the tests again with clang under AddressSanitizer and UndefinedBehaviorSanitizer and runs
+# them there too, then fuzzes.
 # Ends with the time each phase took. QUORVEL_JOBS sets the parallel jobs (default: all cores).
 set -euo pipefail
 shopt -s inherit_errexit
@@ -53,6 +54,29 @@ run_tests() {
 
 phase gcc-build gcc_build
 phase gcc-tests run_tests build/gcc --repeat until-pass:2
+# The application code compiled for Windows with the MinGW-w64 cross compiler, syntax only: a call Windows
+# lacks fails here. It reads the include folders of the g++ build.
+phase windows-syntax python3 scripts/windows_syntax_check.py --build build/gcc --jobs "$jobs"
+# Every benchmark program once, on a small venue and for a few iterations: one that no longer runs fails
+# here. Its figures are not looked at.
+bench_smoke() {
+    local program log failed=0
+    log=$(mktemp)
+    for program in build/gcc/bench/*_bench; do
+        if ! QUORVEL_BENCH_QUICK=1 QUORVEL_BENCH_TICKETS=2000 QUORVEL_BENCH_STAMPS=2000 \
+             QUORVEL_BENCH_DOWNLOAD_TICKETS=500 "$program" --benchmark_min_time=0 >"$log" 2>&1 ||
+           grep -q "ERROR OCCURRED" "$log"; then
+            echo "$program did not run through:"
+            cat "$log"
+            failed=1
+        fi
+    done
+    rm -f "$log"
+    return "$failed"
+}
+if [ -d build/gcc/bench ]; then
+    phase benchmarks bench_smoke
+fi
 # The built program and demo server as real processes on a virtual display, driven only by X input: the whole
 # road from login to log-out, then the kill test. Screenshots and window titles stay in build/gcc/e2e.
 e2e_tests() {

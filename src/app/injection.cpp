@@ -6,6 +6,7 @@
 #include "app/start_api_client_settings.h"
 #include "core/application/downloader/downloaders.h"
 #include "core/application/http_client/server_session_end.h"
+#include "core/application/persistence/log_settings_interface.h"
 #include "core/application/service/current_device_manager.h"
 #include "core/application/service/network_connection_manager.h"
 #include "core/application/service/password_hash_verifier.h"
@@ -146,6 +147,8 @@ void registerServices(ServiceLocator& locator, const DependencyOptions& options,
     auto settings = std::make_shared<SettingsManager>(locator.get<KeyValueStorageInterface>(),
                                                       DomainLabelLookup::in(environments));
     locator.registerSingleton<SettingsManager>(settings);
+    // The log printer and the log storage sit below the settings and find them under their own interface.
+    locator.registerSingleton<LogSettingsInterface>(settings);
 
     // The reader manager is made once the settings exist; it keeps none of them.
     (void)locator.get<SettingsManager>();

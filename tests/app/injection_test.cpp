@@ -12,8 +12,10 @@
 #include "core/config/deployment_config.h"
 #include "infrastructure/http_client/access_control_api_client.h"
 #include "infrastructure/http_client/repository/list_repositories.h"
+#include "infrastructure/logging/custom_printer.h"
 #include "infrastructure/persistence/backup_trigger.h"
 #include "infrastructure/persistence/database/my_database.h"
+#include "infrastructure/persistence/files/in_memory_log_storage.h"
 #include "infrastructure/persistence/key_value/key_value_repositories.h"
 #include "infrastructure/persistence/key_value/key_value_store.h"
 #include "tests/app/injection_fixture.h"
@@ -22,8 +24,10 @@
 #include "ui/config/settings_manager.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace quorvel::test {
@@ -222,6 +226,85 @@ TEST_F(InjectionTest, TheDeviceInformationLineIsTheFirstThatTheRegistrationsLog)
     ASSERT_FALSE(log.records().empty());
     EXPECT_EQ(log.records().front().message.rfind("Device Info : ", 0), 0u) << log.records().front().message;
     EXPECT_NE(log.records().front().message.find("GATE-PC-3"), std::string::npos);
+}
+
+struct RecordingCrashReports : CrashReportingClient {
+    std::vector<std::string> events;
+    void captureMessage(const std::string& message, const std::string&) override {
+        events.push_back(message);
+    }
+    void captureException(const std::string&, const std::string&,
+                          const std::map<std::string, std::string>& hint) override {
+        events.push_back(hint.at("message"));
+    }
+};
+
+// The printer and the log storage as the program wires them, over the settings of the program's own
+// registrations: each change made through the settings manager applies from the next line.
+TEST_F(InjectionTest, TheLogSettingsDecideWhatTheDaysFileAndCrashReportingReceiveFromTheNextLine) {
+    configure();
+    auto settings = service<SettingsManager>();
+    const auto localMicros = [](QDate date, QTime clock) {
+        return QDateTime(date, clock, Qt::LocalTime).toMSecsSinceEpoch() * 1000;
+    };
+    time->setNow(localMicros(QDate(2026, 3, 7), QTime(8, 0)));
+    const QString logs = documentsFolder() + "/Logs";
+    ASSERT_TRUE(QDir().mkpath(logs));
+    for (const char* old : {"quorvel_logs_20260225.txt", "quorvel_logs_20260302.txt"}) {
+        QFile file(logs + "/" + old);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    InMemoryLogStorage storage(
+        *time, [this] { return documentsFolder(); }, InMemoryLogStorage::retentionDaysFromSettings);
+    CustomPrinter printer(storage);
+    auto crashReports = std::make_shared<RecordingCrashReports>();
+    printer.setCrashReportingClient(crashReports);
+    const auto print = [&](LogLevel level, const std::string& message) {
+        printer.print(LogRecord{level, message, {}, {}, time->nowMicros()});
+        EXPECT_TRUE(storage.flushToFile());
+    };
+    const auto fileLines = [&](const QString& day) {
+        QFile file(logs + "/quorvel_logs_" + day + ".txt");
+        std::vector<std::string> messages;
+        if (!file.open(QIODevice::ReadOnly))
+            return messages;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            if (const auto dash = line.lastIndexOf("- "); dash >= 0)
+                messages.push_back(line.mid(dash + 2).toStdString());
+        }
+        return messages;
+    };
+    const auto present = [&](const char* name) { return QFile::exists(logs + "/" + name); };
+
+    settings->setLogFileRetentionDays(7);
+    print(LogLevel::debug, "debug at the defaults");
+    EXPECT_FALSE(present("quorvel_logs_20260225.txt")) << "10 days old, beyond 7";
+    EXPECT_TRUE(present("quorvel_logs_20260302.txt"));
+
+    settings->setLogFileLevel(2);
+    print(LogLevel::info, "info above the file level");
+    print(LogLevel::warning, "warning at the file level");
+    settings->setLogFileEnable(false);
+    print(LogLevel::error, "error with the file off");
+    EXPECT_EQ(fileLines("20260307"),
+              (std::vector<std::string>{"debug at the defaults", "warning at the file level"}));
+    EXPECT_EQ(storage.getAllLogs().size(), 4u) << "the buffer keeps every line";
+
+    settings->setLogSentryLevel(2);
+    print(LogLevel::info, "info below the crash-report level");
+    print(LogLevel::warning, "warning reported");
+    settings->setLogSentryEnable(false);
+    print(LogLevel::error, "error with crash reports off");
+    EXPECT_EQ(crashReports->events,
+              (std::vector<std::string>{"error with the file off", "warning reported"}));
+
+    // The retention is read again when the next day's file is started.
+    settings->setLogFileEnable(true);
+    settings->setLogFileRetentionDays(3);
+    time->setNow(localMicros(QDate(2026, 3, 8), QTime(0, 5)));
+    print(LogLevel::warning, "the next day");
+    EXPECT_FALSE(present("quorvel_logs_20260302.txt")) << "6 days old, beyond 3";
+    EXPECT_TRUE(present("quorvel_logs_20260307.txt"));
 }
 
 TEST(ApplicationDataFolderTest, IsTheFolderOfTheFileHoldingTheApplicationCode) {

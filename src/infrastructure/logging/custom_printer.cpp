@@ -3,8 +3,10 @@
 #include "core/platform/service_locator.h"
 #include "infrastructure/persistence/files/in_memory_log_storage.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QString>
+#include <QThread>
 
 namespace quorvel {
 
@@ -74,6 +76,22 @@ std::shared_ptr<LogSettingsInterface> CustomPrinter::settings() const {
     return defaults;
 }
 
+CustomPrinter::Thresholds CustomPrinter::thresholds() const {
+    // The settings live in the key-value store, which only the event loop's thread may read: a line logged
+    // by a worker takes the values of the last line logged there.
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (application && QThread::currentThread() != application->thread()) {
+        std::lock_guard lock(_thresholdsMutex);
+        return _lastThresholds;
+    }
+    const auto current = settings();
+    const Thresholds read{current->getLogFileEnable(), current->getLogFileLevel(),
+                          current->getLogSentryEnable(), current->getLogSentryLevel()};
+    std::lock_guard lock(_thresholdsMutex);
+    _lastThresholds = read;
+    return read;
+}
+
 std::string CustomPrinter::getLevelEmoji(LogLevel level) {
     return levelInfo(level).tag;
 }
@@ -91,13 +109,13 @@ std::string CustomPrinter::levelName(LogLevel level) {
 }
 
 bool CustomPrinter::isNeedToLogOnFile(LogLevel level) const {
-    const auto current = settings();
-    return current->getLogFileEnable() && levelRank(level) >= current->getLogFileLevel();
+    const Thresholds current = thresholds();
+    return current.fileEnable && levelRank(level) >= current.fileLevel;
 }
 
 bool CustomPrinter::isNeedToLogOnSentry(LogLevel level) const {
-    const auto current = settings();
-    return current->getLogSentryEnable() && levelRank(level) >= current->getLogSentryLevel();
+    const Thresholds current = thresholds();
+    return current.sentryEnable && levelRank(level) >= current.sentryLevel;
 }
 
 std::string CustomPrinter::formatLine(const LogRecord& record, const std::string& text) {

@@ -4,6 +4,7 @@
 #include "core/platform/log.h"
 #include "infrastructure/logging/crash_reporting_client.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -19,7 +20,8 @@ class CustomPrinter final : public LogPrinter {
 public:
     using SettingsProvider = std::function<std::shared_ptr<LogSettingsInterface>()>;
 
-    // Without a provider the settings are looked up in the service locator at every record.
+    // Without a provider the settings are looked up in the service locator at every record (the settings
+    // manager is registered there as LogSettingsInterface).
     explicit CustomPrinter(InMemoryLogStorage& storage, SettingsProvider settings = {});
 
     // Makes the facade print through a new CustomPrinter on the process-wide log buffer: every level, with
@@ -42,12 +44,23 @@ public:
     bool isNeedToLogOnSentry(LogLevel level) const;
 
 private:
+    // What the four log settings say, as read for one record.
+    struct Thresholds {
+        bool fileEnable = true;
+        std::int64_t fileLevel = 0;
+        bool sentryEnable = true;
+        std::int64_t sentryLevel = 3;
+    };
+
+    Thresholds thresholds() const;
     void logInMemory(const LogRecord& record, const std::string& text, bool toFile);
     void logOnSentry(const LogRecord& record);
     std::shared_ptr<LogSettingsInterface> settings() const;
 
     InMemoryLogStorage& _storage;
     SettingsProvider _settings;
+    mutable std::mutex _thresholdsMutex;
+    mutable Thresholds _lastThresholds;
     mutable std::mutex _clientMutex;
     std::shared_ptr<CrashReportingClient> _client;
 };

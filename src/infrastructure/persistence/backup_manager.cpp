@@ -54,6 +54,25 @@ std::optional<std::string> validationError(const QString& path) {
     return std::nullopt;
 }
 
+// Whether both documents name the same server: the settings that say which server a login belongs to, an
+// absent one read as the empty text.
+bool namesTheSameServer(const nlohmann::ordered_json& running, const nlohmann::ordered_json& backup) {
+    static const char* const serverKeys[] = {"ACCESS_CONTROL_API_HOST", "API_ENVIRONMENT_ID",
+                                             "API_DOMAIN_ID"};
+    const auto text = [](const nlohmann::ordered_json& document, const std::string& key) {
+        const auto found = document.find(key);
+        if (found == document.end() || found->is_null())
+            return std::string();
+        return found->is_string() ? found->get<std::string>() : found->dump();
+    };
+    for (const char* key : serverKeys) {
+        const std::string stored = KeyValueStore::keyPrefix + std::string(key);
+        if (text(running, stored) != text(backup, stored))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 BackupManager::BackupManager(QString folder, const Clock* clock)
@@ -278,9 +297,13 @@ bool BackupManager::keepRunningValues(const QString& path, const std::vector<std
     copyFile.close();
     if (!copy)
         return false;
+    // A token of one server is never sent to another: under another server the login goes with neither.
+    const bool sameServer = namesTheSameServer(running.value_or(nlohmann::ordered_json::object()), *copy);
+    if (!sameServer)
+        log::i("INFO: The backup names another server: the login is not kept");
     for (const std::string& key : keys) {
         const std::string stored = KeyValueStore::keyPrefix + key;
-        if (running && running->contains(stored))
+        if (sameServer && running && running->contains(stored))
             (*copy)[stored] = (*running)[stored];
         else
             copy->erase(stored);

@@ -28,7 +28,7 @@ public:
     // the restored document is what the next start reads.
     QCoro::Task<bool> restoreBackup(BackupInfo backup) override;
     // The same, with "current_user" and "current_token" taken from the running store (or removed when it
-    // has none).
+    // has none, or when the backup names another server host, environment or domain).
     QCoro::Task<bool> restoreBackupKeepingLogin(BackupInfo backup) override;
     QCoro::Task<std::vector<BackupInfo>> listBackups();
     QCoro::Task<std::optional<BackupInfo>> getBackupByType(BackupType type) override;
@@ -47,7 +47,8 @@ public:
 
 private:
     QCoro::Task<bool> restore(BackupInfo backup, std::vector<std::string> keptKeys);
-    // Puts the running document's values of `keys` into the copy at `path` (removing those it lacks).
+    // Puts the running document's values of `keys` into the copy at `path` (removing those it lacks); when
+    // the copy names another server than the running document, it removes them all.
     bool keepRunningValues(const QString& path, const std::vector<std::string>& keys) const;
     bool checkCorrupted() const;
     std::vector<BackupInfo> backups() const;

@@ -163,8 +163,9 @@ void LocalizationScope::load() {
     if (_delegate.isSupported(_resolved)) {
         _delegate.load(_resolved);
     }
-    // Qt's own widgets (calendars, number fields) follow the same language.
+    // Qt's own widgets (calendars, number fields, context menus, standard dialogs) follow the same language.
     QLocale::setDefault(QLocale(_resolved.languageCode));
+    _toolkitTexts.load(_resolved.languageCode);
 }
 
 bool LocalizationScope::holdsScope(const QObject* object) {

@@ -2,6 +2,7 @@
 
 #include "ui/l10n/locale.h"
 #include "ui/l10n/s.h"
+#include "ui/l10n/toolkit_translations.h"
 
 #include <QObject>
 #include <QPointer>
@@ -71,6 +72,7 @@ private:
     PreferredLocales _preferred;
     Locale _resolved;
     AppLocalizationDelegate _delegate;
+    ToolkitTranslations _toolkitTexts;
 };
 
 } // namespace quorvel

@@ -18,6 +18,8 @@ public:
 
     // The text a row shows of `line` in `width` pixels of `font`.
     static QString shownText(const QString& line, const QFont& font, int width);
+    // The font of the lines.
+    const QFont& lineFont() const { return _lineFont; }
 
 private:
     QFont _lineFont;

@@ -37,7 +37,7 @@ bool BackupRestoreWrapper::event(QEvent* event) {
 }
 
 QCoro::Task<> BackupRestoreWrapper::_showBackupDialogIfNeeded() {
-    if (_dialogOffered || !isVisible() || !prefsRestorePending || restoreOfferOpen)
+    if (_dialogOffered || !isVisible() || !prefsRestorePending)
         co_return;
     QPointer<BackupRestoreWrapper> self(this);
     _dialogOffered = true;
@@ -54,8 +54,14 @@ QCoro::Task<> BackupRestoreWrapper::_showBackupDialogIfNeeded() {
     auto manager = locator.get<BackupManagerInterface>();
     auto choosing = BackupSelectionDialog::show(self, manager);
     std::optional<BackupSelectionResult> result = co_await std::move(choosing);
-    co_await BackupRestoreFlow::apply(self, std::move(result), manager, BackupRestoreFlow::Login::fromBackup);
     restoreOfferOpen = false;
+    if (!result) {
+        // Closed without an answer, as when a slow start-up replaces the waiting screen under it: the offer
+        // stays pending, and the wrapper of the next first screen makes it again.
+        log::i("INFO: Backup restore dialog closed without an answer");
+        co_return;
+    }
+    co_await BackupRestoreFlow::apply(self, std::move(result), manager, BackupRestoreFlow::Login::fromBackup);
     // Answered: automatic backups resume, and no later wrapper offers the dialog again.
     prefsRestorePending = false;
 }

@@ -8,7 +8,8 @@ namespace quorvel {
 
 // Surrounds the first screen. When the start-up found the key-value document corrupt, it offers, once and
 // 100 ms after its first frame, to restore a backup of it (the whole document, login included: the login
-// was lost to the corruption, not to a log-out); once answered, automatic backups resume.
+// was lost to the corruption, not to a log-out); once answered, automatic backups resume. An offer closed
+// without an answer (its screen replaced) is made again by the next wrapper.
 class BackupRestoreWrapper : public QWidget {
     Q_OBJECT
 public:

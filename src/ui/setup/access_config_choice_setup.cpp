@@ -8,20 +8,24 @@
 
 #include <exception>
 #include <string>
+#include <vector>
 
 namespace quorvel {
 
 namespace {
 
-// A deletion the wipe does not wait for; its failure still reaches the log.
+// A deletion the wipe does not wait for: logged when it fails, and then what it names is its result.
 template <class T>
-QCoro::Task<> deleteAllWithoutWaiting(std::shared_ptr<RepositoryInterface<T>> repository, std::string what) {
+QCoro::Task<std::string> deleteAllWithoutWaiting(std::shared_ptr<RepositoryInterface<T>> repository,
+                                                 std::string what) {
     try {
         co_await repository->deleteAll();
     } catch (...) {
         log::e("Wipe configuration - the " + what + " could not be deleted",
                errorText(std::current_exception()));
+        co_return what;
     }
+    co_return std::string();
 }
 
 } // namespace
@@ -66,11 +70,9 @@ QCoro::Task<> AccessConfigChoiceSetup::_wipeConfiguration(std::optional<Zone> pr
     auto storedGates = _storedGates;
     auto storedEventsKeyValue = _storedEventsKeyValue;
     auto settings = _settings;
-    {
-        auto events = deleteAllWithoutWaiting<Event>(_events, "events");
-        auto zoneEvents = deleteAllWithoutWaiting<ZoneEvent>(_zoneEvents, "zone events");
-        auto tickets = deleteAllWithoutWaiting<Ticket>(_tickets, "tickets");
-    }
+    auto events = deleteAllWithoutWaiting<Event>(_events, "events");
+    auto zoneEvents = deleteAllWithoutWaiting<ZoneEvent>(_zoneEvents, "zone events");
+    auto tickets = deleteAllWithoutWaiting<Ticket>(_tickets, "tickets");
     settings->setIsTicketsDownloaded(false);
     settings->setIsUserNewConnection(false);
     settings->setSelectedPeriodStartDate(std::nullopt);
@@ -92,6 +94,17 @@ QCoro::Task<> AccessConfigChoiceSetup::_wipeConfiguration(std::optional<Zone> pr
         auto removing = storedZones->remove(std::move(*previous));
         co_await removing;
     }
+    std::vector<std::string> notDeleted;
+    notDeleted.push_back(co_await events);
+    notDeleted.push_back(co_await zoneEvents);
+    notDeleted.push_back(co_await tickets);
+    std::string failed;
+    for (const std::string& what : notDeleted) {
+        if (!what.empty())
+            failed += (failed.empty() ? "" : ", ") + what;
+    }
+    if (!failed.empty())
+        throw ConfigurationWipeError("The previous configuration's " + failed + " could not be deleted");
 }
 
 } // namespace quorvel

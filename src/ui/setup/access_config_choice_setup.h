@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace quorvel {
@@ -17,6 +18,12 @@ class ShowRepositoryInterface;
 class TicketRepositoryInterface;
 class ZoneEventRepositoryInterface;
 class ZoneRepositoryInterface;
+
+// Rows of a previous configuration are still stored after its wipe: its tickets may still be scanned.
+class ConfigurationWipeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // What the zone choice reads and clears of the stored setup: the chosen zone (key-value), the chosen events
 // and shows (database), and the wipe of a previous zone's setup. Stamps are never touched.
@@ -31,7 +38,8 @@ public:
 
     // Deletes the downloaded events, zone events and tickets (issued without waiting), resets the download
     // flags, the period and the all-events flag, forgets the chosen gate and the chosen events of the
-    // key-value store, and, when `previous` is given, the stored zone.
+    // key-value store, and, when `previous` is given, the stored zone. Throws ConfigurationWipeError at the
+    // end when one of the deletions failed.
     QCoro::Task<> _wipeConfiguration(std::optional<Zone> previous);
 
     SettingsManager& settings() const { return *_settings; }

@@ -201,8 +201,9 @@ QCoro::Task<> AccessConfigListWidget::_onSelectZone(Zone zone) {
 QCoro::Task<> AccessConfigListWidget::_wipeAndChooseAgain(Zone zone, std::optional<Zone> previous) {
     QPointer<AccessConfigListWidget> self(this);
     auto setup = _setup;
-    auto wiping = setup->_wipeConfiguration(std::move(previous));
-    co_await wiping;
+    auto wiping = _wipeOrSayWhy(std::move(previous));
+    if (!co_await wiping)
+        co_return;
     auto storing = setup->storeZone(std::move(zone));
     co_await storing;
     if (self)
@@ -283,8 +284,9 @@ QCoro::Task<> AccessConfigListWidget::_deleteExistingConfiguration(Zone stored, 
     QPointer<AccessConfigListWidget> self(this);
     auto setup = _setup;
     try {
-        auto wiping = setup->_wipeConfiguration(stored);
-        co_await wiping;
+        auto wiping = _wipeOrSayWhy(stored);
+        if (!co_await wiping)
+            co_return;
         // After a new connection the agent stays on the list, with no zone stored.
         if (!fromSelection || !self)
             co_return;
@@ -295,6 +297,24 @@ QCoro::Task<> AccessConfigListWidget::_deleteExistingConfiguration(Zone stored, 
     } catch (...) {
         log::e("Deleting the existing configuration failed", errorText(std::current_exception()));
     }
+}
+
+QCoro::Task<bool> AccessConfigListWidget::_wipeOrSayWhy(std::optional<Zone> previous) {
+    QPointer<AccessConfigListWidget> self(this);
+    auto setup = _setup;
+    try {
+        auto wiping = setup->_wipeConfiguration(std::move(previous));
+        co_await wiping;
+        co_return true;
+    } catch (const ConfigurationWipeError& error) {
+        // The agent stays on the zone list: going on would leave the previous tickets scannable.
+        log::e("Wipe configuration failed", error.what());
+    }
+    if (self) {
+        const S s = S::of(this);
+        showChoiceErrorDialog(this, s.warningTitle(), s.accessConfigWipeFailed(), false);
+    }
+    co_return false;
 }
 
 void AccessConfigListWidget::setIsLoading(bool loading) {

@@ -51,6 +51,8 @@ private:
                                           std::vector<Show> shows);
     QCoro::Task<> _deleteExistingConfiguration(Zone stored, bool fromSelection);
     QCoro::Task<> _wipeAndChooseAgain(Zone zone, std::optional<Zone> previous);
+    // Wipes the previous configuration; when rows of it are left, tells the agent and gives false.
+    QCoro::Task<bool> _wipeOrSayWhy(std::optional<Zone> previous);
     void setIsLoading(bool loading);
     void rebuildList();
     void replaceScreen(const QString& route);

@@ -240,6 +240,50 @@ TEST_F(BackupTest, ARestoreKeepingTheLoginTakesTheRunningStoresUserAndTokenOrThe
     }
 }
 
+// A login belongs to its server: a backup made under another host, environment or domain never pairs the
+// running login with that server, and brings its own login back neither.
+TEST_F(BackupTest, ARestoreKeepingTheLoginUnderAnotherServerKeepsNoLogin) {
+    struct Case {
+        const char* what;
+        const char* backupServer; // the backup's server settings, after its login
+        bool loginKept;
+    };
+    const char* const runningServer =
+        R"("quorvel.ACCESS_CONTROL_API_HOST":"gate.north.test","quorvel.API_ENVIRONMENT_ID":"prod",)"
+        R"("quorvel.API_DOMAIN_ID":"north")";
+    const Case cases[] = {
+        {"the same server", runningServer, true},
+        {"another domain",
+         R"("quorvel.ACCESS_CONTROL_API_HOST":"gate.north.test","quorvel.API_ENVIRONMENT_ID":"prod",)"
+         R"("quorvel.API_DOMAIN_ID":"south")",
+         false},
+        {"another host",
+         R"("quorvel.ACCESS_CONTROL_API_HOST":"gate.south.test","quorvel.API_ENVIRONMENT_ID":"prod",)"
+         R"("quorvel.API_DOMAIN_ID":"north")",
+         false},
+        {"no server named", R"("quorvel.PMP_CHECK_LEVEL":0)", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write(documentName, QByteArray(R"({"quorvel.current_user":"B","quorvel.current_token":"tB",)") +
+                                runningServer + "}");
+        write("quorvel_prefs_backup_manual_2026-03-01_10-00-00.json",
+              QByteArray(R"({"quorvel.current_user":"A","quorvel.current_token":"tA",)") + c.backupServer +
+                  "}");
+        const auto backup = QCoro::waitFor(manager->getBackupByType(BackupType::manual));
+        ASSERT_TRUE(backup);
+        ASSERT_TRUE(QCoro::waitFor(manager->restoreBackupKeepingLogin(*backup)));
+        const auto restored = nlohmann::ordered_json::parse(read(documentName).toStdString());
+        if (c.loginKept) {
+            EXPECT_EQ(restored.value("quorvel.current_user", ""), "B");
+            EXPECT_EQ(restored.value("quorvel.current_token", ""), "tB");
+        } else {
+            EXPECT_FALSE(restored.contains("quorvel.current_user")) << restored.dump();
+            EXPECT_FALSE(restored.contains("quorvel.current_token")) << restored.dump();
+        }
+    }
+}
+
 TEST_F(BackupTest, ACorruptDocumentIsDeletedAndItsLastAutomaticBackupSurvivesLaterOnesAndARestart) {
     EXPECT_FALSE(QCoro::waitFor(manager->deleteCorruptedFile())) << "no document";
     EXPECT_FALSE(QCoro::waitFor(manager->consumeAndroidRestoreMarker()));

@@ -1,3 +1,4 @@
+#include "infrastructure/logging/custom_printer.h"
 #include "tests/ui/maintenance/maintenance_fixture.h"
 #include "ui/maintenance/log_list_model.h"
 #include "ui/maintenance/log_row_delegate.h"
@@ -7,12 +8,17 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QGlyphRun>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTextLayout>
 #include <QToolButton>
+
+#include <algorithm>
+#include <vector>
 
 namespace quorvel::test {
 namespace {
@@ -293,6 +299,21 @@ TEST_F(LogsViewerTest, TheBackArrowReturnsToTheScreenUnderIt) {
     EXPECT_EQ(navigator->currentRouteName(), "/infos");
 }
 
+// The glyphs `text` is drawn with in `font`, fallback fonts included: glyph 0 is the empty box of a character
+// that no font holds.
+std::vector<quint32> glyphsDrawn(const QString& text, const QFont& font) {
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    std::vector<quint32> glyphs;
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        for (const quint32 glyph : run.glyphIndexes())
+            glyphs.push_back(glyph);
+    }
+    return glyphs;
+}
+
 TEST_F(LogsViewerTest, Screenshots) {
     addLines(120);
     addLines(3, "⛔ [ERROR] ");
@@ -301,6 +322,16 @@ TEST_F(LogsViewerTest, Screenshots) {
     for (const auto& [size, name] : {std::pair{mobile, "mobile"}, {tablet, "tablet"}, {desktop, "desktop"}}) {
         openViewer(size);
         screenshot(QStringLiteral("logs_viewer_") + name);
+    }
+    // Each level's tag shows its emoji, not an empty box.
+    const QFont& font = qobject_cast<LogRowDelegate*>(list()->itemDelegate())->lineFont();
+    for (const LogLevel level : {LogLevel::all, LogLevel::debug, LogLevel::info, LogLevel::warning,
+                                 LogLevel::error, LogLevel::off}) {
+        const QString tag = QString::fromStdString(CustomPrinter::getLevelEmoji(level));
+        SCOPED_TRACE(tag.toStdString());
+        const std::vector<quint32> glyphs = glyphsDrawn(tag, font);
+        ASSERT_FALSE(glyphs.empty());
+        EXPECT_EQ(std::count(glyphs.begin(), glyphs.end(), 0u), 0);
     }
 }
 

@@ -8,16 +8,19 @@
 #include "infrastructure/persistence/key_value/key_value_storage.h"
 #include "tests/app/injection_fixture.h"
 #include "tests/support/capturing_log_printer.h"
+#include "tests/ui/shell/my_app_fixture.h"
 #include "ui/common/snack_bar.h"
 #include "ui/l10n/localization.h"
 #include "ui/settings/backup_restore_wrapper.h"
 #include "ui/settings/process_exit.h"
+#include "ui/shell/my_app.h"
 #include "ui/shell/navigator.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QRadioButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace quorvel::test {
 namespace {
@@ -200,6 +203,46 @@ TEST_F(RestoreAtStartTest, CancelClearsTheFlagAndALaterAutomaticBackupKeepsTheFo
         5000));
     ASSERT_TRUE(QFile::exists(preCorruptionBackup.file));
     EXPECT_TRUE(runTask(backups.restoreBackup(preCorruptionBackup)));
+}
+
+// The start-up outlasts the offer's 100 ms: the offer opens over the waiting screen, the first screen then
+// replaces that screen and its dialogs, and the offer is made again over the first screen until answered.
+TEST_F(RestoreAtStartTest, AnOfferOverASlowStartUpIsMadeAgainOnTheFirstScreen) {
+    firstRun();
+    writeDocument("{\"quorvel.current_user\": ");
+    DependencyOptions given = options();
+    given.defaultHost = "127.0.0.1:1";
+    configure(given);
+    ASSERT_TRUE(prefsRestorePending);
+    auto slowUserRead = std::make_shared<StalledUserRepository>();
+    ServiceLocator::instance().registerFactory<UserRepositoryInterface>(
+        [slowUserRead] { return slowUserRead; }, "keyValue");
+    window = std::make_unique<QWidget>();
+    window->resize(1000, 700);
+    auto* layout = new QVBoxLayout(window.get());
+    auto* app =
+        new MyApp({{QStringLiteral("/login"), [](const QVariantMap&) { return new QLabel("login"); }}},
+                  QStringLiteral("/login"));
+    layout->addWidget(app);
+    navigator = app->navigator();
+    window->show();
+    settleStart();
+
+    advance(std::chrono::milliseconds(100));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return choiceDialog() != nullptr; }, 5000));
+    EXPECT_FALSE(app->isInitializationDone());
+    slowUserRead->answer();
+    ASSERT_TRUE(QTest::qWaitFor([app] { return app->isInitializationDone(); }, 5000));
+    settleStart();
+    EXPECT_EQ(navigator->currentRouteName(), "/login");
+    EXPECT_TRUE(prefsRestorePending) << "the offer was closed, not answered";
+
+    advance(std::chrono::milliseconds(100));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return choiceDialog() != nullptr; }, 5000));
+    press("backupCancelButton");
+    EXPECT_FALSE(prefsRestorePending);
+    advance(std::chrono::seconds(1));
+    EXPECT_EQ(navigator->openDialogCount(), 0);
 }
 
 TEST_F(RestoreAtStartTest, AFailedRestoreIsLoggedShownAndClearsTheFlag) {

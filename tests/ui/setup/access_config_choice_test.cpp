@@ -1,5 +1,6 @@
 #include "tests/ui/setup/event_choice_fixture.h"
 
+#include "infrastructure/persistence/database/my_database.h"
 #include "ui/common/existing_configuration_dialog_widget.h"
 #include "ui/common/gauge_slot_widget.h"
 #include "ui/setup/access_config_choice_screen.h"
@@ -111,6 +112,14 @@ protected:
         settings->setSelectedPeriodStartDate(DateTime::parse("2026-06-05T00:00:00"));
         settings->setSelectedPeriodEndDate(DateTime::parse("2026-06-05T00:00:00"));
     }
+    // What a download of `count` tickets of a generated venue left in the database.
+    void storeDownloadedTickets(int count) {
+        const GeneratedVenue venue = generateVenue({.tickets = count});
+        std::vector<Ticket> tickets;
+        for (const Json& record : venue.records(venue_endpoint::tickets))
+            tickets.push_back(Ticket::fromJson(record));
+        run(service<TicketRepositoryInterface>("database")->insertOrUpdateAll(tickets));
+    }
     template <class T> static T run(QCoro::Task<T>&& task) { return runTask(std::move(task)); }
     static void run(QCoro::Task<>&& task) { runTask(std::move(task)); }
 };
@@ -193,11 +202,7 @@ TEST_F(AccessConfigChoiceTest, AnotherZoneWipesThePreviousSetupButKeepsEveryStam
     storeCompleteSetup();
     settings->setIsUserNewConnection(false);
     settings->setAllEventsSelected(true);
-    const GeneratedVenue venue = generateVenue({.tickets = 4});
-    std::vector<Ticket> tickets;
-    for (const Json& record : venue.records(venue_endpoint::tickets))
-        tickets.push_back(Ticket::fromJson(record));
-    run(service<TicketRepositoryInterface>("database")->insertOrUpdateAll(tickets));
+    storeDownloadedTickets(4);
     run(service<ZoneEventRepositoryInterface>("database")
             ->insertOrUpdateAll({ZoneEvent::fromJson(
                 Json{{"@id", "/api/zone_events/1"}, {"zone", "/api/zones/1"}, {"event", "/api/events/1"}})}));
@@ -228,6 +233,36 @@ TEST_F(AccessConfigChoiceTest, AnotherZoneWipesThePreviousSetupButKeepsEveryStam
     EXPECT_EQ(zone->name, "Hall B");
     EXPECT_EQ(zone->image, "zone-2.png");
     EXPECT_TRUE(service<KeyValueStorageInterface>()->containsKey("selected_zone"));
+}
+
+TEST_F(AccessConfigChoiceTest, AWipeThatLeavesTicketsBehindIsShownAndTheNewZoneWaitsForASecondTry) {
+    serveZones({zoneRecord(1, "Hall A"), zoneRecord(2, "Hall B")});
+    serveEmptyEventChoice();
+    storeCompleteSetup();
+    settings->setIsUserNewConnection(false);
+    storeDownloadedTickets(4);
+    auto& connection = service<MyDatabase>()->connection();
+    connection.exec("CREATE TRIGGER keep_barcodes BEFORE DELETE ON barcodes "
+                    "BEGIN SELECT RAISE(ABORT, 'the disk refuses'); END");
+    const std::string counts = "SELECT (SELECT COUNT(*) FROM barcodes), (SELECT COUNT(*) FROM events)";
+
+    openZones();
+    QTest::mouseClick(tileOf("/api/zones/2"), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([this] { return !errorDialogText().isEmpty(); }));
+    EXPECT_EQ(errorDialogText(), S::of(window.get()).accessConfigWipeFailed());
+    EXPECT_EQ(route(), "/access_config_choice");
+    EXPECT_EQ(databaseRows(counts), std::vector<std::string>{"4 0"}) << "the barcodes are still there";
+    EXPECT_FALSE(settings->getIsTicketsDownloaded());
+    EXPECT_FALSE(storedZone().has_value()) << "no zone is taken while the previous tickets remain";
+
+    connection.exec("DROP TRIGGER keep_barcodes");
+    navigator->closeAllDialogs();
+    settle();
+    QTest::mouseClick(tileOf("/api/zones/2"), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([this] { return route() == "/event_choice"; }));
+    EXPECT_EQ(databaseRows(counts), std::vector<std::string>{"0 0"});
+    ASSERT_TRUE(storedZone().has_value());
+    EXPECT_EQ(storedZone()->id, "/api/zones/2");
 }
 
 TEST_F(AccessConfigChoiceTest, TheStoredZoneAgainWithoutDownloadedTicketsStartsItsSetupAfresh) {

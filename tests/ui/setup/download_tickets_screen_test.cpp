@@ -7,6 +7,7 @@
 #include "infrastructure/persistence/key_value/key_value_repositories.h"
 
 #include <QDir>
+#include <SQLiteCpp/Database.h>
 
 #include <map>
 
@@ -130,8 +131,8 @@ TEST_F(DownloadScreenTest, EachDownloadAsksTheServerWithItsCriteria) {
         openDownload(wholeSeason());
         ASSERT_TRUE(waitForRoute("/downloaded_tickets_resume"));
         // The surveys' download goes on after the end.
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return !valuesSent(venue_endpoint::surveys, "id[]").empty(); }, 30'000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !valuesSent(venue_endpoint::surveys, "id[]").empty(); }, 30'000));
 
         const QStringList events{"1", "2"};
         const QStringList shows{"1", "57"};
@@ -285,6 +286,28 @@ TEST_F(DownloadScreenTest, AFailedTicketPageAsksOnceAndRetryCompletesTheRun) {
         EXPECT_EQ(waitingStamps().size(), waiting.size());
         EXPECT_TRUE(settings->getIsTicketsDownloaded());
     }
+}
+
+// Rows of the previous download that cannot be deleted stop the run: the download's dialog says so, the
+// tickets are not marked downloaded, and a retry wipes again.
+TEST_F(DownloadScreenTest, AWipeThatLeavesRowsBehindShowsTheDialogAndARetryWipesAgain) {
+    storeChoice({0, 1});
+    settings->setIsTicketsDownloaded(true);
+    runTask(service<TicketRepositoryInterface>("database")
+                ->insertOrUpdateAll({Ticket::fromJson(record(venue_endpoint::tickets, 0))}));
+    database->connection().exec("CREATE TRIGGER keep_barcodes BEFORE DELETE ON barcodes "
+                                "BEGIN SELECT RAISE(ABORT, 'the disk refuses'); END");
+    openDownload(wholeSeason());
+    ASSERT_TRUE(waitForDialog());
+    settle();
+    EXPECT_EQ(navigator->openDialogCount(), 1);
+    EXPECT_FALSE(settings->getIsTicketsDownloaded());
+    EXPECT_TRUE(server->requestsTo(venue_endpoint::tickets).empty()) << "nothing is downloaded over them";
+
+    database->connection().exec("DROP TRIGGER keep_barcodes");
+    pressInDialog("downloadRetryButton");
+    ASSERT_TRUE(waitForRoute("/downloaded_tickets_resume"));
+    EXPECT_TRUE(settings->getIsTicketsDownloaded());
 }
 
 // Shows and stamps fail together: one dialog; Cancel goes back to the event choice, the tickets not marked.

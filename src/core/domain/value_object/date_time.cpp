@@ -2,8 +2,9 @@
 
 #include "core/platform/clock.h"
 
+#include <QDateTime>
+
 #include <cstdio>
-#include <ctime>
 #include <limits>
 
 namespace quorvel {
@@ -55,13 +56,14 @@ unsigned daysInMonth(std::int64_t y, unsigned m) {
     return m == 2 && isLeapYear(y) ? 29 : kDays[m - 1];
 }
 
-// Offset of local wall-clock time from UTC at an instant, by the platform's time-zone rules.
+// Offset of local wall-clock time from UTC at an instant, by the platform's time-zone rules (Qt reads them
+// the same way on every system).
 std::int64_t localOffsetMicros(std::int64_t utcMicros) {
-    const auto seconds = static_cast<std::time_t>(floorDiv(utcMicros, kMicrosPerSecond));
-    std::tm parts{};
-    if (localtime_r(&seconds, &parts) == nullptr)
+    const QDateTime local =
+        QDateTime::fromSecsSinceEpoch(floorDiv(utcMicros, kMicrosPerSecond), Qt::LocalTime);
+    if (!local.isValid())
         return 0;
-    return static_cast<std::int64_t>(parts.tm_gmtoff) * kMicrosPerSecond;
+    return static_cast<std::int64_t>(local.offsetFromUtc()) * kMicrosPerSecond;
 }
 
 // The instant whose local wall-clock reading is `wallMicros`. Around a change of offset the second guess

@@ -1,5 +1,5 @@
-// The deleteAll operations: each empties its tables in order; a failure is logged and the next table still
-// goes.
+// The deleteAll operations: each empties its tables in order; a failure is logged, the next table still goes,
+// and the call then throws, so its caller never takes a wipe that left rows behind for one that succeeded.
 #include "infrastructure/persistence/database/my_database.h"
 
 #include "core/platform/log.h"
@@ -8,10 +8,12 @@
 #include <SQLiteCpp/Database.h>
 
 #include <initializer_list>
+#include <stdexcept>
 
 namespace quorvel {
 
 void MyDatabase::deleteAllRows(std::initializer_list<std::string_view> tables) {
+    std::string failed;
     for (const auto table : tables) {
         try {
             if (const auto* indexed = db::SearchIndex::of(table)) {
@@ -22,7 +24,11 @@ void MyDatabase::deleteAllRows(std::initializer_list<std::string_view> tables) {
             connection().exec("DELETE FROM " + db::quoteName(table));
         } catch (const std::exception& error) {
             log::e("The rows of " + std::string(table) + " could not be deleted", error.what());
+            failed += (failed.empty() ? "" : ", ") + std::string(table);
         }
+    }
+    if (!failed.empty()) {
+        throw std::runtime_error("The rows of " + failed + " could not be deleted");
     }
 }
 
@@ -32,6 +38,7 @@ void MyDatabase::deleteAllBarcodeAudits() {
         connection().exec("DELETE FROM barcode_audits WHERE status NOT IN (0, 3)");
     } catch (const std::exception& error) {
         log::e("The sent stamps could not be deleted", error.what());
+        throw std::runtime_error(std::string("The sent stamps could not be deleted: ") + error.what());
     }
 }
 

@@ -227,7 +227,8 @@ public:
     // boolean) for all but "total"; "gate" (a text) for the gate counts.
     std::int64_t totalItemsTickets(const std::optional<Json>& criteria);
 
-    // --- Bulk deletes: each runs now, in order; a failing table is logged and the next one still goes ---
+    // --- Bulk deletes: each runs now, in order; a failing table is logged and the next one still goes, then
+    // the call throws std::runtime_error naming the tables left ---
     // Keeps the stamps waiting for upload (status 0 or 3).
     void deleteAllBarcodeAudits();
     void deleteAllEvents();

@@ -37,8 +37,10 @@ template <class Record> Json idOr(const std::shared_ptr<Record>& record, Json no
 }
 
 // The row JSON of a stamp: links as their ids, the empty text for a missing one, so that the key columns
-// of two copies of one stamp compare equal. The upload state is always written, its absent values as the
-// columns' defaults, as the upload's write-back does: a later code and message replace older ones.
+// of two copies of one stamp compare equal. An absent part of the upload state is left out of the row: a
+// copy that does not carry it (a stamp downloaded from the server) keeps the stored attempt count, code and
+// message of a stamp still waiting for upload (a null cell is not written), and a new row takes the columns'
+// defaults.
 Json stampRow(const BarcodeAudit& stamp) {
     return Json{
         {"id", stamp.id},
@@ -52,9 +54,9 @@ Json stampRow(const BarcodeAudit& stamp) {
         {"status", stamp.status.value_or(barcode_audit_status::received)},
         {"cancelBarcodeAudit", stamp.cancelBarcodeAudit.value_or("")},
         {"gate", idOr(stamp.gate, "")},
-        {"nbPostHttp", stamp.nbPostHttp.value_or(0)},
-        {"lastCodeHttp", stamp.lastCodeHttp.value_or(0)},
-        {"lastErrorHttp", stamp.lastErrorHttp.value_or("")},
+        {"nbPostHttp", json::value(stamp.nbPostHttp)},
+        {"lastCodeHttp", json::value(stamp.lastCodeHttp)},
+        {"lastErrorHttp", json::value(stamp.lastErrorHttp)},
         {"surveyOption", idOr(stamp.surveyOption, "")},
         {"zone", idOr(stamp.zone, "")},
         {"source", json::value(stamp.source)},

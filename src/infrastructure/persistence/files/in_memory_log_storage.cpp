@@ -69,20 +69,20 @@ bool openNewExportFile(const QString& stem, QFile& file, QString* error) {
     return false;
 }
 
-std::int64_t retentionFromSettings() {
+} // namespace
+
+std::int64_t InMemoryLogStorage::retentionDaysFromSettings() {
     auto& locator = ServiceLocator::instance();
     if (locator.isRegistered<LogSettingsInterface>())
         return locator.get<LogSettingsInterface>()->getLogFileRetentionDays();
     return 30;
 }
 
-} // namespace
-
 InMemoryLogStorage& InMemoryLogStorage::instance() {
     static SystemClock clock;
     // Never destroyed: lines may still be logged while the process ends.
     static auto* storage = new InMemoryLogStorage(
-        clock, [] { return AppFolders::documents(); }, retentionFromSettings);
+        clock, [] { return AppFolders::documents(); }, retentionDaysFromSettings);
     return *storage;
 }
 

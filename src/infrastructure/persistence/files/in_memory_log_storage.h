@@ -31,6 +31,9 @@ public:
     // The one storage of the process, on the system clock, the documents folder and the retention setting.
     static InMemoryLogStorage& instance();
 
+    // The retention setting of the settings manager in the service locator; 30 days while none is there.
+    static std::int64_t retentionDaysFromSettings();
+
     // `retentionDays` is asked at every clean-up.
     InMemoryLogStorage(const Clock& clock, std::function<QString()> documentsFolder,
                        std::function<std::int64_t()> retentionDays);

@@ -12,8 +12,10 @@
 #include <memory>
 
 #ifdef Q_OS_WIN
-#include <dpapi.h>
+// dpapi.h leans on the declarations of windows.h.
 #include <windows.h>
+
+#include <dpapi.h>
 #else
 #include <openssl/evp.h>
 #include <openssl/rand.h>

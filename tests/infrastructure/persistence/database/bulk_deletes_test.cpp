@@ -90,14 +90,25 @@ TEST_F(BulkDeletesTest, StampsWaitingForUploadOutliveTheDeleteOfStamps) {
     EXPECT_EQ(rowCount("devices"), 1);
 }
 
-TEST_F(BulkDeletesTest, AFailingTableIsLoggedAndTheNextOnesStillGo) {
-    database.connection().exec("DROP TABLE seats");
-    database.deleteAllTickets();
+TEST_F(BulkDeletesTest, AFailingTableIsLoggedTheNextOnesStillGoAndTheCallerIsTold) {
+    database.connection().exec("CREATE TRIGGER keep_seats BEFORE DELETE ON seats "
+                               "BEGIN SELECT RAISE(ABORT, 'seats are kept'); END");
+    try {
+        database.deleteAllTickets();
+        ADD_FAILURE() << "the failure did not reach the caller";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find("seats"), std::string::npos) << error.what();
+    }
     EXPECT_EQ(rowCount("barcodes"), 0);
+    EXPECT_EQ(rowCount("seats"), 1);
     EXPECT_EQ(rowCount("tickets"), 0);
     EXPECT_EQ(rowCount("users"), 0);
     ASSERT_EQ(errors->lines.size(), 1U);
     EXPECT_NE(errors->lines[0].find("seats"), std::string::npos) << errors->lines[0];
+
+    database.connection().exec("CREATE TRIGGER keep_sent_stamps BEFORE DELETE ON barcode_audits "
+                               "BEGIN SELECT RAISE(ABORT, 'stamps are kept'); END");
+    EXPECT_THROW(database.deleteAllBarcodeAudits(), std::runtime_error);
 }
 
 } // namespace

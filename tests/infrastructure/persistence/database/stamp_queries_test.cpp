@@ -173,13 +173,13 @@ TEST_F(StampQueriesTest, UpsertsOfAStampReadForUploadReplaceItsOwnRowWithItsNewI
         s.lastErrorHttp = "Ticket not valid for this zone";
     });
     EXPECT_EQ(uploadState("1700000000000"), "0 1 422 Ticket not valid for this zone");
-    // A refusal without status or detail leaves no code or message of the one before.
+    // A copy that does not carry a code or message leaves the stored ones.
     writeBack([](BarcodeAudit& s) {
         s.nbPostHttp = 2;
         s.lastCodeHttp.reset();
         s.lastErrorHttp.reset();
     });
-    EXPECT_EQ(uploadState("1700000000000"), "0 2 0 ");
+    EXPECT_EQ(uploadState("1700000000000"), "0 2 422 Ticket not valid for this zone");
     writeBack([&](BarcodeAudit& s) {
         s.id = iri;
         s.status = barcode_audit_status::sent;
@@ -187,13 +187,42 @@ TEST_F(StampQueriesTest, UpsertsOfAStampReadForUploadReplaceItsOwnRowWithItsNewI
     });
 
     EXPECT_EQ(storedStamps(), (std::vector<std::string>{iri + " 1 QV-1 -", "1700000000001 0 QV-2 -"}));
-    EXPECT_EQ(uploadState(iri), "1 3 0 ");
+    EXPECT_EQ(uploadState(iri), "1 3 422 Ticket not valid for this zone");
     EXPECT_EQ(database.countBarcodeAuditsWaitingForUpload(), 1);
     // The upload reads the device as its bare id, which says nothing of the stored one.
     const auto devices = database.selectAll(database.devices());
     ASSERT_EQ(devices.size(), 1U);
     EXPECT_EQ(devices[0].text("type"), "PC-GATE");
     EXPECT_EQ(devices[0].text("serialNumber"), "windows-10");
+}
+
+TEST_F(StampQueriesTest, AnUpsertWithoutUploadStateKeepsTheStoredOneAndAFirstInsertTakesTheDefaults) {
+    const auto uploadState = [&]() {
+        const auto rows = database.selectAll(database.barcodeAudits());
+        if (rows.size() != 1) {
+            return std::to_string(rows.size()) + " rows";
+        }
+        return std::to_string(*rows[0].integer("status")) + " " +
+               std::to_string(*rows[0].integer("nbPostHttp")) + " " +
+               std::to_string(*rows[0].integer("lastCodeHttp")) + " " + *rows[0].text("lastErrorHttp");
+    };
+    BarcodeAudit bare = stamp("1", 0);
+    bare.nbPostHttp.reset();
+    database.insertOrUpdateAllBarcodeAudits({bare});
+    EXPECT_EQ(uploadState(), "0 0 0 ");
+
+    BarcodeAudit refused = stamp("1", 0);
+    refused.nbPostHttp = 4;
+    refused.lastCodeHttp = 422;
+    refused.lastErrorHttp = "Ticket not valid for this zone";
+    database.insertOrUpdateAllBarcodeAudits({refused});
+    // The same entry again, as a copy that carries no upload state: the attempts made so far stay.
+    BarcodeAudit copy = stamp("1", 0);
+    copy.agent = "north";
+    copy.nbPostHttp.reset();
+    database.insertOrUpdateAllBarcodeAudits({copy});
+    EXPECT_EQ(uploadState(), "0 4 422 Ticket not valid for this zone");
+    EXPECT_EQ(storedStamps(), (std::vector<std::string>{"1 0 QV-1 north"}));
 }
 
 TEST_F(StampQueriesTest, AnUploadWriteBackChangesOnlyTheUploadStateOfTheRowItWasReadFrom) {
