@@ -79,8 +79,9 @@ class Road:
         p = self.program
         self.set_up()
         self.scan_burst()
-        self.sample_verdicts()
         self.scans_outside_the_field()
+        self.sample_verdicts()
+        self.scan_while_the_alert_is_open()
 
         for name, reason in self.skipped.items():
             print(f"-- {name}: SKIPPED ({reason})", flush=True)
@@ -250,13 +251,14 @@ class Road:
 
     def scans_outside_the_field(self):
         """A scanner types into whatever has the focus: while a survey holds a ticket, while the search list is
-        open, while the lost-connection alert is open, and in the narrow layout without a scan field, a barcode
-        is read and decided, never lost, and the alert is not answered by its Enter."""
+        open, and in the narrow layout without a scan field, a barcode is read and decided, never lost."""
         p = self.program
         samples = self.server.samples
         with self.steps.step("a scan while a blocking survey waits"):
             before = self.log
-            self.decision(samples["needs a survey answer"][0])
+            # A sample no step before scanned: its survey holds the entry (the wedge's scan replaces it unstamped,
+            # so that the sample's own step later finds it as new).
+            self.decision(samples["needs a survey answer"][-1])
             found = wait_until("the survey analysis",
                                lambda: p.search_log(re.compile(r"Blocking survey detected|No blocking survey"),
                                                     before), 5)
@@ -281,6 +283,10 @@ class Road:
             p.resize(1280, 720)
             self.wait_log("the wide layout", r"ScanTicketsScreen - layout desktop")
 
+    def scan_while_the_alert_is_open(self):
+        """The server out of reach: the alert opens, a scanner's barcode is decided offline behind it and the
+        alert stays until the agent answers it."""
+        p = self.program
         with self.steps.step("a scan while the lost-connection alert is open"):
             self.relay.shut()
             p.wait_colour("the lost-connection alert", at.ALERT_SHOWN, at.ALERT_RED, timeout=60)

@@ -4,8 +4,12 @@
 #include "core/platform/log.h"
 #include "core/platform/timer_source.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QWidget>
 
 namespace quorvel {
@@ -21,6 +25,27 @@ bool isTypedCharacter(const QKeyEvent& key) {
     const QString text = key.text();
     return text.size() == 1 && text.front().isPrint() &&
            !(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
+// A scanner, like a person, holds Shift for a capital: such a key is part of the typing, not a break in it.
+bool isModifierOnly(const QKeyEvent& key) {
+    switch (key.key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_CapsLock:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A control a person types text into; a key sent elsewhere (a button, a panel) does nothing a person meant.
+bool takesText(const QObject* target) {
+    return qobject_cast<const QLineEdit*>(target) || qobject_cast<const QTextEdit*>(target) ||
+           qobject_cast<const QPlainTextEdit*>(target) || qobject_cast<const QAbstractSpinBox*>(target);
 }
 
 // The first receiver of a key: the focused control, else the active window.
@@ -50,8 +75,8 @@ KeyboardWedgeReader::~KeyboardWedgeReader() {
     _gapTimer->stop();
 }
 
-bool KeyboardWedgeReader::_continuesBurst(std::int64_t nowMicros) const {
-    return !_burst.isEmpty() && nowMicros - _lastKeyAtMicros <= std::chrono::microseconds(maxKeyGap).count();
+bool KeyboardWedgeReader::_continuesBurst(std::int64_t nowMicros, std::chrono::milliseconds gap) const {
+    return !_burst.isEmpty() && nowMicros - _lastKeyAtMicros <= std::chrono::microseconds(gap).count();
 }
 
 bool KeyboardWedgeReader::eventFilter(QObject* watched, QEvent* event) {
@@ -65,9 +90,16 @@ bool KeyboardWedgeReader::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     const auto& key = *static_cast<QKeyEvent*>(event);
-    const std::int64_t now = _clock->nowMicros();
-    const bool continues = _continuesBurst(now);
+    if (isModifierOnly(key)) {
+        return false;
+    }
+    // The pace of the typing, not of its reading: a window busy for a moment reads a scanner's keys late, and
+    // its clock would see a person's pause. The system stamps its key events; a key without one (a test's)
+    // is timed by the clock.
+    const std::int64_t now =
+        key.timestamp() != 0 ? std::int64_t(key.timestamp()) * 1000 : _clock->nowMicros();
     if (isTypedCharacter(key)) {
+        const bool continues = _continuesBurst(now, maxKeyGap);
         if (!continues) {
             _releaseHeldKeys();
             _burst.clear();
@@ -77,10 +109,14 @@ bool KeyboardWedgeReader::eventFilter(QObject* watched, QEvent* event) {
                                                      key.isAutoRepeat(), key.count())});
         _burst += key.text();
         _lastKeyAtMicros = now;
-        _gapTimer->start(maxKeyGap, true);
+        // Only a text field waits for its held keys; a window busy for a moment may read the rest of a burst
+        // after the timer, which must not cut it where no person types anyway.
+        if (takesText(watched)) {
+            _gapTimer->start(heldKeysRelease, true);
+        }
         return true;
     }
-    if (isEnter(key) && continues && _burst.size() >= minBarcodeLength) {
+    if (isEnter(key) && _continuesBurst(now, maxEnterGap) && _burst.size() >= minBarcodeLength) {
         _gapTimer->stop();
         _held.clear();
         const QString barcode = _burst;
@@ -102,7 +138,7 @@ void KeyboardWedgeReader::_releaseHeldKeys() {
     _held.clear();
     _replaying = true;
     for (auto& key : held) {
-        if (key.target) {
+        if (key.target && takesText(key.target)) {
             QCoreApplication::sendEvent(key.target, key.event.get());
         }
     }

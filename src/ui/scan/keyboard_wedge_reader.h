@@ -28,6 +28,11 @@ class KeyboardWedgeReader : public QObject {
 public:
     // Longer than a scanner's pause between two keys, shorter than a person's.
     static constexpr std::chrono::milliseconds maxKeyGap{50};
+    // A scanner's Enter may lag its last character a little more (some send it as a key of its own).
+    static constexpr std::chrono::milliseconds maxEnterGap{150};
+    // Held keys go to their control once no key came for this long: beyond the longest gap, so that a burst
+    // read late by a busy window is not cut.
+    static constexpr std::chrono::milliseconds heldKeysRelease{200};
     // A shorter burst before Enter is a person's.
     static constexpr int minBarcodeLength = 3;
 
@@ -49,7 +54,7 @@ private:
     };
     // The held keys go to their controls, in order, as typed.
     void _releaseHeldKeys();
-    bool _continuesBurst(std::int64_t nowMicros) const;
+    bool _continuesBurst(std::int64_t nowMicros, std::chrono::milliseconds gap) const;
 
     std::shared_ptr<const Clock> _clock;
     Watches _watches;

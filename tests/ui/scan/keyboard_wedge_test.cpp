@@ -16,7 +16,14 @@ class KeyboardWedgeTest : public ScanSurveyTest {
 protected:
     void scanIntoFocus(const QString& barcode) {
         for (const QChar c : barcode) {
+            // As a scanner types a capital: Shift held around it.
+            if (c.isUpper()) {
+                QTest::keyPress(focused(), Qt::Key_Shift);
+            }
             QTest::keyClick(focused(), c.toLatin1());
+            if (c.isUpper()) {
+                QTest::keyRelease(focused(), Qt::Key_Shift);
+            }
         }
         QTest::keyClick(focused(), Qt::Key_Return);
         waitForLookup();
