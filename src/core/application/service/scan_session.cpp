@@ -125,6 +125,8 @@ void ScanSession::warnSearchPending(const std::string& from) {
     log::i("ScanTicketsScreen - " + from + " : Last scanned barcode ( " + _barcodeScanned +
            " ) always in search -> Ignored !!!");
     _display.showWarning(ScanWarning::searchPending, _barcodeScanned);
+    // A refused scan is never silent: the warning's signal goes with the toast.
+    _display.playSignal(ResultDisplayStatus::warning, ResultDisplayStampStatus::unknown);
 }
 
 void ScanSession::_onBarcodeRead(const std::string& given) {
