@@ -30,10 +30,14 @@
 #include "tools/demo_server/demo_venue.h"
 #include "ui/setup/download_criteria.h"
 
+#include <QDateTime>
+#include <QLocale>
 #include <QRegularExpression>
 
 #include <QTemporaryDir>
 #include <SQLiteCpp/SQLiteCpp.h>
+
+#include <chrono>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -96,9 +100,9 @@ protected:
     std::shared_ptr<FakeApiClientSettings> settings = std::make_shared<FakeApiClientSettings>();
     std::shared_ptr<KeyValueStore> keyValue = std::make_shared<KeyValueStore>(folder.filePath("prefs.json"));
     std::shared_ptr<AccessControlApiClient> client = std::make_shared<AccessControlApiClient>(
-        "unused.invalid", AccessControlApiClient::Dependencies{settings, std::make_shared<DemoTokenStore>(),
-                                                               std::make_shared<DemoUserStore>(), time, time,
-                                                               std::make_shared<KeyValueStorage>(keyValue)});
+        "unused.invalid", AccessControlApiClient::Dependencies{
+                              settings, std::make_shared<DemoTokenStore>(), std::make_shared<DemoUserStore>(),
+                              time, time, std::make_shared<KeyValueStorage>(keyValue), nullptr});
 };
 
 TEST_F(DemoServerTest, TheDemoAgentLogsInWithEveryRoleAndTheOtherAccountIsRefusedByTheRoleCheck) {
@@ -331,15 +335,38 @@ TEST_F(DemoServerTest, ThePrintedSampleBarcodesAreInTheVenueInTheStateTheirLabel
 }
 
 // The device as the README sets it up: the main zone, the events of the venue's first day downloaded with the
-// program's own criteria into a real SQLite file, and Gate A.
-class DemoSampleDecisionTest : public DemoServerTest {
-protected:
-    void SetUp() override {
-        DemoServerTest::SetUp();
-        run(client->connect(demo::demoAgent().email, demo::demoAgent().password));
+// program's own criteria into a real SQLite file, and Gate A, judging by the given clock.
+class DemoDevice {
+public:
+    DemoDevice(const QString& folder, std::shared_ptr<AccessControlApiClient> client,
+               std::shared_ptr<KeyValueStore> keyValue, std::shared_ptr<VirtualTime> time)
+        : _client(std::move(client)), _keyValue(std::move(keyValue)), _time(std::move(time)),
+          _database(std::make_shared<MyDatabase>(folder)) {
+        db::registerDatabaseRepositories(_locator, _database);
+        _manager = std::make_unique<ScanTicketManager>(
+            ScanTicketManager::Repositories{_locator.get<TicketRepositoryInterface>(db::instanceName),
+                                            _locator.get<ZoneRuleRepositoryInterface>(db::instanceName),
+                                            _locator.get<ShowRepositoryInterface>(db::instanceName),
+                                            _locator.get<BarcodeAuditRepositoryInterface>(db::instanceName),
+                                            _locator.get<BarcodeRepositoryInterface>(db::instanceName),
+                                            _locator.get<ZonePriceRepositoryInterface>(db::instanceName),
+                                            _locator.get<GatePriceRepositoryInterface>(db::instanceName),
+                                            std::make_shared<api::TicketByBarcodeRepository>(_client),
+                                            std::make_shared<api::ExternalScanRepository>(_client)},
+            std::make_shared<ScanTestSettings>(), _time);
+        for (const char* id : {"/api/events/1", "/api/events/3"}) {
+            Event event;
+            event.id = id;
+            _events.push_back(event);
+        }
+    }
+
+    void downloadFirstDay() {
         DownloadScope scope;
-        scope.zoneId = zone.id;
-        scope.eventIds = {"/api/events/1", "/api/events/3"};
+        scope.zoneId = _zone.id;
+        for (const Event& event : _events) {
+            scope.eventIds.push_back(event.id);
+        }
         download<ShowDownloader, ShowRepositoryInterface, api::ShowRepository,
                  key_value::SynchronizationShowRepository>(download_criteria::shows(scope));
         download<ZoneRuleDownloader, ZoneRuleRepositoryInterface, api::ZoneRuleRepository,
@@ -354,39 +381,38 @@ protected:
                  key_value::SynchronizationPriceRepository>(download_criteria::prices(scope));
         download<GatePriceDownloader, GatePriceRepositoryInterface, api::GatePriceRepository,
                  key_value::SynchronizationGatePriceRepository>(download_criteria::gatePrices(scope));
-        for (const std::string& id : scope.eventIds) {
-            Event event;
-            event.id = id;
-            events.push_back(event);
-        }
-    }
-
-    template <class Downloader, class Interface, class ServerRepository, class CursorStore>
-    void download(Json criteria) {
-        auto api = client;
-        auto downloader = std::make_shared<Downloader>(
-            std::make_shared<ServerRepository>(client), locator.get<Interface>(db::instanceName),
-            std::make_shared<CursorStore>(keyValue),
-            DownloaderServices{std::make_shared<FakeDownloadSettings>(),
-                               [api] { return api->fetchServerDateUtc(); }, time});
-        DownloadEvents downloadEvents;
-        downloadEvents.listenTo(downloader->stream());
-        run(downloader->download(std::move(criteria), false, false));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return downloadEvents.ended(); }, 60'000));
-        ASSERT_TRUE(downloadEvents.done()) << testing::PrintToString(downloadEvents.errors);
     }
 
     // What the scan screen finds for a barcode: the local ticket (its subscription resolved), else the one
     // the online lookup answers, else the placeholder of an unknown barcode.
     Ticket ticketOf(const std::string& barcode) {
-        const auto local = run(manager.getTicketsFromBarcode(barcode));
+        const auto local = runTask(_manager->getTicketsFromBarcode(barcode));
         EXPECT_LE(local.size(), 1u);
         if (!local.empty()) {
-            return run(manager.resolveLocalSubscriptionForControl(local.front()));
+            return runTask(_manager->resolveLocalSubscriptionForControl(local.front()));
         }
-        const auto online = run(manager.getTicketWithApiFromBarcode(barcode, events, zone));
+        const auto online = runTask(_manager->getTicketWithApiFromBarcode(barcode, _events, _zone));
         EXPECT_LE(online.size(), 1u);
         return online.empty() ? ScanStamp::placeholderTicket(barcode) : online.front();
+    }
+
+    const ScanTicketManager& manager() const { return *_manager; }
+    const Gate& gateA() const { return _gateA; }
+
+private:
+    template <class Downloader, class Interface, class ServerRepository, class CursorStore>
+    void download(Json criteria) {
+        auto api = _client;
+        auto downloader = std::make_shared<Downloader>(
+            std::make_shared<ServerRepository>(_client), _locator.get<Interface>(db::instanceName),
+            std::make_shared<CursorStore>(_keyValue),
+            DownloaderServices{std::make_shared<FakeDownloadSettings>(),
+                               [api] { return api->fetchServerDateUtc(); }, _time});
+        DownloadEvents downloadEvents;
+        downloadEvents.listenTo(downloader->stream());
+        runTask(downloader->download(std::move(criteria), false, false));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return downloadEvents.ended(); }, 60'000));
+        ASSERT_TRUE(downloadEvents.done()) << testing::PrintToString(downloadEvents.errors);
     }
 
     static Zone mainZone() {
@@ -395,23 +421,15 @@ protected:
         return main;
     }
 
-    std::shared_ptr<MyDatabase> database = std::make_shared<MyDatabase>(folder.path());
-    ServiceLocator locator;
-    bool registered = (db::registerDatabaseRepositories(locator, database), true);
-    ScanTicketManager manager{
-        ScanTicketManager::Repositories{locator.get<TicketRepositoryInterface>(db::instanceName),
-                                        locator.get<ZoneRuleRepositoryInterface>(db::instanceName),
-                                        locator.get<ShowRepositoryInterface>(db::instanceName),
-                                        locator.get<BarcodeAuditRepositoryInterface>(db::instanceName),
-                                        locator.get<BarcodeRepositoryInterface>(db::instanceName),
-                                        locator.get<ZonePriceRepositoryInterface>(db::instanceName),
-                                        locator.get<GatePriceRepositoryInterface>(db::instanceName),
-                                        std::make_shared<api::TicketByBarcodeRepository>(client),
-                                        std::make_shared<api::ExternalScanRepository>(client)},
-        std::make_shared<ScanTestSettings>(), std::make_shared<SystemClock>()};
-    Zone zone = mainZone();
-    std::vector<Event> events;
-    Gate gateA{"/api/gates/1", "Gate A", true, std::nullopt};
+    std::shared_ptr<AccessControlApiClient> _client;
+    std::shared_ptr<KeyValueStore> _keyValue;
+    std::shared_ptr<VirtualTime> _time;
+    std::shared_ptr<MyDatabase> _database;
+    ServiceLocator _locator;
+    std::unique_ptr<ScanTicketManager> _manager;
+    Zone _zone = mainZone();
+    std::vector<Event> _events;
+    Gate _gateA{"/api/gates/1", "Gate A", true, std::nullopt};
 };
 
 // The verdict each kind of sample stands for at Gate A, and what the decision asks to stamp.
@@ -421,9 +439,9 @@ struct SampleVerdict {
     std::optional<std::int64_t> refusalStamp; // stamped by the decision itself
 };
 
-TEST_F(DemoSampleDecisionTest, EveryPrintedSampleGetsTheVerdictItsLabelSays) {
+const std::map<std::string, SampleVerdict>& verdictOfEachKind() {
     namespace kind = demo::sample_kind;
-    const std::map<std::string, SampleVerdict> expected{
+    static const std::map<std::string, SampleVerdict> verdicts{
         {kind::valid, {ResultDisplayStatus::valid, TicketStatus::valid, std::nullopt}},
         {kind::survey, {ResultDisplayStatus::valid, TicketStatus::valid, std::nullopt}},
         {kind::alreadyEntered,
@@ -441,26 +459,100 @@ TEST_F(DemoSampleDecisionTest, EveryPrintedSampleGetsTheVerdictItsLabelSays) {
         {kind::external, {ResultDisplayStatus::valid, TicketStatus::valid, std::nullopt}},
         {kind::unknown, {ResultDisplayStatus::notValid, TicketStatus::unknown, std::nullopt}},
     };
+    return verdicts;
+}
+
+// Scans a sample at Gate A on the device and checks the verdict its kind stands for.
+void expectTheVerdictOfItsKind(DemoDevice& device, const std::string& sampleKind,
+                               const std::string& barcode) {
+    SCOPED_TRACE(sampleKind + " " + barcode);
+    ASSERT_EQ(verdictOfEachKind().count(sampleKind), 1u);
+    const SampleVerdict& want = verdictOfEachKind().at(sampleKind);
+    Ticket ticket = device.ticketOf(barcode);
+    EXPECT_EQ(ticket.isExternal == true, sampleKind == demo::sample_kind::external) << "found online";
+    if (ticket.status == TicketStatus::unknown) {
+        // The scan road shows an unknown barcode refused without asking the decision.
+        EXPECT_EQ(sampleKind, demo::sample_kind::unknown);
+        return;
+    }
+    const StatusCheckResult decision = device.manager().statusChecker(ticket, &device.gateA(), 0, -1, false);
+    EXPECT_EQ(ticket.status, want.status);
+    EXPECT_EQ(device.manager().getResultDisplay(ticket), want.verdict);
+    EXPECT_EQ(decision.needToStamp, want.refusalStamp.has_value());
+    EXPECT_EQ(decision.auditType, want.refusalStamp.value_or(BarcodeAuditType::marked));
+}
+
+// The demo server process, judged as it runs now.
+class DemoSampleDecisionTest : public DemoServerTest {
+protected:
+    void SetUp() override {
+        DemoServerTest::SetUp();
+        // The process generated its venue by the wall clock: the device judges by it too.
+        time->setNow(DateTime::now(SystemClock()).microsecondsSinceEpoch());
+        run(client->connect(demo::demoAgent().email, demo::demoAgent().password));
+        device.downloadFirstDay();
+    }
+
+    DemoDevice device{folder.path(), client, keyValue, time};
+};
+
+TEST_F(DemoSampleDecisionTest, EveryPrintedSampleGetsTheVerdictItsLabelSays) {
     std::set<std::string> judged;
     for (const auto& [sampleKind, barcode] : printedSamples()) {
-        SCOPED_TRACE(sampleKind + " " + barcode);
-        ASSERT_EQ(expected.count(sampleKind), 1u);
         judged.insert(sampleKind);
-        const SampleVerdict& want = expected.at(sampleKind);
-        Ticket ticket = ticketOf(barcode);
-        EXPECT_EQ(ticket.isExternal == true, sampleKind == kind::external) << "found online";
-        if (ticket.status == TicketStatus::unknown) {
-            // The scan road shows an unknown barcode refused without asking the decision.
-            EXPECT_EQ(sampleKind, kind::unknown);
-            continue;
-        }
-        const StatusCheckResult decision = manager.statusChecker(ticket, &gateA, 0, -1, false);
-        EXPECT_EQ(ticket.status, want.status);
-        EXPECT_EQ(manager.getResultDisplay(ticket), want.verdict);
-        EXPECT_EQ(decision.needToStamp, want.refusalStamp.has_value());
-        EXPECT_EQ(decision.auditType, want.refusalStamp.value_or(BarcodeAuditType::marked));
+        expectTheVerdictOfItsKind(device, sampleKind, barcode);
     }
-    EXPECT_EQ(judged.size(), expected.size()) << "a sample of every kind";
+    EXPECT_EQ(judged.size(), verdictOfEachKind().size()) << "a sample of every kind";
+}
+
+// The venue and its samples as the demo server makes them at a given time of day, served in process with
+// the server's date and the device's clock at that time.
+TEST(DemoSampleTimeOfDayTest, TheSamplesGetTheVerdictOfTheirKindWhateverTheHourTheVenueIsMadeAt) {
+    const std::vector<std::string> madeAt{"2026-12-15T10:05:00Z", "2026-12-15T22:40:00Z",
+                                          "2026-12-15T23:10:00Z", "2026-12-15T23:59:00Z",
+                                          "2026-12-16T00:00:00Z"};
+    for (const std::string& at : madeAt) {
+        SCOPED_TRACE("made at " + at);
+        const DateTime now = DateTime::parse(at);
+        const auto venue = demo::generateDemoVenue({kDemoTestSeed, kDemoTestTickets, 3}, now);
+        FakeAccessControlServer server;
+        venue.serveOn(server);
+        server.setCollection("/api/scan/devices", {});
+        server.setCollection("/api/scan/zone_access_rights", {});
+        FakeStampEndpoints stamps(server);
+        server.addUser(demo::demoAgent().email, demo::demoAgent().password, demo::demoAgent().user);
+        // Downloaded a minute after the start, scanned a minute later.
+        const QDateTime serverNow = QDateTime::fromMSecsSinceEpoch(
+            now.add(std::chrono::minutes(1)).microsecondsSinceEpoch() / 1000, Qt::UTC);
+        server.setServerDate(
+            QLocale::c().toString(serverNow, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'")).toLatin1());
+
+        QTemporaryDir folder;
+        auto time = std::make_shared<VirtualTime>(now.add(std::chrono::minutes(2)).microsecondsSinceEpoch());
+        auto settings = std::make_shared<FakeApiClientSettings>();
+        settings->host = server.host();
+        auto keyValue = std::make_shared<KeyValueStore>(folder.filePath("prefs.json"));
+        auto client = std::make_shared<AccessControlApiClient>(
+            "unused.invalid",
+            AccessControlApiClient::Dependencies{settings, std::make_shared<DemoTokenStore>(),
+                                                 std::make_shared<DemoUserStore>(), time, time,
+                                                 std::make_shared<KeyValueStorage>(keyValue), nullptr});
+        client->addTrustedRootCertificates(FakeAccessControlServer::caCertificate());
+        runTask(client->connect(demo::demoAgent().email, demo::demoAgent().password));
+        DemoDevice device(folder.path(), client, keyValue, time);
+        device.downloadFirstDay();
+
+        std::set<std::string> judged;
+        for (const auto& sample : demo::pickSampleBarcodes(venue, now)) {
+            // Those two go through the demo server's online lookup, judged above; here the file decides.
+            if (sample.kind == demo::sample_kind::external || sample.kind == demo::sample_kind::unknown) {
+                continue;
+            }
+            judged.insert(sample.kind);
+            expectTheVerdictOfItsKind(device, sample.kind, sample.barcode);
+        }
+        EXPECT_EQ(judged.size(), verdictOfEachKind().size() - 2) << "a sample of every local kind";
+    }
 }
 
 // The starts that cannot go on end with a clear message and a non-zero exit.

@@ -157,8 +157,9 @@ std::string noteOf(const std::string& kind) {
 
 // A ticket is judged by its show's rules when the show has any: the venue's stamps go on the main zone's
 // rule of the ticket's show, each ticket entered as often as that rule allows, so that a stamped ticket is
-// refused as already entered rather than let in again.
-void enterStampedTicketsToTheLimit(GeneratedVenue& venue) {
+// refused as already entered rather than let in again. Every entry lies before `now`: the stamp download
+// stops at the server's date, and an entry still to come would be left out of the count.
+void enterStampedTicketsToTheLimit(GeneratedVenue& venue, DateTime now) {
     std::map<std::string, std::string> mainZoneEventOf; // event -> its zone event at the main zone
     for (const Json& zoneEvent : venue.records(endpoint::zoneEvents)) {
         if (zoneEvent.value("zone", "") == venue.mainZone) {
@@ -182,13 +183,21 @@ void enterStampedTicketsToTheLimit(GeneratedVenue& venue) {
         lastId = std::max<std::int64_t>(
             lastId, std::stoll(resource_id::lastSegment(stamp.at("@id").get<std::string>())));
     }
+    const DateTime latestEntry = now.toUtc().subtract(std::chrono::minutes(1));
     std::vector<Json> earlier;
     for (Json& stamp : stamps) {
         const Json& ticket = *ticketOf.at(stamp.at("ticket").get<std::string>());
         const std::string event = ticket.at("show").at("event").at("id").get<std::string>();
         const Json& rule = *ruleOf.at({mainZoneEventOf.at(event), ticket.at("showIri").get<std::string>()});
         stamp["zoneRule"] = rule.at("@id");
-        const DateTime last = DateTime::parse(stamp.at("compostedAt").get<std::string>());
+        DateTime last = DateTime::parse(stamp.at("compostedAt").get<std::string>());
+        if (last.isAfter(latestEntry)) {
+            last = latestEntry;
+            const std::string at = last.toIso8601String();
+            stamp["compostedAt"] = at;
+            stamp["createdAt"] = at;
+            stamp["updatedAt"] = at;
+        }
         for (std::int64_t entry = 1; entry < rule.value("allowedPassages", 1); ++entry) {
             Json before = stamp;
             const std::string at = last.subtract(std::chrono::minutes(20 * entry)).toIso8601String();
@@ -244,7 +253,7 @@ GeneratedVenue generateDemoVenue(const DemoVenueOptions& options, DateTime now) 
     // Its externally checked sample can be let in today.
     venue.externalEventFirst = true;
     GeneratedVenue generated = test::generateVenue(venue);
-    enterStampedTicketsToTheLimit(generated);
+    enterStampedTicketsToTheLimit(generated, now);
     return generated;
 }
 
