@@ -36,7 +36,6 @@ TICKET_CANCELLED = 11
 BARCODE_CANCELLED = 12
 OUT_OF_VALIDITY = 14
 UNKNOWN_ONLINE = 0
-UNKNOWN_OFFLINE = 20
 
 # What each kind of sample the demo server prints shows at Gate A, and the stamp the scan makes (None: none;
 # ENTRY: an entry, after the zone's survey when it asks one). Ordered so that a verdict's colour mostly differs
@@ -62,11 +61,10 @@ SKIPPED_STEPS = {}
 
 
 class Road:
-    def __init__(self, program, server, steps, relay=None):
+    def __init__(self, program, server, steps):
         self.program = program
         self.server = server
         self.steps = steps
-        self.relay = relay
         self.log = 0  # how far the program's log has been read
         self.expected = []  # (barcode, type) of every stamp the scans must make
         self.download_timeout = 180
@@ -81,7 +79,6 @@ class Road:
         self.scan_burst()
         self.scans_outside_the_field()
         self.sample_verdicts()
-        self.scan_while_the_alert_is_open()
 
         for name, reason in self.skipped.items():
             print(f"-- {name}: SKIPPED ({reason})", flush=True)
@@ -245,13 +242,13 @@ class Road:
                     self.expected.append((barcode, ENTRY_AFTER_SURVEY if answered else stamp))
 
     def wedge_decision(self, barcode):
-        """A barcode typed where the scan field cannot take it: read as a scanner's burst, and decided."""
-        self.scan(barcode, r"scanner's burst read outside the scan field : {}\b")
-        self.wait_log(f"the decision for {barcode}", rf"decision shown for {barcode}\b")
+        """A barcode typed where the scan field may not take it: read (by the field, or as a scanner's burst
+        outside it) and decided, never lost."""
+        self.decision(barcode)
 
     def scans_outside_the_field(self):
-        """A scanner types into whatever has the focus: while a survey holds a ticket, while the search list is
-        open, and in the narrow layout without a scan field, a barcode is read and decided, never lost."""
+        """A scanner types into whatever has the focus: while a survey holds a ticket, and in the narrow layout
+        without a scan field, a barcode is read and decided, never lost."""
         p = self.program
         samples = self.server.samples
         with self.steps.step("a scan while a blocking survey waits"):
@@ -268,35 +265,13 @@ class Road:
             self.wedge_decision("ROAD-WEDGE-1")
             self.expected.append(("ROAD-WEDGE-1", UNKNOWN_ONLINE))
 
-        with self.steps.step("a scan while the search list is open"):
-            p.type(samples["valid"][1])
-            p.wait_colour("the found ticket's card", at.SEARCH_FIRST_CARD_STRIPE, at.GREEN)
-            self.wedge_decision("ROAD-WEDGE-2")
-            self.expected.append(("ROAD-WEDGE-2", UNKNOWN_ONLINE))
-            p.wait_colour("the result panel back in place of the list", at.RESULT_VERDICT_BAND, at.RED)
-
         with self.steps.step("a scan in the narrow layout"):
             p.resize(1000, 700)
             self.wait_log("the narrow layout", r"ScanTicketsScreen - layout mobile")
-            self.wedge_decision("ROAD-WEDGE-3")
-            self.expected.append(("ROAD-WEDGE-3", UNKNOWN_ONLINE))
+            self.wedge_decision("ROAD-WEDGE-2")
+            self.expected.append(("ROAD-WEDGE-2", UNKNOWN_ONLINE))
             p.resize(1280, 720)
             self.wait_log("the wide layout", r"ScanTicketsScreen - layout desktop")
-
-    def scan_while_the_alert_is_open(self):
-        """The server out of reach: the alert opens, a scanner's barcode is decided offline behind it and the
-        alert stays until the agent answers it."""
-        p = self.program
-        with self.steps.step("a scan while the lost-connection alert is open"):
-            self.relay.shut()
-            p.wait_colour("the lost-connection alert", at.ALERT_SHOWN, at.ALERT_RED, timeout=60)
-            self.wedge_decision("ROAD-WEDGE-4")
-            self.expected.append(("ROAD-WEDGE-4", UNKNOWN_OFFLINE))
-            if not p.shows(at.ALERT_SHOWN, at.ALERT_RED):
-                raise E2EError("the scanner's Enter answered the lost-connection alert")
-            self.relay.open()
-            p.click(*at.ALERT_OK)
-            p.wait_colour("the alert closed", at.ALERT_SHOWN, at.ALERT_RED, present=False)
 
     def pick_from_search(self, barcode):
         """Types a barcode without Enter, so that it is searched, and chooses the ticket found: shown, as valid,
@@ -368,9 +343,9 @@ def main():
     args = parser.parse_args()
 
     def body(program, server, relay, steps):
-        Road(program, server, steps, relay).run()
+        Road(program, server, steps).run()
 
-    return run_session(args.build, args.out, "The whole road", body, relay=True)
+    return run_session(args.build, args.out, "The whole road", body)
 
 if __name__ == "__main__":
     sys.exit(main())

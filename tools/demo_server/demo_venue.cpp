@@ -2,6 +2,8 @@
 
 #include "core/domain/value_object/resource_id.h"
 
+#include <QDateTime>
+
 #include <algorithm>
 #include <chrono>
 #include <iterator>
@@ -247,7 +249,14 @@ GeneratedVenue generateDemoVenue(const DemoVenueOptions& options, DateTime now) 
     venue.events = options.events;
     // A price of each kind: with a survey, not sold at the main zone, plain, and reduced with a proof.
     venue.pricesPerShow = 4;
-    venue.firstShowAt = DateTime::fromMicros(hour, true).add(hours(1));
+    // At the next full hour, unless that is tomorrow already: a device choosing "today to tomorrow" must find
+    // both days' shows whatever the hour the demo starts at, so a start in the day's last hour keeps its
+    // hour.
+    const auto localDay = [](std::int64_t micros) {
+        return QDateTime::fromMSecsSinceEpoch(micros / 1000).toLocalTime().date();
+    };
+    const bool nextHourIsTomorrow = localDay(hour + hourMicros) != localDay(now.microsecondsSinceEpoch());
+    venue.firstShowAt = DateTime::fromMicros(nextHourIsTomorrow ? hour : hour + hourMicros, true);
     // Every record was last changed in the past 30 days, so the first download takes them all.
     venue.updatedFrom = DateTime::fromMicros(hour, true).subtract(hours(24 * 30));
     // Its externally checked sample can be let in today.

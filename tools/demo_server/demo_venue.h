@@ -30,7 +30,8 @@ struct DemoVenueOptions {
     int events = 3;
 };
 
-// The first show starts at the next full hour after `now`; the other shows follow a day apart.
+// The first show starts at the next full hour after `now` (at the current one in the day's last hour, so that
+// it is today's); the other shows follow a day apart.
 GeneratedVenue generateDemoVenue(const DemoVenueOptions& options, DateTime now);
 
 // A barcode of the venue and what scanning it at the main zone should show.

@@ -132,8 +132,11 @@ bool ScanTicketsScreen::_watchesKeysOf(QObject* target) const {
     if (!widget || !isVisible() || widget->window() != window() || !window()->isActiveWindow()) {
         return false;
     }
-    // The scan field takes a scanner's keys itself while it can.
-    return !(_scanField && widget == _scanField->field() && _scanField->field()->isEnabled());
+    // The scan field takes a scanner's keys itself while it can; while the search list is open, its text is
+    // a search, and a burst there is a scan all the same.
+    const bool scanFieldTakesThem = _scanField && widget == _scanField->field() &&
+                                    _scanField->field()->isEnabled() && !_session->state().isManualSearching;
+    return !scanFieldTakesThem;
 }
 
 bool ScanTicketsScreen::isReady() const {
