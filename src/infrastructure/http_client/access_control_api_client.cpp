@@ -338,20 +338,45 @@ QCoro::Task<Json> AccessControlApiClient::refreshToken() {
     removeDefaultHeader(authorizationHeader);
     Json body;
     body["refresh_token"] = stored->refreshToken;
-    const HttpAnswer answer = co_await post(refreshPath, body.dump());
+    // Requests refused together renew together, with the same refresh token: the server takes the first
+    // and refuses the others. Only a round of renewals that all failed ends the session.
+    ++_refreshesUnderWay;
+    std::optional<HttpAnswer> answered;
+    try {
+        answered = co_await post(refreshPath, body.dump());
+    } catch (...) {
+        --_refreshesUnderWay;
+        settleRefreshRound();
+        throw;
+    }
+    --_refreshesUnderWay;
+    const HttpAnswer& answer = *answered;
     if (!stillCurrent(session, "The token refresh")) {
+        settleRefreshRound();
         co_return sessionEnded();
     }
     if (answer.status == 200) {
+        _refreshRoundRenewed = true;
         takeTokens(answer, "The token refresh");
         updateUser(quorvel::json::parse(answer.body));
     } else {
         log::e("REFRESH TOKEN ERROR ", Json{{"code", std::to_string(answer.status)}}.dump());
-        if (answer.status == 401) {
-            endSessionRefusedByServer();
-        }
+        _refreshRoundRefused = _refreshRoundRefused || answer.status == 401;
     }
+    settleRefreshRound();
     co_return withCode(answer);
+}
+
+void AccessControlApiClient::settleRefreshRound() {
+    if (_refreshesUnderWay > 0) {
+        return;
+    }
+    const bool refusedByServer = _refreshRoundRefused && !_refreshRoundRenewed;
+    _refreshRoundRefused = false;
+    _refreshRoundRenewed = false;
+    if (refusedByServer) {
+        endSessionRefusedByServer();
+    }
 }
 
 void AccessControlApiClient::endSessionRefusedByServer() {

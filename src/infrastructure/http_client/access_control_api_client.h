@@ -61,6 +61,8 @@ public:
     void updateUser(const Json& answer);
     // The server refused a renewal: the session ends here too.
     void endSessionRefusedByServer();
+    // Once no renewal is under way: ends the session when the round's renewals were refused and none took.
+    void settleRefreshRound();
 
     // GET of the path prefix + "/_health".
     QCoro::Task<HttpAnswer> _getHealthResponse();
@@ -97,6 +99,9 @@ private:
     // Renewed by each login and by forgetToken (a log-out, a change of server): a token answer that comes
     // back to another session than the one that asked must not bring the old session back.
     std::uint64_t _session = 0;
+    int _refreshesUnderWay = 0;
+    bool _refreshRoundRefused = false;
+    bool _refreshRoundRenewed = false;
     TlsTrust _tls;
     QNetworkAccessManager _manager;
 };

@@ -241,3 +241,27 @@ TEST_F(ApiClientTest, TheServerDateFallsBackToTheLocalClock) {
 
 } // namespace
 } // namespace quorvel::test
+
+namespace quorvel::test {
+namespace {
+
+// Two requests refused together renew together with the same single-use refresh token: the server takes one
+// and refuses the other, and the session goes on under the new pair.
+TEST_F(LoginTest, ARenewalRefusedBesideOneThatTookEndsNoSession) {
+    run(client->connect("agent@venue.test", "s3cret pass"));
+    int ended = 0;
+    QObject::connect(sessionEnd.get(), &ServerSessionEnd::ended, [&] { ++ended; });
+    auto first = client->reconnect();
+    auto second = client->reconnect();
+    const bool firstRenewed = run(std::move(first));
+    const bool secondRenewed = run(std::move(second));
+    EXPECT_NE(firstRenewed, secondRenewed);
+    EXPECT_EQ(ended, 0);
+    ASSERT_TRUE(tokens->stored.has_value());
+    EXPECT_EQ(tokens->stored->token, server.lastToken());
+    run(client->get("/api/zones"));
+    EXPECT_EQ(server.requests().back().header("Authorization").toStdString(), "Bearer " + server.lastToken());
+}
+
+} // namespace
+} // namespace quorvel::test
