@@ -32,7 +32,7 @@ CRYPT_HEADER = """#ifndef __THROW
 #endif
 #include "/usr/include/crypt.h"
 """
-# Folders of the Linux build that hold the C library or the platform spec of Linux: left out, the outside
+# Folders of the Linux build that hold the C library or Qt's make settings for Linux: left out, the outside
 # headers above stand in for what the code needs of them.
 LINUX_FOLDERS = {"/usr/include", "/usr/include/x86_64-linux-gnu", "/usr/lib/x86_64-linux-gnu/qt6/mkspecs/linux-g++"}
 # OpenSSL's headers, with the configuration headers of this machine's architecture beside them.
