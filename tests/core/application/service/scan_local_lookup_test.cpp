@@ -7,6 +7,7 @@
 #include "infrastructure/persistence/database/repository/database_repositories.h"
 #include "infrastructure/persistence/key_value/key_value_repositories.h"
 #include "infrastructure/persistence/key_value/key_value_store.h"
+#include "tests/core/application/service/scan_test_repositories.h"
 #include "tests/core/application/service/scan_test_settings.h"
 #include "tests/support/await.h"
 #include "tests/support/capturing_log_printer.h"
@@ -83,15 +84,7 @@ protected:
     std::shared_ptr<VirtualTime> time = std::make_shared<VirtualTime>(); // 2026-01-01T00:00:00Z
     std::shared_ptr<ScanTestSettings> settings = std::make_shared<ScanTestSettings>();
     CapturedLog logs;
-    ScanTicketManager manager{ScanTicketManager::Repositories{
-                                  locator.get<TicketRepositoryInterface>("database"),
-                                  locator.get<ZoneRuleRepositoryInterface>("database"),
-                                  locator.get<ShowRepositoryInterface>("database"),
-                                  locator.get<BarcodeAuditRepositoryInterface>("database"),
-                                  locator.get<BarcodeRepositoryInterface>("database"),
-                                  locator.get<ZonePriceRepositoryInterface>("database"),
-                                  locator.get<GatePriceRepositoryInterface>("database"), nullptr, nullptr},
-                              settings, time};
+    ScanTicketManager manager{scanTestRepositories(locator), settings, time};
 };
 
 Json withValidity(Json ticket, const std::string& sub, std::optional<std::string> start,

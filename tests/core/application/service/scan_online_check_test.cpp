@@ -3,6 +3,7 @@
 #include "infrastructure/http_client/repository/ticket_lookup_repositories.h"
 #include "infrastructure/persistence/database/my_database.h"
 #include "infrastructure/persistence/database/repository/database_repositories.h"
+#include "tests/core/application/service/scan_test_repositories.h"
 #include "tests/core/application/service/scan_test_settings.h"
 #include "tests/infrastructure/http_client/api_client_fixture.h"
 #include "tests/support/capturing_log_printer.h"
@@ -95,17 +96,7 @@ protected:
     ServiceLocator locator;
     bool registered = (db::registerDatabaseRepositories(locator, database), true);
     std::shared_ptr<ScanTestSettings> scanSettings = std::make_shared<ScanTestSettings>();
-    ScanTicketManager manager{
-        ScanTicketManager::Repositories{locator.get<TicketRepositoryInterface>("database"),
-                                        locator.get<ZoneRuleRepositoryInterface>("database"),
-                                        locator.get<ShowRepositoryInterface>("database"),
-                                        locator.get<BarcodeAuditRepositoryInterface>("database"),
-                                        locator.get<BarcodeRepositoryInterface>("database"),
-                                        locator.get<ZonePriceRepositoryInterface>("database"),
-                                        locator.get<GatePriceRepositoryInterface>("database"),
-                                        std::make_shared<api::TicketByBarcodeRepository>(client),
-                                        std::make_shared<api::ExternalScanRepository>(client)},
-        scanSettings, time};
+    ScanTicketManager manager{scanTestRepositories(locator, client), scanSettings, time};
     CapturedLog logs;
 };
 

@@ -9,6 +9,7 @@
 #include "infrastructure/persistence/database/my_database.h"
 #include "infrastructure/persistence/database/repository/database_repositories.h"
 #include "infrastructure/persistence/key_value/key_value_repositories.h"
+#include "tests/core/application/service/scan_test_repositories.h"
 #include "tests/core/application/service/scan_test_settings.h"
 #include "tests/infrastructure/http_client/api_client_fixture.h"
 #include "tests/support/capturing_log_printer.h"
@@ -233,17 +234,8 @@ protected:
     std::shared_ptr<UserRepositoryInterface> users = std::make_shared<key_value::UserRepository>(store);
     std::shared_ptr<NetworkConnectionManager> connection =
         std::make_shared<NetworkConnectionManager>(client, time);
-    std::shared_ptr<ScanTicketManager> manager = std::make_shared<ScanTicketManager>(
-        ScanTicketManager::Repositories{locator.get<TicketRepositoryInterface>("database"),
-                                        locator.get<ZoneRuleRepositoryInterface>("database"),
-                                        locator.get<ShowRepositoryInterface>("database"),
-                                        locator.get<BarcodeAuditRepositoryInterface>("database"),
-                                        locator.get<BarcodeRepositoryInterface>("database"),
-                                        locator.get<ZonePriceRepositoryInterface>("database"),
-                                        locator.get<GatePriceRepositoryInterface>("database"),
-                                        std::make_shared<api::TicketByBarcodeRepository>(client),
-                                        std::make_shared<api::ExternalScanRepository>(client)},
-        scanSettings, time);
+    std::shared_ptr<ScanTicketManager> manager =
+        std::make_shared<ScanTicketManager>(scanTestRepositories(locator, client), scanSettings, time);
     RecordingScanDisplay display;
     std::unique_ptr<ScanSession> session;
     CapturedLog logs;
