@@ -18,6 +18,7 @@
 #include "infrastructure/persistence/key_value/key_value_store.h"
 #include "infrastructure/persistence/key_value/synchronization_repositories.h"
 #include "infrastructure/security/bcrypt_password_hash_verifier.h"
+#include "tests/core/application/service/scan_test_repositories.h"
 #include "tests/core/application/service/scan_test_settings.h"
 #include "tests/support/download_stand_ins.h"
 #include "tests/support/fake_server/fake_access_control_server.h"
@@ -343,17 +344,8 @@ public:
         : _client(std::move(client)), _keyValue(std::move(keyValue)), _time(std::move(time)),
           _database(std::make_shared<MyDatabase>(folder)) {
         db::registerDatabaseRepositories(_locator, _database);
-        _manager = std::make_unique<ScanTicketManager>(
-            ScanTicketManager::Repositories{_locator.get<TicketRepositoryInterface>(db::instanceName),
-                                            _locator.get<ZoneRuleRepositoryInterface>(db::instanceName),
-                                            _locator.get<ShowRepositoryInterface>(db::instanceName),
-                                            _locator.get<BarcodeAuditRepositoryInterface>(db::instanceName),
-                                            _locator.get<BarcodeRepositoryInterface>(db::instanceName),
-                                            _locator.get<ZonePriceRepositoryInterface>(db::instanceName),
-                                            _locator.get<GatePriceRepositoryInterface>(db::instanceName),
-                                            std::make_shared<api::TicketByBarcodeRepository>(_client),
-                                            std::make_shared<api::ExternalScanRepository>(_client)},
-            std::make_shared<ScanTestSettings>(), _time);
+        _manager = std::make_unique<ScanTicketManager>(scanTestRepositories(_locator, _client),
+                                                       std::make_shared<ScanTestSettings>(), _time);
         for (const char* id : {"/api/events/1", "/api/events/3"}) {
             Event event;
             event.id = id;
