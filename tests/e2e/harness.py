@@ -327,10 +327,6 @@ class Program:
         """Sets the size of the window's client area, as the agent would by dragging its border."""
         xdo(self.display, "windowsize", self.window, str(width), str(height))
 
-    def resize(self, width, height):
-        """Sets the size of the window's client area, as the agent would by dragging its border."""
-        xdo(self.display, "windowsize", self.window, str(width), str(height))
-
     def origin(self):
         """The screen position of the window's client area."""
         out = xdo(self.display, "getwindowgeometry", "--shell", self.window)

@@ -4,7 +4,9 @@ driven only through X input, as an agent meets it at an entrance.
 
 Login with the demo agent, the tutorial, the main zone, the first day's two events, their download, the résumé,
 Gate A, then barcodes typed as a keyboard-wedge scanner types them, a ticket chosen by hand from the search, a
-survey answer, a sample of each kind the demo server prints shown with its verdict, then the log-out. Checked
+survey answer, barcodes typed where the scan field does not take them (a survey waiting, the search list open,
+the narrow layout), a sample of each kind the demo server prints shown with its verdict, a barcode typed while the
+lost-connection alert is open, then the log-out. Checked
 from outside: the demo server's stamp file holds exactly the stamps the scans made, each once, and the program's
 database holds none still waiting. The window's title and a screenshot after every step go to <out>/steps; a
 failing step keeps its screenshot under its own name.
@@ -36,6 +38,7 @@ TICKET_CANCELLED = 11
 BARCODE_CANCELLED = 12
 OUT_OF_VALIDITY = 14
 UNKNOWN_ONLINE = 0
+UNKNOWN_OFFLINE = 20
 
 # What each kind of sample the demo server prints shows at Gate A, and the stamp the scan makes (None: none;
 # ENTRY: an entry, after the zone's survey when it asks one). Ordered so that a verdict's colour mostly differs
@@ -61,10 +64,11 @@ SKIPPED_STEPS = {}
 
 
 class Road:
-    def __init__(self, program, server, steps):
+    def __init__(self, program, server, steps, relay):
         self.program = program
         self.server = server
         self.steps = steps
+        self.relay = relay
         self.log = 0  # how far the program's log has been read
         self.expected = []  # (barcode, type) of every stamp the scans must make
         self.download_timeout = 180
@@ -79,6 +83,7 @@ class Road:
         self.scan_burst()
         self.scans_outside_the_field()
         self.sample_verdicts()
+        self.scan_while_the_alert_is_open()
 
         for name, reason in self.skipped.items():
             print(f"-- {name}: SKIPPED ({reason})", flush=True)
@@ -87,6 +92,8 @@ class Road:
             self.check_stamps()
 
         with self.steps.step("log-out from the menu"):
+            # The side bar's buttons sit lower while it says the device is offline.
+            p.wait_colour("the side bar online again", at.SIDE_BAR_EMPTY, at.ORANGE, timeout=30, present=False)
             p.click(*at.SIDE_BAR_HOME)
             self.wait_log("the menu", r"Navigator - show /menu\b")
             p.click(*at.SIDE_BAR_LOG_OUT)
@@ -247,8 +254,8 @@ class Road:
         self.decision(barcode)
 
     def scans_outside_the_field(self):
-        """A scanner types into whatever has the focus: while a survey holds a ticket, and in the narrow layout
-        without a scan field, a barcode is read and decided, never lost."""
+        """A scanner types into whatever has the focus: while a survey holds a ticket, while the search list is
+        open, and in the narrow layout without a scan field, a barcode is read and decided, never lost."""
         p = self.program
         samples = self.server.samples
         with self.steps.step("a scan while a blocking survey waits"):
@@ -265,13 +272,36 @@ class Road:
             self.wedge_decision("ROAD-WEDGE-1")
             self.expected.append(("ROAD-WEDGE-1", UNKNOWN_ONLINE))
 
+        with self.steps.step("a scan while the search list is open"):
+            # A search typed without Enter opens the list; the scan closes it, and its text goes.
+            p.type(samples["valid"][1])
+            p.wait_colour("the found ticket's card", at.SEARCH_FIRST_CARD_STRIPE, at.GREEN)
+            self.wedge_decision("ROAD-WEDGE-2")
+            self.expected.append(("ROAD-WEDGE-2", UNKNOWN_ONLINE))
+            p.wait_colour("the result panel back in place of the list", at.RESULT_VERDICT_BAND, at.RED)
+
         with self.steps.step("a scan in the narrow layout"):
             p.resize(1000, 700)
             self.wait_log("the narrow layout", r"ScanTicketsScreen - layout mobile")
-            self.wedge_decision("ROAD-WEDGE-2")
-            self.expected.append(("ROAD-WEDGE-2", UNKNOWN_ONLINE))
+            self.wedge_decision("ROAD-WEDGE-3")
+            self.expected.append(("ROAD-WEDGE-3", UNKNOWN_ONLINE))
             p.resize(1280, 720)
             self.wait_log("the wide layout", r"ScanTicketsScreen - layout desktop")
+
+    def scan_while_the_alert_is_open(self):
+        """The server out of reach: the lost-connection alert opens, and a scan's Enter does not answer it. The
+        barcode is decided offline; the alert stays until the agent closes it."""
+        p = self.program
+        with self.steps.step("a scan while the lost-connection alert is open"):
+            self.relay.shut()
+            p.wait_colour("the lost-connection alert", at.ALERT_SHOWN, at.ALERT_RED, timeout=60)
+            self.wedge_decision("ROAD-WEDGE-4")
+            self.expected.append(("ROAD-WEDGE-4", UNKNOWN_OFFLINE))
+            if not p.shows(at.ALERT_SHOWN, at.ALERT_RED):
+                raise E2EError("the scanner's Enter answered the lost-connection alert")
+            self.relay.open()
+            p.click(*at.ALERT_OK)
+            p.wait_colour("the alert closed", at.ALERT_SHOWN, at.ALERT_RED, present=False)
 
     def pick_from_search(self, barcode):
         """Types a barcode without Enter, so that it is searched, and chooses the ticket found: shown, as valid,
@@ -343,9 +373,9 @@ def main():
     args = parser.parse_args()
 
     def body(program, server, relay, steps):
-        Road(program, server, steps).run()
+        Road(program, server, steps, relay).run()
 
-    return run_session(args.build, args.out, "The whole road", body)
+    return run_session(args.build, args.out, "The whole road", body, relay=True)
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -22,6 +22,8 @@ GATE_A = (600, 220)
 GATE_CONFIRM = (1050, 463)
 SIDE_BAR_HOME = (30, 91)
 SIDE_BAR_LOG_OUT = (30, 688)
+# A point of the side bar off its buttons: orange while the device is offline, and its buttons lower.
+SIDE_BAR_EMPTY = (30, 400)
 LOG_OUT_CONFIRM = (1050, 433)
 # The scan screen's survey column, beside the scan column: its first option.
 SURVEY_FIRST_OPTION = (860, 191)

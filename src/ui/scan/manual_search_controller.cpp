@@ -92,7 +92,7 @@ void ManualSearchController::updateTicketsList(const QString& text) {
         QString barcode = text;
         barcode.remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
         _services.settings->setManualBarcodeOverride("");
-        _onBarcodeRead(barcode);
+        readBarcode(barcode);
         return;
     }
     if (_callbacks.onManualSearching) {
@@ -113,7 +113,7 @@ void ManualSearchController::_clearSearch() {
     }
 }
 
-void ManualSearchController::_onBarcodeRead(const QString& barcode) {
+void ManualSearchController::readBarcode(const QString& barcode) {
     if (_callbacks.onManualSearching) {
         _callbacks.onManualSearching(false);
     }
@@ -132,14 +132,14 @@ void ManualSearchController::selectTicket(const Ticket& ticket, const std::strin
         _callbacks.onTicketSelected(ticket, barcode, searchText);
         emit changed();
     } else {
-        _onBarcodeRead(QString::fromStdString(barcode));
+        readBarcode(QString::fromStdString(barcode));
     }
 }
 
 void ManualSearchController::checkOnline() {
     const QString text = _searchText;
     _services.settings->setManualBarcodeOverride("");
-    _onBarcodeRead(text);
+    readBarcode(text);
 }
 
 void ManualSearchController::chooseSearchOption(TicketSearchOptions option) {

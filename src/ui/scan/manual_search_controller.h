@@ -61,6 +61,8 @@ public:
     void updateTicketsList(const QString& text);
     // A result card chosen, with the barcode it hands on.
     void selectTicket(const Ticket& ticket, const std::string& barcode, const QString& searchText);
+    // A barcode read while this search may be open: the search closes, the barcode goes to the scan road.
+    void readBarcode(const QString& barcode);
     // "Check online": the text goes to the scan road as a barcode.
     void checkOnline();
     void chooseSearchOption(TicketSearchOptions option);
@@ -89,7 +91,6 @@ signals:
 private:
     void _resetSearchState(const QString& text);
     void _clearSearch();
-    void _onBarcodeRead(const QString& barcode);
     QCoro::Task<> _search(std::uint64_t generation, QString text, TicketSearchOptions option,
                           TicketState filter);
     QCoro::Task<std::vector<Ticket>> _performSearch(std::uint64_t generation, std::string text,

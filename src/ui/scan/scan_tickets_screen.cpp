@@ -89,8 +89,15 @@ ScanTicketsScreen::ScanTicketsScreen(QWidget* parent) : QWidget(parent) {
     _readerConnection =
         connect(_reader.get(), &ScanReaderManager::barcodeRead, this,
                 [this](const QString& text) { _session->_onBarcodeRead(text.toStdString()); });
-    connect(_reader.get(), &ScanReaderManager::keyboardBarcodeRead, this,
-            [this](const QString& text) { _session->_onBarcodeRead(text.toStdString()); });
+    connect(_reader.get(), &ScanReaderManager::keyboardBarcodeRead, this, [this](const QString& text) {
+        // A scan closes the open search list, as one typed into its field with Enter does: the list's
+        // text is no longer what the agent looks at.
+        if (_searchBar && _searchBar->isResultLayoutShown()) {
+            _searchBar->controller().readBarcode(text);
+            return;
+        }
+        _session->_onBarcodeRead(text.toStdString());
+    });
     _wedge = std::make_unique<KeyboardWedgeReader>(
         _clock, _timers, [this](QObject* target) { return _watchesKeysOf(target); },
         [reader = _reader](const QString& barcode) { reader->emitKeyboardBarcode(barcode); });

@@ -106,6 +106,10 @@ TEST_F(KeyboardWedgeTest, ABurstWhileTheSearchListIsOpenIsAScanAndClosesTheList)
     ASSERT_TRUE(screen()->currentTicket());
     EXPECT_EQ(screen()->currentTicket()->id, "/api/tickets/1");
     EXPECT_TRUE(find<QWidget>(QStringLiteral("scanResultPanel"))->isVisible());
+    // The list and its text are gone: the next keys go to an empty scan field.
+    EXPECT_FALSE(bar->isResultLayoutShown());
+    EXPECT_TRUE(scanField()->text().isEmpty());
+    EXPECT_EQ(focused(), scanField());
 }
 
 TEST_F(KeyboardWedgeTest, KeysTypedAtAPersonsPaceReachTheirFieldAndEnterIsNoScan) {
