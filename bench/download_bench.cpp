@@ -2,7 +2,9 @@
 // the downloader alone and by the download screen shown offscreen.
 // QUORVEL_BENCH_DOWNLOAD_TICKETS sets the number of tickets (default 100,000).
 #include "app/injection.h"
+#include "bench/bench_main.h"
 #include "core/application/downloader/downloaders.h"
+#include "core/application/http_client/server_session_end.h"
 #include "core/platform/clock.h"
 #include "core/platform/service_locator.h"
 #include "core/platform/timer_source.h"
@@ -148,7 +150,8 @@ private:
                                   _apiSettings, std::make_shared<TokenStore>(), std::make_shared<UserStore>(),
                                   std::make_shared<SystemTimerSource>(), _clock,
                                   std::make_shared<KeyValueStorage>(std::make_shared<KeyValueStore>(
-                                      QDir(_keyValueFolder.path()).filePath("prefs.json")))});
+                                      QDir(_keyValueFolder.path()).filePath("prefs.json"))),
+                                  std::make_shared<ServerSessionEnd>()});
         _client->addTrustedRootCertificates(FakeAccessControlServer::caCertificate());
         _serverThread = std::make_unique<ServerThread>(_server);
         runTask(_client->connect("agent@venue.test", "bench pass"));
@@ -492,12 +495,8 @@ BENCHMARK(BM_DownloadScreen)->Arg(200)->Arg(500)->Iterations(1)->UseRealTime()->
 } // namespace
 
 int main(int argc, char** argv) {
-    // The screen is drawn offscreen, as in the tests.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    EventTimingApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    quorvel::bench::BenchProgram<EventTimingApplication> program(argc, argv);
+    const int code = program.run();
     Loopback::release();
-    return 0;
+    return code;
 }

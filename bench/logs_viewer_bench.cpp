@@ -1,6 +1,7 @@
 // The logs viewer over a full buffer: opening it (load, filter, last page painted) and one keystroke of a
 // search (filter, page painted), driven offscreen on the real widget.
 
+#include "bench/bench_main.h"
 #include "core/platform/clock.h"
 #include "core/platform/service_locator.h"
 #include "core/platform/timer_source.h"
@@ -99,12 +100,9 @@ BENCHMARK(BM_LogsViewerKeystroke)->Arg(1000)->Arg(10000)->UseRealTime()->Unit(be
 } // namespace quorvel
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    quorvel::LocalizationScope scope(
-        &app, [] { return QList<quorvel::Locale>{quorvel::Locale::fromLanguageTag(QStringLiteral("en"))}; });
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    quorvel::bench::BenchProgram<QApplication> program(argc, argv);
+    quorvel::LocalizationScope scope(&program.app(), [] {
+        return QList<quorvel::Locale>{quorvel::Locale::fromLanguageTag(QStringLiteral("en"))};
+    });
+    return program.run();
 }

@@ -2,6 +2,7 @@
 // list built, with the window's event loop turning. A search at a gate must answer at once and never hold a
 // frame: max_stall_ms is the longest the event loop went without turning during a search.
 // QUORVEL_BENCH_PRINT_GAPS prints every gap over 8 ms with what the window's thread did in it.
+#include "bench/bench_main.h"
 #include "bench/bench_run.h"
 #include "bench/bench_venue.h"
 #include "core/application/service/scan_ticket_manager.h"
@@ -222,9 +223,5 @@ BENCHMARK(BM_ManualSearchBroad)->Unit(benchmark::kMillisecond)->UseManualTime()-
 
 int main(int argc, char** argv) {
     quorvel::large_list::tuneAllocator();
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return quorvel::bench::BenchProgram<QCoreApplication>(argc, argv).run();
 }

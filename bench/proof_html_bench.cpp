@@ -1,6 +1,7 @@
 // A price proof's HTML laid out in its widget: a short proof, then tables nested to a depth. Qt's rich-text
 // layout grows about twice per level of nesting; the widget keeps a proof to the cost of its length.
 
+#include "bench/bench_main.h"
 #include "ui/scan/ticket_details_html_text.h"
 
 #include <QApplication>
@@ -42,10 +43,5 @@ BENCHMARK(proofLayout)->Arg(0)->Arg(6)->Arg(18)->Arg(5000)->Unit(benchmark::kMil
 } // namespace quorvel
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return quorvel::bench::BenchProgram<QApplication>(argc, argv).run();
 }

@@ -1,4 +1,5 @@
 // The scan's read path and the ticket download's page write on the generated venue of bench_venue.h.
+#include "bench/bench_main.h"
 #include "bench/bench_run.h"
 #include "bench/bench_venue.h"
 #include "core/application/service/scan_ticket_manager.h"
@@ -216,9 +217,5 @@ BENCHMARK(BM_SearchByName)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return quorvel::bench::BenchProgram<QCoreApplication>(argc, argv).run();
 }

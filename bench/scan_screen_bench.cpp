@@ -3,6 +3,7 @@
 // offscreen.
 #include "app/injection.h"
 #include "app/routes.h"
+#include "bench/bench_main.h"
 #include "bench/bench_run.h"
 #include "bench/bench_venue.h"
 #include "core/domain/model/catalogue.h"
@@ -244,11 +245,7 @@ BENCHMARK(BM_ScanScreenBarcodeToPaintDuringCatchUp)
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int code = quorvel::bench::BenchProgram<QApplication>(argc, argv).run();
     ServiceLocator::instance().reset();
-    return 0;
+    return code;
 }

@@ -1,4 +1,5 @@
 // The survey log's reload after each answer, on a device that holds a million stamps.
+#include "bench/bench_main.h"
 #include "core/domain/enum/barcode_audit_type.h"
 #include "core/domain/model/barcode_audit.h"
 #include "infrastructure/persistence/database/my_database.h"
@@ -91,9 +92,5 @@ BENCHMARK(BM_SurveyLogReload)->Unit(benchmark::kMillisecond)->Repetitions(9)->Re
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return quorvel::bench::BenchProgram<QCoreApplication>(argc, argv).run();
 }
