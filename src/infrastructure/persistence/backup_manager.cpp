@@ -161,10 +161,6 @@ QCoro::Task<bool> BackupManager::deleteCorruptedFile() {
     co_return true;
 }
 
-QCoro::Task<bool> BackupManager::consumeAndroidRestoreMarker() {
-    co_return false;
-}
-
 QString BackupManager::generateBackupFileName(BackupType type) const {
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(_clock.nowMicros() / 1000, Qt::LocalTime);
     return backupPrefix() + QStringLiteral("_") + QString::fromLatin1(kindWord(type)) + QStringLiteral("_") +

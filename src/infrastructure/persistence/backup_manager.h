@@ -37,7 +37,6 @@ public:
     // Deletes the document. The newest automatic backup, made before it broke, is kept through later
     // rotations, after a restart too: its name is kept in a file beside the backups.
     QCoro::Task<bool> deleteCorruptedFile();
-    QCoro::Task<bool> consumeAndroidRestoreMarker();
 
     // The file's name: the last segment of its path, "\" read as "/".
     static QString backupFileNameFor(const QString& file);

@@ -286,7 +286,6 @@ TEST_F(BackupTest, ARestoreKeepingTheLoginUnderAnotherServerKeepsNoLogin) {
 
 TEST_F(BackupTest, ACorruptDocumentIsDeletedAndItsLastAutomaticBackupSurvivesLaterOnesAndARestart) {
     EXPECT_FALSE(QCoro::waitFor(manager->deleteCorruptedFile())) << "no document";
-    EXPECT_FALSE(QCoro::waitFor(manager->consumeAndroidRestoreMarker()));
 
     const QString goodBackup = "quorvel_prefs_backup_auto_2026-03-06_18-00-00.json";
     write(goodBackup, R"({"quorvel.IS_TICKETS_DOWNLOADED":true})");
