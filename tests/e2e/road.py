@@ -64,7 +64,7 @@ SKIPPED_STEPS = {}
 
 
 class Road:
-    def __init__(self, program, server, steps, relay):
+    def __init__(self, program, server, steps, relay=None):
         self.program = program
         self.server = server
         self.steps = steps
