@@ -9,7 +9,9 @@
 #include "ui/common/secondary_action_button_widget.h"
 #include "ui/l10n/date_format.h"
 #include "ui/l10n/s.h"
+#include "ui/scan/scan_barcode_audit_choice_widget.h"
 #include "ui/scan/scan_ticket_choice_widget.h"
+#include "ui/scan/scan_zone_rule_choice_widget.h"
 #include "ui/settings/dialog_closing.h"
 #include "ui/shell/navigator.h"
 
@@ -17,6 +19,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace quorvel {
@@ -30,16 +33,29 @@ QLabel* centredText(const QString& text) {
     return label;
 }
 
-// One rule offered to the agent: its window and the passages it has left.
-QString ruleText(const S& s, const ZoneRule& rule, const Ticket& ticket, const Clock& clock) {
-    const auto interval = rule.getDateTimeInterval(ticket, clock);
-    auto shown = [](const DateTime& at) {
-        return QDateTime::fromMSecsSinceEpoch(at.millisecondsSinceEpoch())
-            .toString(QStringLiteral("dd/MM/yyyy HH:mm"));
-    };
-    return s.dateFrom() + " " + shown(interval.startDate) + "\n" + s.dateTo() + " " +
-           shown(interval.endDate) + "\n" + QString::number(rule.passRemaining) + " / " +
-           QString::number(rule.allowedPassages);
+// The cards to choose from, as tall as they are up to half the window, scrolling beyond.
+QWidget* scrollingCards(QWidget* cards, const QWidget& screen) {
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("choiceCardsScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    cards->setStyleSheet(QStringLiteral("background: transparent;"));
+    scroll->setWidget(cards);
+    scroll->setMinimumHeight(std::min(cards->sizeHint().height(), screen.window()->height() / 2));
+    return scroll;
+}
+
+// The question over the card it is about.
+QWidget* questionOverCard(const QString& question, QWidget* card) {
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    column->addWidget(centredText(question));
+    column->addWidget(card);
+    return content;
 }
 
 template <class Button> Button* namedButton(const QString& text, const char* name) {
@@ -104,16 +120,20 @@ void ScanSessionDialogs::askZoneRule(ScanId scan, const Ticket& ticket,
     const S s = S::of(&_screen);
     auto* list = new QWidget;
     auto* rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 0, 0, 0);
     for (const auto index : offered) {
         const auto& rule = *(*ticket.zoneRules)[std::size_t(index)];
-        auto* row = new QPushButton(ruleText(s, rule, ticket, _clock));
+        auto* row =
+            new ScanZoneRuleChoiceWidget(rule, index, ticket, _clock, [this, scan](std::int64_t chosen) {
+                _session._onSelectZoneRule(scan, chosen, true);
+            });
         row->setObjectName(QStringLiteral("zoneRuleChoiceRow%1").arg(index));
-        QObject::connect(row, &QPushButton::clicked, &_screen,
-                         [this, scan, index] { _session._onSelectZoneRule(scan, index, true); });
         rows->addWidget(row);
     }
+    rows->addStretch(1);
     auto* refuse = namedButton<SecondaryActionButtonWidget>(s.refuse(), "zoneRuleRefuseButton");
-    auto* dialog = new ChoiceDialogWidget({refuse}, s.chooseOneRule(), QString(), list);
+    auto* dialog =
+        new ChoiceDialogWidget({refuse}, s.chooseOneRule(), QString(), scrollingCards(list, _screen));
     dialog->setObjectName(QStringLiteral("zoneRuleChoiceDialog"));
     closeOn(refuse, dialog, [this, scan] { _session._onCancelZoneRuleChoiceButton(scan); });
     _open(dialog, ScanDialogKind::choice, true, {});
@@ -121,10 +141,10 @@ void ScanSessionDialogs::askZoneRule(ScanId scan, const Ticket& ticket,
 
 void ScanSessionDialogs::confirmZoneRule(ScanId scan, const Ticket& ticket, std::int64_t index) {
     const S s = S::of(&_screen);
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->addWidget(centredText(s.confirmStampMessage()));
-    column->addWidget(centredText(ruleText(s, *(*ticket.zoneRules)[std::size_t(index)], ticket, _clock)));
+    auto* card =
+        new ScanZoneRuleChoiceWidget(*(*ticket.zoneRules)[std::size_t(index)], index, ticket, _clock, {});
+    card->setObjectName(QStringLiteral("zoneRuleConfirmCard"));
+    auto* content = questionOverCard(s.confirmStampMessage(), card);
     auto* refuse = namedButton<SecondaryActionButtonWidget>(s.refuse(), "zoneRuleConfirmRefuseButton");
     auto* stamp = namedButton<MainActionButtonWidget>(s.scanStamp(), "zoneRuleConfirmStampButton");
     auto* dialog = new InfoDialogWidget({refuse, stamp}, s.warningTitle(), content);
@@ -143,24 +163,26 @@ void ScanSessionDialogs::askMarkDown(ScanId scan, const BarcodeAuditList& candid
     const S s = S::of(&_screen);
     auto* list = new QWidget;
     auto* rows = new QVBoxLayout(list);
-    auto* cancel = namedButton<SecondaryActionButtonWidget>(s.cancel(), "markDownChoiceCancelButton");
-    auto* dialog = new ChoiceDialogWidget({cancel}, s.markDown(), s.chooseOneBarcodeAudit(), list);
-    dialog->setObjectName(QStringLiteral("markDownChoiceDialog"));
+    rows->setContentsMargins(0, 0, 0, 0);
+    auto opened = std::make_shared<QPointer<QWidget>>();
     for (std::size_t i = 0; i < candidates.size(); ++i) {
-        const auto stamp = candidates[i];
-        auto* row = new QPushButton(
-            QString::fromStdString(stamp->compostedAt ? stamp->compostedAt->toIso8601String() : stamp->id));
+        auto* row = new ScanBarcodeAuditChoiceWidget(candidates[i], _session.device().get(),
+                                                     [this, opened, scan](const BarcodeAuditPtr& stamp) {
+                                                         // The confirmation takes the choice's place.
+                                                         if (*opened) {
+                                                             Navigator::of(&_screen)->closeDialog(*opened);
+                                                             confirmMarkDown(scan, stamp);
+                                                         }
+                                                     });
         row->setObjectName(QStringLiteral("markDownChoiceRow%1").arg(i));
-        QPointer<QWidget> opened(dialog);
-        QObject::connect(row, &QPushButton::clicked, &_screen, [this, opened, scan, stamp] {
-            // The confirmation takes the choice's place.
-            if (opened) {
-                Navigator::of(&_screen)->closeDialog(opened);
-                confirmMarkDown(scan, stamp);
-            }
-        });
         rows->addWidget(row);
     }
+    rows->addStretch(1);
+    auto* cancel = namedButton<SecondaryActionButtonWidget>(s.cancel(), "markDownChoiceCancelButton");
+    auto* dialog = new ChoiceDialogWidget({cancel}, s.markDown(), s.chooseOneBarcodeAudit(),
+                                          scrollingCards(list, _screen));
+    dialog->setObjectName(QStringLiteral("markDownChoiceDialog"));
+    *opened = dialog;
     closeOn(cancel, dialog);
     _open(dialog, ScanDialogKind::choice, true, {});
 }
@@ -169,8 +191,10 @@ void ScanSessionDialogs::confirmMarkDown(ScanId scan, BarcodeAuditPtr stamp) {
     const S s = S::of(&_screen);
     auto* refuse = namedButton<SecondaryActionButtonWidget>(s.refuse(), "markDownConfirmRefuseButton");
     auto* accept = namedButton<MainActionButtonWidget>(s.markDown(), "markDownConfirmButton");
+    auto* card = new ScanBarcodeAuditChoiceWidget(stamp, _session.device().get(), {});
+    card->setObjectName(QStringLiteral("markDownConfirmCard"));
     auto* dialog = new InfoDialogWidget({refuse, accept}, s.confirmationTitle(),
-                                        centredText(s.confirmMarkDownMessage()));
+                                        questionOverCard(s.confirmMarkDownMessage(), card));
     dialog->setObjectName(QStringLiteral("markDownConfirmDialog"));
     auto accepted = std::make_shared<bool>(false);
     closeOn(refuse, dialog);

@@ -184,6 +184,12 @@ ScanStatusDetail scanStatusDetail(const ScanStatusHeaderState& state) {
     return {};
 }
 
+ScanStatusDetailStyle scanStatusDetailStyle(const ScanStatusHeaderState& state,
+                                            const ScanStatusDetail& detail) {
+    const QRgb color = detail.orange ? result_colors::kOrange : scanStatusColor(state);
+    return {color, color == result_colors::kOrange};
+}
+
 ResultIcon scanStatusIcon(const ScanStatusHeaderState& state) {
     if (state.isBlockingSurveyActive) {
         return ResultIcon::questionMark;

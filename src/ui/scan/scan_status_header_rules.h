@@ -34,13 +34,21 @@ struct ScanStatusHeaderState {
 
 struct ScanStatusDetail {
     QString text;
-    bool orange = false; // the detail takes the orange colour and is bold
+    bool orange = false; // the detail takes the orange colour whatever the header's
+};
+
+// How the detail is drawn: in the header's colour unless it turns orange itself, bold whenever it is orange.
+struct ScanStatusDetailStyle {
+    QRgb color = 0;
+    bool bold = false;
 };
 
 QString scanStatusTitle(const ScanStatusHeaderState& state);
 ScanStatusDetail scanStatusDetail(const ScanStatusHeaderState& state);
 ResultIcon scanStatusIcon(const ScanStatusHeaderState& state);
 QRgb scanStatusColor(const ScanStatusHeaderState& state);
+ScanStatusDetailStyle scanStatusDetailStyle(const ScanStatusHeaderState& state,
+                                            const ScanStatusDetail& detail);
 
 // When and by whom the ticket last entered; empty without any entry.
 QString lastMarkedText(const Ticket& ticket, const Device* currentDevice, const DateTime& now);

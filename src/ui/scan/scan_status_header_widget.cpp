@@ -93,7 +93,8 @@ void ScanStatusWidget::setConfig(const Config& config) {
 
     _color = QColor::fromRgba(scanStatusColor(state));
     const ScanStatusDetail detail = scanStatusDetail(state);
-    const QColor detailColor = detail.orange ? QColor::fromRgba(result_colors::kOrange) : _color;
+    const ScanStatusDetailStyle detailStyle = scanStatusDetailStyle(state, detail);
+    const QColor detailColor = QColor::fromRgba(detailStyle.color);
     _icon->setIcon(scanStatusIcon(state), _color);
 
     const bool desktop = ResponsiveLayout::isDesktop(this);
@@ -110,7 +111,7 @@ void ScanStatusWidget::setConfig(const Config& config) {
                            QStringLiteral("color: %1; font-size: %2px; font-weight: %3;")
                                .arg(detailColor.name())
                                .arg(int(detailSize))
-                               .arg(detail.orange ? QStringLiteral("bold") : QStringLiteral("normal")));
+                               .arg(detailStyle.bold ? QStringLiteral("bold") : QStringLiteral("normal")));
     // At most two lines of title, cut with an ellipsis.
     QString title = scanStatusTitle(state);
     QStringList lines = title.split(QLatin1Char('\n'));

@@ -24,6 +24,7 @@
 #include "ui/l10n/s.h"
 #include "ui/scan/keyboard_wedge_reader.h"
 #include "ui/scan/scan_result_signal.h"
+#include "ui/scan/scan_tickets_widget.h"
 #include "ui/shell/desktop_vibration.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/qt_alert_sound_player.h"
@@ -288,10 +289,17 @@ void ScanTicketsScreen::confirmZoneRule(ScanId scan, const Ticket& ticket, std::
 }
 
 void ScanTicketsScreen::askMarkDown(ScanId scan, const Ticket&, BarcodeAuditList candidates) {
+    // The mark-down comes from the details: they give way to the question.
+    if (_panel) {
+        _panel->_closeDetails();
+    }
     _dialogs->askMarkDown(scan, candidates);
 }
 
 void ScanTicketsScreen::confirmMarkDown(ScanId scan, BarcodeAuditPtr stamp) {
+    if (_panel) {
+        _panel->_closeDetails();
+    }
     _dialogs->confirmMarkDown(scan, std::move(stamp));
 }
 

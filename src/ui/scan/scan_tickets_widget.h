@@ -59,6 +59,8 @@ public:
     QWidget* openDetails() const { return _details; }
 
     void _onOpenTicketDetails();
+    // Closes the open details, a dialog or a sheet, if any.
+    void _closeDetails();
 
     QSize sizeHint() const override;
 
@@ -70,7 +72,6 @@ private:
     void _redraw();
     bool _isPossibleToMarkingDownTicket() const;
     void _onSelectTicketChoiceButton(const Ticket& ticket);
-    void _closeDetails();
 
     Config _config;
     std::shared_ptr<ScanTicketManager> _scanTicketManager;

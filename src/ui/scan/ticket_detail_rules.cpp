@@ -19,10 +19,48 @@ bool detailRulesHasText(const std::optional<std::string>& value) {
     return value && !value->empty();
 }
 
-// Who made a stamp, as the history names it.
-QString detailRulesWho(const BarcodeAudit& audit, const Device* sheetDevice) {
+// "From start\nto end" in the pattern of `datetime`, in local time.
+QString detailRulesWindow(const DateTime& start, const DateTime& end) {
+    const S s;
+    const DateFormat format(s.datetime());
+    return s.dateFrom() + QLatin1Char(' ') + format.format(toLocalQDateTime(start)) + QLatin1Char('\n') +
+           s.dateTo() + QLatin1Char(' ') + format.format(toLocalQDateTime(end));
+}
+
+// "2 remaining passes / 5".
+QString detailRulesPasses(const ZoneRule& rule) {
+    return QString::number(rule.passRemaining) + QLatin1Char(' ') +
+           S{}.remainingStampsCount(static_cast<int>(rule.passRemaining)) + QStringLiteral(" / ") +
+           QString::number(rule.allowedPassages);
+}
+
+// The kinds of entry a mark-down cancels; any other is shown as unknown.
+QString stampChoiceLabel(const std::optional<std::int64_t>& type) {
+    using T = BarcodeAuditType;
+    const S s;
+    if (!type) {
+        return {};
+    }
+    switch (*type) {
+    case T::marked:
+        return s.scanDetailsMarked();
+    case T::markedWithForce:
+        return s.scanDetailsMarkedWithForce();
+    case T::markedWithCheck:
+        return s.scanDetailsMarkedWithCheck();
+    case T::markedManual:
+        return s.scanDetailsMarkedManual();
+    default:
+        return QStringLiteral("??? ");
+    }
+}
+
+} // namespace
+
+QString stampAuthorText(const BarcodeAudit& audit, const Device* currentDevice) {
     const auto& device = audit.device;
-    const bool thisDevice = device && device->serialNumber && sheetDevice && device->id == sheetDevice->id;
+    const bool thisDevice =
+        device && device->serialNumber && currentDevice && device->id == currentDevice->id;
     if (thisDevice) {
         return S{}.myDevice();
     }
@@ -41,8 +79,6 @@ QString detailRulesWho(const BarcodeAudit& audit, const Device* sheetDevice) {
     }
     return who;
 }
-
-} // namespace
 
 std::optional<StampLabel> stampLabel(std::int64_t type) {
     using T = BarcodeAuditType;
@@ -106,20 +142,32 @@ std::vector<BarcodeAuditPtr> historyStamps(const Ticket& ticket) {
     return rows;
 }
 
+namespace {
+
+// "on day at time" after `separator`, then "\nby author" when the stamp names one.
+QString detailRulesWhenAndWho(const BarcodeAudit& audit, const Device* currentDevice, QChar separator,
+                              QStringView clockPattern) {
+    const S s;
+    QString text;
+    if (audit.compostedAt) {
+        const QDateTime local = toLocalQDateTime(*audit.compostedAt);
+        text += separator + s.dateOn() + QLatin1Char(' ') + DateFormat(s.date()).format(local) +
+                QLatin1Char(' ') + s.timeAt() + QLatin1Char(' ') + DateFormat(clockPattern).format(local);
+    }
+    const QString who = stampAuthorText(audit, currentDevice);
+    if (!who.isEmpty()) {
+        text += QLatin1Char('\n') + s.by() + QLatin1Char(' ') + who;
+    }
+    return text;
+}
+
+} // namespace
+
 QString stampHistoryText(const BarcodeAudit& audit, const Device* sheetDevice) {
     const S s;
     const auto label = audit.type ? stampLabel(*audit.type) : std::nullopt;
     QString text = label ? label->text : QString{};
-    if (audit.compostedAt) {
-        const QDateTime local = toLocalQDateTime(*audit.compostedAt);
-        text += QLatin1Char('\n') + s.dateOn() + QLatin1Char(' ') + DateFormat(s.date()).format(local) +
-                QLatin1Char(' ') + s.timeAt() + QLatin1Char(' ') +
-                DateFormat(date_patterns::kClockSeconds).format(local);
-    }
-    const QString who = detailRulesWho(audit, sheetDevice);
-    if (!who.isEmpty()) {
-        text += QLatin1Char('\n') + s.by() + QLatin1Char(' ') + who;
-    }
+    text += detailRulesWhenAndWho(audit, sheetDevice, QLatin1Char('\n'), date_patterns::kClockSeconds);
     if (audit.additionalInfo) {
         text += QLatin1Char('\n') + QString::fromStdString(*audit.additionalInfo);
     }
@@ -142,6 +190,33 @@ QString stampHistoryTitle(const Ticket& ticket) {
     const auto remaining = ticket.passRemaining.value_or(0);
     return S{}.scanDetailsHistory() + QStringLiteral(" (") + QString::number(count - remaining) +
            QLatin1Char('/') + QString::number(count) + QLatin1Char(')');
+}
+
+QString zoneRuleChoiceTitle(const ZoneRule& rule, const Ticket& ticket, const Clock& clock) {
+    const auto interval = rule.getDateTimeInterval(ticket, clock);
+    return detailRulesWindow(interval.startDate, interval.endDate);
+}
+
+QString zoneRuleChoiceSubtitle(const ZoneRule& rule) {
+    return detailRulesPasses(rule);
+}
+
+QRgb zoneRuleChoiceBackground(const ZoneRule& rule) {
+    return rule.passRemaining < 1 ? kChoiceCardSpent : kChoiceCardWhite;
+}
+
+QString stampChoiceTitle(const BarcodeAudit& audit, const Device* currentDevice) {
+    return stampChoiceLabel(audit.type) +
+           detailRulesWhenAndWho(audit, currentDevice, QLatin1Char(' '), date_patterns::kClockMinutes);
+}
+
+QString stampChoiceSubtitle(const BarcodeAudit& audit) {
+    const auto& rule = audit.zoneRule;
+    if (!rule || !rule->startDate || !rule->endDate) {
+        return {};
+    }
+    return S{}.rule() + QLatin1Char('\n') + detailRulesWindow(*rule->startDate, *rule->endDate) +
+           QLatin1Char('\n') + detailRulesPasses(*rule);
 }
 
 bool isMarkDownDisplayed(bool authorizeMarkDown, const Ticket& ticket) {

@@ -129,8 +129,9 @@ QCoro::Task<> ScanTicketAllDetailsWidget::_load() {
     auto manager = _scanTicketManager;
     auto gates = _gateRepository;
     const Ticket given = _config.ticket;
-    // A ticket the server answered for is shown as received; one of the local database is read again.
-    const bool fromServer = given.isExternal == true || given.isScanExternal == true;
+    // Only a ticket known to come from the local database is read again; one the server answered for, or
+    // one that does not say, is shown as received.
+    const bool fromServer = given.isExternal != false || given.isScanExternal != false;
     if (!fromServer) {
         try {
             auto reading = manager->getFullTicketById(given.id);
@@ -208,9 +209,9 @@ QList<QWidget*> ScanTicketAllDetailsWidget::getGateList() const {
     gap->setFixedHeight(5);
     rows.append(gap);
     const qreal size = ResponsiveLayout::getResponsiveFontSize(this, 14);
-    const auto excluded = _ticket.gatesIdExcluded.value_or(std::vector<std::string>{});
     for (const auto& gate : _gates) {
-        const bool refused = std::find(excluded.begin(), excluded.end(), gate.id) != excluded.end();
+        // Compared as the decision compares them, so a row is never green for a gate it refuses.
+        const bool refused = ScanTicketManager::isGateExcluded(_ticket, gate.id);
         rows.append(detailsSheetRow(nullptr, refused ? ResultIcon::crossedCircle : ResultIcon::checkCircle,
                                     refused ? result_colors::kRed : result_colors::kGreen,
                                     QString::fromStdString(gate.name.value_or("")), kDetailRowIcon, size));

@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QThreadPool>
@@ -122,8 +123,13 @@ protected:
     }
 
     // An entry of ticket 1 made on another device and accepted by the server.
-    void storeEntryFromAnotherDevice(const std::string& id = "/api/barcode_audits/70") {
-        database->insertOrUpdateAllBarcodeAudits({entryFromAnotherDevice(id)});
+    void storeEntryFromAnotherDevice(const std::string& id = "/api/barcode_audits/70",
+                                     std::optional<std::string> compostedAt = std::nullopt) {
+        auto entry = entryFromAnotherDevice(id);
+        if (compostedAt) {
+            entry.compostedAt = DateTime::parse(*compostedAt);
+        }
+        database->insertOrUpdateAllBarcodeAudits({entry});
     }
 
     void chooseGate(const std::string& name) {
@@ -188,6 +194,18 @@ protected:
         }
         settle();
         return details;
+    }
+
+    // Taps "Mark down" in the details of the ticket on display: true once `dialog` is open and the details
+    // have given way to it.
+    bool markDownFromDetails(const QString& dialog) {
+        QPointer<ScanTicketAllDetailsWidget> details = openTicketDetails();
+        if (!details) {
+            return false;
+        }
+        click(QStringLiteral("scanMarkDownButton"));
+        settle();
+        return find<QWidget>(dialog) != nullptr && (!details || !details->isVisible());
     }
 
     struct StoredStamp {

@@ -9,17 +9,28 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Screens to look at: QUORVEL_SCREENSHOTS=<folder> writes the scan screen (waiting, a valid ticket stamped, a
-// refusal, an unknown barcode offline, the gate confirmation) at the three sizes.
-TEST_F(ScanScreenTest, ScreenshotsOfTheScanScreen) {
-    const QByteArray folder = qgetenv("QUORVEL_SCREENSHOTS");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "set QUORVEL_SCREENSHOTS to a folder to write them";
-    QDir().mkpath(QString::fromLocal8Bit(folder));
-    auto save = [&](const QString& name) {
+// Screens to look at: QUORVEL_SCREENSHOTS=<folder> writes them there; without it the tests are skipped.
+class ScanScreenshotsTest : public ScanScreenTest {
+protected:
+    void SetUp() override {
+        ScanScreenTest::SetUp();
+        _folder = QString::fromLocal8Bit(qgetenv("QUORVEL_SCREENSHOTS"));
+        if (_folder.isEmpty())
+            GTEST_SKIP() << "set QUORVEL_SCREENSHOTS to a folder to write them";
+        QDir().mkpath(_folder);
+    }
+    void save(const QString& name) {
         settle();
-        window->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(name + ".png"));
-    };
+        window->grab().save(QDir(_folder).filePath(name + ".png"));
+    }
+
+private:
+    QString _folder;
+};
+
+// The scan screen (waiting, a valid ticket stamped, a refusal, an unknown barcode offline, the gate
+// confirmation) at the three sizes.
+TEST_F(ScanScreenshotsTest, ScreenshotsOfTheScanScreen) {
     settings->setAutomaticStamp(true);
     settings->setOfflineEntryValidationEnable(true);
     for (const QSize size : {mobile, tablet, desktop}) {
@@ -49,6 +60,38 @@ TEST_F(ScanScreenTest, ScreenshotsOfTheScanScreen) {
     chooseGate("North entrance");
     ASSERT_TRUE(openScan(tablet));
     save("scan_gate_confirmation_1280x720");
+}
+
+// The rule choice and its confirmation, the stamp choice and the mark-down confirmation, at the three sizes.
+TEST_F(ScanScreenshotsTest, ScreenshotsOfTheRuleAndStampChoices) {
+    settings->setAutomaticStamp(false);
+    settings->setZoneAccessRightChoiceEnable(true);
+    storeEntryFromAnotherDevice("/api/barcode_audits/70");
+    // One with an author, for a title of two lines.
+    auto signedEntry = entryFromAnotherDevice("/api/barcode_audits/71");
+    signedEntry.compostedAt = DateTime::parse("2025-12-31T23:05:00Z");
+    signedEntry.agent = "Ann Agent";
+    database->insertOrUpdateAllBarcodeAudits({signedEntry});
+    for (const QSize size : {mobile, tablet, desktop}) {
+        const QString suffix = QStringLiteral("_%1x%2").arg(size.width()).arg(size.height());
+        ASSERT_TRUE(openScan(size));
+        time->advance(6s);
+        screen()->session()._onBarcodeRead("TWO-RULES");
+        waitForLookup();
+        click(QStringLiteral("scanStampButton"));
+        save("rule_choice" + suffix);
+        click(QStringLiteral("zoneRuleChoiceRow0"));
+        save("rule_confirmation" + suffix);
+        click(QStringLiteral("zoneRuleConfirmRefuseButton"));
+        time->advance(6s);
+        screen()->session()._onBarcodeRead("VALID-1");
+        waitForLookup();
+        ASSERT_TRUE(markDownFromDetails(QStringLiteral("markDownChoiceDialog")));
+        save("stamp_choice" + suffix);
+        click(QStringLiteral("markDownChoiceRow0"));
+        save("mark_down_confirmation" + suffix);
+        click(QStringLiteral("markDownConfirmRefuseButton"));
+    }
 }
 
 } // namespace

@@ -227,6 +227,40 @@ TEST_F(ScanStatusHeaderRulesTest, ExpiryAlertFollowsTheDelaySetting) {
     EXPECT_FALSE(scanStatusDetail(state).orange);
 }
 
+// The detail is bold whenever it is drawn orange: turned orange by itself, or orange as the whole header.
+TEST_F(ScanStatusHeaderRulesTest, TheDetailIsBoldWheneverItIsOrange) {
+    const struct {
+        const char* name;
+        std::int64_t status;
+        RDS verdict;
+        Stamp stamp;
+        std::int64_t expiryAlertDays;
+        QRgb color;
+        bool bold;
+    } cases[] = {
+        {"minInterval", TicketStatus::minInterval, RDS::warning, Stamp::unknown, 0, result_colors::kOrange,
+         true},
+        {"warningPassages", TicketStatus::warningPassages, RDS::warning, Stamp::unknown, 0,
+         result_colors::kOrange, true},
+        {"minIntervalStamped", TicketStatus::minInterval, RDS::warning, Stamp::valid, 0,
+         result_colors::kGreen, false},
+        {"expiringOnGreen", TicketStatus::valid, RDS::valid, Stamp::unknown, 7, result_colors::kOrange, true},
+        {"noValidRules", TicketStatus::noValidRules, RDS::notValid, Stamp::unknown, 0, result_colors::kRed,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ticket ticket;
+        ticket.status = c.status;
+        ticket.validityEndAt = now.add(std::chrono::days(3));
+        auto state = header(&ticket, c.verdict, c.stamp);
+        state.expiryAlertDays = c.expiryAlertDays;
+        const auto style = scanStatusDetailStyle(state, scanStatusDetail(state));
+        EXPECT_EQ(style.color, c.color);
+        EXPECT_EQ(style.bold, c.bold);
+    }
+}
+
 TEST_F(ScanStatusHeaderRulesTest, ExternalTicketShowsTheCheckText) {
     Ticket ticket;
     ticket.status = TicketStatus::valid;

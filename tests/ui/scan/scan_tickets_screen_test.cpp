@@ -1,8 +1,11 @@
 #include "tests/ui/scan/scan_screen_fixture.h"
 
 #include "core/application/service/scan_reader_manager.h"
+#include "core/application/service/scan_ticket_manager.h"
 #include "core/domain/enum/ticket_status.h"
 #include "ui/scan/manual_counter_widget.h"
+#include "ui/scan/scan_barcode_audit_choice_widget.h"
+#include "ui/scan/scan_zone_rule_choice_widget.h"
 
 #include <QLabel>
 
@@ -224,8 +227,17 @@ TEST_F(ScanScreenTest, TwoOfferedRulesAreChosenConfirmedOrRefused) {
     EXPECT_TRUE(storedStamps().empty());
     click(QStringLiteral("scanStampButton"));
     ASSERT_NE(find<QWidget>(QStringLiteral("zoneRuleChoiceDialog")), nullptr);
+    auto* offered = find<ScanZoneRuleChoiceWidget>(QStringLiteral("zoneRuleChoiceRow1"));
+    ASSERT_NE(offered, nullptr);
+    const QString chosenWindow = offered->title();
+    EXPECT_TRUE(chosenWindow.startsWith(QStringLiteral("From "))) << chosenWindow.toStdString();
+    EXPECT_EQ(offered->subtitle(), QStringLiteral("2 remaining passes / 2"));
     click(QStringLiteral("zoneRuleChoiceRow1"));
     ASSERT_NE(find<QWidget>(QStringLiteral("zoneRuleConfirmDialog")), nullptr);
+    // The confirmation shows the rule chosen, as it was offered.
+    auto* confirmed = find<ScanZoneRuleChoiceWidget>(QStringLiteral("zoneRuleConfirmCard"));
+    ASSERT_NE(confirmed, nullptr);
+    EXPECT_EQ(confirmed->title(), chosenWindow);
     QPointer<QPushButton> stamp = find<QPushButton>(QStringLiteral("zoneRuleConfirmStampButton"));
     ASSERT_TRUE(stamp && stamp->isVisible());
     // A double click: the second click lands on a button already on its way out.
@@ -257,10 +269,13 @@ TEST_F(ScanScreenTest, ASynchronisedEntryIsMarkedDownWithItsLinkInOneWrite) {
     settings->setScanManualCounter(5);
     ASSERT_TRUE(openScan());
     scan(QStringLiteral("VALID-1"));
-    ASSERT_NE(openTicketDetails(), nullptr);
-    click(QStringLiteral("scanMarkDownButton"));
-    settle();
-    ASSERT_NE(find<QWidget>(QStringLiteral("markDownConfirmDialog")), nullptr);
+    // The details the mark-down came from give way to the confirmation, which shows the stamp.
+    ASSERT_TRUE(markDownFromDetails(QStringLiteral("markDownConfirmDialog")));
+    auto* card = find<ScanBarcodeAuditChoiceWidget>(QStringLiteral("markDownConfirmCard"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->title().startsWith(QStringLiteral("Marked on "))) << card->title().toStdString();
+    EXPECT_TRUE(card->subtitle().startsWith(QStringLiteral("Validity period\nFrom ")))
+        << card->subtitle().toStdString();
     click(QStringLiteral("markDownConfirmButton"));
     const auto stamps = storedStamps();
     ASSERT_EQ(stamps.size(), 2u);
@@ -273,6 +288,94 @@ TEST_F(ScanScreenTest, ASynchronisedEntryIsMarkedDownWithItsLinkInOneWrite) {
     EXPECT_EQ(screen()->currentTicket()->status, TicketStatus::markedDown);
     EXPECT_EQ(panelColour(), scanGreen);
     EXPECT_EQ(settings->getScanManualCounter(), 4);
+}
+
+// On a phone the details are a sheet: it gives way to the choice of the stamp, whose card leads on to the
+// confirmation.
+TEST_F(ScanScreenTest, AMarkDownChoiceTakesThePlaceOfTheDetailsSheet) {
+    settings->setAutomaticStamp(false);
+    storeEntryFromAnotherDevice("/api/barcode_audits/70");
+    storeEntryFromAnotherDevice("/api/barcode_audits/71", "2025-12-31T23:05:00Z");
+    ASSERT_TRUE(openScan(mobile));
+    screen()->session()._onBarcodeRead("VALID-1");
+    waitForLookup();
+    ASSERT_TRUE(markDownFromDetails(QStringLiteral("markDownChoiceDialog")));
+    ASSERT_NE(find<ScanBarcodeAuditChoiceWidget>(QStringLiteral("markDownChoiceRow0")), nullptr);
+    auto* second = find<ScanBarcodeAuditChoiceWidget>(QStringLiteral("markDownChoiceRow1"));
+    ASSERT_NE(second, nullptr);
+    const QString chosen = second->title();
+    click(QStringLiteral("markDownChoiceRow1"));
+    EXPECT_EQ(find<QWidget>(QStringLiteral("markDownChoiceDialog")), nullptr);
+    auto* card = find<ScanBarcodeAuditChoiceWidget>(QStringLiteral("markDownConfirmCard"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->title(), chosen);
+    click(QStringLiteral("markDownConfirmButton"));
+    EXPECT_EQ(storedTypes(), (std::vector<std::int64_t>{1, 1, BarcodeAuditType::markedDown}));
+}
+
+// The details' gate rows: a gate is refused exactly when the decision refuses it, however its id is written.
+TEST_F(ScanScreenTest, TheDetailsGateRowsAgreeWithTheDecision) {
+    database->insertOrUpdateAllGates(
+        {Gate::fromJson(Json{{"@id", "/api/gates/7"}, {"name", "North"}, {"active", true}}),
+         Gate::fromJson(Json{{"@id", "/api/gates/8"}, {"name", "South"}, {"active", true}})});
+    auto manager = ServiceLocator::instance().get<ScanTicketManager>();
+    const std::vector<std::vector<std::string>> exclusions{{"7"}, {"/api/gates/8"}, {"gates/7", "9"}, {}};
+    for (const auto& excluded : exclusions) {
+        SCOPED_TRACE(excluded.empty() ? std::string("none") : excluded.front());
+        ScanTicketAllDetailsWidget::Config config;
+        config.ticket = Ticket::fromJson(ticketJson("1", {"VALID-1"}));
+        config.ticket.isExternal = true;
+        config.ticket.gatesIdExcluded = excluded;
+        ScanTicketAllDetailsWidget details(config);
+        ASSERT_TRUE(QTest::qWaitFor([&details] { return details.isLoaded(); }, 5000));
+        for (const auto& [id, name] :
+             {std::pair{"/api/gates/7", "North"}, std::pair{"/api/gates/8", "South"}}) {
+            Gate gate;
+            gate.id = id;
+            Ticket judged = config.ticket;
+            manager->statusChecker(judged, &gate);
+            const bool refused = judged.status == TicketStatus::gateExcluded;
+            QLabel* row = nullptr;
+            for (auto* label : details.findChildren<QLabel*>(QStringLiteral("ticketDetailRowText"))) {
+                if (label->text() == QString::fromLatin1(name)) {
+                    row = label;
+                }
+            }
+            ASSERT_NE(row, nullptr) << name;
+            EXPECT_TRUE(row->styleSheet().contains(refused ? scanRed.name() : scanGreen.name()))
+                << name << " " << row->styleSheet().toStdString();
+        }
+    }
+}
+
+// Only a ticket known to come from the local database is read again; one the server answered for, or one
+// that does not say, is shown as it was given.
+TEST_F(ScanScreenTest, TheDetailsReadAgainOnlyATicketThatIsNeitherExternalNorCheckedExternally) {
+    const struct {
+        const char* name;
+        std::optional<bool> isExternal;
+        std::optional<bool> isScanExternal;
+        bool readAgain;
+    } cases[] = {
+        {"local", false, false, true},
+        {"foundOnline", true, false, false},
+        {"checkedExternally", false, true, false},
+        {"externalUnsaid", std::nullopt, false, false},
+        {"checkUnsaid", false, std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScanTicketAllDetailsWidget::Config config;
+        config.ticket = Ticket::fromJson(ticketJson("1", {"VALID-1"}));
+        config.ticket.holder = std::make_shared<Holder>();
+        config.ticket.holder->lastname = "As given";
+        config.ticket.isExternal = c.isExternal;
+        config.ticket.isScanExternal = c.isScanExternal;
+        ScanTicketAllDetailsWidget details(config);
+        ASSERT_TRUE(QTest::qWaitFor([&details] { return details.isLoaded(); }, 5000));
+        // The stored ticket has no holder.
+        EXPECT_EQ(details.ticket().holder == nullptr, c.readAgain);
+    }
 }
 
 TEST_F(ScanScreenTest, WithoutTheRoleAMarkDownDoesNothing) {

@@ -1,6 +1,7 @@
 #include "core/domain/enum/barcode_audit_type.h"
 #include "ui/scan/ticket_detail_rules.h"
 
+#include "tests/support/virtual_time.h"
 #include "ticket_rules_fixture.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,108 @@ TEST_F(TicketDetailRulesTest, HistoryRowAddsExternalTextAndSurveyAnswer) {
     EXPECT_EQ(
         stampHistoryText(*audit, nullptr),
         QStringLiteral("Marked\non 03/10/26 at 10:00:00\nby Ann\nVIP\nSondage: Origin\nResponse: Paris"));
+}
+
+ZoneRulePtr ticketRulesZoneRule(std::string type, std::int64_t remaining, std::int64_t allowed,
+                                std::optional<std::string> from = std::nullopt,
+                                std::optional<std::string> to = std::nullopt) {
+    auto rule = std::make_shared<ZoneRule>();
+    rule->type = std::move(type);
+    rule->passRemaining = remaining;
+    rule->allowedPassages = allowed;
+    if (from) {
+        rule->startDate = DateTime::parse(*from);
+    }
+    if (to) {
+        rule->endDate = DateTime::parse(*to);
+    }
+    return rule;
+}
+
+// The cards a forced entry is chosen from: the window in local time, what is left, grey once nothing is.
+TEST_F(TicketDetailRulesTest, RuleChoiceCardTexts) {
+    ScopedTimeZone paris("Europe/Paris");
+    const VirtualTime clock;
+    Ticket ticket;
+    ticket.show = std::make_shared<Show>();
+    ticket.show->startAt = DateTime::parse("2026-01-05T20:00:00Z");
+    ticket.show->endAt = DateTime::parse("2026-01-05T22:00:00Z");
+    auto delta = ticketRulesZoneRule("DELTA", 1, 3);
+    delta->deltaStartAt = "PT1H";
+    delta->deltaEndAt = "PT30M";
+    const struct {
+        const char* name;
+        ZoneRulePtr rule;
+        const char* title;
+        const char* subtitle;
+        QRgb background;
+    } cases[] = {
+        {"twoOfFiveLeft", ticketRulesZoneRule("WINDOW", 2, 5, "2026-01-07T09:00:00Z", "2026-01-07T23:15:00Z"),
+         "From 01/07/2026 – 10:00\nto 01/08/2026 – 00:15", "2 remaining passes / 5", kChoiceCardWhite},
+        {"aroundTheShow", delta, "From 01/05/2026 – 20:00\nto 01/05/2026 – 23:30", "1 remaining pass / 3",
+         kChoiceCardWhite},
+        {"noneLeft", ticketRulesZoneRule("WINDOW", 0, 2, "2026-01-07T09:00:00Z", "2026-01-07T10:00:00Z"),
+         "From 01/07/2026 – 10:00\nto 01/07/2026 – 11:00", "0 remaining pass / 2", kChoiceCardSpent},
+        {"overused", ticketRulesZoneRule("WINDOW", -1, 2, "2026-01-07T09:00:00Z", "2026-01-07T10:00:00Z"),
+         "From 01/07/2026 – 10:00\nto 01/07/2026 – 11:00", "-1 remaining pass / 2", kChoiceCardSpent},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(zoneRuleChoiceTitle(*c.rule, ticket, clock), QString::fromUtf8(c.title));
+        EXPECT_EQ(zoneRuleChoiceSubtitle(*c.rule), QString::fromUtf8(c.subtitle));
+        EXPECT_EQ(zoneRuleChoiceBackground(*c.rule), c.background);
+    }
+}
+
+// The cards a mark-down is chosen from: kind, local day and time on a 1-24 clock, author; the window of the
+// stamp's rule only when the rule has dates of its own.
+TEST_F(TicketDetailRulesTest, StampChoiceCardTexts) {
+    ScopedTimeZone paris("Europe/Paris");
+    const auto mine = ticketRulesDevice("dev-1", "desktop", "SN1");
+    // 00:15 in Paris.
+    const auto at = DateTime::parse("2026-01-06T23:15:00Z");
+    const auto stamp = [&](std::optional<std::int64_t> type, std::optional<std::string> agent,
+                           DevicePtr device) {
+        auto audit = ticketRulesStamp(0, at, std::move(agent), std::move(device));
+        audit->type = type;
+        return audit;
+    };
+    const struct {
+        const char* name;
+        BarcodeAuditPtr audit;
+        const char* title;
+    } cases[] = {
+        {"thisDevice", stamp(T::marked, "Ann", mine), "Marked on 01/07/26 at 24:15\nby my device"},
+        {"sameIdWithoutSerial",
+         stamp(T::marked, std::nullopt, ticketRulesDevice("dev-1", "desktop", std::nullopt)),
+         "Marked on 01/07/26 at 24:15\nby desktop"},
+        {"agent", stamp(T::markedWithForce, "Ann", ticketRulesDevice("x", "T", "S")),
+         "Marked with force on 01/07/26 at 24:15\nby Ann"},
+        {"typeAndSerial", stamp(T::markedWithCheck, std::nullopt, ticketRulesDevice("x", "T", "S")),
+         "Marked with check on 01/07/26 at 24:15\nby T - S"},
+        {"serialOnly", stamp(T::markedManual, std::nullopt, ticketRulesDevice("x", "", "S")),
+         "Marked manually on 01/07/26 at 24:15\nby S"},
+        {"deviceWithoutType", stamp(T::marked, std::nullopt, ticketRulesDevice("x", std::nullopt, "S")),
+         "Marked on 01/07/26 at 24:15"},
+        {"noDevice", stamp(T::marked, std::nullopt, nullptr), "Marked on 01/07/26 at 24:15"},
+        {"otherType", stamp(T::markedDown, "Ann", nullptr), "???  on 01/07/26 at 24:15\nby Ann"},
+        {"noType", stamp(std::nullopt, "Ann", nullptr), " on 01/07/26 at 24:15\nby Ann"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(stampChoiceTitle(*c.audit, mine.get()), QString::fromUtf8(c.title));
+    }
+
+    auto audit = stamp(T::marked, std::nullopt, nullptr);
+    EXPECT_EQ(stampChoiceSubtitle(*audit), QString());
+    audit->zoneRule = ticketRulesZoneRule("WINDOW", 2, 5, "2026-01-06T09:00:00Z", "2026-01-06T23:15:00Z");
+    EXPECT_EQ(stampChoiceSubtitle(*audit), QStringLiteral("Validity period\nFrom 01/06/2026 – 10:00\n"
+                                                          "to 01/07/2026 – 00:15\n2 remaining passes / 5"));
+    // A rule around the show has no dates of its own, nor one with a single end.
+    audit->zoneRule = ticketRulesZoneRule("DELTA", 2, 5);
+    EXPECT_EQ(stampChoiceSubtitle(*audit), QString());
+    audit->zoneRule = ticketRulesZoneRule("WINDOW", 2, 5, "2026-01-06T09:00:00Z");
+    EXPECT_EQ(stampChoiceSubtitle(*audit), QString());
 }
 
 TEST_F(TicketDetailRulesTest, HistoryTitleAndMarkDownButton) {

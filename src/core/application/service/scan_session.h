@@ -91,6 +91,8 @@ public:
     bool isBlocked() const;
     const Zone& zone() const { return _zone; }
     const GatePtr& gate() const { return _gate; }
+    // This device, once read: a stamp it made is shown as the agent's own.
+    const DevicePtr& device() const { return _device; }
     bool isMarkDownAllowed() const { return _isMarkDownAllowed; }
 
     // --- The road of one scan ---

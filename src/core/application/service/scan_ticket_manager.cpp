@@ -31,6 +31,12 @@ ScanTicketManager::ScanTicketManager(Repositories repositories, std::shared_ptr<
                                      std::shared_ptr<const Clock> clock)
     : _repositories(std::move(repositories)), _settings(std::move(settings)), _clock(std::move(clock)) {}
 
+bool ScanTicketManager::isGateExcluded(const Ticket& ticket, const std::string& gateId) {
+    return ticket.gatesIdExcluded &&
+           std::any_of(ticket.gatesIdExcluded->begin(), ticket.gatesIdExcluded->end(),
+                       [&](const std::string& id) { return sameScanGate(id, gateId); });
+}
+
 DateTime ScanTicketManager::now() const {
     return DateTime::now(*_clock);
 }
@@ -60,9 +66,7 @@ StatusCheckResult ScanTicketManager::statusChecker(Ticket& ticket, const Gate* g
     if (ticket.isPriceExcluded == true) {
         return refuse(TicketStatus::priceExcluded, BarcodeAuditType::priceExcluded);
     }
-    if (gate && ticket.gatesIdExcluded &&
-        std::any_of(ticket.gatesIdExcluded->begin(), ticket.gatesIdExcluded->end(),
-                    [&](const std::string& id) { return sameScanGate(id, gate->id); })) {
+    if (gate && isGateExcluded(ticket, gate->id)) {
         return refuse(TicketStatus::gateExcluded, BarcodeAuditType::priceExcluded);
     }
     if ((ticket.validityEndAt && ticket.validityEndAt->isBefore(now())) ||

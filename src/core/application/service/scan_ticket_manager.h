@@ -58,6 +58,8 @@ public:
     ResultDisplayStatus getResultDisplay(const Ticket& ticket) const;
     // Recomputes the ticket's and each rule's passage counters from its stamps.
     static Ticket& calculatePassCount(Ticket& ticket);
+    // The ticket may not enter through this gate; an IRI and its bare id name the same gate.
+    static bool isGateExcluded(const Ticket& ticket, const std::string& gateId);
 
     // Local lookups. Database failures reach the caller.
     QCoro::Task<std::vector<Ticket>> getTicketsFromBarcode(std::string barcode);
