@@ -62,6 +62,9 @@ Json ticketRecord(const Row& row) {
         }
     }
     instantsAsLocalText(map, ticketInstants, DateForm::iso);
+    // A ticket of this device's database: neither the server's answer nor checked at the external check.
+    map["isExternal"] = false;
+    map["isScanExternal"] = false;
     return map;
 }
 

@@ -74,6 +74,9 @@ const ColumnList& personColumns() {
 Ticket ticket(ColumnReader& in) {
     Ticket t = ticketOfIdAlone();
     t.id = in.text().value();
+    // As its record says (see the record's shape).
+    t.isExternal = false;
+    t.isScanExternal = false;
     t.show = std::make_shared<Show>();
     t.show->id = in.text().value();
     t.status = in.integer();

@@ -129,6 +129,9 @@ TEST_F(TicketQueriesTest, AFullTicketComesBackWithEveryPart) {
     EXPECT_EQ(t["holder"]["firstname"], "Bob");
     EXPECT_EQ(t["isPriceExcluded"], true);
     EXPECT_EQ(t["gatesIdExcluded"], (Json{"G1", "G2"}));
+    // A ticket of this device's database says so, which the details sheet reads it again by.
+    EXPECT_EQ(t["isExternal"], false);
+    EXPECT_EQ(t["isScanExternal"], false);
 
     EXPECT_FALSE(database.findTicketJsonById("nope"));
 }
