@@ -2,8 +2,6 @@
 
 #include "core/application/service/scan_reader_manager.h"
 
-#include <QDir>
-
 namespace quorvel::test {
 namespace {
 
@@ -12,14 +10,10 @@ using namespace std::chrono_literals;
 // Screens to look at: QUORVEL_SCREENSHOTS=<folder> writes the scan screen (waiting, a valid ticket stamped, a
 // refusal, an unknown barcode offline, the gate confirmation) at the three sizes.
 TEST_F(ScanScreenTest, ScreenshotsOfTheScanScreen) {
-    const QByteArray folder = qgetenv("QUORVEL_SCREENSHOTS");
+    const QString folder = screenshotFolder();
     if (folder.isEmpty())
         GTEST_SKIP() << "set QUORVEL_SCREENSHOTS to a folder to write them";
-    QDir().mkpath(QString::fromLocal8Bit(folder));
-    auto save = [&](const QString& name) {
-        settle();
-        window->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(name + ".png"));
-    };
+    auto save = [&](const QString& name) { saveScreenshot(folder, name); };
     settings->setAutomaticStamp(true);
     settings->setOfflineEntryValidationEnable(true);
     for (const QSize size : {mobile, tablet, desktop}) {
@@ -49,6 +43,27 @@ TEST_F(ScanScreenTest, ScreenshotsOfTheScanScreen) {
     chooseGate("North entrance");
     ASSERT_TRUE(openScan(tablet));
     save("scan_gate_confirmation_1280x720");
+}
+
+// The configuration résumé closed and open, over each layout (QUORVEL_SCREENSHOTS=<folder>).
+TEST_F(ScanScreenTest, ScreenshotsOfTheConfigurationResume) {
+    const QString folder = screenshotFolder();
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set QUORVEL_SCREENSHOTS to a folder to write them";
+    auto save = [&](const QString& name) { saveScreenshot(folder, name); };
+    settings->setScanAppBarType(0);
+    chooseGate("North entrance");
+    for (const QSize size : {mobile, tablet, desktop}) {
+        const QString suffix = QStringLiteral("_%1x%2").arg(size.width()).arg(size.height());
+        ASSERT_TRUE(openScan(size));
+        click(QStringLiteral("gateConfirmButton"));
+        (void)QTest::qWaitFor([this] { return find<QPushButton>(QStringLiteral("configResumeHeader")); },
+                              2000);
+        time->advance(1s);
+        save("scan_resume_closed" + suffix);
+        click(QStringLiteral("configResumeHeader"));
+        save("scan_resume_open" + suffix);
+    }
 }
 
 } // namespace
