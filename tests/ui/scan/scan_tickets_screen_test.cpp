@@ -389,8 +389,6 @@ TEST_F(ScanScreenTest, TheResumeOpensOverAVeilThatClosesItAndTheFieldIsDisabledM
         EXPECT_TRUE(scanField()->isEnabled());
         // Closed, it covers no more than itself: the panels take their own taps.
         EXPECT_EQ(overlay->height(), AllAccessConfigResumeWidget::collapsedHeight);
-        time->advance(500ms);
-        settle();
         EXPECT_TRUE(scanField()->hasFocus());
         scan(QStringLiteral("VALID-1"));
         ASSERT_TRUE(screen()->currentTicket());
