@@ -50,10 +50,9 @@ void NavBarConnectionState::raiseAlert() {
 }
 
 void NavBarConnectionState::waitForSheet(QWidget* sheet) {
-    if (_waitedSheet == sheet)
-        return;
+    // Already waiting: once that sheet closes, whatever is still open is waited for in turn.
     if (_waitedSheet)
-        _waitedSheet->removeEventFilter(this);
+        return;
     _waitedSheet = sheet;
     sheet->installEventFilter(this);
     connect(sheet, &QObject::destroyed, this, [this] { sheetClosed(); });
