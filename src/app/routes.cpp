@@ -55,7 +55,10 @@ QList<Route> Routes::getRoutes() {
         {QStringLiteral("/infos"), [](const QVariantMap&) { return new InfosScreen; }},
         {QStringLiteral("/scan_tickets"),
          [](const QVariantMap&) {
-             return new GlobalScreen(new ScanTicketsScreen, true, true, NavItem::none);
+             auto* frame = new GlobalScreen(new ScanTicketsScreen, true, true, NavItem::none);
+             // The agent looks at the gauge and goes on scanning.
+             frame->setGaugeAsDialog(true);
+             return frame;
          }},
         {QStringLiteral("/gate_choice"), [](const QVariantMap&) { return new GateChoiceScreen; }},
         {QStringLiteral("/barcode_audit_error_list"),

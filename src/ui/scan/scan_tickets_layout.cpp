@@ -4,6 +4,7 @@
 #include "core/application/service/scan_session.h"
 #include "core/platform/log.h"
 #include "core/platform/timer_source.h"
+#include "ui/common/breadcrumb_widget.h"
 #include "ui/common/check_password_dialog_widget.h"
 #include "ui/common/choice_dialog_widget.h"
 #include "ui/common/common_search_filter_widget.h"
@@ -14,6 +15,7 @@
 #include "ui/l10n/s.h"
 #include "ui/scan/manual_counter_widget.h"
 #include "ui/scan/manual_search_widget.h"
+#include "ui/scan/scan_resume_overlay.h"
 #include "ui/scan/scan_tickets_widget.h"
 #include "ui/shell/navigator.h"
 #include "ui/theme/custom_theme.h"
@@ -26,6 +28,16 @@
 #include <QVBoxLayout>
 
 namespace quorvel {
+
+namespace {
+
+// The desktop page: the breadcrumb, the closed résumé under it, then the panels.
+constexpr int kScanSideMargin = 20;
+constexpr int kScanBreadcrumbHeight = 26;
+constexpr int kScanPanelsTop = 90;
+constexpr int kScanMobileTopBand = 60;
+
+} // namespace
 
 void ScanTicketsScreen::confirmGate(const Gate& gate) {
     const S s = S::of(this);
@@ -93,32 +105,60 @@ void ScanTicketsScreen::_guardScanFieldFocus(QWidget* old, QWidget* now) {
     }
 }
 
+ScanResumeOverlay* ScanTicketsScreen::_buildResume(QWidget* screen) {
+    return new ScanResumeOverlay(
+        [this](bool open) {
+            _session->setResumeExpanded(open);
+            // The scanner types into the field again at once, not at the next refocus.
+            if (!open && _scanField && _scanField->field()->isEnabled()) {
+                _scanField->field()->setFocus(Qt::OtherFocusReason);
+            }
+        },
+        _session->isResumeExpanded(), screen);
+}
+
 QWidget* ScanTicketsScreen::_buildDesktop(QWidget* parent) {
     _session->setMobileLayout(false);
     log::i("ScanTicketsScreen - layout desktop");
+    auto* screen = new QWidget(parent);
+    screen->setObjectName(QStringLiteral("scanDesktopPage"));
+    auto* column = new QVBoxLayout(screen);
+    column->setContentsMargins(kScanSideMargin, 0, kScanSideMargin, kScanSideMargin);
+    column->setSpacing(0);
+    auto* breadcrumb = new BreadcrumbWidget({S::of(this).pageScanTitle()}, screen);
+    breadcrumb->setFixedHeight(kScanBreadcrumbHeight);
+    column->addWidget(breadcrumb);
+    // The closed résumé's place; open, it lies over the panels.
+    column->addSpacing(kScanPanelsTop - kScanBreadcrumbHeight);
     // The ticket's side at the left, the surveys' at the right.
-    auto* sides = new QWidget(parent);
+    auto* sides = new QWidget(screen);
+    column->addWidget(sides, 1);
     auto* row = new QHBoxLayout(sides);
-    row->setContentsMargins(0, 20, 20, 20);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(kScanSideMargin);
     auto* page = new QWidget(sides);
     row->addWidget(page, 3);
     row->addWidget(_buildSurveyColumn(sides), 2);
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(20, 20, 20, 20);
+    auto* panel = new QVBoxLayout(page);
+    panel->setContentsMargins(0, 0, 0, 0);
     auto* title = new PlainLabel(S::of(this).pageScanDesktopTitle(), page);
     title->setObjectName(QStringLiteral("scanDesktopTitle"));
     title->setStyleSheet(
         QStringLiteral("font-size: 22px; font-weight: bold; color: %1; border-left: 4px solid %2; "
                        "padding-left: 8px;")
             .arg(CustomTheme::textDark.name(), CustomTheme::teal.name()));
-    column->addWidget(title);
-    column->addWidget(_buildSearchRow(page));
+    panel->addWidget(title);
+    panel->addWidget(_buildSearchRow(page));
     _panel = new ScanTicketsWidget(page);
-    column->addWidget(_panel, 1);
+    panel->addWidget(_panel, 1);
     _counter = nullptr;
+    // Over the panels, so built after them.
+    _resumeOverlay = _buildResume(screen);
+    _resumeOverlay->setPlace(QPoint(kScanSideMargin, kScanBreadcrumbHeight), kScanSideMargin,
+                             kScanSideMargin);
     QMetaObject::invokeMethod(
         this, [this] { _refresh(); }, Qt::QueuedConnection);
-    return sides;
+    return screen;
 }
 
 QWidget* ScanTicketsScreen::_buildMobile(QWidget* parent) {
@@ -126,23 +166,37 @@ QWidget* ScanTicketsScreen::_buildMobile(QWidget* parent) {
     log::i("ScanTicketsScreen - layout mobile");
     auto* page = new QWidget(parent);
     auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(12, 12, 12, 12);
+    column->setContentsMargins(12, 0, 12, 12);
+    column->setSpacing(0);
+    // The ticket area leaves the top band to the résumé, the counter or the title.
+    auto* band = new QWidget(page);
+    band->setObjectName(QStringLiteral("scanMobileTopBand"));
+    band->setFixedHeight(kScanMobileTopBand);
+    auto* bandRow = new QHBoxLayout(band);
+    bandRow->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(band);
+    _counter = nullptr;
+    _resumeOverlay = nullptr;
     if (_scanAppBarType == 2) {
         _counter = new ManualCounterWidget(
-            _session->state().manualCounter, [this] { _dialogs->confirmManualCounterReset(); }, page);
-        column->addWidget(_counter, 0, Qt::AlignHCenter);
-    } else {
-        _counter = nullptr;
-        auto* title = new PlainLabel(S::of(this).pageScanTitle(), page);
+            _session->state().manualCounter, [this] { _dialogs->confirmManualCounterReset(); }, band);
+        bandRow->addWidget(_counter, 0, Qt::AlignCenter);
+    } else if (_scanAppBarType != 0) {
+        auto* title = new PlainLabel(S::of(this).pageScanTitle(), band);
         title->setObjectName(QStringLiteral("scanMobileTitle"));
         title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold; color: #333333;"));
-        column->addWidget(title, 0, Qt::AlignHCenter);
+        bandRow->addWidget(title, 0, Qt::AlignCenter);
     }
     _scanField = nullptr; // barcodes come from the reader on this layout
     _searchBar = nullptr;
     _searchRow = nullptr;
     _panel = new ScanTicketsWidget(page);
     column->addWidget(_panel, 1);
+    if (_scanAppBarType == 0) {
+        // A white band across the top, over the ticket area when open.
+        _resumeOverlay = _buildResume(page);
+        _resumeOverlay->setPlace(QPoint(0, 0), 0, 0);
+    }
     QMetaObject::invokeMethod(
         this, [this] { _refresh(); }, Qt::QueuedConnection);
     return page;
@@ -169,6 +223,9 @@ void ScanTicketsScreen::_refresh() {
     }
     if (_counter) {
         _counter->setValue(state.manualCounter);
+    }
+    if (_resumeOverlay) {
+        _resumeOverlay->setExpanded(_session->isResumeExpanded());
     }
     _refreshSurveys();
     if (_panel) {

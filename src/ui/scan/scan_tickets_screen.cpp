@@ -15,6 +15,7 @@
 #include "core/platform/timer_source.h"
 #include "ui/common/check_password_dialog_widget.h"
 #include "ui/common/choice_dialog_widget.h"
+#include "ui/common/common_search_filter_widget.h"
 #include "ui/common/main_action_button_widget.h"
 #include "ui/common/responsive_layout.h"
 #include "ui/common/secondary_action_button_widget.h"
@@ -23,6 +24,7 @@
 #include "ui/config/settings_scan_session_settings.h"
 #include "ui/l10n/s.h"
 #include "ui/scan/keyboard_wedge_reader.h"
+#include "ui/scan/manual_search_widget.h"
 #include "ui/scan/scan_result_signal.h"
 #include "ui/scan/scan_tickets_widget.h"
 #include "ui/shell/desktop_vibration.h"
@@ -32,6 +34,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace quorvel {

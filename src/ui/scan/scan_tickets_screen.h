@@ -23,6 +23,7 @@ class NetworkConnectionManager;
 class ResponsiveLayout;
 class ScanReaderManager;
 class ScanResultSignal;
+class ScanResumeOverlay;
 class ScanSession;
 class ScanTicketsWidget;
 class SearchTicketWidget;
@@ -76,6 +77,7 @@ private:
     void _onChangeGateChoiceButton();
     QWidget* _buildDesktop(QWidget* parent);
     QWidget* _buildMobile(QWidget* parent);
+    ScanResumeOverlay* _buildResume(QWidget* screen);
     void _refresh();
     QWidget* _openDialog(QWidget* dialog, ScanDialogKind kind, bool closeOnOutsideTap,
                          std::function<void()> onClosed);
@@ -130,6 +132,7 @@ private:
     QPointer<QWidget> _restoreSearchButton;
     QPointer<ScanTicketsWidget> _panel;
     QPointer<ManualCounterWidget> _counter;
+    QPointer<ScanResumeOverlay> _resumeOverlay;
     QPointer<QWidget> _surveyColumn;
     QPointer<QWidget> _forcedSurveyDialog;
     QPointer<QWidget> _surveyDialog;

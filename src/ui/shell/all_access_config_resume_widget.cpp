@@ -23,6 +23,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace quorvel {
 
 namespace {
@@ -93,6 +95,17 @@ void AllAccessConfigResumeWidget::setExpanded(bool expanded) {
     _rebuild();
 }
 
+void AllAccessConfigResumeWidget::setHeightLimit(int limit) {
+    if (limit == _heightLimit)
+        return;
+    _heightLimit = limit;
+    _applyHeight();
+}
+
+void AllAccessConfigResumeWidget::_applyHeight() {
+    setFixedHeight(_expanded ? std::min(expandedHeight, _heightLimit) : collapsedHeight);
+}
+
 void AllAccessConfigResumeWidget::_onTap() {
     _expanded = !_expanded;
     _rebuild();
@@ -101,7 +114,7 @@ void AllAccessConfigResumeWidget::_onTap() {
 }
 
 void AllAccessConfigResumeWidget::_rebuild() {
-    setFixedHeight(_expanded ? expandedHeight : collapsedHeight);
+    _applyHeight();
     if (_content) {
         // The header's own press may be what rebuilds.
         _content->hide();
@@ -172,7 +185,9 @@ QWidget* AllAccessConfigResumeWidget::_buildList() {
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* list = new QWidget;
-    list->setStyleSheet(QStringLiteral("background: white;"));
+    list->setObjectName(QStringLiteral("configResumeListBody"));
+    // Only the list's own ground: the tiles keep their dark strips.
+    list->setStyleSheet(QStringLiteral("QWidget#configResumeListBody { background: white; }"));
     auto* layout = new QVBoxLayout(list);
     layout->setContentsMargins(0, 8, 0, 8);
     layout->setSpacing(8);

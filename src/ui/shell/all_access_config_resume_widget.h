@@ -31,6 +31,8 @@ public:
                                 QWidget* parent = nullptr);
 
     void setExpanded(bool expanded);
+    // Open, it is never higher than this: the room its parent has for it.
+    void setHeightLimit(int limit);
     bool isExpanded() const { return _expanded; }
     bool isLoading() const { return _loading; }
     void setIsLoading(bool loading);
@@ -43,6 +45,7 @@ private:
     QCoro::Task<> _getSelectedEvents();
     void _onTap();
     void _rebuild();
+    void _applyHeight();
     QWidget* _buildHeader();
     QWidget* _buildList();
 
@@ -50,6 +53,7 @@ private:
     std::shared_ptr<ZoneRepositoryInterface> _zones;
     std::shared_ptr<GateRepositoryInterface> _gates;
     bool _expanded;
+    int _heightLimit = expandedHeight;
     bool _loading = true;
     bool _asked = false;
     bool _zoneStored = false;

@@ -99,7 +99,7 @@ QWidget* GlobalScreen::buildMobile(QWidget* parent) {
 
 BottomNavBarWidget* GlobalScreen::newBottomBar(QWidget* parent) {
     const bool survey = _barItems.onTapSurvey || _barItems.onTapSurveyLog;
-    return new BottomNavBarWidget(_navItem, barActions(), false, bool(_barItems.onTapSearch),
+    return new BottomNavBarWidget(_navItem, barActions(), _gaugeAsDialog, bool(_barItems.onTapSearch),
                                   _barItems.onTapSearch, survey, _barItems.onTapSurvey,
                                   _barItems.onTapSurveyLog, parent);
 }
@@ -137,7 +137,7 @@ QWidget* GlobalScreen::buildWide(QWidget* parent) {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    _sideBar = new SideNavBarWidget(_navItem, barActions(), false, page);
+    _sideBar = new SideNavBarWidget(_navItem, barActions(), _gaugeAsDialog, page);
     row->addWidget(_sideBar);
     if (_content) {
         _content->setParent(page);

@@ -41,6 +41,8 @@ public:
     bool barActions() const;
     // Offers these items from now on, rebuilding the bottom bar when it is shown.
     void setBottomBarItems(BottomBarItems items);
+    // The gauge item opens the gauge over this screen instead of leaving it; set before the frame is shown.
+    void setGaugeAsDialog(bool asDialog) { _gaugeAsDialog = asDialog; }
     // The frame around `widget`, or null.
     static GlobalScreen* of(const QWidget* widget);
 
@@ -59,6 +61,7 @@ private:
     QPointer<QWidget> _content;
     bool _showBottomBar;
     bool _actionsEnabled;
+    bool _gaugeAsDialog = false;
     NavItem _navItem;
     std::shared_ptr<SettingsManager> _settings;
     std::shared_ptr<UserRepositoryInterface> _users;

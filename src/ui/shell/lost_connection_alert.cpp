@@ -14,6 +14,7 @@
 #include "ui/shell/navigator.h"
 #include "ui/shell/qt_alert_sound_player.h"
 
+#include <QApplication>
 #include <QLabel>
 
 namespace quorvel {
@@ -67,7 +68,7 @@ QString LostConnectionAlert::soundAssetFor(std::int64_t soundType) {
 bool LostConnectionAlert::isNecessaryToShowAlertDialog() {
     // A dialog or another screen over the bar's screen: the agent is busy there.
     Navigator* navigator = _host ? Navigator::of(_host) : nullptr;
-    if (!navigator || !navigator->isOnTop(_host))
+    if (!navigator || !navigator->isOnTop(_host) || openModalWindow())
         return false;
     if (!_settings->getDisconnectAlertPopupEnable())
         return false;
@@ -77,6 +78,19 @@ bool LostConnectionAlert::isNecessaryToShowAlertDialog() {
     // negative minutes and holds the alert back.
     const std::int64_t minutes = now.difference(_lastAlert).count() / (60LL * 1'000'000LL);
     return minutes >= _settings->getDisconnectAlertPopupDelayBetweenTwoAlerts();
+}
+
+QWidget* LostConnectionAlert::openModalWindow() const {
+    if (!_host)
+        return nullptr;
+    QWidget* window = _host->window();
+    const auto children = window->findChildren<QWidget*>();
+    for (QWidget* child : children) {
+        if (child->isWindow() && child->isModal() && child->isVisible())
+            return child;
+    }
+    QWidget* modal = QApplication::activeModalWidget();
+    return modal && modal != window ? modal : nullptr;
 }
 
 void LostConnectionAlert::showAlertDialog(const QString& title, const QString& text) {

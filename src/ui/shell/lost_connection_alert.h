@@ -35,8 +35,12 @@ public:
     explicit LostConnectionAlert(QWidget* host);
     ~LostConnectionAlert();
 
-    // The bar's screen is on top, the alert is on, and the delay has passed since the last alert.
+    // The bar's screen is on top (no dialog, sheet or screen over it), the alert is on, and the delay has
+    // passed since the last alert.
     bool isNecessaryToShowAlertDialog();
+    // A modal window open over the bar's window (a bottom sheet, a selector), or null. Such windows are not
+    // the navigator's: it does not see them.
+    QWidget* openModalWindow() const;
     // Sound and vibration (not waited for), the alert time stored, then the dialog.
     void showAlertDialog(const QString& title, const QString& text);
 

@@ -62,6 +62,13 @@ TEST_F(KeyboardWedgeTest, AScannersBurstIsReadWhereverTheFocusIs) {
         {"the phone layout has no scan field", mobile, [] {}},
         {"a button has the focus", desktop,
          [&] { find<QPushButton>(QStringLiteral("restoreSearchButton"))->setFocus(); }},
+        {"the configuration résumé is open", desktop,
+         [&] {
+             (void)QTest::qWaitFor([this] { return find<QPushButton>(QStringLiteral("configResumeHeader")); },
+                                   2000);
+             click(QStringLiteral("configResumeHeader"));
+             ASSERT_FALSE(scanField()->isEnabled());
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

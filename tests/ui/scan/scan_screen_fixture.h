@@ -20,6 +20,7 @@
 #include "ui/shell/navigator.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QImage>
 #include <QLineEdit>
 #include <QPointer>
@@ -157,6 +158,19 @@ protected:
                                           : nullptr;
     }
     template <class T> T* find(const QString& name) const { return window->findChild<T*>(name); }
+
+    // The folder of QUORVEL_SCREENSHOTS, made ready; empty while the switch is off.
+    static QString screenshotFolder() {
+        const QString folder = QString::fromLocal8Bit(qgetenv("QUORVEL_SCREENSHOTS"));
+        if (!folder.isEmpty())
+            QDir().mkpath(folder);
+        return folder;
+    }
+    // The window as <folder>/<name>.png, once the screen has settled.
+    void saveScreenshot(const QString& folder, const QString& name) {
+        settle();
+        window->grab().save(QDir(folder).filePath(name + ".png"));
+    }
     QLineEdit* scanField() const { return find<QLineEdit>(QStringLiteral("searchField")); }
 
     // A keyboard scanner: the barcode, then Enter, without a pause.

@@ -2,8 +2,6 @@
 
 #include "core/application/service/scan_reader_manager.h"
 
-#include <QDir>
-
 namespace quorvel::test {
 namespace {
 
@@ -14,15 +12,11 @@ class ScanScreenshotsTest : public ScanScreenTest {
 protected:
     void SetUp() override {
         ScanScreenTest::SetUp();
-        _folder = QString::fromLocal8Bit(qgetenv("QUORVEL_SCREENSHOTS"));
+        _folder = screenshotFolder();
         if (_folder.isEmpty())
             GTEST_SKIP() << "set QUORVEL_SCREENSHOTS to a folder to write them";
-        QDir().mkpath(_folder);
     }
-    void save(const QString& name) {
-        settle();
-        window->grab().save(QDir(_folder).filePath(name + ".png"));
-    }
+    void save(const QString& name) { saveScreenshot(_folder, name); }
 
 private:
     QString _folder;
@@ -91,6 +85,23 @@ TEST_F(ScanScreenshotsTest, ScreenshotsOfTheRuleAndStampChoices) {
         click(QStringLiteral("markDownChoiceRow0"));
         save("mark_down_confirmation" + suffix);
         click(QStringLiteral("markDownConfirmRefuseButton"));
+    }
+}
+
+// The configuration résumé closed and open, over each layout (QUORVEL_SCREENSHOTS=<folder>).
+TEST_F(ScanScreenshotsTest, ScreenshotsOfTheConfigurationResume) {
+    settings->setScanAppBarType(0);
+    chooseGate("North entrance");
+    for (const QSize size : {mobile, tablet, desktop}) {
+        const QString suffix = QStringLiteral("_%1x%2").arg(size.width()).arg(size.height());
+        ASSERT_TRUE(openScan(size));
+        click(QStringLiteral("gateConfirmButton"));
+        (void)QTest::qWaitFor([this] { return find<QPushButton>(QStringLiteral("configResumeHeader")); },
+                              2000);
+        time->advance(1s);
+        save("scan_resume_closed" + suffix);
+        click(QStringLiteral("configResumeHeader"));
+        save("scan_resume_open" + suffix);
     }
 }
 

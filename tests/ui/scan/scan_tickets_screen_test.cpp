@@ -3,9 +3,15 @@
 #include "core/application/service/scan_reader_manager.h"
 #include "core/application/service/scan_ticket_manager.h"
 #include "core/domain/enum/ticket_status.h"
+#include "ui/common/breadcrumb_widget.h"
+#include "ui/common/gauge_dialog_widget.h"
+#include "ui/common/menu_action_button_with_icon_widget.h"
 #include "ui/scan/manual_counter_widget.h"
 #include "ui/scan/scan_barcode_audit_choice_widget.h"
+#include "ui/scan/scan_resume_overlay.h"
 #include "ui/scan/scan_zone_rule_choice_widget.h"
+#include "ui/shell/all_access_config_resume_widget.h"
+#include "ui/shell/nav_bar_action_button_widget.h"
 
 #include <QLabel>
 
@@ -454,6 +460,108 @@ TEST_F(ScanScreenTest, TheMobileLayoutHasNoFieldAndShowsTheCounterWithItsReset) 
     click(QStringLiteral("manualCounterResetConfirmButton"));
     EXPECT_EQ(value->text(), QStringLiteral("0"));
     EXPECT_EQ(settings->getScanManualCounter(), 0);
+}
+
+TEST_F(ScanScreenTest, TheResumeOpensOverAVeilThatClosesItAndTheFieldIsDisabledMeanwhile) {
+    for (const QSize size : {tablet, desktop}) {
+        SCOPED_TRACE(size.width());
+        ASSERT_TRUE(openScan(size));
+        auto* breadcrumb = find<BreadcrumbWidget>(QStringLiteral("breadcrumb"));
+        ASSERT_NE(breadcrumb, nullptr);
+        EXPECT_EQ(breadcrumb->labels(), QStringList{QStringLiteral("Scan")});
+        auto* overlay = find<ScanResumeOverlay>(QStringLiteral("scanResumeOverlay"));
+        ASSERT_NE(overlay, nullptr);
+        (void)QTest::qWaitFor([this] { return find<QPushButton>(QStringLiteral("configResumeHeader")); },
+                              2000);
+        click(QStringLiteral("configResumeHeader"));
+        EXPECT_TRUE(screen()->session().isResumeExpanded());
+        EXPECT_TRUE(overlay->resume()->isExpanded());
+        EXPECT_FALSE(scanField()->isEnabled());
+        EXPECT_LE(overlay->resume()->geometry().bottom(), overlay->height()) << "the open résumé is not cut";
+        // The veil darkens the page's grey at its margin, beside the résumé.
+        const QPoint margin(5, overlay->height() - 5);
+        const QImage image = window->grab().toImage();
+        const QColor veiled =
+            image.pixelColor(overlay->mapTo(window.get(), margin) * image.devicePixelRatio());
+        EXPECT_NEAR(veiled.red(), (0xF0 + 0x33) / 2, 3);
+
+        QTest::mouseClick(overlay, Qt::LeftButton, {}, margin);
+        settle();
+        EXPECT_FALSE(screen()->session().isResumeExpanded());
+        EXPECT_FALSE(overlay->resume()->isExpanded());
+        EXPECT_TRUE(scanField()->isEnabled());
+        // Closed, it covers no more than itself: the panels take their own taps.
+        EXPECT_EQ(overlay->height(), AllAccessConfigResumeWidget::collapsedHeight);
+        EXPECT_TRUE(scanField()->hasFocus());
+        scan(QStringLiteral("VALID-1"));
+        ASSERT_TRUE(screen()->currentTicket());
+    }
+}
+
+TEST_F(ScanScreenTest, TheMobileTopBandFollowsTheAppBarType) {
+    struct Case {
+        std::int64_t type;
+        bool resume;
+        bool counter;
+        bool title;
+    };
+    for (const Case c :
+         {Case{0, true, false, false}, Case{2, false, true, false}, Case{1, false, false, true}}) {
+        SCOPED_TRACE(c.type);
+        settings->setScanAppBarType(c.type);
+        ASSERT_TRUE(openScan(mobile));
+        EXPECT_EQ(visible(QStringLiteral("scanResumeOverlay")), c.resume);
+        EXPECT_EQ(visible(QStringLiteral("manualCounter")), c.counter);
+        EXPECT_EQ(visible(QStringLiteral("scanMobileTitle")), c.title);
+        if (c.title) {
+            auto* title = find<QLabel>(QStringLiteral("scanMobileTitle"));
+            EXPECT_EQ(title->text(), QStringLiteral("Scan"));
+            EXPECT_TRUE(title->font().bold());
+            EXPECT_EQ(title->font().pixelSize(), 20);
+        }
+    }
+}
+
+TEST_F(ScanScreenTest, TheCounterRowShowsThePeopleIconAndAResetButtonThatAsksFirst) {
+    settings->setScanAppBarType(2);
+    settings->setScanManualCounter(12);
+    ASSERT_TRUE(openScan(mobile));
+    auto* icon = find<QLabel>(QStringLiteral("manualCounterIcon"));
+    ASSERT_NE(icon, nullptr);
+    const QImage people = icon->pixmap().toImage();
+    ASSERT_FALSE(people.isNull());
+    EXPECT_EQ(people.pixelColor(people.width() / 3, people.height() / 3).rgb(),
+              QColor(0x0F, 0x99, 0x9A).rgb());
+    auto* value = find<QLabel>(QStringLiteral("manualCounterValue"));
+    EXPECT_EQ(value->width(), 90);
+    auto* reset = find<MenuActionButtonWithIconWidget>(QStringLiteral("manualCounterResetButton"));
+    ASSERT_NE(reset, nullptr);
+    EXPECT_EQ(reset->labelCell()->text(), QStringLiteral("Reset"));
+    EXPECT_FALSE(reset->iconCell()->pixmap().isNull());
+    click(QStringLiteral("manualCounterResetButton"));
+    EXPECT_NE(find<QWidget>(QStringLiteral("manualCounterResetDialog")), nullptr);
+    click(QStringLiteral("manualCounterResetCancelButton"));
+    EXPECT_EQ(settings->getScanManualCounter(), 12);
+}
+
+TEST_F(ScanScreenTest, TheGaugeItemOpensTheGaugeOverTheScreenWhichStays) {
+    settings->setIsUserNewConnection(false);
+    settings->setIsTicketsDownloaded(true);
+    for (const QSize size : {mobile, desktop}) {
+        SCOPED_TRACE(size.width());
+        ASSERT_TRUE(openScan(size));
+        QWidget* scanning = screen();
+        (void)QTest::qWaitFor([this] { return visible(QStringLiteral("navGauge")); }, 2000);
+        auto* gauge = find<NavBarActionButtonWidget>(QStringLiteral("navGauge"));
+        ASSERT_NE(gauge, nullptr);
+        QTest::mouseClick(gauge, Qt::LeftButton);
+        settle();
+        EXPECT_EQ(navigator->currentRouteName(), QStringLiteral("/scan_tickets"));
+        EXPECT_EQ(screen(), scanning);
+        EXPECT_NE(qobject_cast<GaugeDialogWidget*>(navigator->topDialog()), nullptr);
+        navigator->closeAllDialogs();
+        settle();
+    }
 }
 
 TEST_F(ScanScreenTest, TheFieldNeverTakesTheFocusFromAnotherWindow) {

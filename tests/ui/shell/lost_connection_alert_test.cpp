@@ -1,4 +1,5 @@
 #include "tests/ui/shell/shell_harness.h"
+#include "ui/common/bottom_sheet.h"
 #include "ui/common/info_dialog_widget.h"
 #include "ui/common/warning_dialog_widget.h"
 #include "ui/shell/bottom_nav_bar_widget.h"
@@ -210,6 +211,30 @@ TEST(LostConnectionAlertTest, ScreenUnderAnotherRaisesNothing) {
     ShellHarness::settle();
     shell.setOnline(false);
     EXPECT_EQ(shell.navigator->openDialogCount(), 0);
+}
+
+// A sheet (the ticket's details, a selector) is not the navigator's, yet the agent works in it: the alert
+// waits for it to close, and comes then only while the server is still out of reach.
+TEST(LostConnectionAlertTest, AnOpenSheetHoldsTheAlertUntilItCloses) {
+    for (const bool backOnline : {false, true}) {
+        SCOPED_TRACE(backOnline ? "back online before the sheet closes" : "still offline");
+        ShellHarness shell;
+        shell.open("/settings", ShellHarness::mobile);
+        QPointer<BottomSheet> sheet =
+            BottomSheet::open(new QLabel(QStringLiteral("Choose")), shell.navigator->currentScreen());
+        ShellHarness::settle();
+        shell.setOnline(false);
+        EXPECT_EQ(alertBarBackground(shell), CustomTheme::orange);
+        EXPECT_EQ(shell.navigator->openDialogCount(), 0);
+        EXPECT_TRUE(shell.sounds->empty());
+        if (backOnline)
+            shell.setOnline(true);
+        ASSERT_TRUE(sheet);
+        sheet->reject();
+        ShellHarness::settle();
+        EXPECT_EQ(lostConnectionAlertShown(shell), !backOnline);
+        EXPECT_EQ(shell.sounds->empty(), backOnline);
+    }
 }
 
 TEST(LostConnectionAlertTest, SoundAssets) {

@@ -90,7 +90,7 @@ QCoro::Task<> ScanSession::start() {
 }
 
 bool ScanSession::isBlocked() const {
-    return _isDialogShowing || _isConfirmDialogShowing || _isPasswordDialogShowing ||
+    return _isDialogShowing || _isConfirmDialogShowing || _isPasswordDialogShowing || _isResumeExpanded ||
            _isBlockingSurveyDisplayed;
 }
 
@@ -106,6 +106,11 @@ void ScanSession::setConfirmDialogShowing(bool showing) {
 
 void ScanSession::setPasswordDialogShowing(bool showing) {
     _isPasswordDialogShowing = showing;
+    _show();
+}
+
+void ScanSession::setResumeExpanded(bool expanded) {
+    _isResumeExpanded = expanded;
     _show();
 }
 

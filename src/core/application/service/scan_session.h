@@ -87,7 +87,8 @@ public:
 
     const ScanState& state() const { return _state; }
     bool isReady() const { return _state.ready; }
-    // A dialog, a confirmation, the gate's password or a blocking survey waits: the scan field is disabled.
+    // A dialog, a confirmation, the gate's password, a blocking survey or the open configuration résumé: the
+    // scan field is disabled.
     bool isBlocked() const;
     const Zone& zone() const { return _zone; }
     const GatePtr& gate() const { return _gate; }
@@ -145,7 +146,9 @@ public:
     void setDialogShowing(bool showing);
     void setConfirmDialogShowing(bool showing);
     void setPasswordDialogShowing(bool showing);
+    void setResumeExpanded(bool expanded);
     bool isDialogShowing() const { return _isDialogShowing; }
+    bool isResumeExpanded() const { return _isResumeExpanded; }
     // The phone layout analyses surveys only when surveys on a phone are enabled.
     void setMobileLayout(bool mobile) { _isMobileLayout = mobile; }
 
@@ -202,6 +205,7 @@ private:
     bool _isDialogShowing = false;
     bool _isConfirmDialogShowing = false;
     bool _isPasswordDialogShowing = false;
+    bool _isResumeExpanded = false;
     bool _isMobileLayout = false;
 
     // A blocking survey waiting for its answer, and the ticket it was raised for.

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+namespace quorvel {
+
+class AllAccessConfigResumeWidget;
+
+// The configuration résumé of the scan screen, lying over the screen's other parts at a place of its own.
+// While it is open a dark veil covers the rest of the screen, and a tap on the veil closes it; while it is
+// closed the overlay covers the résumé alone, so the screen under it takes its own taps.
+class ScanResumeOverlay : public QWidget {
+    Q_OBJECT
+public:
+    // `onExpandedChanged` hears each opening and closing asked here (the header, the veil); the screen keeps
+    // the flag and gives it back through setExpanded.
+    ScanResumeOverlay(std::function<void(bool expanded)> onExpandedChanged, bool expanded, QWidget* screen);
+
+    // The résumé's place in the screen: its top-left corner, and the room left free at the right and below.
+    void setPlace(QPoint topLeft, int rightMargin, int bottomMargin);
+    void setExpanded(bool expanded);
+    bool isExpanded() const;
+    AllAccessConfigResumeWidget* resume() const { return _resume; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void place();
+
+    std::function<void(bool)> _onExpandedChanged;
+    AllAccessConfigResumeWidget* _resume;
+    QPoint _topLeft;
+    int _rightMargin = 0;
+    int _bottomMargin = 0;
+};
+
+} // namespace quorvel
