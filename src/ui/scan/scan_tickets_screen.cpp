@@ -18,16 +18,15 @@
 #include "ui/common/main_action_button_widget.h"
 #include "ui/common/responsive_layout.h"
 #include "ui/common/secondary_action_button_widget.h"
-#include "ui/common/snack_bar.h"
 #include "ui/config/settings_manager.h"
 #include "ui/config/settings_scan_session_settings.h"
 #include "ui/l10n/s.h"
 #include "ui/scan/keyboard_wedge_reader.h"
 #include "ui/scan/scan_result_signal.h"
+#include "ui/scan/warning_toast.h"
 #include "ui/shell/desktop_vibration.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/qt_alert_sound_player.h"
-#include "ui/theme/custom_theme.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -244,8 +243,8 @@ void ScanTicketsScreen::closeTopDialog() {
 }
 
 void ScanTicketsScreen::_showWarningToast(const QString& text) {
-    if (auto* bar = SnackBar::showOn(window(), text, CustomTheme::orange, std::chrono::seconds(5))) {
-        bar->setObjectName(QStringLiteral("scanWarningToast"));
+    if (auto* toast = WarningToast::showOn(window(), text, _clock, _timers)) {
+        toast->setObjectName(QStringLiteral("scanWarningToast"));
     }
 }
 

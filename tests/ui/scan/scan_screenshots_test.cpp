@@ -1,6 +1,7 @@
 #include "tests/ui/scan/scan_screen_fixture.h"
 
 #include "core/application/service/scan_reader_manager.h"
+#include "ui/scan/warning_toast.h"
 
 #include <QDir>
 
@@ -9,8 +10,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Screens to look at: QUORVEL_SCREENSHOTS=<folder> writes the scan screen (waiting, a valid ticket stamped, a
-// refusal, an unknown barcode offline, the gate confirmation) at the three sizes.
+// Screens to look at: QUORVEL_SCREENSHOTS=<folder> writes the scan screen (waiting, a warning toast, a valid
+// ticket stamped, a refusal, an unknown barcode offline, the gate confirmation) at the three sizes.
 TEST_F(ScanScreenTest, ScreenshotsOfTheScanScreen) {
     const QByteArray folder = qgetenv("QUORVEL_SCREENSHOTS");
     if (folder.isEmpty())
@@ -28,6 +29,10 @@ TEST_F(ScanScreenTest, ScreenshotsOfTheScanScreen) {
         health->online = true;
         ASSERT_TRUE(openScan(size));
         save("scan_waiting" + suffix);
+        screen()->session().warnSearchPending("screenshots");
+        time->advance(WarningToast::slideTime);
+        save("scan_warning_toast" + suffix);
+        time->advance(WarningToast::lifeTime);
         if (size == mobile) {
             // Without a field: the barcode comes from the reader.
             ServiceLocator::instance().get<ScanReaderManager>()->emitBarcode(QStringLiteral("VALID-1"));
