@@ -4,6 +4,7 @@
 #include "ui/common/common_search_filter_widget.h"
 #include "ui/common/main_action_button_widget.h"
 #include "ui/common/plain_label.h"
+#include "ui/common/search_list_header.h"
 #include "ui/common/svg_icon.h"
 #include "ui/l10n/s.h"
 #include "ui/scan/manual_search_dialog.h"
@@ -26,6 +27,8 @@
 namespace quorvel {
 
 namespace {
+
+constexpr int kSearchHeaderHeight = 70;
 
 QString searchInstructionOf(TicketSearchOptions option) {
     const S s;
@@ -107,7 +110,10 @@ SearchTicketWidget::SearchTicketWidget(Config config, ManualSearchController::Se
         connect(scan, &QPushButton::clicked, this, [this] { ManualSearchDialog::closeWith(this, {}); });
         _fieldSlot->addWidget(scan);
     }
-    column->addLayout(_fieldSlot);
+    auto* header =
+        new SearchListHeader(_fieldSlot, kSearchHeaderHeight, HeaderScroll::scrollsWithList, _resultPage);
+    header->setObjectName(QStringLiteral("manualSearchHeader"));
+    column->addWidget(header);
     auto* filters = new QHBoxLayout();
     _stateButton = TicketSearchFilterWidget::ticketState(
         TicketStateFilterChoiceWidget::labelOf(_controller->ticketState()),
@@ -126,6 +132,7 @@ SearchTicketWidget::SearchTicketWidget(Config config, ManualSearchController::Se
     _list = new TicketSearchListView(
         _model, [this](const Ticket& ticket) { return _makeCard(ticket); }, _resultPage);
     column->addWidget(_list, 1);
+    header->follow(_list);
     _noResult = new PlainLabel(s.noResult(), _resultPage);
     _noResult->setObjectName(QStringLiteral("searchNoResult"));
     _noResult->setAlignment(Qt::AlignCenter);

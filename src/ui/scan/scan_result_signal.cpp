@@ -36,9 +36,10 @@ QCoro::Task<> ScanResultSignal::animate(ResultDisplayStatus verdict, ResultDispl
                           : kind == Kind::warning ? QStringLiteral("assets/sounds/warning.ogg")
                                                   : QStringLiteral("assets/sounds/notvalid.wav"));
         if (custom) {
+            // A pattern starts with a pause: each vibration follows one.
             vibration->vibrate(kind == Kind::valid     ? std::vector<int>{0, 200, 100, 200}
                                : kind == Kind::warning ? std::vector<int>{0, 300, 100, 300, 100, 300}
-                                                       : std::vector<int>{1000},
+                                                       : std::vector<int>{0, 1000},
                                255);
         } else {
             const int times = kind == Kind::warning ? 3 : 2;

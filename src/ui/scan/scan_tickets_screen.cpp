@@ -19,7 +19,6 @@
 #include "ui/common/main_action_button_widget.h"
 #include "ui/common/responsive_layout.h"
 #include "ui/common/secondary_action_button_widget.h"
-#include "ui/common/snack_bar.h"
 #include "ui/config/settings_manager.h"
 #include "ui/config/settings_scan_session_settings.h"
 #include "ui/l10n/s.h"
@@ -27,10 +26,10 @@
 #include "ui/scan/manual_search_widget.h"
 #include "ui/scan/scan_result_signal.h"
 #include "ui/scan/scan_tickets_widget.h"
+#include "ui/scan/warning_toast.h"
 #include "ui/shell/desktop_vibration.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/qt_alert_sound_player.h"
-#include "ui/theme/custom_theme.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -248,8 +247,8 @@ void ScanTicketsScreen::closeTopDialog() {
 }
 
 void ScanTicketsScreen::_showWarningToast(const QString& text) {
-    if (auto* bar = SnackBar::showOn(window(), text, CustomTheme::orange, std::chrono::seconds(5))) {
-        bar->setObjectName(QStringLiteral("scanWarningToast"));
+    if (auto* toast = WarningToast::showOn(window(), text, _clock, _timers)) {
+        toast->setObjectName(QStringLiteral("scanWarningToast"));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "ui/common/existing_configuration_dialog_widget.h"
 #include "ui/common/plain_label.h"
 #include "ui/common/responsive_layout.h"
+#include "ui/common/search_list_header.h"
 #include "ui/common/svg_icon.h"
 #include "ui/config/settings_manager.h"
 #include "ui/l10n/localization.h"
@@ -38,6 +39,7 @@ namespace quorvel {
 namespace {
 
 constexpr std::int64_t kZonePageSize = 30;
+constexpr int kZoneHeaderHeight = 80;
 
 std::string zoneNameForLog(const std::optional<std::string>& name) {
     return name.value_or("");
@@ -98,8 +100,12 @@ AccessConfigListWidget::AccessConfigListWidget(QWidget* parent)
     column->setContentsMargins(16, 12, 16, 12);
     column->setSpacing(12);
     column->addWidget(title);
-    column->addLayout(choice_list_parts::searchRow(
-        this, std::move(options), QStringLiteral("accessConfigRefresh"), [this] { _onReloadPressed(); }));
+    auto* header = new SearchListHeader(choice_list_parts::searchRow(this, std::move(options),
+                                                                     QStringLiteral("accessConfigRefresh"),
+                                                                     [this] { _onReloadPressed(); }),
+                                        kZoneHeaderHeight, HeaderScroll::pinned, this);
+    header->setObjectName(QStringLiteral("accessConfigSearchHeader"));
+    column->addWidget(header);
     column->addWidget(_body, 1);
     rebuildList();
 
@@ -343,6 +349,7 @@ void AccessConfigListWidget::rebuildList() {
             zone, false, QString(), [this](const Zone& tapped) { auto choosing = _onSelectZone(tapped); },
             _list);
         tile->setProperty("zoneId", QString::fromStdString(zone.id));
+        tile->setFocusWhenShown(true);
         tile->setMinimumHeight(56);
         _listLayout->insertWidget(position++, tile);
     }

@@ -10,6 +10,7 @@
 #include "ui/common/custom_toggle_switch.h"
 #include "ui/common/plain_label.h"
 #include "ui/common/responsive_layout.h"
+#include "ui/common/search_list_header.h"
 #include "ui/common/svg_icon.h"
 #include "ui/config/settings_manager.h"
 #include "ui/l10n/localization.h"
@@ -51,6 +52,7 @@ namespace {
 
 constexpr std::int64_t kEventPageSize = 100;
 constexpr std::size_t kTilesPerBatch = 16;
+constexpr int kEventHeaderHeight = 60;
 
 enum EventListPage { eventLoadingPage = 0, eventTilesPage = 1, eventNoResultPage = 2 };
 
@@ -94,8 +96,13 @@ EventListWidget::EventListWidget(QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 16, 0);
     column->setSpacing(10);
-    column->addLayout(choice_list_parts::searchRow(this, std::move(options), QStringLiteral("eventRefresh"),
-                                                   [this] { _onTapReloadButton(); }));
+    auto* header = new SearchListHeader(choice_list_parts::searchRow(this, std::move(options),
+                                                                     QStringLiteral("eventRefresh"),
+                                                                     [this] { _onTapReloadButton(); }),
+                                        kEventHeaderHeight, HeaderScroll::floatsBack, this);
+    header->setObjectName(QStringLiteral("eventSearchHeader"));
+    header->follow(_body->findChild<QScrollArea*>(QStringLiteral("eventScroll")));
+    column->addWidget(header);
     column->addWidget(_filtersHolder);
     column->addWidget(buildCounterRow());
     column->addWidget(_body, 1);

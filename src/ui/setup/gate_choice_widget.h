@@ -1,8 +1,7 @@
 #pragma once
 
 #include "core/domain/model/catalogue.h"
-
-#include <QFrame>
+#include "ui/setup/choosable_tile.h"
 
 #include <functional>
 
@@ -11,7 +10,7 @@ namespace quorvel {
 // The tile of one gate: a dark strip with the gate icon, then the gate's name (none for the placeholder) and
 // an optional trailing picture in a teal box. A tap, or Enter or Space while it has the focus, calls `onTap`
 // with the gate.
-class GateChoiceWidget : public QFrame {
+class GateChoiceWidget : public ChoosableTile {
     Q_OBJECT
 public:
     GateChoiceWidget(Gate gate, bool placeholder, QString trailingIcon,
@@ -19,15 +18,8 @@ public:
 
     const Gate& gate() const { return _gate; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
 private:
     Gate _gate;
-    std::function<void(const Gate&)> _onTap;
-    bool _focusTaken = false;
 };
 
 } // namespace quorvel

@@ -12,6 +12,7 @@
 #include "ui/common/main_action_button_widget.h"
 #include "ui/common/plain_label.h"
 #include "ui/common/responsive_layout.h"
+#include "ui/common/search_list_header.h"
 #include "ui/common/secondary_action_button_widget.h"
 #include "ui/common/svg_icon.h"
 #include "ui/config/settings_manager.h"
@@ -68,17 +69,13 @@ GateListWidget::GateListWidget(QWidget* parent)
     _headerSlot->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(_headerSlot);
 
-    auto* searchRow = new QWidget(this);
-    searchRow->setObjectName(QStringLiteral("gateSearchHeader"));
-    searchRow->setFixedHeight(kGateHeaderHeight);
-    auto* searchLayout = new QHBoxLayout(searchRow);
-    searchLayout->setContentsMargins(0, 0, 0, 0);
+    auto* searchLayout = new QHBoxLayout;
     CommonSearchFilterOptions options;
     options.label = gateListMessages(parent).searchGate();
     options.onSearch = [this](const QString& text) { _updateGateList(text); };
-    _search = new CommonSearchFilterWidget(std::move(options), searchRow);
+    _search = new CommonSearchFilterWidget(std::move(options), this);
     searchLayout->addWidget(_search, 1);
-    auto* reload = new QToolButton(searchRow);
+    auto* reload = new QToolButton(this);
     reload->setObjectName(QStringLiteral("gateReloadButton"));
     reload->setCursor(Qt::PointingHandCursor);
     reload->setFixedSize(48, 48);
@@ -90,7 +87,9 @@ GateListWidget::GateListWidget(QWidget* parent)
                               .arg(CustomTheme::border.name()));
     connect(reload, &QToolButton::clicked, this, [this] { _onReloadPressed(); });
     searchLayout->addWidget(reload);
-    layout->addWidget(searchRow);
+    auto* header = new SearchListHeader(searchLayout, kGateHeaderHeight, HeaderScroll::pinned, this);
+    header->setObjectName(QStringLiteral("gateSearchHeader"));
+    layout->addWidget(header);
 
     _bodySlot = new QVBoxLayout;
     _bodySlot->setContentsMargins(0, 0, 0, 0);
@@ -325,20 +324,24 @@ void GateListWidget::_showDownloadErrorDialog() {
     });
     auto* dialog = new InfoDialogWidget({cancel, retry}, messages.warningTitle(), text);
     dialog->setObjectName(QStringLiteral("gateDownloadErrorDialog"));
+    _errorDialog = dialog;
     navigator->openDialog(dialog, false);
 }
 
-void GateListWidget::_onTapCancelDialogButton() {
-    if (Navigator* navigator = Navigator::of(this))
-        navigator->closeAllDialogs();
+void GateListWidget::_closeErrorDialog() {
+    // Only this dialog: an alert opened over it meanwhile stays.
+    if (Navigator* navigator = Navigator::of(this); navigator && _errorDialog)
+        navigator->closeDialog(_errorDialog);
     _dialogShown = false;
+}
+
+void GateListWidget::_onTapCancelDialogButton() {
+    _closeErrorDialog();
     auto reload = _loadGatesFromLocalDb();
 }
 
 void GateListWidget::_onTapRetryButton() {
-    if (Navigator* navigator = Navigator::of(this))
-        navigator->closeAllDialogs();
-    _dialogShown = false;
+    _closeErrorDialog();
     auto download = _downloadDatasFromApi(true);
 }
 

@@ -57,6 +57,7 @@ private:
     void _showDownloadErrorDialog();
     void _onTapRetryButton();
     void _onTapCancelDialogButton();
+    void _closeErrorDialog();
     void setIsLoading(bool value);
     void setIsDownloading(bool value);
     void setIsDownloadingGatePrices(bool value);
@@ -79,6 +80,7 @@ private:
     bool _zoneRead = false;
     bool _started = false;
     bool _dialogShown = false;
+    QPointer<QWidget> _errorDialog;
     bool _loading = false;
     bool _downloadingGates = false;
     bool _downloadTried = false;

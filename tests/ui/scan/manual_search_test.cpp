@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QDir>
 #include <QLabel>
+#include <QScrollBar>
 
 #include <qcoro/qcorosignal.h>
 
@@ -190,6 +191,29 @@ TEST_F(ManualSearchTest, ManyNameMatchesListEveryTicketUnderTheMessageWithCardsO
     const auto cards = window->findChildren<TicketSearchDetailWidget*>();
     EXPECT_TRUE(std::any_of(cards.begin(), cards.end(),
                             [](auto* card) { return card->isVisible() && card->isLoaded(); }));
+}
+
+// The search row heads the list and scrolls away with it, back only at the list's top.
+TEST_F(ManualSearchTest, TheSearchRowScrollsWithTheList) {
+    addPeople(30, "Zephyrin");
+    settings->setLastManualSearchFilter(1); // name
+    ASSERT_NE(openScan(tablet), nullptr);
+    type(QStringLiteral("zephyr"));
+    auto* header = find<QWidget>(QStringLiteral("manualSearchHeader"));
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->height(), 70);
+    auto* list = find<TicketSearchListView>(QStringLiteral("ticketSearchList"));
+    QScrollBar* scroll = list->verticalScrollBar();
+    ASSERT_GT(scroll->maximum(), 300);
+    const struct {
+        int value;
+        int shown;
+    } steps[] = {{30, 40}, {250, 0}, {120, 0}, {0, 70}};
+    for (const auto& step : steps) {
+        scroll->setValue(step.value);
+        settle();
+        EXPECT_EQ(header->height(), step.shown) << "scrolled to " << step.value;
+    }
 }
 
 TEST_F(ManualSearchTest, AChosenCardHandsItsBarcodeToTheScreenAndOneWithoutBarcodesWarns) {

@@ -1,6 +1,7 @@
 #include "tests/ui/scan/scan_screen_fixture.h"
 
 #include "core/application/service/scan_reader_manager.h"
+#include "ui/scan/warning_toast.h"
 
 namespace quorvel::test {
 namespace {
@@ -22,8 +23,8 @@ private:
     QString _folder;
 };
 
-// The scan screen (waiting, a valid ticket stamped, a refusal, an unknown barcode offline, the gate
-// confirmation) at the three sizes.
+// The scan screen (waiting, a warning toast, a valid ticket stamped, a refusal, an unknown barcode offline,
+// the gate confirmation) at the three sizes.
 TEST_F(ScanScreenshotsTest, ScreenshotsOfTheScanScreen) {
     settings->setAutomaticStamp(true);
     settings->setOfflineEntryValidationEnable(true);
@@ -33,6 +34,10 @@ TEST_F(ScanScreenshotsTest, ScreenshotsOfTheScanScreen) {
         health->online = true;
         ASSERT_TRUE(openScan(size));
         save("scan_waiting" + suffix);
+        screen()->session().warnSearchPending("screenshots");
+        time->advance(WarningToast::slideTime);
+        save("scan_warning_toast" + suffix);
+        time->advance(WarningToast::lifeTime);
         if (size == mobile) {
             // Without a field: the barcode comes from the reader.
             ServiceLocator::instance().get<ScanReaderManager>()->emitBarcode(QStringLiteral("VALID-1"));

@@ -8,10 +8,13 @@
 #include "ui/common/menu_action_button_with_icon_widget.h"
 #include "ui/scan/manual_counter_widget.h"
 #include "ui/scan/scan_barcode_audit_choice_widget.h"
+#include "ui/scan/scan_result_signal.h"
 #include "ui/scan/scan_resume_overlay.h"
 #include "ui/scan/scan_zone_rule_choice_widget.h"
+#include "ui/scan/warning_toast.h"
 #include "ui/shell/all_access_config_resume_widget.h"
 #include "ui/shell/nav_bar_action_button_widget.h"
+#include "ui/theme/custom_theme.h"
 
 #include <QLabel>
 
@@ -22,6 +25,38 @@ using namespace std::chrono_literals;
 
 const QColor scanGreen(0x27, 0xA8, 0x3C);
 const QColor scanRed(0xD9, 0x31, 0x31);
+
+// Each class of result has its sound and its own vibration pattern, which starts with a pause.
+TEST(ScanResultSignalTest, EachClassVibratesItsPatternAndPlaysItsSound) {
+    using RDS = ResultDisplayStatus;
+    using Stamp = ResultDisplayStampStatus;
+    const struct {
+        const char* name;
+        RDS verdict;
+        Stamp stamp;
+        std::string pattern;
+        std::string sound;
+    } cases[] = {
+        {"valid", RDS::valid, Stamp::unknown, "pattern 0 200 100 200 @255", "assets/sounds/valid.wav"},
+        {"stamped", RDS::notValid, Stamp::valid, "pattern 0 200 100 200 @255", "assets/sounds/valid.wav"},
+        {"warning", RDS::warning, Stamp::unknown, "pattern 0 300 100 300 100 300 @255",
+         "assets/sounds/warning.ogg"},
+        {"not valid", RDS::notValid, Stamp::notValid, "pattern 0 1000 @255", "assets/sounds/notvalid.wav"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto time = std::make_shared<VirtualTime>();
+        auto vibration = std::make_shared<RecordingVibration>();
+        vibration->vibrator = true;
+        vibration->custom = true;
+        vibration->time = time;
+        auto sounds = std::make_shared<std::vector<std::string>>();
+        ScanResultSignal signal(vibration, std::make_shared<RecordingSoundPlayer>(sounds, false), time);
+        runTask(signal.animate(c.verdict, c.stamp));
+        EXPECT_EQ(vibration->calls, std::vector<std::string>{c.pattern});
+        EXPECT_EQ(*sounds, (std::vector<std::string>{"source:" + c.sound, "play:" + c.sound}));
+    }
+}
 
 TEST_F(ScanScreenTest, AValidScanIsCommittedShownCountedAndSentAtTheNextSynchronisation) {
     settings->setAutomaticStamp(true);
@@ -576,6 +611,41 @@ TEST_F(ScanScreenTest, TheFieldNeverTakesTheFocusFromAnotherWindow) {
     time->advance(2s);
     settle();
     EXPECT_FALSE(scanField()->hasFocus());
+}
+
+TEST_F(ScanScreenTest, AWarningSlidesInAtTheTopCentreInItsColoursAndLeavesAfterFiveSecondsWithTheFocusKept) {
+    ASSERT_TRUE(openScan(tablet));
+    scanField()->setFocus();
+    settle();
+    screen()->session().warnSearchPending("test");
+    settle();
+    auto* toast = find<QWidget>(QStringLiteral("scanWarningToast"));
+    ASSERT_NE(toast, nullptr);
+    EXPECT_LE(toast->geometry().bottom(), 0) << "it starts above the window";
+    time->advance(750ms);
+    settle();
+    EXPECT_GT(toast->geometry().bottom(), 0);
+    EXPECT_LT(toast->y(), WarningToast::topMargin) << "still sliding";
+    time->advance(750ms);
+    settle();
+    EXPECT_EQ(toast->y(), WarningToast::topMargin);
+    EXPECT_NEAR(toast->geometry().center().x(), window->width() / 2, 1);
+    EXPECT_LT(toast->width(), window->width());
+    const QImage image = window->grab().toImage();
+    const auto drawn = [&](QPoint at) {
+        return image.pixelColor(toast->mapTo(window.get(), at) * image.devicePixelRatio());
+    };
+    EXPECT_EQ(drawn(QPoint(3, toast->height() / 2)), WarningToast::secondaryColour) << "the side bar";
+    EXPECT_EQ(drawn(QPoint(toast->width() - 5, toast->height() / 2)), CustomTheme::orange);
+    EXPECT_EQ(WarningToast::secondaryColour, QColor(0xD9, 0x31, 0x31));
+    EXPECT_TRUE(scanField()->hasFocus());
+    time->advance(3400ms);
+    settle();
+    ASSERT_NE(find<QWidget>(QStringLiteral("scanWarningToast")), nullptr) << "shown for five seconds";
+    time->advance(100ms);
+    settle();
+    EXPECT_EQ(find<QWidget>(QStringLiteral("scanWarningToast")), nullptr);
+    EXPECT_TRUE(scanField()->hasFocus());
 }
 
 } // namespace

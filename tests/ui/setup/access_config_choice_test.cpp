@@ -235,6 +235,21 @@ TEST_F(AccessConfigChoiceTest, AnotherZoneWipesThePreviousSetupButKeepsEveryStam
     EXPECT_TRUE(service<KeyValueStorageInterface>()->containsKey("selected_zone"));
 }
 
+TEST_F(AccessConfigChoiceTest, AZoneTileTakesTheFocusFromTheKeyboardAndEnterChoosesIt) {
+    serveZones({zoneRecord(1, "Hall A"), zoneRecord(2, "Hall B")});
+    serveEmptyEventChoice();
+    openZones();
+    AccessConfigChoiceWidget* tile = tileOf("/api/zones/2");
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(tile->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+    tile->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(tile, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([this] { return route() == "/event_choice"; }));
+    const std::optional<Zone> zone = storedZone();
+    ASSERT_TRUE(zone.has_value());
+    EXPECT_EQ(zone->id, "/api/zones/2");
+}
+
 TEST_F(AccessConfigChoiceTest, AWipeThatLeavesTicketsBehindIsShownAndTheNewZoneWaitsForASecondTry) {
     serveZones({zoneRecord(1, "Hall A"), zoneRecord(2, "Hall B")});
     serveEmptyEventChoice();
@@ -317,6 +332,9 @@ TEST_F(AccessConfigChoiceTest, TheScreenAtEachSize) {
     for (const QSize size : {mobile, tablet, desktop}) {
         openZones(size);
         EXPECT_EQ(tileNames().size(), 3);
+        auto* header = find<QWidget>(QStringLiteral("accessConfigSearchHeader"));
+        ASSERT_NE(header, nullptr);
+        EXPECT_EQ(header->height(), 80);
         if (!folder.isEmpty())
             window->grab().save(QStringLiteral("%1/zones-%2.png").arg(folder).arg(size.width()));
     }

@@ -12,6 +12,8 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include <chrono>
@@ -269,6 +271,30 @@ TEST_F(EventChoiceTest, ThePeriodSheetReloadsOnlyWhenTheDaysChange) {
     EXPECT_EQ(list()->endPeriodDate().date(), QDate(2026, 6, 7));
     EXPECT_TRUE(queriesTo(eventsPath).last().contains("shows.startAt[before]=2026-06-07T23:59:59"));
     EXPECT_TRUE(queriesTo(eventsPath).last().contains("shows.endAt[after]=2026-06-06T00:00:00"));
+}
+
+// The search row leaves as the list scrolls down and floats back as soon as it scrolls up.
+TEST_F(EventChoiceTest, TheSearchRowLeavesOnAScrollDownAndFloatsBackOnAnyScrollUp) {
+    serve(sameDayVenue(20, 1));
+    openEvents();
+    ASSERT_EQ(tileNames().size(), 20);
+    auto* header = find<QWidget>(QStringLiteral("eventSearchHeader"));
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->height(), 60);
+    QScrollBar* scroll = find<QScrollArea>(QStringLiteral("eventScroll"))->verticalScrollBar();
+    ASSERT_GT(scroll->maximum(), 500);
+    const struct {
+        int by;
+        int shown;
+    } steps[] = {{40, 20}, {300, 0}, {-15, 15}, {10, 5}, {-100, 60}};
+    const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOTS");
+    for (const auto& step : steps) {
+        scroll->setValue(scroll->value() + step.by);
+        settle();
+        EXPECT_EQ(header->height(), step.shown) << "scrolled by " << step.by;
+        if (!folder.isEmpty())
+            window->grab().save(QStringLiteral("%1/events-scrolled-%2.png").arg(folder).arg(scroll->value()));
+    }
 }
 
 TEST_F(EventChoiceTest, TheScreenAtEachSize) {

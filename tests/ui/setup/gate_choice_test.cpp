@@ -109,6 +109,7 @@ TEST_F(GateChoiceTest, StoredGatesAreListedWithoutARequestSearchedAndSortedIgnor
     ASSERT_TRUE(waitUntilIdle());
     EXPECT_EQ(tiles(), (QStringList{"Annex", "Gate b", "north"}));
     EXPECT_TRUE(server->requests().empty());
+    EXPECT_EQ(list()->findChild<QWidget*>("gateSearchHeader")->height(), 80);
     const struct {
         const char* text;
         QStringList shown;
@@ -215,6 +216,27 @@ TEST_F(GateChoiceTest, AFailureOpensOneDialogAndCancelReadsAgainWithoutANewDownl
     list()->findChild<QToolButton*>("gateReloadButton")->click();
     ASSERT_TRUE(waitUntilIdle());
     EXPECT_EQ(tiles(), (QStringList{"Gate A", "Gate B"}));
+}
+
+TEST_F(GateChoiceTest, TheFailureDialogsButtonsCloseItAloneAndAnAlertOpenedMeanwhileStays) {
+    for (const char* button : {"secondaryActionButton", "mainActionButton"}) {
+        SCOPED_TRACE(button);
+        server->addFault("GET", "/api/gates", Fault::status(500).always());
+        openGateChoice();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return navigator->openDialogCount() == 1; }, 10000));
+        auto* failure = navigator->topDialog();
+        ASSERT_EQ(failure->objectName(), "gateDownloadErrorDialog");
+        auto* alert = new QLabel(QStringLiteral("Connection lost"));
+        navigator->openDialog(alert, false);
+        server->clearFaults();
+        QTest::mouseClick(failure->findChild<QPushButton*>(button), Qt::LeftButton);
+        settle();
+        EXPECT_EQ(navigator->openDialogCount(), 1);
+        EXPECT_EQ(navigator->topDialog(), alert);
+        ASSERT_TRUE(waitUntilIdle());
+        navigator->closeAllDialogs();
+        settle();
+    }
 }
 
 TEST_F(GateChoiceTest, AReloadWhileBothDownloadsRunEndsWithTheGatePriceBarAtTheServersTotal) {
