@@ -124,7 +124,7 @@ class Road:
             self.wait_log("the zone choice", r"Navigator - show /access_config_choice\b")
 
         with self.steps.step("zone"):
-            p.wait_colour("the list of zones", (82, 210), (0x33, 0x33, 0x33))
+            p.wait_colour("the list of zones", (82, 232), (0x33, 0x33, 0x33))
             p.click(*at.ZONE_MAIN_ENTRANCE)
             self.wait_log("the event choice", r"Navigator - show /event_choice\b")
 
@@ -160,9 +160,9 @@ class Road:
         p = self.program
         # Events, not their shows; then the period from today to tomorrow, which lists the first day's two events
         # (the second one checked by the server).
-        p.wait_colour("the shows switch", (111, 194), at.TEAL)
+        p.wait_colour("the shows switch", at.EVENTS_SHOWS_SWITCH, at.TEAL)
         p.click(*at.EVENTS_SHOWS_TOGGLE)
-        p.wait_colour("the events list", (111, 194), at.TEAL, present=False)
+        p.wait_colour("the events list", at.EVENTS_SHOWS_SWITCH, at.TEAL, present=False)
         p.click(*at.EVENTS_OPEN_FILTER)
         p.wait_colour("the period filter", at.EVENTS_PERIOD_CHOICES, at.TEAL)
         p.click(*at.EVENTS_PERIOD_CHOICES)
@@ -176,7 +176,7 @@ class Road:
             time.sleep(0.2)
         wait_until("the calendar to close", lambda: not p.popups(), 10)
         # The second one, checked by the server, is drawn dimmed.
-        p.wait_colour("the second event", (1222, 440), (0xED, 0xED, 0xED), tolerance=6)
+        p.wait_colour("the second event", at.EVENT_SECOND_DIMMED, (0xED, 0xED, 0xED), tolerance=6)
         for box in at.EVENT_CHECK_BOXES:
             p.click(*box)
         p.wait_colour("the download button", at.DOWNLOAD_SHOWN, at.TEAL)

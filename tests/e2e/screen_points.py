@@ -8,14 +8,18 @@ import datetime
 
 LOGIN_FIELD = (670, 260)
 TUTORIAL_UNDERSTOOD = (670, 597)
-ZONE_MAIN_ENTRANCE = (600, 196)
-EVENTS_SHOWS_TOGGLE = (100, 204)
-EVENTS_OPEN_FILTER = (140, 163)  # "Increase date" under the period line
-EVENTS_PERIOD_CHOICES = (1237, 153)
-EVENTS_PERIOD_CALENDAR = (190, 240)  # "Select from the calendar"
+ZONE_MAIN_ENTRANCE = (600, 232)
+# The events' shows switch: a point of its teal knob while it is on, and where to click it.
+EVENTS_SHOWS_SWITCH = (111, 210)
+EVENTS_SHOWS_TOGGLE = (100, 220)
+EVENTS_OPEN_FILTER = (140, 179)  # "Increase date" under the period line
+EVENTS_PERIOD_CHOICES = (1237, 169)
+EVENTS_PERIOD_CALENDAR = (190, 256)  # "Select from the calendar"
 # With the filter open, the check boxes of the first two events of the list (the second one dimmed: the server
 # checks it).
-EVENT_CHECK_BOXES = ((1237, 369), (1237, 474))
+EVENT_CHECK_BOXES = ((1237, 385), (1237, 490))
+# A point of the second event's box, dimmed: the server checks it.
+EVENT_SECOND_DIMMED = (1222, 456)
 EVENTS_DOWNLOAD = (1066, 668)
 RESUME_SCAN = (1114, 666)
 GATE_A = (600, 220)
@@ -26,15 +30,15 @@ SIDE_BAR_LOG_OUT = (30, 688)
 SIDE_BAR_EMPTY = (30, 400)
 LOG_OUT_CONFIRM = (1050, 433)
 # The scan screen's survey column, beside the scan column: its first option.
-SURVEY_FIRST_OPTION = (860, 191)
+SURVEY_FIRST_OPTION = (870, 260)
 # The manual search's first card, under the search field, and its status stripe on the left.
-SEARCH_FIRST_CARD = (415, 320)
-SEARCH_FIRST_CARD_STRIPE = (94, 322)
+SEARCH_FIRST_CARD = (415, 387)
+SEARCH_FIRST_CARD_STRIPE = (94, 387)
 # The result panel: its status colour beside the button, and the dark "Stamp" button.
 RESULT_PANEL_COLOUR = (150, 630)
 # The band of the verdict at the result panel's top, left of its label: coloured for every verdict, however
 # many cards the panel holds below it.
-RESULT_VERDICT_BAND = (120, 330)
+RESULT_VERDICT_BAND = (120, 380)
 RESULT_STAMP_BUTTON = (300, 650)
 
 TEAL = (14, 152, 154)
