@@ -94,30 +94,22 @@ QString scanStatusTitle(const ScanStatusHeaderState& state) {
     }
     case TicketStatus::markedDown:
         return s.scanTicketStatusMarkedDown();
-    case TicketStatus::canceled:
-    case TicketStatus::refunded:
-        return s.scanTicketStatusCanceled();
     default:
         break;
     }
-    if (statusHeaderBarcodeReadCanceled(ticket)) {
+    if (TicketStatus::isWithdrawn(status) || statusHeaderBarcodeReadCanceled(ticket)) {
         return s.scanTicketStatusCanceled();
     }
-    switch (status) {
-    case TicketStatus::noRules:
-    case TicketStatus::noValidRules:
-    case TicketStatus::priceExcluded:
-    case TicketStatus::refused:
-    case TicketStatus::gateExcluded:
-    case TicketStatus::incorrectValidityPeriod:
+    // The header also counts a validity period the ticket does not fit as a refusal.
+    if (TicketStatus::isRefusedByRules(status) || status == TicketStatus::incorrectValidityPeriod) {
         return s.scanTicketStatusNotValid();
-    case TicketStatus::allPassed:
+    }
+    if (status == TicketStatus::allPassed) {
         return ticket.passCount.value_or(0) > 0 || !lastMarkedText(ticket, state.device, state.now).isEmpty()
                    ? s.scanTicketStatusAllPassed()
                    : s.scanTicketStatusDetailNoRules();
-    default:
-        return s.scanTicketStatusUnknown();
     }
+    return s.scanTicketStatusUnknown();
 }
 
 ScanStatusDetail scanStatusDetail(const ScanStatusHeaderState& state) {

@@ -192,21 +192,13 @@ SurveyStatusText SurveyManager::getStatusText(const Ticket* ticket, const Survey
     if (status == TicketStatus::markedDown) {
         return SurveyStatusText::markedDown;
     }
-    if (status == TicketStatus::canceled || status == TicketStatus::refunded || (read && read->status == 1)) {
+    if (TicketStatus::isWithdrawn(status) || (read && read->status == 1)) {
         return SurveyStatusText::canceled;
     }
-    switch (status) {
-    case TicketStatus::noRules:
-    case TicketStatus::noValidRules:
-    case TicketStatus::priceExcluded:
-    case TicketStatus::refused:
-    case TicketStatus::gateExcluded:
+    if (TicketStatus::isRefusedByRules(status)) {
         return SurveyStatusText::notValid;
-    case TicketStatus::allPassed:
-        return SurveyStatusText::allPassed;
-    default:
-        return SurveyStatusText::unknown;
     }
+    return status == TicketStatus::allPassed ? SurveyStatusText::allPassed : SurveyStatusText::unknown;
 }
 
 } // namespace quorvel

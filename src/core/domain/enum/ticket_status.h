@@ -21,6 +21,16 @@ struct TicketStatus {
     static constexpr std::int64_t incorrectValidityPeriod = 12;
     static constexpr std::int64_t minInterval = 13;     // admitted, with a warning
     static constexpr std::int64_t warningPassages = 14; // admitted, with a warning
+
+    // Taken back by the seller: cancelled or refunded.
+    static constexpr bool isWithdrawn(std::int64_t status) {
+        return status == canceled || status == refunded;
+    }
+    // Refused by the zone's rules, the price or the gate: shown as "not valid".
+    static constexpr bool isRefusedByRules(std::int64_t status) {
+        return status == noRules || status == noValidRules || status == priceExcluded || status == refused ||
+               status == gateExcluded;
+    }
 };
 
 } // namespace quorvel
