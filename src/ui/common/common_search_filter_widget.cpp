@@ -88,10 +88,16 @@ CommonSearchFilterWidget::~CommonSearchFilterWidget() = default;
 
 void CommonSearchFilterWidget::setOptions(CommonSearchFilterOptions options) {
     options.initialText = _options.initialText;
+    const bool enabledAgain = _options.disabled && !options.disabled;
     _options = std::move(options);
     _field->setPlaceholderText(_options.label);
     _applyEnabled();
     _startFocusTimerIfNeeded();
+    // A field that keeps the focus takes it back as soon as it takes keys again: typed before the next
+    // refocus, they would go to whatever held the focus meanwhile.
+    if (enabledAgain && _options.keepFocus && isVisible()) {
+        _field->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void CommonSearchFilterWidget::_startFocusTimerIfNeeded() {

@@ -100,6 +100,8 @@ TEST_F(KeyboardWedgeTest, ABurstWhileASurveyWaitsReplacesTheHeldTicket) {
     ASSERT_EQ(stamps.size(), 1u);
     EXPECT_EQ(stamps[0].ticket, "/api/tickets/1");
     EXPECT_TRUE(scanField()->isEnabled());
+    // At once, not at the next refocus: what the agent types next goes into the field.
+    EXPECT_EQ(focused(), scanField());
 }
 
 TEST_F(KeyboardWedgeTest, ABurstWhileTheSearchListIsOpenIsAScanAndClosesTheList) {
