@@ -44,10 +44,7 @@ protected:
         server->setRequireAuthorization(false);
         ticketEndpoints = std::make_unique<FakeTicketEndpoints>(*server);
         stampEndpoints = std::make_unique<FakeStampEndpoints>(*server);
-        DependencyOptions given = options();
-        given.defaultHost = server->host();
-        given.extraTrustedRoots = FakeAccessControlServer::caCertificate();
-        configure(given);
+        configureFor(*server);
         auto& locator = ServiceLocator::instance();
         locator.registerSingleton<NetworkConnectionManager>(
             std::make_shared<NetworkConnectionManager>(health, time));

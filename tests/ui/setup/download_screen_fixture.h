@@ -47,10 +47,7 @@ protected:
         for (Json& rule : server->collection(venue_endpoint::zoneRules)) {
             rule.erase("eventIri");
         }
-        DependencyOptions given = options();
-        given.defaultHost = server->host();
-        given.extraTrustedRoots = FakeAccessControlServer::caCertificate();
-        configure(given);
+        configureFor(*server);
         settings = service<SettingsManager>();
         settings->setAccessControlApiHost(server->host());
         database = service<MyDatabase>();

@@ -34,10 +34,7 @@ protected:
         useLanguage();
         server = std::make_unique<FakeAccessControlServer>();
         server->setRequireAuthorization(false);
-        DependencyOptions given = options();
-        given.defaultHost = server->host();
-        given.extraTrustedRoots = FakeAccessControlServer::caCertificate();
-        configure(given);
+        configureFor(*server);
         // The bars' health checks ask a server that answers at once.
         ServiceLocator::instance().registerSingleton<NetworkConnectionManager>(
             std::make_shared<NetworkConnectionManager>(health, time));
