@@ -70,6 +70,13 @@ protected:
 
     void configure() { configure(options()); }
     void configure(DependencyOptions given) { runTask(configureDependencies(std::move(given))); }
+    // The start-up fill with the fake server as the shipped host, its certificate trusted.
+    template <class Server> void configureFor(const Server& server) {
+        DependencyOptions given = options();
+        given.defaultHost = server.host();
+        given.extraTrustedRoots = Server::caCertificate();
+        configure(given);
+    }
 
     // The text of the error the call raises, or "no error".
     template <class F> static std::string errorText(F&& call) {

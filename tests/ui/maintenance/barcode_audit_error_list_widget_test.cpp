@@ -194,7 +194,7 @@ TEST_F(UnsentStampsTest, Screenshots) {
          {.barcode = "3700999", .status = 3, .attempts = 6}});
     for (const auto& [size, name] : {std::pair{mobile, "mobile"}, {tablet, "tablet"}, {desktop, "desktop"}}) {
         openList(size);
-        screenshot(QStringLiteral("unsent_stamps_") + name);
+        saveScreenshot(QStringLiteral("unsent_stamps_") + name);
     }
 }
 

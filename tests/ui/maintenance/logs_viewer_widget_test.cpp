@@ -321,7 +321,7 @@ TEST_F(LogsViewerTest, Screenshots) {
     logs->addLog(logsLine(200, "🐛 [DEBUG] ") + std::string(5000, 'y'), false);
     for (const auto& [size, name] : {std::pair{mobile, "mobile"}, {tablet, "tablet"}, {desktop, "desktop"}}) {
         openViewer(size);
-        screenshot(QStringLiteral("logs_viewer_") + name);
+        saveScreenshot(QStringLiteral("logs_viewer_") + name);
     }
     // Each level's tag shows its emoji, not an empty box.
     const QFont& font = qobject_cast<LogRowDelegate*>(list()->itemDelegate())->lineFont();

@@ -53,17 +53,10 @@ protected:
         settle();
     }
     // Shows `route` alone, as built by the program's route table.
-    void open(const QString& route, QSize size = tablet) { show(navigator->buildScreen(route), route, size); }
+    void open(const QString& route, QSize size = tablet) { showRoute(route, size); }
 
     SnackBar* snackBar() const { return window->findChild<SnackBar*>(); }
     static QString clipboard() { return QApplication::clipboard()->text(); }
-
-    // Saves the window to <QUORVEL_SCREENSHOTS>/<name>.png when that variable names a folder.
-    void screenshot(const QString& name) const {
-        const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOTS");
-        if (!folder.isEmpty())
-            window->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
-    }
 
     FakeAccessControlServer server;
     std::unique_ptr<InMemoryLogStorage> logs;

@@ -298,9 +298,9 @@ TEST_F(TestsPageTest, TheDatabaseBrowserListsEveryTableAndEditsNothing) {
 TEST_F(TestsPageTest, Screenshots) {
     for (const auto& [size, name] : {std::pair{mobile, "mobile"}, {tablet, "tablet"}, {desktop, "desktop"}}) {
         openTests(scanExternalCheck(), size);
-        screenshot(QStringLiteral("tests_page_") + name);
+        saveScreenshot(QStringLiteral("tests_page_") + name);
         press("testsAccessDatabase");
-        screenshot(QStringLiteral("tests_page_database_") + name);
+        saveScreenshot(QStringLiteral("tests_page_database_") + name);
         navigator->closeAllDialogs();
         settle();
     }

@@ -208,18 +208,15 @@ TEST_F(SearchDialogTest, ACardChosenWhileALookupWaitsIsRefusedAsABarcodeWouldBe)
 // Screens to look at: QUORVEL_SCREENSHOTS=<folder> writes the dialog empty, with results and with none, on a
 // phone and at the smallest desktop window, which has the mobile layout too.
 TEST_F(SearchDialogTest, Screenshots) {
-    const QByteArray folder = qgetenv("QUORVEL_SCREENSHOTS");
-    if (folder.isEmpty()) {
+    if (screenshotFolder().isEmpty()) {
         GTEST_SKIP() << "set QUORVEL_SCREENSHOTS to a folder to write them";
     }
-    QDir().mkpath(QString::fromLocal8Bit(folder));
     for (const QSize size : {phone, mobile}) {
         auto save = [&](const char* state) {
-            EXPECT_TRUE(window->grab().save(QDir(QString::fromLocal8Bit(folder))
-                                                .filePath(QStringLiteral("search_dialog_%1_%2x%3.png")
-                                                              .arg(QLatin1String(state))
-                                                              .arg(size.width())
-                                                              .arg(size.height()))));
+            EXPECT_TRUE(saveScreenshot(QStringLiteral("search_dialog_%1_%2x%3")
+                                           .arg(QLatin1String(state))
+                                           .arg(size.width())
+                                           .arg(size.height())));
         };
         ASSERT_TRUE(openScan(size));
         save("scan");

@@ -395,11 +395,9 @@ TEST_F(SearchPickerTest, ABarcodeReadWhileAPickerIsOpenClosesTheSheetWithTheDial
 // the scan screen's search, at each window size. A sheet is a window of its own, drawn over the window's
 // grab.
 TEST_F(SearchPickerTest, Screenshots) {
-    const QByteArray folder = qgetenv("QUORVEL_SCREENSHOTS");
-    if (folder.isEmpty()) {
+    if (screenshotFolder().isEmpty()) {
         GTEST_SKIP() << "set QUORVEL_SCREENSHOTS to a folder to write them";
     }
-    QDir().mkpath(QString::fromLocal8Bit(folder));
     for (const QSize size : {mobile, tablet, desktop}) {
         for (const bool dialogMode : {true, false}) {
             if (!dialogMode && size == mobile) {
@@ -415,11 +413,10 @@ TEST_F(SearchPickerTest, Screenshots) {
                     QPainter(&image).drawPixmap(
                         sheet->geometry().topLeft() - window->mapToGlobal(QPoint(0, 0)), sheet->grab());
                 }
-                EXPECT_TRUE(image.save(QDir(QString::fromLocal8Bit(folder))
-                                           .filePath(QStringLiteral("search_picker_%1_%2_%3x%4.png")
-                                                         .arg(dialogMode ? "dialog" : "embedded", button)
-                                                         .arg(size.width())
-                                                         .arg(size.height()))));
+                EXPECT_TRUE(saveScreenshot(image, QStringLiteral("search_picker_%1_%2_%3x%4")
+                                                      .arg(dialogMode ? "dialog" : "embedded", button)
+                                                      .arg(size.width())
+                                                      .arg(size.height())));
                 if (BottomSheet* sheet = openSheet()) {
                     sheet->reject();
                 }

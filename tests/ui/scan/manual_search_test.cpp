@@ -309,10 +309,8 @@ TEST_F(ManualSearchTest, AFailingQueryIsLoggedAndListsNoCards) {
 // Screens to look at: QUORVEL_SCREENSHOTS=<folder> writes the search with its results. The smallest size has
 // the mobile layout, whose barcodes come from the reader: it has no search bar.
 TEST_F(ManualSearchTest, ScreenshotsOfTheSearchResults) {
-    const QByteArray folder = qgetenv("QUORVEL_SCREENSHOTS");
-    if (folder.isEmpty())
+    if (screenshotFolder().isEmpty())
         GTEST_SKIP() << "set QUORVEL_SCREENSHOTS to a folder to write them";
-    QDir().mkpath(QString::fromLocal8Bit(folder));
     addPeople(130, "Elsinore");
     addPeople(1, "Farandole", false);
     for (const QSize size : {mobile, tablet, desktop}) {
@@ -321,16 +319,14 @@ TEST_F(ManualSearchTest, ScreenshotsOfTheSearchResults) {
         if (bar()) {
             type(QStringLiteral("elsinore"));
             settle();
-            window->grab().save(
-                QDir(QString::fromLocal8Bit(folder)).filePath("search_many" + suffix + ".png"));
+            saveScreenshot("search_many" + suffix);
             clearResultField();
             type(QStringLiteral("farandole"));
-            window->grab().save(
-                QDir(QString::fromLocal8Bit(folder)).filePath("search_one" + suffix + ".png"));
+            saveScreenshot("search_one" + suffix);
             clearResultField();
             type(QStringLiteral("nobody here"));
         }
-        window->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath("search_none" + suffix + ".png"));
+        saveScreenshot("search_none" + suffix);
     }
 }
 

@@ -429,14 +429,9 @@ TEST_F(ResultAreaTest, EachScanShowsItsOwnTopDetailsAndNothingOfThePreviousTicke
 }
 
 TEST_F(ResultAreaTest, ScreenshotsOfTheResultArea) {
-    const QByteArray folder = qgetenv("QUORVEL_SCREENSHOTS");
-    if (folder.isEmpty())
+    if (screenshotFolder().isEmpty())
         GTEST_SKIP() << "set QUORVEL_SCREENSHOTS to a folder to write them";
-    QDir().mkpath(QString::fromLocal8Bit(folder));
-    auto save = [&](const QString& name) {
-        settle();
-        window->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(name + ".png"));
-    };
+    auto save = [&](const QString& name) { saveScreenshot(name); };
     server->addRoute([](const RecordedRequest& request) -> std::optional<FakeAnswer> {
         if (request.path != QStringLiteral("/photos/40.png"))
             return std::nullopt;
@@ -482,8 +477,7 @@ TEST_F(ResultAreaTest, ScreenshotsOfTheResultArea) {
         save("result_details" + suffix);
         // The mobile sheet is a window of its own.
         for (auto* sheet : window->findChildren<QDialog*>(QStringLiteral("bottomSheet")))
-            sheet->grab().save(
-                QDir(QString::fromLocal8Bit(folder)).filePath("result_details_sheet" + suffix + ".png"));
+            saveScreenshot(sheet, "result_details_sheet" + suffix);
         navigator->closeAllDialogs();
         for (auto* sheet : window->findChildren<QDialog*>())
             sheet->reject();

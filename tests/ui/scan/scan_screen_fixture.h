@@ -12,9 +12,9 @@
 #include "tests/support/fake_server/fake_stamp_endpoints.h"
 #include "tests/support/fake_server/fake_ticket_endpoints.h"
 #include "tests/support/scan_venue_json.h"
+#include "tests/support/screen_harness.h"
 #include "tests/ui/shell/shell_harness.h"
 #include "ui/config/settings_manager.h"
-#include "ui/l10n/localization.h"
 #include "ui/scan/scan_tickets_screen.h"
 #include "ui/scan/ticket_details_sheet_widget.h"
 #include "ui/shell/navigator.h"
@@ -35,26 +35,16 @@ namespace quorvel::test {
 // The scan screen in a window whose navigator holds the program's routes, over the start-up's own services on
 // temporary folders and virtual time, a venue in the local database as the download writes it, and the fake
 // server for the lookups and the stamp upload.
-class ScanScreenTest : public InjectionTest, protected ScanVenueJson {
-public:
-    static constexpr QSize mobile{1000, 700};
-    static constexpr QSize tablet{1280, 720};
-    static constexpr QSize desktop{1920, 1080};
-
+class ScanScreenTest : public InjectionTest, protected ScanVenueJson, public ScreenHarness {
 protected:
     void SetUp() override {
         InjectionTest::SetUp();
-        messages::resetForTesting();
-        _scope = std::make_unique<LocalizationScope>(
-            qApp, [] { return QList<Locale>{Locale::fromLanguageTag(QStringLiteral("en"))}; });
+        useLanguage();
         server = std::make_unique<FakeAccessControlServer>();
         server->setRequireAuthorization(false);
         ticketEndpoints = std::make_unique<FakeTicketEndpoints>(*server);
         stampEndpoints = std::make_unique<FakeStampEndpoints>(*server);
-        DependencyOptions given = options();
-        given.defaultHost = server->host();
-        given.extraTrustedRoots = FakeAccessControlServer::caCertificate();
-        configure(given);
+        configureFor(*server);
         auto& locator = ServiceLocator::instance();
         locator.registerSingleton<NetworkConnectionManager>(
             std::make_shared<NetworkConnectionManager>(health, time));
@@ -63,28 +53,16 @@ protected:
         locator.registerSingleton<AlertSoundPlayer>(std::make_shared<RecordingSoundPlayer>(sounds, false));
         settings = locator.get<SettingsManager>();
         fillVenue();
-        window = std::make_unique<QWidget>();
-        navigator = new Navigator(window.get());
-        navigator->setRoutes(Routes::getRoutes(), QString::fromLatin1(Routes::fallbackRoute));
+        buildWindow(Routes::getRoutes(), QString::fromLatin1(Routes::fallbackRoute));
     }
 
     void TearDown() override {
-        navigator->closeAllDialogs();
-        window.reset();
-        settle();
+        closeWindow();
         QThreadPool::globalInstance()->waitForDone(5000);
         server.reset();
         settle();
-        _scope.reset();
-        messages::resetForTesting();
+        endLanguage();
         InjectionTest::TearDown();
-    }
-
-    static void settle() {
-        for (int round = 0; round < 8; ++round) {
-            QApplication::processEvents();
-            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
     }
 
     // Show 1 has one open rule of three passages; show 2 two rules closed now, with passages left.
@@ -157,20 +135,6 @@ protected:
         return navigator->currentScreen() ? navigator->currentScreen()->findChild<ScanTicketsScreen*>()
                                           : nullptr;
     }
-    template <class T> T* find(const QString& name) const { return window->findChild<T*>(name); }
-
-    // The folder of QUORVEL_SCREENSHOTS, made ready; empty while the switch is off.
-    static QString screenshotFolder() {
-        const QString folder = QString::fromLocal8Bit(qgetenv("QUORVEL_SCREENSHOTS"));
-        if (!folder.isEmpty())
-            QDir().mkpath(folder);
-        return folder;
-    }
-    // The window as <folder>/<name>.png, once the screen has settled.
-    void saveScreenshot(const QString& folder, const QString& name) {
-        settle();
-        window->grab().save(QDir(folder).filePath(name + ".png"));
-    }
     QLineEdit* scanField() const { return find<QLineEdit>(QStringLiteral("searchField")); }
 
     // A keyboard scanner: the barcode, then Enter, without a pause.
@@ -184,13 +148,6 @@ protected:
     void waitForLookup() {
         settle();
         (void)QTest::qWaitFor([this] { return screen() && !screen()->isSearchTicket(); }, 5000);
-        settle();
-    }
-    void click(const QString& name) {
-        auto* button = find<QPushButton>(name);
-        ASSERT_NE(button, nullptr) << name.toStdString();
-        ASSERT_TRUE(button->isVisible()) << name.toStdString();
-        QTest::mouseClick(button, Qt::LeftButton);
         settle();
     }
 
@@ -281,11 +238,6 @@ protected:
     std::shared_ptr<std::vector<std::string>> sounds = std::make_shared<std::vector<std::string>>();
     std::shared_ptr<SettingsManager> settings;
     std::shared_ptr<MyDatabase> database;
-    std::unique_ptr<QWidget> window;
-    Navigator* navigator = nullptr;
-
-private:
-    std::unique_ptr<LocalizationScope> _scope;
 };
 
 } // namespace quorvel::test

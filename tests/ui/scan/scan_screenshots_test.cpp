@@ -13,14 +13,10 @@ class ScanScreenshotsTest : public ScanScreenTest {
 protected:
     void SetUp() override {
         ScanScreenTest::SetUp();
-        _folder = screenshotFolder();
-        if (_folder.isEmpty())
+        if (screenshotFolder().isEmpty())
             GTEST_SKIP() << "set QUORVEL_SCREENSHOTS to a folder to write them";
     }
-    void save(const QString& name) { saveScreenshot(_folder, name); }
-
-private:
-    QString _folder;
+    void save(const QString& name) { saveScreenshot(name); }
 };
 
 // The scan screen (waiting, a warning toast, a valid ticket stamped, a refusal, an unknown barcode offline,

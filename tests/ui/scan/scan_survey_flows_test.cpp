@@ -363,18 +363,16 @@ TEST_F(ScanSurveyTest, ATicketPickedInTheSearchShowsItsOlderSubscriptionUnstampe
 
 // Screens to look at: QUORVEL_SCREENSHOTS=<folder> writes the screen with a survey waiting at three sizes.
 TEST_F(ScanSurveyTest, Screenshots) {
-    const QByteArray target = qgetenv("QUORVEL_SCREENSHOTS");
-    if (target.isEmpty()) {
+    if (screenshotFolder().isEmpty()) {
         GTEST_SKIP() << "set QUORVEL_SCREENSHOTS to a folder to write them";
     }
     zoneSurvey("CREATE");
-    for (QSize size : {mobile, tablet, desktop}) {
+    for (QSize size : windowSizes) {
         auto save = [&](const char* state) {
-            EXPECT_TRUE(window->grab().save(QStringLiteral("%1/scan-survey-%2x%3-%4.png")
-                                                .arg(QString::fromLocal8Bit(target))
-                                                .arg(size.width())
-                                                .arg(size.height())
-                                                .arg(QLatin1String(state))));
+            EXPECT_TRUE(saveScreenshot(QStringLiteral("scan-survey-%1x%2-%3")
+                                           .arg(size.width())
+                                           .arg(size.height())
+                                           .arg(QLatin1String(state))));
         };
         ASSERT_TRUE(openScan(size));
         if (size == mobile) {

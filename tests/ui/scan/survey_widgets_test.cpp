@@ -6,6 +6,7 @@
 #include "infrastructure/persistence/database/repository/database_repositories.h"
 #include "tests/support/await.h"
 #include "tests/support/capturing_log_printer.h"
+#include "tests/support/screen_harness.h"
 #include "tests/ui/common/common_widget_fixture.h"
 #include "ui/scan/survey_choice_widget.h"
 #include "ui/scan/survey_log_widget.h"
@@ -48,7 +49,8 @@ QColor centrePixel(QWidget* widget) {
 class SurveyPanelTest : public CommonWidgetTest {
 protected:
     // The panel alone in the window, at a window size that sets the layout.
-    SurveyChoiceWidget* showPanel(SurveyZoneList zones, bool highlighted, QSize windowSize = {1280, 720}) {
+    SurveyChoiceWidget* showPanel(SurveyZoneList zones, bool highlighted,
+                                  QSize windowSize = ScreenHarness::tablet) {
         window->resize(windowSize);
         auto* panel = new SurveyChoiceWidget(
             std::move(zones), [this](const SurveyOption& option) { chosen.push_back(option); },
@@ -109,7 +111,7 @@ TEST_F(SurveyPanelTest, WithoutSurveyOnlyTheTitleAndAWaitingSurveyTurnsTheFrameO
     EXPECT_FALSE(quiet->isMobileLayout());
 
     // The mobile layout has two columns and no frame.
-    auto* mobile = showPanel({panelZone(panelSurvey("S1", "Q", 3), "CREATE")}, true, {1000, 700});
+    auto* mobile = showPanel({panelZone(panelSurvey("S1", "Q", 3), "CREATE")}, true, ScreenHarness::mobile);
     EXPECT_TRUE(mobile->isMobileLayout());
     const auto options = mobile->findChildren<SurveyOptionWidget*>();
     ASSERT_EQ(options.size(), 3);
@@ -246,7 +248,7 @@ TEST_F(SurveyLogTest, SixtyAnswersListTheNewestFiftyWithTheirNames) {
     EXPECT_EQ(entries.front().surveyName, "Free entry?");
     EXPECT_EQ(entries.front().answer, "Child");
 
-    window->resize(1280, 720);
+    window->resize(ScreenHarness::tablet);
     auto* log = new SurveyLogWidget(entries, std::nullopt, window.get());
     log->setGeometry(0, 0, 400, 250);
     log->show();
@@ -262,7 +264,7 @@ TEST_F(SurveyLogTest, NamesOfHolderOwnerAndNoTicket) {
     await(stamps->insertOrUpdateAll(
         {answer("1", 1, "T-holder"), answer("2", 2, "T-owner"), answer("3", 3), answer("4", 4, "", "O2")}));
 
-    window->resize(1280, 720);
+    window->resize(ScreenHarness::tablet);
     auto* log = new SurveyLogWidget(load(), std::nullopt, window.get());
     log->setGeometry(0, 0, 500, 400);
     log->show();
@@ -283,7 +285,7 @@ TEST_F(SurveyLogTest, NamesOfHolderOwnerAndNoTicket) {
 }
 
 TEST_F(SurveyLogTest, EmptyBlockingAndFailedStates) {
-    window->resize(1280, 720);
+    window->resize(ScreenHarness::tablet);
     auto* empty = new SurveyLogWidget(load(), std::nullopt, window.get());
     EXPECT_EQ(empty->findChild<QLabel*>(QStringLiteral("surveyLogEmpty"))->text(),
               QStringLiteral("No survey activity recorded"));
@@ -318,8 +320,7 @@ TEST_F(SurveyLogTest, EmptyBlockingAndFailedStates) {
 
 // Screens to look at: QUORVEL_SCREENSHOTS=<folder> writes the panel and the log at the three sizes.
 TEST_F(SurveyLogTest, Screenshots) {
-    const QByteArray target = qgetenv("QUORVEL_SCREENSHOTS");
-    if (target.isEmpty()) {
+    if (ScreenHarness::screenshotFolder().isEmpty()) {
         GTEST_SKIP() << "set QUORVEL_SCREENSHOTS to a folder to write them";
     }
     storeTicket("T-holder", Json{{"id", "H1"}, {"firstname", "Ann"}, {"lastname", "Lee"}}, std::nullopt);
@@ -333,7 +334,7 @@ TEST_F(SurveyLogTest, Screenshots) {
     survey->surveyOptions[1]->config->fontWeight = "semi-bold";
     survey->surveyOptions[2]->config = std::make_shared<SurveyOptionConfig>();
     survey->surveyOptions[2]->config->backgroundColor = "zz";
-    for (QSize size : {QSize(1000, 700), QSize(1280, 720), QSize(1920, 1080)}) {
+    for (QSize size : ScreenHarness::windowSizes) {
         for (bool held : {false, true}) {
             window->resize(size);
             auto* column = new QWidget(window.get());
@@ -353,12 +354,11 @@ TEST_F(SurveyLogTest, Screenshots) {
             auto* log = new SurveyLogWidget(load(), pending, column);
             log->setGeometry(0, panel->height() + 10, width, 250);
             column->show();
-            const QString name = QStringLiteral("%1/survey-%2x%3-%4.png")
-                                     .arg(QString::fromLocal8Bit(target))
+            const QString name = QStringLiteral("survey-%1x%2-%3")
                                      .arg(size.width())
                                      .arg(size.height())
                                      .arg(held ? "held" : "idle");
-            EXPECT_TRUE(column->grab().save(name));
+            EXPECT_TRUE(ScreenHarness::saveScreenshot(column, name));
             delete column;
         }
     }

@@ -8,9 +8,9 @@
 #include "infrastructure/persistence/key_value/key_value_storage.h"
 #include "tests/app/injection_fixture.h"
 #include "tests/support/capturing_log_printer.h"
+#include "tests/support/screen_harness.h"
 #include "tests/ui/shell/my_app_fixture.h"
 #include "ui/common/snack_bar.h"
-#include "ui/l10n/localization.h"
 #include "ui/settings/backup_restore_wrapper.h"
 #include "ui/settings/process_exit.h"
 #include "ui/shell/my_app.h"
@@ -33,29 +33,16 @@ public:
 
 // Two runs of the program on the same folders: the first leaves agent A logged in, three stamps waiting and
 // an automatic backup; the document is then damaged and the second run starts from it.
-class RestoreAtStartTest : public InjectionTest {
+class RestoreAtStartTest : public InjectionTest, public ScreenHarness {
 protected:
     void SetUp() override {
         InjectionTest::SetUp();
-        messages::resetForTesting();
-        _scope = std::make_unique<LocalizationScope>(
-            qApp, [] { return QList<Locale>{Locale::fromLanguageTag(QStringLiteral("en"))}; });
+        useLanguage();
     }
     void TearDown() override {
-        if (navigator)
-            navigator->closeAllDialogs();
-        window.reset();
-        settleStart();
-        _scope.reset();
-        messages::resetForTesting();
+        closeWindow();
+        endLanguage();
         InjectionTest::TearDown();
-    }
-
-    static void settleStart() {
-        for (int round = 0; round < 8; ++round) {
-            QApplication::processEvents();
-            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
     }
     std::shared_ptr<KeyValueStore> store() const {
         return std::static_pointer_cast<KeyValueStorage>(service<KeyValueStorageInterface>())->store();
@@ -89,15 +76,15 @@ protected:
         configure();
         ServiceLocator::instance().registerSingleton<ProcessExit>(exits);
         window = std::make_unique<QWidget>();
-        window->resize(1000, 700);
+        window->resize(mobile);
         navigator = new Navigator(window.get());
         window->show();
         navigator->resetTo(new BackupRestoreWrapper(new QLabel("first screen")), "/login");
-        settleStart();
+        settle();
     }
     void advance(std::chrono::milliseconds by) {
         time->advance(by);
-        settleStart();
+        settle();
     }
     QWidget* choiceDialog() const {
         QWidget* top = navigator->topDialog();
@@ -109,7 +96,7 @@ protected:
         auto* button = top->findChild<QWidget*>(name);
         ASSERT_NE(button, nullptr) << name;
         QTest::mouseClick(button, Qt::LeftButton);
-        settleStart();
+        settle();
     }
     static bool logged(CapturedLog& log, const std::string& message) {
         for (const LogRecord& record : log.records()) {
@@ -120,12 +107,7 @@ protected:
     }
 
     std::shared_ptr<StartExitRecorder> exits = std::make_shared<StartExitRecorder>();
-    std::unique_ptr<QWidget> window;
-    Navigator* navigator = nullptr;
     BackupInfo preCorruptionBackup;
-
-private:
-    std::unique_ptr<LocalizationScope> _scope;
 };
 
 TEST_F(RestoreAtStartTest, ASoundDocumentOffersNothing) {
@@ -149,7 +131,7 @@ TEST_F(RestoreAtStartTest, ADamagedDocumentIsOfferedItsBackupAHundredMillisecond
     EXPECT_TRUE(choiceDialog()->findChild<QRadioButton*>("backupOptionAutomatic")->isChecked());
     // A tap outside does not close it.
     QTest::mouseClick(navigator->topDialog()->parentWidget(), Qt::LeftButton, {}, QPoint(2, 2));
-    settleStart();
+    settle();
     EXPECT_NE(choiceDialog(), nullptr);
 }
 
@@ -218,7 +200,7 @@ TEST_F(RestoreAtStartTest, AnOfferOverASlowStartUpIsMadeAgainOnTheFirstScreen) {
     ServiceLocator::instance().registerFactory<UserRepositoryInterface>(
         [slowUserRead] { return slowUserRead; }, "keyValue");
     window = std::make_unique<QWidget>();
-    window->resize(1000, 700);
+    window->resize(mobile);
     auto* layout = new QVBoxLayout(window.get());
     auto* app =
         new MyApp({{QStringLiteral("/login"), [](const QVariantMap&) { return new QLabel("login"); }}},
@@ -226,14 +208,14 @@ TEST_F(RestoreAtStartTest, AnOfferOverASlowStartUpIsMadeAgainOnTheFirstScreen) {
     layout->addWidget(app);
     navigator = app->navigator();
     window->show();
-    settleStart();
+    settle();
 
     advance(std::chrono::milliseconds(100));
     ASSERT_TRUE(QTest::qWaitFor([this] { return choiceDialog() != nullptr; }, 5000));
     EXPECT_FALSE(app->isInitializationDone());
     slowUserRead->answer();
     ASSERT_TRUE(QTest::qWaitFor([app] { return app->isInitializationDone(); }, 5000));
-    settleStart();
+    settle();
     EXPECT_EQ(navigator->currentRouteName(), "/login");
     EXPECT_TRUE(prefsRestorePending) << "the offer was closed, not answered";
 

@@ -61,13 +61,7 @@ protected:
     }
 
     // Shows `route` alone, lets it fill its labels after the first frame.
-    QWidget* openPage(const QString& route, QSize size = mobile) {
-        window->resize(size);
-        window->show();
-        navigator->resetTo(navigator->buildScreen(route), route);
-        settle();
-        return navigator->currentScreen();
-    }
+    QWidget* openPage(const QString& route, QSize size = mobile) { return showRoute(route, size); }
     SettingsWidget* settingsPage() const {
         auto* screen = qobject_cast<SettingsScreen*>(navigator->currentScreen());
         return screen ? screen->page() : nullptr;

@@ -328,22 +328,19 @@ TEST_F(AccessConfigChoiceTest, AfterANewConnectionACompleteSetupIsOfferedAndKeep
 TEST_F(AccessConfigChoiceTest, TheScreenAtEachSize) {
     serveZones({zoneRecord(1, "Main entrance"), zoneRecord(2, "VIP lounge"),
                 zoneRecord(3, "A zone with a rather long name that needs the whole tile")});
-    const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOTS");
-    for (const QSize size : {mobile, tablet, desktop}) {
+    for (const QSize size : windowSizes) {
         openZones(size);
         EXPECT_EQ(tileNames().size(), 3);
         auto* header = find<QWidget>(QStringLiteral("accessConfigSearchHeader"));
         ASSERT_NE(header, nullptr);
         EXPECT_EQ(header->height(), 80);
-        if (!folder.isEmpty())
-            window->grab().save(QStringLiteral("%1/zones-%2.png").arg(folder).arg(size.width()));
+        saveScreenshot(QStringLiteral("zones-%1").arg(size.width()));
     }
 }
 
 // The gauge of the existing-setup dialog is drawn whole at every window size, its counts included.
 TEST_F(AccessConfigChoiceTest, TheExistingSetupDialogShowsTheWholeGaugeAtEachSize) {
-    const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOTS");
-    for (const QSize size : {mobile, tablet, desktop}) {
+    for (const QSize size : windowSizes) {
         SCOPED_TRACE(size.width());
         serveZones({zoneRecord(1, "Hall A")});
         storeCompleteSetup();
@@ -361,9 +358,9 @@ TEST_F(AccessConfigChoiceTest, TheExistingSetupDialogShowsTheWholeGaugeAtEachSiz
         EXPECT_TRUE(
             QTest::qWaitFor([slot] { return slot->height() >= slot->gauge()->sizeHint().height(); }, 2000))
             << slot->height() << " < " << slot->gauge()->sizeHint().height();
-        if (!folder.isEmpty()) {
+        if (!screenshotFolder().isEmpty()) {
             QTest::qWait(400); // the ring's opening animation runs on real time
-            window->grab().save(QStringLiteral("%1/existing-setup-%2.png").arg(folder).arg(size.width()));
+            saveScreenshot(QStringLiteral("existing-setup-%1").arg(size.width()));
         }
         navigator->closeDialog(dialog);
         settle();

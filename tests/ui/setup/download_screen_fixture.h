@@ -6,8 +6,8 @@
 #include "tests/app/injection_fixture.h"
 #include "tests/support/fake_server/fake_access_control_server.h"
 #include "tests/support/fake_server/venue_generator.h"
+#include "tests/support/screen_harness.h"
 #include "ui/config/settings_manager.h"
-#include "ui/l10n/localization.h"
 #include "ui/setup/download_tickets_screen.h"
 #include "ui/setup/download_tickets_widget.h"
 #include "ui/setup/progress_download_widget.h"
@@ -28,12 +28,8 @@ namespace quorvel::test {
 
 // The download screen in a window whose navigator holds the program's routes, over the start-up's own
 // services on temporary folders and virtual time, talking HTTPS to the fake server with a generated venue.
-class DownloadScreenTest : public InjectionTest {
+class DownloadScreenTest : public InjectionTest, public ScreenHarness {
 protected:
-    static constexpr QSize mobile{1000, 700};
-    static constexpr QSize tablet{1280, 720};
-    static constexpr QSize desktop{1920, 1080};
-
     // Three events (the last checked externally at the main zone), 55 shows each: over 100 zone rules for
     // two events.
     static VenueOptions venueOptions() {
@@ -42,9 +38,7 @@ protected:
 
     void SetUp() override {
         InjectionTest::SetUp();
-        messages::resetForTesting();
-        _scope = std::make_unique<LocalizationScope>(
-            qApp, [] { return QList<Locale>{Locale::fromLanguageTag(QStringLiteral("en"))}; });
+        useLanguage();
         server = std::make_unique<FakeAccessControlServer>();
         server->setRequireAuthorization(false);
         venue = generateVenue(venueOptions());
@@ -53,37 +47,22 @@ protected:
         for (Json& rule : server->collection(venue_endpoint::zoneRules)) {
             rule.erase("eventIri");
         }
-        DependencyOptions given = options();
-        given.defaultHost = server->host();
-        given.extraTrustedRoots = FakeAccessControlServer::caCertificate();
-        configure(given);
+        configureFor(*server);
         settings = service<SettingsManager>();
         settings->setAccessControlApiHost(server->host());
         database = service<MyDatabase>();
 
-        window = std::make_unique<QWidget>();
-        window->setObjectName(QStringLiteral("downloadTestWindow"));
-        navigator = new Navigator(window.get());
-        navigator->setRoutes(Routes::getRoutes(), QString::fromLatin1(Routes::fallbackRoute));
+        buildWindow(Routes::getRoutes(), QString::fromLatin1(Routes::fallbackRoute),
+                    QStringLiteral("downloadTestWindow"));
     }
 
     void TearDown() override {
-        navigator->closeAllDialogs();
-        window.reset();
-        settle();
+        closeWindow();
         server.reset();
         settle();
         QThreadPool::globalInstance()->waitForDone(5000);
-        _scope.reset();
-        messages::resetForTesting();
+        endLanguage();
         InjectionTest::TearDown();
-    }
-
-    static void settle() {
-        for (int round = 0; round < 8; ++round) {
-            QApplication::processEvents();
-            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
     }
 
     const Json& record(const QString& endpoint, std::size_t index) const {
@@ -136,11 +115,7 @@ protected:
 
     // Shows "/download_tickets" alone in a window of `size`.
     DownloadTicketsWidget* openDownload(QVariantMap arguments, QSize size = tablet) {
-        window->resize(size);
-        window->show();
-        navigator->resetTo(navigator->buildScreen(QStringLiteral("/download_tickets"), arguments),
-                           QStringLiteral("/download_tickets"));
-        settle();
+        showRoute(QStringLiteral("/download_tickets"), size, arguments);
         return downloadWidget();
     }
     DownloadTicketsWidget* downloadWidget() const {
@@ -199,11 +174,6 @@ protected:
     GeneratedVenue venue;
     std::shared_ptr<SettingsManager> settings;
     std::shared_ptr<MyDatabase> database;
-    std::unique_ptr<QWidget> window;
-    Navigator* navigator = nullptr;
-
-private:
-    std::unique_ptr<LocalizationScope> _scope;
 };
 
 } // namespace quorvel::test

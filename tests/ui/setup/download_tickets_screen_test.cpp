@@ -379,14 +379,13 @@ TEST_F(DownloadScreenTest, LeavingBeforeTheEndStopsEveryDownload) {
 }
 
 TEST_F(DownloadScreenTest, Screenshots) {
-    const QByteArray folder = qgetenv("QUORVEL_SCREENSHOTS");
-    if (folder.isEmpty()) {
+    if (screenshotFolder().isEmpty()) {
         GTEST_SKIP() << "set QUORVEL_SCREENSHOTS to a folder to write them";
     }
     storeChoice({0, 1});
     server->addFault("GET", venue_endpoint::tickets,
                      Fault::delayed(std::chrono::milliseconds(60'000)).always());
-    for (QSize size : {mobile, tablet, desktop}) {
+    for (QSize size : windowSizes) {
         openDownload(wholeSeason(), size);
         QTest::qWaitFor(
             [&] {
@@ -396,11 +395,7 @@ TEST_F(DownloadScreenTest, Screenshots) {
             20'000);
         settle();
         QApplication::setActiveWindow(window.get());
-        const QString name = QStringLiteral("%1/download-%2x%3.png")
-                                 .arg(QString::fromLocal8Bit(folder))
-                                 .arg(size.width())
-                                 .arg(size.height());
-        EXPECT_TRUE(window->grab().save(name));
+        EXPECT_TRUE(saveScreenshot(QStringLiteral("download-%1x%2").arg(size.width()).arg(size.height())));
         downloadWidget()->run()->cancel();
     }
 }

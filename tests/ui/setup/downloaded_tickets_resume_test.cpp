@@ -114,28 +114,24 @@ TEST_F(ResumeTest, TheLayoutFollowsTheWindow) {
 }
 
 TEST_F(ResumeTest, Screenshots) {
-    const QByteArray folder = qgetenv("QUORVEL_SCREENSHOTS");
-    if (folder.isEmpty())
+    if (screenshotFolder().isEmpty())
         GTEST_SKIP() << "set QUORVEL_SCREENSHOTS to a folder to write them";
     fillTickets();
     makeReady();
     storeChosenGate();
     settings->setAutoReloadTodayDataEnable(true);
-    for (QSize size : {mobile, tablet, desktop}) {
+    for (QSize size : windowSizes) {
         openResume(size);
         QApplication::setActiveWindow(window.get());
-        const QString name = QStringLiteral("%1/resume-%2x%3")
-                                 .arg(QString::fromLocal8Bit(folder))
-                                 .arg(size.width())
-                                 .arg(size.height());
-        EXPECT_TRUE(window->grab().save(name + "-waiting.png"));
+        const QString name = QStringLiteral("resume-%1x%2").arg(size.width()).arg(size.height());
+        EXPECT_TRUE(saveScreenshot(name + "-waiting"));
         advance(500);
         QTest::qWait(400); // the ring's own animation runs on real time
-        EXPECT_TRUE(window->grab().save(name + "-zone.png"));
+        EXPECT_TRUE(saveScreenshot(name + "-zone"));
         QTest::mouseClick(gauge()->findChild<QPushButton*>("gaugeGateTab"), Qt::LeftButton);
         settle();
         QTest::qWait(400);
-        EXPECT_TRUE(window->grab().save(name + "-gate.png"));
+        EXPECT_TRUE(saveScreenshot(name + "-gate"));
     }
 }
 

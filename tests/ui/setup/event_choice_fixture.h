@@ -7,9 +7,9 @@
 #include "tests/app/injection_fixture.h"
 #include "tests/support/fake_server/fake_access_control_server.h"
 #include "tests/support/fake_server/venue_generator.h"
+#include "tests/support/screen_harness.h"
 #include "tests/ui/shell/shell_harness.h"
 #include "ui/config/settings_manager.h"
-#include "ui/l10n/localization.h"
 #include "ui/shell/navigator.h"
 
 #include <QApplication>
@@ -27,31 +27,19 @@ namespace quorvel::test {
 // The set-up screens in a window whose navigator holds the program's routes, over the start-up's own
 // services on temporary folders, virtual time and the fake server. The download route records the
 // arguments it was opened with.
-class ChoiceScreenTest : public InjectionTest {
+class ChoiceScreenTest : public InjectionTest, public ScreenHarness {
 protected:
-    static constexpr QSize mobile{1000, 700};
-    static constexpr QSize tablet{1280, 720};
-    static constexpr QSize desktop{1920, 1080};
-
     void SetUp() override {
         InjectionTest::SetUp();
-        messages::resetForTesting();
-        _scope = std::make_unique<LocalizationScope>(
-            qApp, [] { return QList<Locale>{Locale::fromLanguageTag(QStringLiteral("en"))}; });
+        useLanguage();
         server = std::make_unique<FakeAccessControlServer>();
         server->setRequireAuthorization(false);
-        DependencyOptions given = options();
-        given.defaultHost = server->host();
-        given.extraTrustedRoots = FakeAccessControlServer::caCertificate();
-        configure(given);
+        configureFor(*server);
         // The bars' health checks ask a server that answers at once.
         ServiceLocator::instance().registerSingleton<NetworkConnectionManager>(
             std::make_shared<NetworkConnectionManager>(health, time));
         settings = service<SettingsManager>();
 
-        window = std::make_unique<QWidget>();
-        window->setObjectName(QStringLiteral("choiceTestWindow"));
-        navigator = new Navigator(window.get());
         QList<Route> routes = Routes::getRoutes();
         for (Route& route : routes) {
             if (route.name == QLatin1String("/download_tickets")) {
@@ -63,39 +51,21 @@ protected:
                 };
             }
         }
-        navigator->setRoutes(routes, QString::fromLatin1(Routes::fallbackRoute));
+        buildWindow(routes, QString::fromLatin1(Routes::fallbackRoute), QStringLiteral("choiceTestWindow"));
     }
 
     void TearDown() override {
-        navigator->closeAllDialogs();
-        window.reset();
-        settle();
+        closeWindow();
         server.reset();
         settle();
         QThreadPool::globalInstance()->waitForDone(5000);
-        _scope.reset();
-        messages::resetForTesting();
+        endLanguage();
         InjectionTest::TearDown();
     }
 
-    static void settle() {
-        for (int round = 0; round < 8; ++round) {
-            QApplication::processEvents();
-            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
-
     // Shows `route` alone in a window of `size`.
-    QWidget* open(const QString& route, QSize size = tablet) {
-        window->resize(size);
-        window->show();
-        navigator->resetTo(navigator->buildScreen(route), route);
-        settle();
-        return navigator->currentScreen();
-    }
-    template <class T> T* find(const QString& name = {}) const {
-        return navigator->currentScreen() ? navigator->currentScreen()->findChild<T*>(name) : nullptr;
-    }
+    QWidget* open(const QString& route, QSize size = tablet) { return showRoute(route, size); }
+    template <class T> T* find(const QString& name = {}) const { return findOnScreen<T>(name); }
     QString route() const { return navigator->currentRouteName(); }
     bool waitFor(const std::function<bool()>& condition) {
         const bool met = QTest::qWaitFor(condition, 8000);
@@ -164,12 +134,7 @@ protected:
     std::shared_ptr<SwitchableApiClient> health = std::make_shared<SwitchableApiClient>();
     std::unique_ptr<FakeAccessControlServer> server;
     std::shared_ptr<SettingsManager> settings;
-    std::unique_ptr<QWidget> window;
-    Navigator* navigator = nullptr;
     std::vector<QVariantMap> downloadArguments;
-
-private:
-    std::unique_ptr<LocalizationScope> _scope;
 };
 
 } // namespace quorvel::test

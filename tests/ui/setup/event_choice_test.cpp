@@ -287,38 +287,32 @@ TEST_F(EventChoiceTest, TheSearchRowLeavesOnAScrollDownAndFloatsBackOnAnyScrollU
         int by;
         int shown;
     } steps[] = {{40, 20}, {300, 0}, {-15, 15}, {10, 5}, {-100, 60}};
-    const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOTS");
     for (const auto& step : steps) {
         scroll->setValue(scroll->value() + step.by);
         settle();
         EXPECT_EQ(header->height(), step.shown) << "scrolled by " << step.by;
-        if (!folder.isEmpty())
-            window->grab().save(QStringLiteral("%1/events-scrolled-%2.png").arg(folder).arg(scroll->value()));
+        saveScreenshot(QStringLiteral("events-scrolled-%1").arg(scroll->value()));
     }
 }
 
 TEST_F(EventChoiceTest, TheScreenAtEachSize) {
     serve(sameDayVenue(4, 1));
-    const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOTS");
-    for (const QSize size : {mobile, tablet, desktop}) {
+    for (const QSize size : windowSizes) {
         openEvents(size);
         tapTile("Festival night 2");
         tapTile("Festival night 4");
-        if (!folder.isEmpty())
-            window->grab().save(QStringLiteral("%1/events-%2.png").arg(folder).arg(size.width()));
+        saveScreenshot(QStringLiteral("events-%1").arg(size.width()));
         QTest::mouseClick(find<QWidget>(QStringLiteral("eventGlobalFilter")), Qt::LeftButton);
         settle();
         QTest::mouseClick(find<QWidget>(QStringLiteral("periodFilterCard")), Qt::LeftButton);
         settle();
-        if (!folder.isEmpty())
-            window->grab().save(QStringLiteral("%1/events-filters-%2.png").arg(folder).arg(size.width()));
+        saveScreenshot(QStringLiteral("events-filters-%1").arg(size.width()));
         EXPECT_TRUE(find<MainActionButtonWidget>(QStringLiteral("eventDownloadButton"))->isVisible());
         QTest::mouseClick(find<QPushButton>(QStringLiteral("periodCalendarEntry")), Qt::LeftButton);
         settle();
         auto* sheet = window->findChild<BottomSheet*>();
         ASSERT_NE(sheet, nullptr);
-        if (!folder.isEmpty())
-            sheet->grab().save(QStringLiteral("%1/events-calendar-%2.png").arg(folder).arg(size.width()));
+        saveScreenshot(sheet, QStringLiteral("events-calendar-%1").arg(size.width()));
         sheet->reject();
         settle();
     }

@@ -38,11 +38,7 @@ protected:
     }
 
     GateListWidget* openGateChoice(QSize size = tablet) {
-        window->resize(size);
-        window->show();
-        navigator->resetTo(navigator->buildScreen(QStringLiteral("/gate_choice")),
-                           QStringLiteral("/gate_choice"));
-        settle();
+        showRoute(QStringLiteral("/gate_choice"), size);
         return list();
     }
     GateListWidget* list() const { return find<GateListWidget>(); }
@@ -255,19 +251,14 @@ TEST_F(GateChoiceTest, AReloadWhileBothDownloadsRunEndsWithTheGatePriceBarAtTheS
 }
 
 TEST_F(GateChoiceTest, Screenshots) {
-    const QByteArray folder = qgetenv("QUORVEL_SCREENSHOTS");
-    if (folder.isEmpty())
+    if (screenshotFolder().isEmpty())
         GTEST_SKIP() << "set QUORVEL_SCREENSHOTS to a folder to write them";
     storeLocalGates();
-    for (QSize size : {mobile, tablet, desktop}) {
+    for (QSize size : windowSizes) {
         openGateChoice(size);
         ASSERT_TRUE(waitUntilIdle());
-        settle();
         QApplication::setActiveWindow(window.get());
-        EXPECT_TRUE(window->grab().save(QStringLiteral("%1/gate-choice-%2x%3.png")
-                                            .arg(QString::fromLocal8Bit(folder))
-                                            .arg(size.width())
-                                            .arg(size.height())));
+        EXPECT_TRUE(saveScreenshot(QStringLiteral("gate-choice-%1x%2").arg(size.width()).arg(size.height())));
     }
 }
 

@@ -60,10 +60,7 @@ protected:
     }
 
     LoginWidget* openLogin(QSize size = tablet) {
-        window->resize(size);
-        window->show();
-        navigator->resetTo(navigator->buildScreen(QStringLiteral("/login")), QStringLiteral("/login"));
-        settle();
+        showRoute(QStringLiteral("/login"), size);
         return login();
     }
     LoginWidget* login() const {

@@ -8,15 +8,10 @@ namespace {
 // Screens to look at: QUORVEL_SCREENSHOTS=<folder> writes the login screen (empty, filled with the countdown,
 // with a failure dialog, connecting) and the tutorial at the three sizes.
 TEST_F(LoginTest, ScreenshotsOfTheLoginAndTheTutorial) {
-    const QByteArray folder = qgetenv("QUORVEL_SCREENSHOTS");
-    if (folder.isEmpty())
+    if (screenshotFolder().isEmpty())
         GTEST_SKIP() << "set QUORVEL_SCREENSHOTS to a folder to write them";
-    QDir().mkpath(QString::fromLocal8Bit(folder));
-    auto save = [&](const QString& name) {
-        settle();
-        window->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(name + ".png"));
-    };
-    for (const QSize size : {mobile, tablet, desktop}) {
+    auto save = [&](const QString& name) { saveScreenshot(name); };
+    for (const QSize size : windowSizes) {
         const QString suffix = QStringLiteral("_%1x%2").arg(size.width()).arg(size.height());
         openLogin(size);
         save("login_empty" + suffix);

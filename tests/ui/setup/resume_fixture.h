@@ -97,11 +97,7 @@ protected:
 
     // Shows the résumé alone in a window of `size`.
     DownloadedTicketsResumeWidget* openResume(QSize size = tablet) {
-        window->resize(size);
-        window->show();
-        navigator->resetTo(navigator->buildScreen(QStringLiteral("/downloaded_tickets_resume")),
-                           QStringLiteral("/downloaded_tickets_resume"));
-        settle();
+        showRoute(QStringLiteral("/downloaded_tickets_resume"), size);
         return find<DownloadedTicketsResumeWidget>();
     }
     GaugeWidget* gauge() const { return find<GaugeWidget>(); }

@@ -10,10 +10,7 @@ namespace {
 class TutorialTest : public LoginTest {
 protected:
     TutorialWidget* openTutorial(QSize size = tablet) {
-        window->resize(size);
-        window->show();
-        navigator->resetTo(navigator->buildScreen(QStringLiteral("/tutorial")), QStringLiteral("/tutorial"));
-        settle();
+        showRoute(QStringLiteral("/tutorial"), size);
         return find<TutorialWidget>(QStringLiteral("tutorialWidget"));
     }
     QStringList texts(const char* name) const {

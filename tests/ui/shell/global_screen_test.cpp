@@ -68,7 +68,7 @@ TEST(GlobalScreenTest, TheContentSurvivesAChangeOfLayout) {
     ASSERT_TRUE(content);
     ASSERT_NE(shell.find<BottomNavBarWidget>(), nullptr);
 
-    shell.window.resize(ShellHarness::desktop);
+    shell.window->resize(ShellHarness::desktop);
     ShellHarness::settle();
     ASSERT_TRUE(content);
     EXPECT_EQ(shell.find<QLabel>("content"), content.data());
@@ -76,7 +76,7 @@ TEST(GlobalScreenTest, TheContentSurvivesAChangeOfLayout) {
     EXPECT_EQ(shell.find<BottomNavBarWidget>(), nullptr);
     EXPECT_NE(shell.find<SideNavBarWidget>(), nullptr);
 
-    shell.window.resize(ShellHarness::mobile);
+    shell.window->resize(ShellHarness::mobile);
     ShellHarness::settle();
     ASSERT_TRUE(content);
     EXPECT_TRUE(content->isVisible());
@@ -135,8 +135,8 @@ TEST(GlobalScreenTest, GaugeItemConditions) {
 TEST(GlobalScreenTest, GaugeAppearsOnlyOnceTheStoredUserIsKnown) {
     ShellHarness shell;
     shell.allowGauge();
-    shell.window.resize(ShellHarness::desktop);
-    shell.window.show();
+    shell.window->resize(ShellHarness::desktop);
+    shell.window->show();
     shell.navigator->resetTo(shell.navigator->buildScreen("/settings"), "/settings");
     // The first frame: the stored user is not read yet.
     auto* gauge = shell.find<NavBarActionButtonWidget>("navGauge");
@@ -160,26 +160,25 @@ TEST(GlobalScreenTest, AScreenGoneBeforeTheStoredUserAnswersIsLeftAlone) {
 
 // Screens to look at: QUORVEL_SCREENSHOTS=<folder> writes the frame at the three sizes, online and offline.
 TEST(GlobalScreenTest, Screenshots) {
-    const QByteArray folder = qgetenv("QUORVEL_SCREENSHOTS");
-    if (folder.isEmpty())
+    if (ShellHarness::screenshotFolder().isEmpty())
         GTEST_SKIP() << "set QUORVEL_SCREENSHOTS to a folder to write them";
-    for (const QSize size : {ShellHarness::mobile, ShellHarness::tablet, ShellHarness::desktop}) {
+    for (const QSize size : ShellHarness::windowSizes) {
         for (const bool online : {true, false}) {
             ShellHarness shell;
             setAppVersionText("v 1.4.2");
             shell.allowGauge();
             shell.setOnline(online);
             GlobalScreen* screen = shell.open("/downloaded_tickets_resume", size);
-            const QString name = QStringLiteral("%1/bars-%2x%3-%4.png")
-                                     .arg(QString::fromLocal8Bit(folder))
+            const QString name = QStringLiteral("bars-%1x%2-%3")
                                      .arg(size.width())
                                      .arg(size.height())
                                      .arg(online ? "online" : "offline");
-            EXPECT_TRUE(screen->grab().save(name));
+            EXPECT_TRUE(ShellHarness::saveScreenshot(screen, name));
             if (online) {
                 // The lost-connection alert over the screen.
                 shell.setOnline(false);
-                EXPECT_TRUE(shell.window.grab().save(QString(name).replace("online", "alert")));
+                EXPECT_TRUE(ShellHarness::saveScreenshot(shell.window.get(),
+                                                         QString(name).replace("online", "alert")));
             }
         }
     }

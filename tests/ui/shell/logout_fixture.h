@@ -10,13 +10,13 @@
 #include "ui/common/dialog_frame_widget.h"
 #include "ui/common/ui_pause.h"
 #include "ui/config/settings_manager.h"
-#include "ui/l10n/localization.h"
 #include "ui/shell/menu_disconnect_widget.h"
 #include "ui/shell/navigator.h"
 #include "ui/theme/custom_theme.h"
 
 #include "tests/core/application/service/synchronization_manager_fixture.h"
 #include "tests/support/bcrypt_test_hash.h"
+#include "tests/support/screen_harness.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -34,7 +34,7 @@ namespace quorvel::test {
 // A window with a navigator whose "/menu" screen holds the disconnect card, over the services a log-out
 // uses: the virtual clock, the settings and the key-value user, token, gate and zone in a real document,
 // a real stamp database and managers that upload to the fake server through the logged-in client.
-class LogoutTest : public SynchronizationManagerTest {
+class LogoutTest : public SynchronizationManagerTest, public ScreenHarness {
 protected:
     static constexpr const char* menuRoute = "/menu";
     static constexpr const char* loginRoute = "/login";
@@ -43,9 +43,7 @@ protected:
     static constexpr const char* advancedPassword = "9731-advanced";
 
     void SetUp() override {
-        messages::resetForTesting();
-        _scope = std::make_unique<LocalizationScope>(
-            qApp, [] { return QList<Locale>{Locale::fromLanguageTag(QStringLiteral("en"))}; });
+        useLanguage();
 
         auto& locator = ServiceLocator::instance();
         locator.registerSingleton<TimerSource>(time);
@@ -74,14 +72,11 @@ protected:
             time->setNow(time->nowMicros() + std::chrono::microseconds(pause).count());
         });
 
-        window = std::make_unique<QWidget>();
+        buildWindow({{menuRoute, [](const QVariantMap&) { return menuScreen(); }},
+                     {loginRoute, [](const QVariantMap&) { return routeLabel(loginRoute); }},
+                     {unsentStampsRoute, [](const QVariantMap&) { return routeLabel(unsentStampsRoute); }}},
+                    menuRoute);
         window->resize(420, 760);
-        navigator = new Navigator(window.get());
-        navigator->setRoutes(
-            {{menuRoute, [](const QVariantMap&) { return menuScreen(); }},
-             {loginRoute, [](const QVariantMap&) { return routeLabel(loginRoute); }},
-             {unsentStampsRoute, [](const QVariantMap&) { return routeLabel(unsentStampsRoute); }}},
-            menuRoute);
         window->show();
     }
 
@@ -92,8 +87,7 @@ protected:
         EXPECT_TRUE(waitForUploadsToEnd());
         setPauseWithoutEventsForTesting({});
         ServiceLocator::instance().reset();
-        _scope.reset();
-        messages::resetForTesting();
+        endLanguage();
     }
 
     std::shared_ptr<key_value::TokenRepository> tokenRepository() {
@@ -161,8 +155,6 @@ protected:
     std::shared_ptr<SettingsManager> settings = std::make_shared<SettingsManager>(storage);
     // The local stamps the managers built from now on upload.
     std::shared_ptr<BarcodeAuditRepositoryInterface> managerStamps = localStamps;
-    std::unique_ptr<QWidget> window;
-    Navigator* navigator = nullptr;
     std::vector<std::chrono::milliseconds> pauses;
     QStringList routesDuringPauses;
 
@@ -180,8 +172,6 @@ private:
         layout->addStretch(1);
         return screen;
     }
-
-    std::unique_ptr<LocalizationScope> _scope;
 };
 
 } // namespace quorvel::test

@@ -70,7 +70,7 @@ protected:
                            }});
         }
         navigator->setRoutes(routes, menuRoute);
-        window->resize(1280, 720);
+        window->resize(tablet);
     }
 
     // Shows "/menu" holding what `build` makes, and lets the cards read what they read after their first
@@ -80,17 +80,7 @@ protected:
         navigator->replaceWith(menuRoute);
         settle();
     }
-    template <class T> T* find(const QString& name = {}) const {
-        QWidget* screen = navigator->currentScreen();
-        return screen ? screen->findChild<T*>(name) : nullptr;
-    }
-
-    static void settle() {
-        for (int i = 0; i < 5; ++i) {
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
+    template <class T> T* find(const QString& name = {}) const { return findOnScreen<T>(name); }
 
     Zone storeZone() {
         Zone zone = Zone::fromJson(Json{{"@id", "/api/zones/1"}, {"name", "Hall A"}});
@@ -126,12 +116,6 @@ protected:
     }
     bool waitForRoute(const char* route) {
         return QTest::qWaitFor([&] { return navigator->currentRouteName() == route; }, 5000);
-    }
-
-    // Saves what the window shows as a picture to look at.
-    void grabWindow(const QString& path) {
-        settle();
-        EXPECT_TRUE(window->grab().save(path));
     }
 
 private:

@@ -85,7 +85,7 @@ TEST_F(MenuAgentCardTest, TheTypedNameIsCleanedStoredAndEndsTheAppInfoAndAnEmpty
     auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("textInputField"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return field->text() == "north_gate"; }, 2000))
         << field->text().toStdString();
-    grabWindow(QStringLiteral("/tmp/cards-agent-dialog.png"));
+    EXPECT_TRUE(saveScreenshot(QStringLiteral("cards-agent-dialog")));
     // A tap outside closes it and changes nothing.
     QTest::mouseClick(dialog->parentWidget(), Qt::LeftButton, {}, QPoint(2, 2));
     EXPECT_EQ(navigator->openDialogCount(), 0);
@@ -101,7 +101,7 @@ TEST_F(MenuAgentCardTest, WithoutAUserTheCardSaysUnconnectedAndTapsDoNothing) {
     EXPECT_EQ(nameLabel()->text(), "UNCONNECTED - Connect");
     EXPECT_TRUE(nameLabel()->font().italic());
     EXPECT_FALSE(find<MenuCardIconButton>(QStringLiteral("menuAgentModify"))->isVisible());
-    grabWindow(QStringLiteral("/tmp/cards-agent-unconnected.png"));
+    EXPECT_TRUE(saveScreenshot(QStringLiteral("cards-agent-unconnected")));
 
     QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(10, card->height() / 2));
     QTest::mouseClick(nameLabel(), Qt::LeftButton);
@@ -132,7 +132,7 @@ TEST_F(MenuZoneCardTest, TheStoredZoneShowsWithTheModifyIconAndNoneAsAnEmptyAddT
     EXPECT_EQ(tile()->findChild<QLabel*>(QStringLiteral("choiceName"))->text(), "");
     EXPECT_EQ(tile()->property("trailingIcon").toString(), menuCardsAddIcon);
     EXPECT_EQ(find<QLabel>(QStringLiteral("menuZoneTitle"))->text(), "Zone");
-    grabWindow(QStringLiteral("/tmp/cards-zone-none.png"));
+    EXPECT_TRUE(saveScreenshot(QStringLiteral("cards-zone-none")));
 
     storeZone();
     reports.clear();
@@ -141,7 +141,7 @@ TEST_F(MenuZoneCardTest, TheStoredZoneShowsWithTheModifyIconAndNoneAsAnEmptyAddT
     EXPECT_EQ(tile()->zone().id, "/api/zones/1");
     EXPECT_EQ(tile()->findChild<QLabel*>(QStringLiteral("choiceName"))->text(), "Hall A");
     EXPECT_EQ(tile()->property("trailingIcon").toString(), menuCardsModifyIcon);
-    grabWindow(QStringLiteral("/tmp/cards-zone-stored.png"));
+    EXPECT_TRUE(saveScreenshot(QStringLiteral("cards-zone-stored")));
 }
 
 TEST_F(MenuZoneCardTest, WithTheSecurityPopUpAndAZoneTheClassicPasswordComesBeforeAnyUpload) {
@@ -249,7 +249,7 @@ TEST_F(MenuZoneCardTest, StampsLeftOrAFailedUploadRefuseTheChange) {
         EXPECT_EQ(card->synchronizedResult(), c.result);
         EXPECT_FALSE(card->isChangeAllowed());
         if (c.waiting == 3)
-            grabWindow(QStringLiteral("/tmp/cards-zone-refusal.png"));
+            EXPECT_TRUE(saveScreenshot(QStringLiteral("cards-zone-refusal")));
         press(refusal, "mainActionButton");
         EXPECT_EQ(navigator->openDialogCount(), 0);
         EXPECT_EQ(navigator->currentRouteName(), menuRoute);
@@ -370,7 +370,7 @@ TEST_F(MenuGateCardTest, GatesAreAvailableWhenOneIsStoredOrTheLocalDatabaseHolds
             EXPECT_EQ(tile()->gate().id, "0");
         EXPECT_EQ(find<QLabel>(QStringLiteral("menuGateTitle"))->text(), "Gate");
         if (c.stored)
-            grabWindow(QStringLiteral("/tmp/cards-gate-stored.png"));
+            EXPECT_TRUE(saveScreenshot(QStringLiteral("cards-gate-stored")));
     }
 }
 
@@ -503,7 +503,7 @@ TEST_F(MenuEventsCardTest, BeforeTheDownloadTheCardCountsNothingAndATapOpensTheE
     EXPECT_EQ(buttonIcon(), menuCardsAddIcon);
     EXPECT_EQ(find<QLabel>(QStringLiteral("menuEventsTitle"))->text(), "Select. evts");
     EXPECT_TRUE(tileNames<EventChosenWidget>().isEmpty());
-    grabWindow(QStringLiteral("/tmp/cards-events-empty.png"));
+    EXPECT_TRUE(saveScreenshot(QStringLiteral("cards-events-empty")));
     QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(10, 10));
     ASSERT_TRUE(waitForRoute(eventChoiceRoute));
 }
@@ -519,14 +519,14 @@ TEST_F(MenuEventsCardTest, ExternallyCheckedEventsComeLastAndATapFoldsTheList) {
     ASSERT_EQ(card->events()[2].zoneEvents->size(), 2u);
     EXPECT_EQ(card->events()[2].zoneEvents->at(0)->id, "ZE4a") << "zone events in database order";
     EXPECT_EQ(buttonIcon(), "assets/icones/arrow_up.svg");
-    grabWindow(QStringLiteral("/tmp/cards-events-expanded.png"));
+    EXPECT_TRUE(saveScreenshot(QStringLiteral("cards-events-expanded")));
 
     QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_FALSE(card->isExpanded());
     EXPECT_FALSE(find<QWidget>(QStringLiteral("menuEventsList"))->isVisible());
     EXPECT_EQ(buttonIcon(), "assets/icones/arrow_down.svg");
     EXPECT_EQ(count(), "4");
-    grabWindow(QStringLiteral("/tmp/cards-events-collapsed.png"));
+    EXPECT_TRUE(saveScreenshot(QStringLiteral("cards-events-collapsed")));
     QTest::mouseClick(find<MenuCardIconButton>(QStringLiteral("menuEventsButton")), Qt::LeftButton);
     EXPECT_TRUE(card->isExpanded());
     EXPECT_EQ(tileNames<EventChosenWidget>().size(), 4);
@@ -599,7 +599,7 @@ TEST_F(MenuCardsTest, TheFourCardsOnOneScreenEachReadTheirOwnState) {
     EXPECT_EQ(reports, (std::vector<std::string>{"gate", "zone"}));
     EXPECT_EQ(find<QLabel>(QStringLiteral("menuAgentName"))->text(), "north_gate");
     EXPECT_EQ(find<QLabel>(QStringLiteral("menuEventsCount"))->text(), "2");
-    grabWindow(QStringLiteral("/tmp/cards-all.png"));
+    EXPECT_TRUE(saveScreenshot(QStringLiteral("cards-all")));
 }
 
 } // namespace

@@ -7,11 +7,11 @@
 #include "core/domain/repository/repository_interfaces.h"
 #include "tests/app/injection_fixture.h"
 #include "tests/support/bcrypt_test_hash.h"
+#include "tests/support/screen_harness.h"
 #include "tests/ui/shell/shell_harness.h"
 #include "ui/common/check_password_dialog_widget.h"
 #include "ui/common/ui_pause.h"
 #include "ui/config/settings_manager.h"
-#include "ui/l10n/localization.h"
 #include "ui/shell/menu_disconnect_widget.h"
 #include "ui/shell/menu_events_widget.h"
 #include "ui/shell/menu_gate_widget.h"
@@ -52,19 +52,14 @@ public:
 
 // The menu in a window whose navigator holds the program's routes, over the start-up's own services on
 // temporary folders and virtual time; backups are counted, and the password dialogs check test hashes.
-class MenuTest : public InjectionTest {
+class MenuTest : public InjectionTest, public ScreenHarness {
 protected:
-    static constexpr QSize mobile{1000, 700};
-    static constexpr QSize tablet{1280, 720};
-    static constexpr QSize desktop{1920, 1080};
     static constexpr const char* classicPassword = "0412-classic";
     static constexpr const char* advancedPassword = "9731-advanced";
 
     void SetUp() override {
         InjectionTest::SetUp();
-        messages::resetForTesting();
-        _scope = std::make_unique<LocalizationScope>(
-            qApp, [] { return QList<Locale>{Locale::fromLanguageTag(QStringLiteral("en"))}; });
+        useLanguage();
         configure();
         auto& locator = ServiceLocator::instance();
         auto config = std::make_shared<DeploymentConfig>(*locator.get<DeploymentConfig>());
@@ -79,29 +74,17 @@ protected:
         setPauseWithoutEventsForTesting(
             [this](std::chrono::milliseconds pause) { time->advance(std::chrono::milliseconds(pause)); });
 
-        window = std::make_unique<QWidget>();
-        window->setObjectName(QStringLiteral("menuTestWindow"));
-        navigator = new Navigator(window.get());
-        navigator->setRoutes(Routes::getRoutes(), QString::fromLatin1(Routes::fallbackRoute));
+        buildWindow(Routes::getRoutes(), QString::fromLatin1(Routes::fallbackRoute),
+                    QStringLiteral("menuTestWindow"));
     }
 
     void TearDown() override {
-        navigator->closeAllDialogs();
-        window.reset();
-        settle();
+        closeWindow();
         QThreadPool::globalInstance()->waitForDone(5000);
         EXPECT_TRUE(QTest::qWaitFor([] { return !UploadLock::processWide().isActive(); }, 5000));
         setPauseWithoutEventsForTesting({});
-        _scope.reset();
-        messages::resetForTesting();
+        endLanguage();
         InjectionTest::TearDown();
-    }
-
-    static void settle() {
-        for (int round = 0; round < 8; ++round) {
-            QApplication::processEvents();
-            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
     }
 
     // A user with these roles (none: no role list at all).
@@ -138,9 +121,7 @@ protected:
     // Shows "/menu" alone in a window of `size` and waits until it has read what it reads after its first
     // frame and its cards have reported.
     MenuWidget* openMenu(QSize size = mobile) {
-        window->resize(size);
-        window->show();
-        navigator->resetTo(navigator->buildScreen(QStringLiteral("/menu")), QStringLiteral("/menu"));
+        showRoute(QStringLiteral("/menu"), size);
         EXPECT_TRUE(QTest::qWaitFor([this] { return menu() && menu()->isOpened(); }, 5000));
         settle();
         return menu();
@@ -150,9 +131,7 @@ protected:
         auto* screen = qobject_cast<MenuScreen*>(navigator->currentScreen());
         return screen ? screen->menu() : nullptr;
     }
-    template <class T> T* find(const QString& name = {}) const {
-        return navigator->currentScreen() ? navigator->currentScreen()->findChild<T*>(name) : nullptr;
-    }
+    template <class T> T* find(const QString& name = {}) const { return findOnScreen<T>(name); }
 
     // The entries of the current tab in their order: the route of each setup entry, "logout" for the log-out
     // card, "zone", "gate" and "events" for the cards.
@@ -221,11 +200,6 @@ protected:
     std::shared_ptr<SwitchableApiClient> health = std::make_shared<SwitchableApiClient>();
     std::shared_ptr<CountingBackupTrigger> backups = std::make_shared<CountingBackupTrigger>();
     std::shared_ptr<SettingsManager> settings;
-    std::unique_ptr<QWidget> window;
-    Navigator* navigator = nullptr;
-
-private:
-    std::unique_ptr<LocalizationScope> _scope;
 };
 
 } // namespace quorvel::test

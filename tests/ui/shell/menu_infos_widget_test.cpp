@@ -62,8 +62,8 @@ protected:
 
     // The page of "/infos" in a window of `size`, once its read is done.
     MenuInfosWidget* open(QSize size = ShellHarness::tablet) {
-        shell.window.resize(size);
-        shell.window.show();
+        shell.window->resize(size);
+        shell.window->show();
         shell.navigator->resetTo(new InfosScreen, "/infos");
         auto* page = shell.find<MenuInfosWidget>();
         EXPECT_NE(page, nullptr);
@@ -263,8 +263,8 @@ TEST_F(MenuInfosTest, AFailedReadLeavesEveryTextEmpty) {
             ServiceLocator::instance().registerSingleton<UserRepositoryInterface>(shell.users, "keyValue");
             storedDevices = std::make_shared<FailingInfosRepository<Device, DeviceRepositoryInterface>>();
         }
-        shell.window.resize(ShellHarness::tablet);
-        shell.window.show();
+        shell.window->resize(ShellHarness::tablet);
+        shell.window->show();
         shell.navigator->resetTo(new InfosScreen, "/infos");
         for (int i = 0; i < 5; ++i)
             ShellHarness::settle();
@@ -282,8 +282,8 @@ TEST_F(MenuInfosTest, APageGoneBeforeItsReadEndsIsLeftAlone) {
     auto held = std::make_shared<HeldUserRepository>(
         User::fromJson(Json{{"login", "a@b.test"}, {"roles", {"ROLE_ADMIN"}}}));
     ServiceLocator::instance().registerSingleton<UserRepositoryInterface>(held, "keyValue");
-    shell.window.resize(ShellHarness::tablet);
-    shell.window.show();
+    shell.window->resize(ShellHarness::tablet);
+    shell.window->show();
     shell.navigator->resetTo(new InfosScreen, "/infos");
     ShellHarness::settle();
     QPointer<MenuInfosWidget> page = shell.find<MenuInfosWidget>();

@@ -333,23 +333,18 @@ TEST_F(MenuTest, BeforeTheUserIsReadThePageShowsOnlyTheSetupButtonAndNoEntry) {
 }
 
 TEST_F(MenuTest, Screenshots) {
-    const QByteArray folder = qgetenv("QUORVEL_SCREENSHOTS");
-    if (folder.isEmpty())
+    if (screenshotFolder().isEmpty())
         GTEST_SKIP() << "set QUORVEL_SCREENSHOTS to a folder to write them";
     makeReady();
     storeUser({{"ROLE_ADMIN"}});
     storeGate();
-    for (QSize size : {mobile, tablet, desktop}) {
+    for (QSize size : windowSizes) {
         openMenu(size);
         QApplication::setActiveWindow(window.get());
-        settle();
-        const QString name = QStringLiteral("%1/menu-%2x%3")
-                                 .arg(QString::fromLocal8Bit(folder))
-                                 .arg(size.width())
-                                 .arg(size.height());
-        EXPECT_TRUE(window->grab().save(name + "-access.png"));
+        const QString name = QStringLiteral("menu-%1x%2").arg(size.width()).arg(size.height());
+        EXPECT_TRUE(saveScreenshot(name + "-access"));
         pressTab("menuTabSetup");
-        EXPECT_TRUE(window->grab().save(name + "-setup.png"));
+        EXPECT_TRUE(saveScreenshot(name + "-setup"));
     }
 }
 

@@ -29,8 +29,8 @@ TEST(NavBarGaugeDialogTest, TheGaugeItemOpensTheGaugeDialogClosableByATapOutside
         SCOPED_TRACE(bottom ? "bottom bar" : "side bar");
         ShellHarness shell;
         shell.allowGauge();
-        shell.window.resize(bottom ? ShellHarness::mobile : ShellHarness::desktop);
-        shell.window.show();
+        shell.window->resize(bottom ? ShellHarness::mobile : ShellHarness::desktop);
+        shell.window->show();
         shell.navigator->resetTo(screenWithGaugeDialogBar(bottom), "/scan_tickets");
         ShellHarness::settle();
         auto* gauge = shell.navigator->currentScreen()->findChild<NavBarActionButtonWidget*>("navGauge");
@@ -40,7 +40,7 @@ TEST(NavBarGaugeDialogTest, TheGaugeItemOpensTheGaugeDialogClosableByATapOutside
         EXPECT_EQ(shell.navigator->currentRouteName(), "/scan_tickets");
         ASSERT_EQ(shell.navigator->openDialogCount(), 1);
         EXPECT_NE(qobject_cast<GaugeDialogWidget*>(shell.navigator->topDialog()), nullptr);
-        QTest::mouseClick(shell.window.findChild<DialogOverlay*>("dialogOverlay"), Qt::LeftButton, {},
+        QTest::mouseClick(shell.window->findChild<DialogOverlay*>("dialogOverlay"), Qt::LeftButton, {},
                           QPoint(2, 2));
         EXPECT_EQ(shell.navigator->openDialogCount(), 0);
     }

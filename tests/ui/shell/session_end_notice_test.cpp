@@ -19,7 +19,7 @@ TEST(SessionEndNotice, TheAgentIsToldOnceThenTakenToTheLoginScreen) {
     source.notifyEnded();
     ShellHarness::settle();
     EXPECT_EQ(shell.navigator->openDialogCount(), 1);
-    auto* ok = shell.window.findChild<QPushButton*>(QStringLiteral("sessionEndedOkButton"));
+    auto* ok = shell.window->findChild<QPushButton*>(QStringLiteral("sessionEndedOkButton"));
     ASSERT_NE(ok, nullptr);
     EXPECT_EQ(shell.navigator->currentRouteName(), QStringLiteral("/downloaded_tickets_resume"));
     QTest::keyClick(ok, Qt::Key_Return);
@@ -37,7 +37,7 @@ namespace {
 // A stamp left after an upload while the server answers was refused by it: being offline is not the reason.
 TEST(UploadRefusalText, SaysOfflineOnlyWhenTheDeviceIsOffline) {
     ShellHarness shell;
-    const S s = S::of(&shell.window);
+    const S s = S::of(shell.window.get());
     shell.setOnline(true);
     EXPECT_EQ(
         upload_refusal::text(s, QStringLiteral("Impossible to disconnect:"), 2),

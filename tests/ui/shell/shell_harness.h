@@ -9,16 +9,15 @@
 #include "infrastructure/persistence/key_value/key_value_store.h"
 #include "infrastructure/persistence/key_value/synchronization_repositories.h"
 #include "tests/support/run_task.h"
+#include "tests/support/screen_harness.h"
 #include "tests/support/virtual_time.h"
 #include "tests/ui/common/gauge_stand_ins.h"
 #include "ui/config/settings_manager.h"
-#include "ui/l10n/localization.h"
 #include "ui/shell/alert_sound_player.h"
 #include "ui/shell/global_screen.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/vibration.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFutureInterface>
 #include <QLabel>
@@ -150,17 +149,10 @@ inline User storedAgent() {
 // The services the frame and its bars look up, over a key-value document in a fresh folder, virtual time,
 // a server whose health the test switches, and a sound player and vibrator that record; and a window whose
 // navigator knows a few framed routes.
-class ShellHarness {
+class ShellHarness : public ScreenHarness {
 public:
-    static constexpr QSize mobile{1000, 700};
-    static constexpr QSize tablet{1280, 720};
-    static constexpr QSize desktop{1920, 1080};
-
     explicit ShellHarness(const char* language = "en") {
-        messages::resetForTesting();
-        _scope = std::make_unique<LocalizationScope>(qApp, [language] {
-            return QList<Locale>{Locale::fromLanguageTag(QString::fromLatin1(language))};
-        });
+        useLanguage(QString::fromLatin1(language));
         ServiceLocator& locator = ServiceLocator::instance();
         locator.reset();
         locator.registerSingleton<TimerSource>(time);
@@ -194,37 +186,31 @@ public:
                                                             nullptr, time);
         });
 
-        window.setObjectName("testWindow");
-        navigator = new Navigator(&window);
-        navigator->setRoutes({framed("/login", true, false, NavItem::connect),
-                              framed("/menu", false, true, NavItem::home),
-                              framed("/downloaded_tickets_resume", true, true, NavItem::gauge),
-                              framed("/settings", true, true, NavItem::none)},
-                             "/menu");
+        buildWindow({framed("/login", true, false, NavItem::connect),
+                     framed("/menu", false, true, NavItem::home),
+                     framed("/downloaded_tickets_resume", true, true, NavItem::gauge),
+                     framed("/settings", true, true, NavItem::none)},
+                    "/menu", "testWindow");
     }
 
     ~ShellHarness() {
         navigator->closeAllDialogs();
         settle();
         ServiceLocator::instance().reset();
-        _scope.reset();
-        messages::resetForTesting();
+        endLanguage();
+        // The window goes before the services below it, as it went when it was the last member.
+        window.reset();
     }
 
     // Shows `route` alone in a window of `size`, and lets the screen read what it reads after its first
     // frame.
     GlobalScreen* open(const QString& route, QSize size) {
-        window.resize(size);
-        window.show();
-        navigator->resetTo(navigator->buildScreen(route), route);
-        settle();
+        showRoute(route, size);
         return screen();
     }
 
     GlobalScreen* screen() const { return qobject_cast<GlobalScreen*>(navigator->currentScreen()); }
-    template <class T> T* find(const QString& name = {}) const {
-        return screen() ? screen()->findChild<T*>(name) : nullptr;
-    }
+    template <class T> T* find(const QString& name = {}) const { return findOnScreen<T>(name); }
 
     void storeUser() { run(users->insert(storedAgent())); }
     void allowGauge() {
@@ -240,12 +226,6 @@ public:
     }
     void advanceMinutes(int minutes) { time->advance(std::chrono::minutes(minutes)); }
 
-    static void settle() {
-        for (int i = 0; i < 3; ++i) {
-            QApplication::processEvents();
-            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
     template <class T> static T run(QCoro::Task<T>&& task) { return runTask(std::move(task)); }
 
     QTemporaryDir folder;
@@ -261,8 +241,6 @@ public:
     std::shared_ptr<std::vector<std::string>> sounds = std::make_shared<std::vector<std::string>>();
     bool soundFails = false;
     std::shared_ptr<RecordingVibration> vibration = std::make_shared<RecordingVibration>();
-    QWidget window;
-    Navigator* navigator = nullptr;
 
 private:
     static Route framed(const QString& name, bool showBottomBar, bool actionsEnabled, NavItem item) {
@@ -272,8 +250,6 @@ private:
                     return new GlobalScreen(content, showBottomBar, actionsEnabled, item);
                 }};
     }
-
-    std::unique_ptr<LocalizationScope> _scope;
 };
 
 } // namespace quorvel::test

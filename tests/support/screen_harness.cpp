@@ -1,0 +1,100 @@
+#include "tests/support/screen_harness.h"
+
+#include "ui/l10n/localization.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace quorvel::test {
+
+ScreenHarness::ScreenHarness() = default;
+ScreenHarness::~ScreenHarness() = default;
+
+void ScreenHarness::useLanguage(const QString& language) {
+    messages::resetForTesting();
+    _scope = std::make_unique<LocalizationScope>(
+        qApp, [language] { return QList<Locale>{Locale::fromLanguageTag(language)}; });
+}
+
+void ScreenHarness::endLanguage() {
+    _scope.reset();
+    messages::resetForTesting();
+}
+
+void ScreenHarness::buildWindow(QList<Route> routes, const QString& fallback, const QString& objectName) {
+    window = std::make_unique<QWidget>();
+    if (!objectName.isEmpty())
+        window->setObjectName(objectName);
+    navigator = new Navigator(window.get());
+    navigator->setRoutes(std::move(routes), fallback);
+}
+
+void ScreenHarness::closeWindow() {
+    if (navigator)
+        navigator->closeAllDialogs();
+    navigator = nullptr;
+    window.reset();
+    settle();
+}
+
+QWidget* ScreenHarness::showRoute(const QString& route, QSize size, const QVariantMap& arguments) {
+    window->resize(size);
+    window->show();
+    navigator->resetTo(navigator->buildScreen(route, arguments), route);
+    settle();
+    return navigator->currentScreen();
+}
+
+void ScreenHarness::settle(int rounds) {
+    for (int round = 0; round < rounds; ++round) {
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+void ScreenHarness::click(const QString& name) {
+    auto* control = find<QWidget>(name);
+    ASSERT_NE(control, nullptr) << name.toStdString();
+    ASSERT_TRUE(control->isVisible()) << name.toStdString();
+    QTest::mouseClick(control, Qt::LeftButton);
+    settle();
+}
+
+QString ScreenHarness::screenshotFolder() {
+    const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOTS");
+    if (!folder.isEmpty())
+        QDir().mkpath(folder);
+    return folder;
+}
+
+bool ScreenHarness::saveScreenshot(const QString& name) const {
+    // Without the switch the test runs as it would without the picture: no extra settling.
+    if (screenshotFolder().isEmpty())
+        return true;
+    settle();
+    return saveScreenshot(window.get(), name);
+}
+
+bool ScreenHarness::saveScreenshot(QWidget* widget, const QString& name) {
+    const QString folder = screenshotFolder();
+    if (folder.isEmpty())
+        return true;
+    return widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+} // namespace quorvel::test
+
+namespace quorvel::test {
+
+bool ScreenHarness::saveScreenshot(const QImage& image, const QString& name) {
+    const QString folder = screenshotFolder();
+    if (folder.isEmpty())
+        return true;
+    return image.save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+} // namespace quorvel::test
