@@ -1,6 +1,7 @@
 #include "ui/setup/login_widget.h"
 
 #include "core/application/persistence/backup_trigger_interface.h"
+#include "core/application/persistence/settings_manager.h"
 #include "core/application/service/scan_reader_manager.h"
 #include "core/config/deployment_config.h"
 #include "core/platform/log.h"
@@ -14,7 +15,6 @@
 #include "ui/common/plain_label.h"
 #include "ui/common/responsive_layout.h"
 #include "ui/common/svg_icon.h"
-#include "ui/config/settings_manager.h"
 #include "ui/l10n/s.h"
 #include "ui/setup/login_connect_area.h"
 #include "ui/setup/login_connection.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/routes.h"
+#include "core/application/persistence/settings_manager.h"
 #include "core/application/service/network_connection_manager.h"
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/service_locator.h"
@@ -8,7 +9,6 @@
 #include "tests/support/fake_server/fake_access_control_server.h"
 #include "tests/support/fake_server/venue_generator.h"
 #include "tests/ui/shell/shell_harness.h"
-#include "ui/config/settings_manager.h"
 #include "ui/l10n/localization.h"
 #include "ui/shell/navigator.h"
 
