@@ -1,4 +1,4 @@
-#include "ui/setup/download_tickets_run.h"
+#include "core/application/downloader/download_tickets_run.h"
 
 #include "core/application/persistence/backup_trigger_interface.h"
 #include "core/application/persistence/settings_manager.h"
