@@ -2,6 +2,7 @@
 
 #include "core/application/persistence/backup_trigger_interface.h"
 #include "core/application/persistence/settings_manager.h"
+#include "core/application/service/login_connection.h"
 #include "core/application/service/scan_reader_manager.h"
 #include "core/config/deployment_config.h"
 #include "core/platform/log.h"
@@ -17,7 +18,6 @@
 #include "ui/common/svg_icon.h"
 #include "ui/l10n/s.h"
 #include "ui/setup/login_connect_area.h"
-#include "ui/setup/login_connection.h"
 #include "ui/setup/login_field_widget.h"
 #include "ui/setup/login_hidden_area_widget.h"
 #include "ui/shell/navigator.h"

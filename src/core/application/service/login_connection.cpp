@@ -1,4 +1,4 @@
-#include "ui/setup/login_connection.h"
+#include "core/application/service/login_connection.h"
 
 #include "core/application/http_client/access_control_api_client_interface.h"
 #include "core/application/http_client/x_app_info.h"
