@@ -1,4 +1,4 @@
-#include "ui/scan/manual_search_controller.h"
+#include "core/application/service/manual_search_controller.h"
 
 #include "core/application/persistence/settings_manager.h"
 #include "core/application/service/scan_ticket_manager.h"
