@@ -5,6 +5,8 @@
 #include "bench/bench_main.h"
 #include "bench/bench_run.h"
 #include "bench/bench_venue.h"
+#include "core/application/persistence/settings_manager.h"
+#include "core/application/service/manual_search_controller.h"
 #include "core/application/service/scan_ticket_manager.h"
 #include "core/platform/large_list.h"
 #include "infrastructure/persistence/database/repository/barcode_audit_repository.h"
@@ -16,8 +18,6 @@
 #include "infrastructure/persistence/database/repository/zone_rule_repository.h"
 #include "infrastructure/persistence/key_value/key_value_storage.h"
 #include "infrastructure/persistence/key_value/key_value_store.h"
-#include "ui/config/settings_manager.h"
-#include "ui/scan/manual_search_controller.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

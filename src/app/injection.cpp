@@ -7,6 +7,8 @@
 #include "core/application/downloader/downloaders.h"
 #include "core/application/http_client/server_session_end.h"
 #include "core/application/persistence/log_settings_interface.h"
+#include "core/application/persistence/settings_manager.h"
+#include "core/application/persistence/settings_scan_settings.h"
 #include "core/application/service/current_device_manager.h"
 #include "core/application/service/network_connection_manager.h"
 #include "core/application/service/password_hash_verifier.h"
@@ -35,8 +37,6 @@
 #include "infrastructure/persistence/key_value/key_value_store.h"
 #include "infrastructure/persistence/key_value/synchronization_repositories.h"
 #include "infrastructure/security/bcrypt_password_hash_verifier.h"
-#include "ui/config/settings_manager.h"
-#include "ui/config/settings_scan_settings.h"
 
 #include <QDir>
 

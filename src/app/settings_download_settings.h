@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/application/downloader/download_settings.h"
-#include "ui/config/settings_manager.h"
+#include "core/application/persistence/settings_manager.h"
 
 #include <memory>
 #include <utility>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/application/http_client/api_client_settings.h"
-#include "ui/config/settings_manager.h"
+#include "core/application/persistence/settings_manager.h"
 
 #include <memory>
 #include <utility>

@@ -3,6 +3,7 @@
 
 #include "app/data_folder.h"
 #include "core/application/downloader/downloaders.h"
+#include "core/application/persistence/settings_manager.h"
 #include "core/application/service/current_device_manager.h"
 #include "core/application/service/network_connection_manager.h"
 #include "core/application/service/scan_reader_manager.h"
@@ -21,7 +22,6 @@
 #include "tests/app/injection_fixture.h"
 #include "tests/support/capturing_log_printer.h"
 #include "tests/support/fake_server/fake_access_control_server.h"
-#include "ui/config/settings_manager.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,8 +1,8 @@
 // The release of the real application code, in this process.
 #include "app/app_start.h"
 #include "app/routes.h"
+#include "core/application/persistence/settings_manager.h"
 #include "tests/app/injection_fixture.h"
-#include "ui/config/settings_manager.h"
 #include "ui/shell/my_app.h"
 
 #include <QFile>

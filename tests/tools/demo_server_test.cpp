@@ -1,6 +1,7 @@
 // The built demo server as a newcomer meets it: over TLS trusting only the demo CA made for this build, with
 // the real server client, downloaders and SQLite file.
 
+#include "core/application/downloader/download_criteria.h"
 #include "core/application/downloader/downloaders.h"
 #include "core/application/service/scan_stamp.h"
 #include "core/application/service/scan_ticket_manager.h"
@@ -29,7 +30,6 @@
 #include "tests/support/virtual_time.h"
 #include "tests/tools/demo_server_process.h"
 #include "tools/demo_server/demo_venue.h"
-#include "ui/setup/download_criteria.h"
 
 #include <QDateTime>
 #include <QLocale>

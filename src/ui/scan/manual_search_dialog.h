@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/application/service/manual_search_controller.h"
 #include "core/domain/model/ticket.h"
-#include "ui/scan/manual_search_controller.h"
 
 #include <QString>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/scan/manual_search_controller.h"
+#include "core/application/service/manual_search_controller.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,5 +1,6 @@
 #include "ui/scan/scan_status_header_widget.h"
 
+#include "core/application/persistence/settings_manager.h"
 #include "core/application/service/scan_ticket_manager.h"
 #include "core/application/service/survey_manager.h"
 #include "core/domain/enum/ticket_status.h"
@@ -8,7 +9,6 @@
 #include "ui/common/plain_label.h"
 #include "ui/common/responsive_layout.h"
 #include "ui/common/style_sheet.h"
-#include "ui/config/settings_manager.h"
 #include "ui/l10n/s.h"
 #include "ui/scan/scan_status_header_rules.h"
 #include "ui/scan/survey_status_text.h"

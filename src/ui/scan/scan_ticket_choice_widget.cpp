@@ -1,10 +1,10 @@
 #include "ui/scan/scan_ticket_choice_widget.h"
 
+#include "core/application/persistence/settings_manager.h"
 #include "core/application/service/scan_ticket_manager.h"
 #include "core/platform/log.h"
 #include "core/platform/service_locator.h"
 #include "ui/common/plain_label.h"
-#include "ui/config/settings_manager.h"
 #include "ui/scan/ticket_card_rules.h"
 #include "ui/theme/custom_theme.h"
 

@@ -1,6 +1,7 @@
 // The scan screen's layouts, its gate confirmation and what guards its scan field.
 #include "ui/scan/scan_tickets_screen.h"
 
+#include "core/application/persistence/settings_manager.h"
 #include "core/application/service/scan_session.h"
 #include "core/platform/log.h"
 #include "core/platform/timer_source.h"
@@ -11,7 +12,6 @@
 #include "ui/common/main_action_button_widget.h"
 #include "ui/common/plain_label.h"
 #include "ui/common/secondary_action_button_widget.h"
-#include "ui/config/settings_manager.h"
 #include "ui/l10n/s.h"
 #include "ui/scan/manual_counter_widget.h"
 #include "ui/scan/manual_search_widget.h"

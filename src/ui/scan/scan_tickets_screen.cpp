@@ -1,6 +1,8 @@
 // The scan screen's life and what its scan session asks of it.
 #include "ui/scan/scan_tickets_screen.h"
 
+#include "core/application/persistence/settings_manager.h"
+#include "core/application/persistence/settings_scan_session_settings.h"
 #include "core/application/service/current_device_manager.h"
 #include "core/application/service/network_connection_manager.h"
 #include "core/application/service/scan_reader_manager.h"
@@ -19,8 +21,6 @@
 #include "ui/common/main_action_button_widget.h"
 #include "ui/common/responsive_layout.h"
 #include "ui/common/secondary_action_button_widget.h"
-#include "ui/config/settings_manager.h"
-#include "ui/config/settings_scan_session_settings.h"
 #include "ui/l10n/s.h"
 #include "ui/scan/keyboard_wedge_reader.h"
 #include "ui/scan/manual_search_widget.h"

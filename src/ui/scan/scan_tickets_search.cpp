@@ -1,10 +1,10 @@
 // The scan screen's side of the manual search: its search row and what the search hands back.
 #include "ui/scan/scan_tickets_screen.h"
 
+#include "core/application/persistence/settings_manager.h"
 #include "core/application/service/scan_session.h"
 #include "core/platform/log.h"
 #include "ui/common/common_search_filter_widget.h"
-#include "ui/config/settings_manager.h"
 #include "ui/scan/manual_search_dialog.h"
 #include "ui/scan/manual_search_widget.h"
 

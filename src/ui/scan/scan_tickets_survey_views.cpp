@@ -1,11 +1,11 @@
 // The scan screen's survey panel and survey log: beside the ticket on desktop, as dialogs on a phone.
 #include "ui/scan/scan_tickets_screen.h"
 
+#include "core/application/persistence/settings_manager.h"
 #include "core/application/service/scan_session.h"
 #include "core/application/service/survey_history_loader.h"
 #include "core/platform/clock.h"
 #include "ui/common/responsive_layout.h"
-#include "ui/config/settings_manager.h"
 #include "ui/scan/survey_choice_widget.h"
 #include "ui/scan/survey_dialog_widget.h"
 #include "ui/scan/survey_log_widget.h"

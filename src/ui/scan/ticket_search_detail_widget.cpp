@@ -1,12 +1,12 @@
 #include "ui/scan/ticket_search_detail_widget.h"
 
+#include "core/application/persistence/settings_manager.h"
 #include "core/application/service/scan_ticket_manager.h"
 #include "core/platform/log.h"
 #include "ui/common/info_dialog_widget.h"
 #include "ui/common/main_action_button_widget.h"
 #include "ui/common/plain_label.h"
 #include "ui/common/svg_icon.h"
-#include "ui/config/settings_manager.h"
 #include "ui/l10n/s.h"
 #include "ui/scan/manual_search_dialog.h"
 #include "ui/scan/ticket_card_rules.h"

@@ -1,9 +1,9 @@
 #include "ui/scan/ticket_top_details_list_widget.h"
 
+#include "core/application/persistence/settings_manager.h"
 #include "core/platform/clock.h"
 #include "core/platform/service_locator.h"
 #include "ui/common/responsive_layout.h"
-#include "ui/config/settings_manager.h"
 #include "ui/scan/ticket_top_details_enlarged_photo.h"
 #include "ui/scan/ticket_top_details_line_widget.h"
 #include "ui/scan/ticket_top_details_photo_widget.h"

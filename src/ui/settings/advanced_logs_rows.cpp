@@ -1,7 +1,7 @@
 #include "ui/settings/advanced_logs_rows.h"
 
+#include "core/application/persistence/settings_manager.h"
 #include "ui/common/main_action_button_widget.h"
-#include "ui/config/settings_manager.h"
 #include "ui/l10n/localization.h"
 #include "ui/settings/setting_bool_widget.h"
 #include "ui/settings/setting_enum_widget.h"

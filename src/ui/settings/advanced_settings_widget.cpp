@@ -2,6 +2,7 @@
 
 #include "core/application/persistence/backup_manager_interface.h"
 #include "core/application/persistence/backup_trigger_interface.h"
+#include "core/application/persistence/settings_manager.h"
 #include "core/config/deployment_config.h"
 #include "core/platform/service_locator.h"
 #include "ui/common/action_button_widget.h"
@@ -10,7 +11,6 @@
 #include "ui/common/plain_label.h"
 #include "ui/common/snack_bar.h"
 #include "ui/common/warning_dialog_widget.h"
-#include "ui/config/settings_manager.h"
 #include "ui/l10n/localization.h"
 #include "ui/settings/advanced_logs_rows.h"
 #include "ui/settings/dialog_closing.h"

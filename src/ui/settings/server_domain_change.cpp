@@ -1,10 +1,10 @@
 #include "ui/settings/server_domain_change.h"
 
 #include "core/application/http_client/access_control_api_client_interface.h"
+#include "core/application/persistence/settings_manager.h"
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/log.h"
 #include "core/platform/service_locator.h"
-#include "ui/config/settings_manager.h"
 
 namespace quorvel {
 

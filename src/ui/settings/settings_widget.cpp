@@ -1,9 +1,9 @@
 #include "ui/settings/settings_widget.h"
 
 #include "core/application/persistence/backup_trigger_interface.h"
+#include "core/application/persistence/settings_manager.h"
 #include "core/platform/log.h"
 #include "core/platform/service_locator.h"
-#include "ui/config/settings_manager.h"
 #include "ui/l10n/localization.h"
 #include "ui/settings/setting_bool_widget.h"
 #include "ui/settings/setting_edit_widget.h"

@@ -1,10 +1,10 @@
 #include "ui/setup/access_config_choice_setup.h"
 
+#include "core/application/persistence/settings_manager.h"
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/log.h"
 #include "core/platform/service_locator.h"
 #include "core/platform/type_name.h"
-#include "ui/config/settings_manager.h"
 
 #include <exception>
 #include <string>

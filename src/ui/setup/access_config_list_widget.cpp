@@ -1,5 +1,6 @@
 #include "ui/setup/access_config_list_widget.h"
 
+#include "core/application/persistence/settings_manager.h"
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/log.h"
 #include "core/platform/service_locator.h"
@@ -11,7 +12,6 @@
 #include "ui/common/responsive_layout.h"
 #include "ui/common/search_list_header.h"
 #include "ui/common/svg_icon.h"
-#include "ui/config/settings_manager.h"
 #include "ui/l10n/localization.h"
 #include "ui/setup/access_config_choice_setup.h"
 #include "ui/setup/access_config_choice_widget.h"

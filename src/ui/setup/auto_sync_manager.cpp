@@ -1,9 +1,9 @@
 #include "ui/setup/auto_sync_manager.h"
 
+#include "core/application/persistence/settings_manager.h"
 #include "core/platform/clock.h"
 #include "core/platform/service_locator.h"
 #include "ui/common/main_action_button_with_icon_widget.h"
-#include "ui/config/settings_manager.h"
 #include "ui/l10n/s.h"
 #include "ui/shell/navigator.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/setup/download_tickets_run.h"
+#include "core/application/downloader/download_tickets_run.h"
 
 #include <QDate>
 #include <QPointer>

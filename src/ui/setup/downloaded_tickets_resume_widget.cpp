@@ -1,11 +1,11 @@
 #include "ui/setup/downloaded_tickets_resume_widget.h"
 
+#include "core/application/persistence/settings_manager.h"
 #include "core/platform/service_locator.h"
 #include "ui/common/breadcrumb_widget.h"
 #include "ui/common/check_password_dialog_widget.h"
 #include "ui/common/password_level.h"
 #include "ui/common/scan_destination.h"
-#include "ui/config/settings_manager.h"
 #include "ui/l10n/s.h"
 #include "ui/setup/gauge_widget.h"
 #include "ui/shell/menu_events_widget.h"

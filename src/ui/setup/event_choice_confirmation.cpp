@@ -1,9 +1,9 @@
 #include "ui/setup/event_choice_confirmation.h"
 
+#include "core/application/persistence/settings_manager.h"
+#include "core/application/service/event_choice_lists.h"
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/service_locator.h"
-#include "ui/config/settings_manager.h"
-#include "ui/setup/event_choice_lists.h"
 
 namespace quorvel {
 

@@ -1,5 +1,6 @@
 #include "ui/setup/event_list_widget.h"
 
+#include "core/application/persistence/settings_manager.h"
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/clock.h"
 #include "core/platform/log.h"
@@ -12,7 +13,6 @@
 #include "ui/common/responsive_layout.h"
 #include "ui/common/search_list_header.h"
 #include "ui/common/svg_icon.h"
-#include "ui/config/settings_manager.h"
 #include "ui/l10n/localization.h"
 #include "ui/setup/choice_error_dialog.h"
 #include "ui/setup/choice_list_parts.h"

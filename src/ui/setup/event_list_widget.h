@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/application/service/event_choice_lists.h"
 #include "core/domain/model/catalogue.h"
-#include "ui/setup/event_choice_lists.h"
 
 #include <QDateTime>
 #include <QList>

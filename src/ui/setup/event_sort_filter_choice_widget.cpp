@@ -2,6 +2,7 @@
 
 #include "ui/common/plain_label.h"
 #include "ui/l10n/localization.h"
+#include "ui/setup/sort_event_by_label.h"
 #include "ui/theme/custom_theme.h"
 
 #include <QHBoxLayout>

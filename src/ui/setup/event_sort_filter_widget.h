@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/setup/sort_event_by.h"
+#include "core/application/service/sort_event_by.h"
 
 #include <QFrame>
 

@@ -1,6 +1,7 @@
 #include "ui/setup/gate_list_widget.h"
 
 #include "core/application/downloader/downloaders.h"
+#include "core/application/persistence/settings_manager.h"
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/domain/value_object/resource_id.h"
 #include "core/platform/log.h"
@@ -15,7 +16,6 @@
 #include "ui/common/search_list_header.h"
 #include "ui/common/secondary_action_button_widget.h"
 #include "ui/common/svg_icon.h"
-#include "ui/config/settings_manager.h"
 #include "ui/l10n/s.h"
 #include "ui/setup/gate_choice_widget.h"
 #include "ui/setup/progress_download_widget.h"

@@ -1,12 +1,12 @@
 #include "ui/setup/gauge_widget.h"
 
+#include "core/application/persistence/settings_manager.h"
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/log.h"
 #include "core/platform/service_locator.h"
 #include "core/platform/timer_source.h"
 #include "core/platform/type_name.h"
 #include "ui/common/plain_label.h"
-#include "ui/config/settings_manager.h"
 #include "ui/l10n/s.h"
 #include "ui/setup/all_counters_widget.h"
 #include "ui/theme/custom_theme.h"

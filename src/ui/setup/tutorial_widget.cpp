@@ -1,11 +1,11 @@
 #include "ui/setup/tutorial_widget.h"
 
+#include "core/application/persistence/settings_manager.h"
 #include "core/platform/service_locator.h"
 #include "ui/common/main_action_button_widget.h"
 #include "ui/common/plain_label.h"
 #include "ui/common/responsive_layout.h"
 #include "ui/common/svg_icon.h"
-#include "ui/config/settings_manager.h"
 #include "ui/l10n/s.h"
 #include "ui/setup/tutorial_stepper_widget.h"
 #include "ui/shell/navigator.h"

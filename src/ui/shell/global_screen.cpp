@@ -1,10 +1,10 @@
 #include "ui/shell/global_screen.h"
 
+#include "core/application/persistence/settings_manager.h"
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/log.h"
 #include "core/platform/service_locator.h"
 #include "ui/common/responsive_layout.h"
-#include "ui/config/settings_manager.h"
 #include "ui/shell/app_bar_desktop_widget.h"
 #include "ui/shell/bottom_nav_bar_widget.h"
 #include "ui/shell/side_nav_bar_widget.h"

@@ -1,6 +1,7 @@
 #include "ui/shell/logout_flow.h"
 
 #include "core/application/http_client/access_control_api_client_interface.h"
+#include "core/application/persistence/settings_manager.h"
 #include "core/application/service/synchronization_manager.h"
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/log.h"
@@ -13,7 +14,6 @@
 #include "ui/common/password_level.h"
 #include "ui/common/secondary_action_button_widget.h"
 #include "ui/common/ui_pause.h"
-#include "ui/config/settings_manager.h"
 #include "ui/l10n/localization.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/upload_refusal_dialog.h"

@@ -1,5 +1,6 @@
 #include "ui/shell/lost_connection_alert.h"
 
+#include "core/application/persistence/settings_manager.h"
 #include "core/platform/clock.h"
 #include "core/platform/log.h"
 #include "core/platform/service_locator.h"
@@ -7,7 +8,6 @@
 #include "ui/common/action_button_widget.h"
 #include "ui/common/plain_label.h"
 #include "ui/common/warning_dialog_widget.h"
-#include "ui/config/settings_manager.h"
 #include "ui/l10n/localization.h"
 #include "ui/shell/alert_sound_player.h"
 #include "ui/shell/desktop_vibration.h"

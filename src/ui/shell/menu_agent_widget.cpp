@@ -1,11 +1,11 @@
 #include "ui/shell/menu_agent_widget.h"
 
+#include "core/application/persistence/settings_manager.h"
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/service_locator.h"
 #include "ui/common/plain_label.h"
 #include "ui/common/svg_icon.h"
 #include "ui/common/text_input_dialog_widget.h"
-#include "ui/config/settings_manager.h"
 #include "ui/l10n/localization.h"
 #include "ui/shell/menu_card_icon_button.h"
 #include "ui/shell/navigator.h"

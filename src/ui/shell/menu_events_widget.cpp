@@ -1,12 +1,12 @@
 #include "ui/shell/menu_events_widget.h"
 
+#include "core/application/persistence/settings_manager.h"
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/log.h"
 #include "core/platform/service_locator.h"
 #include "core/platform/type_name.h"
 #include "ui/common/plain_label.h"
 #include "ui/common/svg_icon.h"
-#include "ui/config/settings_manager.h"
 #include "ui/l10n/localization.h"
 #include "ui/setup/event_chosen_widget.h"
 #include "ui/setup/show_chosen_widget.h"

@@ -1,12 +1,12 @@
 #include "ui/shell/menu_gate_widget.h"
 
+#include "core/application/persistence/settings_manager.h"
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/log.h"
 #include "core/platform/service_locator.h"
 #include "core/platform/type_name.h"
 #include "ui/common/check_password_dialog_widget.h"
 #include "ui/common/password_level.h"
-#include "ui/config/settings_manager.h"
 #include "ui/l10n/localization.h"
 #include "ui/setup/gate_choice_widget.h"
 #include "ui/shell/menu_card_title.h"

@@ -1,5 +1,6 @@
 #include "ui/shell/menu_infos_widget.h"
 
+#include "core/application/persistence/settings_manager.h"
 #include "core/application/service/current_device_manager.h"
 #include "core/config/deployment_config.h"
 #include "core/domain/value_object/resource_id.h"
@@ -10,7 +11,6 @@
 #include "ui/common/plain_label.h"
 #include "ui/common/responsive_layout.h"
 #include "ui/common/svg_icon.h"
-#include "ui/config/settings_manager.h"
 #include "ui/l10n/localization.h"
 #include "ui/shell/menu_info_sections_widget.h"
 #include "ui/theme/custom_theme.h"

@@ -1,12 +1,12 @@
 #include "ui/shell/menu_widget.h"
 
 #include "core/application/persistence/backup_trigger_interface.h"
+#include "core/application/persistence/settings_manager.h"
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/log.h"
 #include "core/platform/service_locator.h"
 #include "ui/common/breadcrumb_widget.h"
 #include "ui/common/scan_destination.h"
-#include "ui/config/settings_manager.h"
 #include "ui/l10n/s.h"
 #include "ui/shell/menu_agent_widget.h"
 #include "ui/shell/menu_disconnect_widget.h"

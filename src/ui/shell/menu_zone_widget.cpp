@@ -1,5 +1,6 @@
 #include "ui/shell/menu_zone_widget.h"
 
+#include "core/application/persistence/settings_manager.h"
 #include "core/application/service/synchronization_manager.h"
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/log.h"
@@ -8,7 +9,6 @@
 #include "ui/common/check_password_dialog_widget.h"
 #include "ui/common/dialog_text_label.h"
 #include "ui/common/password_level.h"
-#include "ui/config/settings_manager.h"
 #include "ui/l10n/localization.h"
 #include "ui/setup/access_config_choice_widget.h"
 #include "ui/shell/menu_card_title.h"

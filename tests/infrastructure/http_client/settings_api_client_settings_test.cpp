@@ -1,3 +1,5 @@
+#include "core/application/persistence/settings_api_client_settings.h"
+#include "core/application/persistence/settings_manager.h"
 #include "infrastructure/http_client/access_control_api_client.h"
 #include "infrastructure/persistence/key_value/key_value_storage.h"
 #include "infrastructure/persistence/key_value/key_value_store.h"
@@ -6,8 +8,6 @@
 #include "tests/support/run_task.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/virtual_time.h"
-#include "ui/config/settings_api_client_settings.h"
-#include "ui/config/settings_manager.h"
 
 namespace quorvel::test {
 namespace {

@@ -2,9 +2,9 @@
 #include "infrastructure/persistence/backup_trigger.h"
 #include "infrastructure/persistence/prefs_restore_pending.h"
 
+#include "core/application/persistence/settings_manager.h"
 #include "infrastructure/persistence/key_value/key_value_storage.h"
 #include "infrastructure/persistence/key_value/key_value_store.h"
-#include "ui/config/settings_manager.h"
 
 #include "tests/support/capturing_log_printer.h"
 #include "tests/support/file_mode.h"

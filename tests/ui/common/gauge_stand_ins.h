@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/application/persistence/settings_manager.h"
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/service_locator.h"
 #include "infrastructure/persistence/key_value/key_value_storage.h"
 #include "infrastructure/persistence/key_value/key_value_store.h"
 #include "tests/support/in_memory_record_repository.h"
-#include "ui/config/settings_manager.h"
 
 #include <QDir>
 #include <QTemporaryDir>

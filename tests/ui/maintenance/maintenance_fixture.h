@@ -2,6 +2,7 @@
 
 #include "app/routes.h"
 #include "core/application/persistence/log_storage_manager_interface.h"
+#include "core/application/persistence/settings_manager.h"
 #include "core/application/service/operation_lock.h"
 #include "core/config/deployment_config.h"
 #include "infrastructure/http_client/access_control_api_client.h"
@@ -12,7 +13,6 @@
 #include "tests/ui/shell/menu_fixture.h"
 #include "ui/common/snack_bar.h"
 #include "ui/common/ui_pause.h"
-#include "ui/config/settings_manager.h"
 #include "ui/l10n/localization.h"
 #include "ui/shell/navigator.h"
 

@@ -3,8 +3,8 @@
 #include "core/application/service/scan_session.h"
 #include "tests/ui/scan/scan_screen_fixture.h"
 
+#include "core/application/service/manual_search_controller.h"
 #include "core/application/service/scan_reader_manager.h"
-#include "ui/scan/manual_search_controller.h"
 #include "ui/scan/manual_search_dialog.h"
 #include "ui/scan/manual_search_widget.h"
 #include "ui/scan/ticket_search_detail_widget.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/routes.h"
+#include "core/application/persistence/settings_manager.h"
 #include "core/application/service/network_connection_manager.h"
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/service_locator.h"
@@ -14,7 +15,6 @@
 #include "tests/support/scan_venue_json.h"
 #include "tests/support/screen_harness.h"
 #include "tests/ui/shell/shell_harness.h"
-#include "ui/config/settings_manager.h"
 #include "ui/scan/scan_tickets_screen.h"
 #include "ui/scan/ticket_details_sheet_widget.h"
 #include "ui/shell/navigator.h"

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "app/routes.h"
+#include "core/application/persistence/settings_manager.h"
 #include "core/domain/repository/repository_interfaces.h"
 #include "infrastructure/persistence/database/my_database.h"
 #include "tests/app/injection_fixture.h"
 #include "tests/support/fake_server/fake_access_control_server.h"
 #include "tests/support/fake_server/venue_generator.h"
 #include "tests/support/screen_harness.h"
-#include "ui/config/settings_manager.h"
 #include "ui/setup/download_tickets_screen.h"
 #include "ui/setup/download_tickets_widget.h"
 #include "ui/setup/progress_download_widget.h"

@@ -1,3 +1,4 @@
+#include "core/application/service/sort_event_by.h"
 #include "core/platform/service_locator.h"
 #include "tests/support/virtual_time.h"
 #include "ui/l10n/date_format.h"
@@ -13,7 +14,6 @@
 #include "ui/setup/event_sort_filter_choice_widget.h"
 #include "ui/setup/event_sort_filter_widget.h"
 #include "ui/setup/show_chosen_widget.h"
-#include "ui/setup/sort_event_by.h"
 
 #include <QApplication>
 #include <QLabel>

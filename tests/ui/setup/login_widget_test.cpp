@@ -1,8 +1,8 @@
 #include "tests/ui/setup/login_fixture.h"
 
+#include "core/application/service/login_connection.h"
 #include "core/application/service/scan_reader_manager.h"
 #include "ui/common/editor_secret_code_dialog_widget.h"
-#include "ui/setup/login_connection.h"
 #include "ui/setup/login_field_widget.h"
 #include "ui/setup/tutorial_widget.h"
 

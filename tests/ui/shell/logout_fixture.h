@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/application/persistence/settings_manager.h"
 #include "core/application/service/operation_lock.h"
 #include "core/application/service/scan_reader_manager.h"
 #include "core/config/deployment_config.h"
@@ -9,7 +10,6 @@
 #include "infrastructure/security/bcrypt_password_hash_verifier.h"
 #include "ui/common/dialog_frame_widget.h"
 #include "ui/common/ui_pause.h"
-#include "ui/config/settings_manager.h"
 #include "ui/shell/menu_disconnect_widget.h"
 #include "ui/shell/navigator.h"
 #include "ui/theme/custom_theme.h"

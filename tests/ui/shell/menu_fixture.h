@@ -2,6 +2,7 @@
 
 #include "app/routes.h"
 #include "core/application/persistence/backup_trigger_interface.h"
+#include "core/application/persistence/settings_manager.h"
 #include "core/application/service/operation_lock.h"
 #include "core/config/deployment_config.h"
 #include "core/domain/repository/repository_interfaces.h"
@@ -11,7 +12,6 @@
 #include "tests/ui/shell/shell_harness.h"
 #include "ui/common/check_password_dialog_widget.h"
 #include "ui/common/ui_pause.h"
-#include "ui/config/settings_manager.h"
 #include "ui/shell/menu_disconnect_widget.h"
 #include "ui/shell/menu_events_widget.h"
 #include "ui/shell/menu_gate_widget.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/application/persistence/settings_api_client_settings.h"
+#include "core/application/persistence/settings_manager.h"
 #include "core/application/service/current_device_manager.h"
 #include "core/application/service/network_connection_manager.h"
 #include "core/application/service/scan_reader_manager.h"
@@ -15,8 +17,6 @@
 #include "tests/support/fake_server/fake_access_control_server.h"
 #include "tests/support/run_task.h"
 #include "tests/support/virtual_time.h"
-#include "ui/config/settings_api_client_settings.h"
-#include "ui/config/settings_manager.h"
 #include "ui/shell/my_app.h"
 
 #include <qcoro/qcorosignal.h>

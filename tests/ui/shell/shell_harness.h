@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/application/downloader/downloaders.h"
+#include "core/application/persistence/settings_manager.h"
 #include "core/application/service/network_connection_manager.h"
 #include "core/application/service/synchronization_manager.h"
 #include "core/platform/service_locator.h"
@@ -12,7 +13,6 @@
 #include "tests/support/screen_harness.h"
 #include "tests/support/virtual_time.h"
 #include "tests/ui/common/gauge_stand_ins.h"
-#include "ui/config/settings_manager.h"
 #include "ui/shell/alert_sound_player.h"
 #include "ui/shell/global_screen.h"
 #include "ui/shell/navigator.h"

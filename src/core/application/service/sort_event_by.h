@@ -6,8 +6,6 @@
 
 namespace quorvel {
 
-class S;
-
 // The order of the event (or show) list, in the order the sort sheet offers them.
 enum class SortEventBy { alphabetic, increaseDate, decreaseDate };
 
@@ -18,7 +16,6 @@ inline constexpr SortEventBy all[] = {SortEventBy::alphabetic, SortEventBy::incr
 
 // "SortEventBy." followed by the value's name.
 QString text(SortEventBy sort);
-QString label(const S& s, SortEventBy sort);
 
 // Strict "comes before" of each order. Items without a date come after every dated item in both date
 // orders and compare equal among themselves; a missing name counts as empty.

@@ -1,10 +1,10 @@
-#include "ui/setup/download_tickets_run.h"
+#include "core/application/downloader/download_tickets_run.h"
 
 #include "core/application/persistence/backup_trigger_interface.h"
+#include "core/application/persistence/settings_manager.h"
 #include "core/platform/log.h"
 #include "core/platform/service_locator.h"
 #include "core/platform/type_name.h"
-#include "ui/config/settings_manager.h"
 
 #include <QPointer>
 

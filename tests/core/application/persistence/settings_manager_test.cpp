@@ -1,4 +1,4 @@
-#include "ui/config/settings_manager.h"
+#include "core/application/persistence/settings_manager.h"
 
 #include "core/platform/log.h"
 #include "infrastructure/persistence/key_value/key_value_storage.h"

@@ -1,4 +1,4 @@
-#include "ui/setup/event_choice_lists.h"
+#include "core/application/service/event_choice_lists.h"
 
 #include <algorithm>
 #include <memory>

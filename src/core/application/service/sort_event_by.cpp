@@ -1,6 +1,4 @@
-#include "ui/setup/sort_event_by.h"
-
-#include "ui/l10n/localization.h"
+#include "core/application/service/sort_event_by.h"
 
 #include <optional>
 
@@ -37,18 +35,6 @@ QString text(SortEventBy sort) {
         return QStringLiteral("SortEventBy.increaseDate");
     case SortEventBy::decreaseDate:
         return QStringLiteral("SortEventBy.decreaseDate");
-    }
-    return {};
-}
-
-QString label(const S& s, SortEventBy sort) {
-    switch (sort) {
-    case SortEventBy::alphabetic:
-        return s.sortByAlphabeticOrder();
-    case SortEventBy::increaseDate:
-        return s.sortByIncreaseDate();
-    case SortEventBy::decreaseDate:
-        return s.sortByDecreaseDate();
     }
     return {};
 }

@@ -1,11 +1,11 @@
-#include "ui/scan/manual_search_controller.h"
+#include "core/application/service/manual_search_controller.h"
 
+#include "core/application/persistence/settings_manager.h"
 #include "core/application/service/scan_ticket_manager.h"
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/large_list.h"
 #include "core/platform/log.h"
 #include "core/platform/service_locator.h"
-#include "ui/config/settings_manager.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 

@@ -1,14 +1,14 @@
-#include "ui/setup/login_connection.h"
+#include "core/application/service/login_connection.h"
 
 #include "core/application/http_client/access_control_api_client_interface.h"
 #include "core/application/http_client/x_app_info.h"
+#include "core/application/persistence/settings_manager.h"
 #include "core/application/service/current_device_manager.h"
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/log.h"
 #include "core/platform/package_info.h"
 #include "core/platform/service_locator.h"
 #include "core/platform/type_name.h"
-#include "ui/config/settings_manager.h"
 
 #include <QRandomGenerator>
 #include <QString>

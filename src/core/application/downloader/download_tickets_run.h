@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/application/downloader/download_criteria.h"
 #include "core/application/downloader/downloaders.h"
 #include "core/domain/model/catalogue.h"
 #include "core/domain/repository/repository_interfaces.h"
-#include "ui/setup/download_criteria.h"
 
 #include <QDate>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "ui/setup/download_criteria.h"
+#include "core/application/downloader/download_criteria.h"
 
 namespace quorvel::download_criteria {
 

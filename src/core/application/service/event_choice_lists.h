@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/application/service/sort_event_by.h"
 #include "core/domain/model/catalogue.h"
-#include "ui/setup/sort_event_by.h"
 
 #include <QString>
 
