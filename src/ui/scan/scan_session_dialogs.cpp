@@ -3,6 +3,7 @@
 #include "core/application/service/scan_session.h"
 #include "core/platform/clock.h"
 #include "ui/common/choice_dialog_widget.h"
+#include "ui/common/dialog_closing.h"
 #include "ui/common/info_dialog_widget.h"
 #include "ui/common/main_action_button_widget.h"
 #include "ui/common/plain_label.h"
@@ -12,7 +13,6 @@
 #include "ui/scan/scan_barcode_audit_choice_widget.h"
 #include "ui/scan/scan_ticket_choice_widget.h"
 #include "ui/scan/scan_zone_rule_choice_widget.h"
-#include "ui/settings/dialog_closing.h"
 #include "ui/shell/navigator.h"
 
 #include <QDateTime>

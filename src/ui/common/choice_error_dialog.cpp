@@ -1,4 +1,4 @@
-#include "ui/setup/choice_error_dialog.h"
+#include "ui/common/choice_error_dialog.h"
 
 #include "core/platform/log.h"
 #include "core/platform/type_name.h"

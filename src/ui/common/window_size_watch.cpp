@@ -1,4 +1,4 @@
-#include "ui/settings/window_size_watch.h"
+#include "ui/common/window_size_watch.h"
 
 #include <QEvent>
 
