@@ -2,33 +2,19 @@
 
 #include "core/platform/log.h"
 #include "core/platform/type_name.h"
-#include "ui/common/dialog_text_label.h"
-#include "ui/common/info_dialog_widget.h"
-#include "ui/common/main_action_button_widget.h"
+#include "ui/common/message_dialog.h"
 #include "ui/l10n/localization.h"
 #include "ui/shell/navigator.h"
-
-#include <QPointer>
-
-#include <memory>
 
 namespace quorvel {
 
 void showChoiceErrorDialog(QWidget* from, const QString& title, const QString& text, bool closeOnOutsideTap) {
-    Navigator* navigator = Navigator::of(from);
-    if (!navigator)
+    if (!Navigator::of(from))
         return;
-    QPointer<Navigator> navRef(navigator);
-    auto dialogRef = std::make_shared<QPointer<QWidget>>();
-    auto* ok = new MainActionButtonWidget(S::of(from).ok(), [navRef, dialogRef] {
-        if (navRef)
-            navRef->closeDialog(*dialogRef);
-    });
-    auto* dialog =
-        new InfoDialogWidget({ok}, title, dialogTextLabel(text, QStringLiteral("choiceErrorText")));
-    dialog->setObjectName(QStringLiteral("choiceErrorDialog"));
-    *dialogRef = dialog;
-    navigator->openDialog(dialog, closeOnOutsideTap);
+    showMessage(from, title, text, {{S::of(from).ok()}},
+                {.objectName = QStringLiteral("choiceErrorDialog"),
+                 .textObjectName = QStringLiteral("choiceErrorText"),
+                 .closeOnOutsideTap = closeOnOutsideTap});
 }
 
 void showChoiceLoadError(QWidget* from, const std::exception_ptr& failure, bool closeOnOutsideTap) {
