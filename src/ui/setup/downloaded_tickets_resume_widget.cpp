@@ -139,16 +139,16 @@ QCoro::Task<> DownloadedTicketsResumeWidget::_onTapScanButton() {
         co_return;
     }
     _scanRunning = true;
-    auto* dialog = new CheckPasswordDialogWidget(
+    openPasswordDialog(
+        this, PasswordLevel::classic,
         [self] {
             if (self)
                 self->_openGateChoice();
         },
-        PasswordLevel::classic);
-    navigator->openDialog(dialog, true, [self] {
-        if (self)
-            self->_scanRunning = false;
-    });
+        [self] {
+            if (self)
+                self->_scanRunning = false;
+        });
 }
 
 void DownloadedTicketsResumeWidget::_openGateChoice() {

@@ -174,20 +174,16 @@ void LogoutFlow::_onConfirmed() {
 }
 
 void LogoutFlow::_showCheckPasswordDialog() {
-    Navigator* nav = navigator();
-    if (nav == nullptr) {
+    if (!_host) {
         return;
     }
     QPointer<LogoutFlow> self(this);
     // It calls back only after a matching password; a tap outside closes it and ends the flow.
-    auto* dialog = new CheckPasswordDialogWidget(
-        [self] {
-            if (self) {
-                self->_onValidPassword();
-            }
-        },
-        PasswordLevel::classic);
-    nav->openDialog(dialog, true);
+    openPasswordDialog(_host, PasswordLevel::classic, [self] {
+        if (self) {
+            self->_onValidPassword();
+        }
+    });
 }
 
 void LogoutFlow::_onValidPassword() {
