@@ -1,6 +1,7 @@
 #include "ui/common/check_password_dialog_widget.h"
 
 #include "core/config/deployment_config.h"
+#include "ui/shell/navigator.h"
 
 namespace quorvel {
 
@@ -24,6 +25,16 @@ CheckPasswordDialogWidget::CheckPasswordDialogWidget(std::function<void()> onSuc
                                                      QWidget* parent)
     : LockDialogWidget(std::move(onSuccess), passwordLock(level, messagesAt(parent)), parent), _level(level) {
     setObjectName(QStringLiteral("checkPasswordDialog"));
+}
+
+QWidget* openPasswordDialog(QWidget* from, PasswordLevel level, std::function<void()> onValid,
+                            std::function<void()> onClosed) {
+    Navigator* navigator = Navigator::of(from);
+    if (!navigator)
+        return nullptr;
+    auto* dialog = new CheckPasswordDialogWidget(std::move(onValid), level);
+    navigator->openDialog(dialog, true, std::move(onClosed));
+    return dialog;
 }
 
 } // namespace quorvel

@@ -1,9 +1,9 @@
 #include "ui/common/dialog_frame_widget.h"
 
 #include "ui/common/plain_label.h"
+#include "ui/common/window_size_watch.h"
 #include "ui/theme/custom_theme.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -91,6 +91,7 @@ DialogFrameWidget::DialogFrameWidget(QList<QWidget*> actions, const QString& tit
     layout->addWidget(_band);
     layout->addWidget(contentBox, 1);
     layout->addWidget(actionRow);
+    new WindowSizeWatch(this, [this] { fitContentToWindow(); });
 }
 
 QString DialogFrameWidget::title() const {
@@ -102,31 +103,6 @@ QSize DialogFrameWidget::sizeHint() const {
     if (hasHeightForWidth() && hint.width() > 0)
         hint.setHeight(std::max(heightForWidth(hint.width()), minimumSizeHint().height()));
     return hint;
-}
-
-bool DialogFrameWidget::event(QEvent* event) {
-    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) {
-        followWindow();
-        fitContentToWindow();
-    }
-    return QWidget::event(event);
-}
-
-bool DialogFrameWidget::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == _watchedWindow && event->type() == QEvent::Resize)
-        fitContentToWindow();
-    return QWidget::eventFilter(watched, event);
-}
-
-void DialogFrameWidget::followWindow() {
-    QWidget* top = window();
-    if (top == _watchedWindow)
-        return;
-    if (_watchedWindow)
-        _watchedWindow->removeEventFilter(this);
-    _watchedWindow = top != this ? top : nullptr;
-    if (_watchedWindow)
-        _watchedWindow->installEventFilter(this);
 }
 
 int DialogFrameWidget::contentWidthIn(const QWidget* window) const {

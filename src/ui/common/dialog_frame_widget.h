@@ -55,12 +55,9 @@ protected:
     // Runs when the dialog has found its window and whenever the window changes size.
     virtual void windowSizeChanged(const QSize& windowSize) { Q_UNUSED(windowSize); }
 
-    bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void followWindow();
     void fitContentToWindow();
 
     Tone _tone;
@@ -68,7 +65,6 @@ private:
     QWidget* _band;
     QLabel* _title;
     QPointer<QWidget> _content;
-    QPointer<QWidget> _watchedWindow;
 };
 
 } // namespace quorvel

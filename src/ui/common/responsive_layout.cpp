@@ -1,6 +1,7 @@
 #include "ui/common/responsive_layout.h"
 
-#include <QEvent>
+#include "ui/common/window_size_watch.h"
+
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -15,6 +16,7 @@ ResponsiveLayout::ResponsiveLayout(Builder mobileBuilder, Builder tabletBuilder,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     rebuildIfNeeded(true);
+    new WindowSizeWatch(this, [this] { rebuildIfNeeded(false); });
 }
 
 ResponsiveLayout::Kind ResponsiveLayout::kindFor(const QSizeF& windowSize) {
@@ -42,31 +44,6 @@ qreal ResponsiveLayout::getResponsiveFontSize(const QWidget* widget, qreal baseS
         break;
     }
     return baseSize;
-}
-
-bool ResponsiveLayout::event(QEvent* event) {
-    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) {
-        watchWindow();
-        rebuildIfNeeded(false);
-    }
-    return QWidget::event(event);
-}
-
-bool ResponsiveLayout::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == _watchedWindow && event->type() == QEvent::Resize)
-        rebuildIfNeeded(false);
-    return QWidget::eventFilter(watched, event);
-}
-
-void ResponsiveLayout::watchWindow() {
-    QWidget* top = window();
-    if (top == _watchedWindow)
-        return;
-    if (_watchedWindow)
-        _watchedWindow->removeEventFilter(this);
-    _watchedWindow = top;
-    if (top != this)
-        top->installEventFilter(this);
 }
 
 void ResponsiveLayout::rebuildIfNeeded(bool force) {

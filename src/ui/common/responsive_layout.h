@@ -36,12 +36,7 @@ public:
 signals:
     void kindChanged(quorvel::ResponsiveLayout::Kind kind);
 
-protected:
-    bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    void watchWindow();
     void rebuildIfNeeded(bool force);
 
     Builder _mobile;
@@ -50,7 +45,6 @@ private:
     Kind _kind = Kind::mobile;
     bool _built = false;
     QPointer<QWidget> _current;
-    QPointer<QWidget> _watchedWindow;
 };
 
 } // namespace quorvel

@@ -5,7 +5,7 @@
 #include "core/platform/service_locator.h"
 #include "ui/common/dialog_text_label.h"
 #include "ui/common/info_dialog_widget.h"
-#include "ui/common/main_action_button_widget.h"
+#include "ui/common/message_dialog.h"
 #include "ui/common/plain_label.h"
 #include "ui/common/snack_bar.h"
 #include "ui/common/svg_icon.h"
@@ -401,16 +401,8 @@ void LogsViewerWidget::showExported(const QString& path, int count) {
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(14);
     text->setFont(mono);
-    QPointer<Navigator> navRef(navigator);
-    auto dialogRef = std::make_shared<QPointer<QWidget>>();
-    auto* ok = new MainActionButtonWidget(QStringLiteral("OK"), [navRef, dialogRef] {
-        if (navRef)
-            navRef->closeDialog(*dialogRef);
-    });
-    auto* dialog = new InfoDialogWidget({ok}, S::of(this).logsExportedSuccessfully(), text);
-    dialog->setObjectName(QStringLiteral("logsExportedDialog"));
-    *dialogRef = dialog;
-    navigator->openDialog(dialog, true);
+    showMessage(this, S::of(this).logsExportedSuccessfully(), text, {{QStringLiteral("OK")}},
+                {.objectName = QStringLiteral("logsExportedDialog")});
 }
 
 void LogsViewerWidget::_clearLogs() {
@@ -419,8 +411,6 @@ void LogsViewerWidget::_clearLogs() {
         return;
     const S s = S::of(this);
     QPointer<LogsViewerWidget> self(this);
-    QPointer<Navigator> navRef(navigator);
-    auto dialogRef = std::make_shared<QPointer<QWidget>>();
     const auto textButton = [](const QString& name, const QString& label, const QString& colour) {
         auto* button = new QPushButton(label);
         button->setObjectName(name);
@@ -435,13 +425,13 @@ void LogsViewerWidget::_clearLogs() {
     QPushButton* cancel =
         textButton(QStringLiteral("logsClearCancel"), s.cancel(), CustomTheme::textDark.name());
     QPushButton* clear = textButton(QStringLiteral("logsClearConfirm"), s.clear(), CustomTheme::red.name());
-    connect(cancel, &QPushButton::clicked, cancel, [navRef, dialogRef] {
-        if (navRef)
-            navRef->closeDialog(*dialogRef);
+    connect(cancel, &QPushButton::clicked, cancel, [cancel] {
+        if (Navigator* open = Navigator::of(cancel))
+            open->closeDialog(cancel);
     });
-    connect(clear, &QPushButton::clicked, clear, [self, navRef, dialogRef] {
-        if (navRef)
-            navRef->closeDialog(*dialogRef);
+    connect(clear, &QPushButton::clicked, clear, [self, clear] {
+        if (Navigator* open = Navigator::of(clear))
+            open->closeDialog(clear);
         if (self) {
             auto clearing = self->_clearConfirmed();
         }
@@ -450,7 +440,6 @@ void LogsViewerWidget::_clearLogs() {
         {cancel, clear}, s.logsClearConfirmTitle(),
         dialogTextLabel(s.logsClearConfirmMessage(), QStringLiteral("logsClearMessage")));
     dialog->setObjectName(QStringLiteral("logsClearDialog"));
-    *dialogRef = dialog;
     // Escape or a tap outside answers "no": the buffer stays.
     navigator->openDialog(dialog, true);
 }

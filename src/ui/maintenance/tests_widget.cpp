@@ -13,8 +13,7 @@
 #include "core/platform/clock.h"
 #include "core/platform/log.h"
 #include "core/platform/service_locator.h"
-#include "ui/common/info_dialog_widget.h"
-#include "ui/common/main_action_button_widget.h"
+#include "ui/common/message_dialog.h"
 #include "ui/common/plain_label.h"
 #include "ui/l10n/localization.h"
 #include "ui/maintenance/database_browser_widget.h"
@@ -181,16 +180,8 @@ void TestsWidget::_accessDatabase() {
     if (!navigator)
         return;
     auto* browser = new DatabaseBrowserWidget(ServiceLocator::instance().get<DatabaseBrowserInterface>());
-    QPointer<Navigator> navRef(navigator);
-    auto dialogRef = std::make_shared<QPointer<QWidget>>();
-    auto* close = new MainActionButtonWidget(S::of(this).ok(), [navRef, dialogRef] {
-        if (navRef)
-            navRef->closeDialog(*dialogRef);
-    });
-    auto* dialog = new InfoDialogWidget({close}, QStringLiteral("Access database"), browser);
-    dialog->setObjectName(QStringLiteral("databaseBrowserDialog"));
-    *dialogRef = dialog;
-    navigator->openDialog(dialog, true);
+    showMessage(this, QStringLiteral("Access database"), browser, {{S::of(this).ok()}},
+                {.objectName = QStringLiteral("databaseBrowserDialog")});
 }
 
 QCoro::Task<> TestsWidget::_connect() {

@@ -3,6 +3,7 @@
 #include "ui/common/bottom_sheet.h"
 #include "ui/common/common_search_filter_widget.h"
 #include "ui/common/main_action_button_widget.h"
+#include "ui/common/own_container_closer.h"
 #include "ui/common/plain_label.h"
 #include "ui/common/search_list_header.h"
 #include "ui/common/svg_icon.h"
@@ -283,19 +284,13 @@ void SearchTicketWidget::_openPicker(bool asSheet,
     if (!asSheet && !navigator) {
         return;
     }
-    auto holder = std::make_shared<QPointer<QWidget>>();
-    auto close = [asSheet, navigator, holder] {
-        if (!*holder) {
-            return;
+    QPointer<OwnContainerCloser> closer = new OwnContainerCloser(this);
+    QWidget* chooser = make([closer] {
+        if (closer) {
+            closer->close();
         }
-        if (asSheet) {
-            BottomSheet::closeSheetOf(*holder);
-        } else {
-            navigator->closeDialog(*holder);
-        }
-    };
-    QWidget* chooser = make(close);
-    *holder = chooser;
+    });
+    closer->moveInto(chooser);
     if (asSheet) {
         // The sheet belongs to the window: it must go with this search (a barcode read closes the search
         // dialog under it), so that no late choice reaches a search that is gone.

@@ -3,8 +3,10 @@
 #include "core/application/service/scan_session.h"
 #include "core/platform/clock.h"
 #include "ui/common/choice_dialog_widget.h"
+#include "ui/common/dialog_closing.h"
 #include "ui/common/info_dialog_widget.h"
 #include "ui/common/main_action_button_widget.h"
+#include "ui/common/message_dialog.h"
 #include "ui/common/plain_label.h"
 #include "ui/common/secondary_action_button_widget.h"
 #include "ui/l10n/date_format.h"
@@ -12,7 +14,6 @@
 #include "ui/scan/scan_barcode_audit_choice_widget.h"
 #include "ui/scan/scan_ticket_choice_widget.h"
 #include "ui/scan/scan_zone_rule_choice_widget.h"
-#include "ui/settings/dialog_closing.h"
 #include "ui/shell/navigator.h"
 
 #include <QDateTime>
@@ -164,16 +165,15 @@ void ScanSessionDialogs::askMarkDown(ScanId scan, const BarcodeAuditList& candid
     auto* list = new QWidget;
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 0, 0, 0);
-    auto opened = std::make_shared<QPointer<QWidget>>();
+    QPointer<QWidget> cards(list);
     for (std::size_t i = 0; i < candidates.size(); ++i) {
-        auto* row = new ScanBarcodeAuditChoiceWidget(candidates[i], _session.device().get(),
-                                                     [this, opened, scan](const BarcodeAuditPtr& stamp) {
-                                                         // The confirmation takes the choice's place.
-                                                         if (*opened) {
-                                                             Navigator::of(&_screen)->closeDialog(*opened);
-                                                             confirmMarkDown(scan, stamp);
-                                                         }
-                                                     });
+        auto* row = new ScanBarcodeAuditChoiceWidget(
+            candidates[i], _session.device().get(), [this, cards, scan](const BarcodeAuditPtr& stamp) {
+                // The confirmation takes the choice's place.
+                if (cards && Navigator::of(&_screen)->closeDialog(cards)) {
+                    confirmMarkDown(scan, stamp);
+                }
+            });
         row->setObjectName(QStringLiteral("markDownChoiceRow%1").arg(i));
         rows->addWidget(row);
     }
@@ -182,7 +182,6 @@ void ScanSessionDialogs::askMarkDown(ScanId scan, const BarcodeAuditList& candid
     auto* dialog = new ChoiceDialogWidget({cancel}, s.markDown(), s.chooseOneBarcodeAudit(),
                                           scrollingCards(list, _screen));
     dialog->setObjectName(QStringLiteral("markDownChoiceDialog"));
-    *opened = dialog;
     closeOn(cancel, dialog);
     _open(dialog, ScanDialogKind::choice, true, {});
 }
@@ -209,11 +208,10 @@ void ScanSessionDialogs::confirmMarkDown(ScanId scan, BarcodeAuditPtr stamp) {
 
 void ScanSessionDialogs::tellOlderSubscriptionStamped() {
     const S s = S::of(&_screen);
-    auto* ok = namedButton<MainActionButtonWidget>(s.ok(), "olderSubscriptionOkButton");
-    auto* dialog = new InfoDialogWidget({ok}, s.subscriptionOlderStillValidTitle(),
-                                        centredText(s.subscriptionOlderStampedMessage()));
-    closeOn(ok, dialog);
-    _open(dialog, ScanDialogKind::none, false, {});
+    showMessage(&_screen, s.subscriptionOlderStillValidTitle(),
+                centredText(s.subscriptionOlderStampedMessage()),
+                {{s.ok(), MessageButtonStyle::main, {}, QStringLiteral("olderSubscriptionOkButton")}},
+                {.closeOnOutsideTap = false, .open = opener(ScanDialogKind::none)});
 }
 
 QCoro::Task<> ScanSessionDialogs::tellOlderSubscriptionStillValid(std::optional<DateTime> validityEnd) {
@@ -227,26 +225,37 @@ QCoro::Task<> ScanSessionDialogs::tellOlderSubscriptionStillValid(std::optional<
     }
     auto* text = centredText(message);
     text->setObjectName(QStringLiteral("olderSubscriptionStillValidText"));
-    auto* ok = namedButton<MainActionButtonWidget>(s.ok(), "olderSubscriptionStillValidOkButton");
-    auto* dialog = new InfoDialogWidget({ok}, s.subscriptionOlderStillValidTitle(), text);
-    dialog->setObjectName(QStringLiteral("olderSubscriptionStillValidDialog"));
     auto closing = std::make_shared<DialogClosing>();
-    closeOn(ok, dialog);
-    _open(dialog, ScanDialogKind::none, false, [closing] { closing->finish(); });
+    const QWidget* shown = showMessage(
+        &_screen, s.subscriptionOlderStillValidTitle(), text,
+        {{s.ok(), MessageButtonStyle::main, {}, QStringLiteral("olderSubscriptionStillValidOkButton")}},
+        {.objectName = QStringLiteral("olderSubscriptionStillValidDialog"),
+         .closeOnOutsideTap = false,
+         .onClosed = [closing] { closing->finish(); },
+         .open = opener(ScanDialogKind::none)});
+    if (!shown) {
+        co_return;
+    }
     auto closed = closing->wait();
     co_await closed;
 }
 
 void ScanSessionDialogs::confirmManualCounterReset() {
     const S s = S::of(&_screen);
-    auto* cancel = namedButton<SecondaryActionButtonWidget>(s.cancel(), "manualCounterResetCancelButton");
-    auto* confirm = namedButton<MainActionButtonWidget>(s.confirm(), "manualCounterResetConfirmButton");
-    auto* dialog = new InfoDialogWidget({cancel, confirm}, s.warningTitle(),
-                                        centredText(s.resetManualCounterConfirmationMessage()));
-    dialog->setObjectName(QStringLiteral("manualCounterResetDialog"));
-    closeOn(cancel, dialog);
-    closeOn(confirm, dialog, [this] { _session.resetManualCounter(); });
-    _open(dialog, ScanDialogKind::confirmation, false, {});
+    showMessage(
+        &_screen, s.warningTitle(), centredText(s.resetManualCounterConfirmationMessage()),
+        {{s.cancel(), MessageButtonStyle::secondary, {}, QStringLiteral("manualCounterResetCancelButton")},
+         {s.confirm(), MessageButtonStyle::main, [this] { _session.resetManualCounter(); },
+          QStringLiteral("manualCounterResetConfirmButton")}},
+        {.objectName = QStringLiteral("manualCounterResetDialog"),
+         .closeOnOutsideTap = false,
+         .open = opener(ScanDialogKind::confirmation)});
+}
+
+std::function<void(QWidget*, bool, std::function<void()>)> ScanSessionDialogs::opener(ScanDialogKind kind) {
+    return [this, kind](QWidget* dialog, bool closeOnOutsideTap, std::function<void()> onClosed) {
+        _open(dialog, kind, closeOnOutsideTap, std::move(onClosed));
+    };
 }
 
 } // namespace quorvel

@@ -91,10 +91,10 @@ private:
     void _offerMobileBarItems();
     void _onTapSurveyZone();
     void _onTapSurveyLog();
-    void _onSurveyOptionSelected(const SurveyOption& option, QWidget* fromDialog);
+    void _onSurveyOptionSelected(const SurveyOption& option, bool fromSurveyDialog);
     QWidget* _openSurveyDialog(QWidget* content, int topGap, bool highlighted, bool forced);
     QWidget* _openSurveyPanelDialog(bool forced, const QString& name);
-    QWidget* _newSurveyPanel(QWidget* parent, std::function<QWidget*()> dialog);
+    QWidget* _newSurveyPanel(QWidget* parent, bool inSurveyDialog);
     QWidget* _buildSurveyColumn(QWidget* parent);
     void _refreshSurveys();
 

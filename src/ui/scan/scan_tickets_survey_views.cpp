@@ -25,10 +25,11 @@ constexpr int surveyDialogInset = 24;
 
 } // namespace
 
-void ScanTicketsScreen::_onSurveyOptionSelected(const SurveyOption& option, QWidget* fromDialog) {
-    // The mobile survey dialog the answer came from closes, and only that one (its closing clears the flag).
-    if (fromDialog && fromDialog == _surveyDialog) {
-        Navigator::of(this)->closeDialog(fromDialog);
+void ScanTicketsScreen::_onSurveyOptionSelected(const SurveyOption& option, bool fromSurveyDialog) {
+    // An answer in the mobile survey dialog closes that dialog, and only that one (its closing clears the
+    // flag); the blocking survey stays until its answer is accepted.
+    if (fromSurveyDialog && _surveyDialog) {
+        Navigator::of(this)->closeDialog(_surveyDialog);
     }
     _session->_onSurveyOptionSelected(option);
 }
@@ -45,11 +46,11 @@ void ScanTicketsScreen::dropBlockingSurvey() {
     }
 }
 
-QWidget* ScanTicketsScreen::_newSurveyPanel(QWidget* parent, std::function<QWidget*()> dialog) {
+QWidget* ScanTicketsScreen::_newSurveyPanel(QWidget* parent, bool inSurveyDialog) {
     return new SurveyChoiceWidget(
         _session->displayedSurveyZoneList(),
-        [this, dialog = std::move(dialog)](const SurveyOption& option) {
-            _onSurveyOptionSelected(option, dialog ? dialog() : nullptr);
+        [this, inSurveyDialog](const SurveyOption& option) {
+            _onSurveyOptionSelected(option, inSurveyDialog);
         },
         [this] { _session->_onSurveyOptionTouch(); }, _session->isSurveyHighlighted(), parent);
 }
@@ -89,7 +90,7 @@ void ScanTicketsScreen::_refreshSurveys() {
         }
         delete item;
     }
-    layout->addWidget(_newSurveyPanel(_surveyColumn, {}));
+    layout->addWidget(_newSurveyPanel(_surveyColumn, false));
     auto* log = new SurveyLogWidget(_session->surveyLogEntries(), pending, _surveyColumn);
     log->setFixedHeight(surveyLogHeight);
     layout->addWidget(log);
@@ -146,15 +147,13 @@ QWidget* ScanTicketsScreen::_openSurveyDialog(QWidget* content, int topGap, bool
 }
 
 QWidget* ScanTicketsScreen::_openSurveyPanelDialog(bool forced, const QString& name) {
-    // The panel's answers name the dialog they came from, so that only that one closes.
-    auto origin = std::make_shared<QPointer<QWidget>>();
-    auto* panel = _newSurveyPanel(this, [origin] { return origin->data(); });
-    *origin =
+    auto* panel = _newSurveyPanel(this, !forced);
+    QWidget* dialog =
         _openSurveyDialog(panel, forced ? forcedSurveyTopGap : 0, _session->isSurveyHighlighted(), forced);
-    if (*origin) {
-        (*origin)->setObjectName(name);
+    if (dialog) {
+        dialog->setObjectName(name);
     }
-    return *origin;
+    return dialog;
 }
 
 void ScanTicketsScreen::_onTapSurveyZone() {

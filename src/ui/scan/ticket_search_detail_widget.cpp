@@ -3,8 +3,7 @@
 #include "core/application/persistence/settings_manager.h"
 #include "core/application/service/scan_ticket_manager.h"
 #include "core/platform/log.h"
-#include "ui/common/info_dialog_widget.h"
-#include "ui/common/main_action_button_widget.h"
+#include "ui/common/message_dialog.h"
 #include "ui/common/plain_label.h"
 #include "ui/common/svg_icon.h"
 #include "ui/l10n/s.h"
@@ -137,22 +136,9 @@ void TicketSearchDetailWidget::_onTap() {
         auto* text = new PlainLabel(searchCardNoBarcodeText());
         text->setWordWrap(true);
         text->setAlignment(Qt::AlignCenter);
-        auto* ok = new MainActionButtonWidget(
-            s.ok(), [] {}, true);
-        ok->setObjectName(QStringLiteral("searchCardNoBarcodeOk"));
-        auto* dialog = new InfoDialogWidget({ok}, s.warningTitle(), text);
-        dialog->setObjectName(QStringLiteral("searchCardNoBarcodeDialog"));
-        if (auto* navigator = Navigator::of(this)) {
-            navigator->openDialog(dialog, true);
-            QPointer<QWidget> opened(dialog);
-            connect(ok, &QPushButton::clicked, dialog, [navigator, opened] {
-                if (opened) {
-                    navigator->closeDialog(opened);
-                }
-            });
-        } else {
-            delete dialog;
-        }
+        showMessage(this, s.warningTitle(), text,
+                    {{s.ok(), MessageButtonStyle::main, {}, QStringLiteral("searchCardNoBarcodeOk")}},
+                    {.objectName = QStringLiteral("searchCardNoBarcodeDialog")});
         return;
     }
     const std::string chosen = barcode->toStdString();

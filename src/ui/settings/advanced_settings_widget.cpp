@@ -6,14 +6,12 @@
 #include "core/config/deployment_config.h"
 #include "core/platform/service_locator.h"
 #include "ui/common/action_button_widget.h"
-#include "ui/common/dialog_text_label.h"
-#include "ui/common/info_dialog_widget.h"
+#include "ui/common/dialog_closing.h"
+#include "ui/common/message_dialog.h"
 #include "ui/common/plain_label.h"
 #include "ui/common/snack_bar.h"
-#include "ui/common/warning_dialog_widget.h"
 #include "ui/l10n/localization.h"
 #include "ui/settings/advanced_logs_rows.h"
-#include "ui/settings/dialog_closing.h"
 #include "ui/settings/server_domain_change.h"
 #include "ui/settings/setting_card.h"
 #include "ui/settings/setting_enum_widget.h"
@@ -235,55 +233,37 @@ QCoro::Task<std::optional<bool>> AdvancedSettingsWidget::_showConfirmationDialog
     const S s = S::of(this);
     auto answer = std::make_shared<std::optional<bool>>();
     auto closing = std::make_shared<DialogClosing>();
-    auto shown = std::make_shared<QPointer<QWidget>>();
-    QPointer<Navigator> navigatorRef(navigator);
-    auto answerWith = [answer, shown, navigatorRef](bool value) {
-        *answer = value;
-        if (navigatorRef && *shown)
-            navigatorRef->closeDialog(*shown);
-    };
-    auto* cancel = new SecondaryActionButtonWidget(s.cancel(), [answerWith] { answerWith(false); });
-    cancel->setObjectName(QStringLiteral("warningCancelButton"));
-    auto* ok = new WarningActionButtonWidget(s.ok(), [answerWith] { answerWith(true); });
-    ok->setObjectName(QStringLiteral("warningOkButton"));
-    auto* dialog = new WarningDialogWidget(
-        {cancel, ok}, s.warningTitle(),
-        dialogTextLabel(s.settingsConfigurationChangeWarning(), QStringLiteral("warningText")));
-    *shown = dialog;
+    QWidget* dialog =
+        showMessage(this, s.warningTitle(), s.settingsConfigurationChangeWarning(),
+                    {{s.cancel(), MessageButtonStyle::secondary, [answer] { *answer = false; },
+                      QStringLiteral("warningCancelButton")},
+                     {s.ok(), MessageButtonStyle::warning, [answer] { *answer = true; },
+                      QStringLiteral("warningOkButton")}},
+                    {.warning = true, .textObjectName = QStringLiteral("warningText"), .onClosed = [closing] {
+                         closing->finish();
+                     }});
     closeDialogOnEscape(dialog);
-    navigator->openDialog(dialog, true, [closing] { closing->finish(); });
     co_await closing->wait();
     // Closed without a button (outside, Escape): no.
     co_return answer->value_or(false);
 }
 
 void AdvancedSettingsWidget::_showResetSettingsConfirmationDialog() {
-    Navigator* navigator = Navigator::of(this);
-    if (!navigator)
+    if (!Navigator::of(this))
         return;
     const S s = S::of(this);
-    auto shown = std::make_shared<QPointer<QWidget>>();
-    QPointer<Navigator> navigatorRef(navigator);
     QPointer<AdvancedSettingsWidget> self(this);
-    auto* cancel = new SecondaryActionButtonWidget(s.cancel(), [shown, navigatorRef] {
-        if (navigatorRef && *shown)
-            navigatorRef->closeDialog(*shown);
-    });
-    cancel->setObjectName(QStringLiteral("resetCancelButton"));
-    auto* confirm = new MainActionButtonWidget(s.confirm(), [shown, navigatorRef, self] {
-        if (navigatorRef && *shown)
-            navigatorRef->closeDialog(*shown);
-        if (self)
-            self->_resetAllSettings();
-    });
-    confirm->setObjectName(QStringLiteral("resetConfirmButton"));
-    auto* dialog = new InfoDialogWidget(
-        {cancel, confirm}, s.settingsResetAllSettingsConfirmTitle(),
-        dialogTextLabel(s.settingsResetAllSettingsConfirmMessage(), QStringLiteral("resetText")));
-    dialog->setObjectName(QStringLiteral("resetSettingsDialog"));
-    *shown = dialog;
+    QWidget* dialog = showMessage(
+        this, s.settingsResetAllSettingsConfirmTitle(), s.settingsResetAllSettingsConfirmMessage(),
+        {{s.cancel(), MessageButtonStyle::secondary, {}, QStringLiteral("resetCancelButton")},
+         {s.confirm(), MessageButtonStyle::main,
+          [self] {
+              if (self)
+                  self->_resetAllSettings();
+          },
+          QStringLiteral("resetConfirmButton")}},
+        {.objectName = QStringLiteral("resetSettingsDialog"), .textObjectName = QStringLiteral("resetText")});
     closeDialogOnEscape(dialog);
-    navigator->openDialog(dialog, true);
 }
 
 void AdvancedSettingsWidget::_resetAllSettings() {

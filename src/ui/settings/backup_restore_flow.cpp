@@ -1,12 +1,12 @@
 #include "ui/settings/backup_restore_flow.h"
 
 #include "core/platform/log.h"
+#include "ui/common/dialog_closing.h"
 #include "ui/common/dialog_text_label.h"
 #include "ui/common/info_dialog_widget.h"
 #include "ui/common/main_action_button_widget.h"
 #include "ui/common/snack_bar.h"
 #include "ui/l10n/localization.h"
-#include "ui/settings/dialog_closing.h"
 #include "ui/settings/process_exit.h"
 #include "ui/shell/navigator.h"
 #include "ui/theme/custom_theme.h"

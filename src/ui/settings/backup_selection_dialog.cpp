@@ -1,11 +1,11 @@
 #include "ui/settings/backup_selection_dialog.h"
 
 #include "ui/common/choice_dialog_widget.h"
+#include "ui/common/dialog_closing.h"
 #include "ui/common/main_action_button_widget.h"
 #include "ui/common/secondary_action_button_widget.h"
 #include "ui/l10n/localization.h"
 #include "ui/settings/backup_selection_dialog_widget.h"
-#include "ui/settings/dialog_closing.h"
 #include "ui/shell/navigator.h"
 
 #include <QPointer>

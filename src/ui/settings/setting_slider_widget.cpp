@@ -1,8 +1,8 @@
 #include "ui/settings/setting_slider_widget.h"
 
 #include "ui/common/plain_label.h"
+#include "ui/common/window_size_watch.h"
 #include "ui/settings/setting_row_texts.h"
-#include "ui/settings/window_size_watch.h"
 #include "ui/theme/custom_theme.h"
 
 #include <QHBoxLayout>

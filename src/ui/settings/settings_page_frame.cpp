@@ -3,8 +3,8 @@
 #include "ui/common/breadcrumb_widget.h"
 #include "ui/common/plain_label.h"
 #include "ui/common/tab_button_widget.h"
+#include "ui/common/window_size_watch.h"
 #include "ui/settings/setting_section_widget.h"
-#include "ui/settings/window_size_watch.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

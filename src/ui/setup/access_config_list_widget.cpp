@@ -6,8 +6,10 @@
 #include "core/platform/service_locator.h"
 #include "core/platform/type_name.h"
 #include "ui/common/breadcrumb_widget.h"
+#include "ui/common/choice_error_dialog.h"
 #include "ui/common/common_search_filter_widget.h"
 #include "ui/common/existing_configuration_dialog_widget.h"
+#include "ui/common/own_container_closer.h"
 #include "ui/common/plain_label.h"
 #include "ui/common/responsive_layout.h"
 #include "ui/common/search_list_header.h"
@@ -15,7 +17,6 @@
 #include "ui/l10n/localization.h"
 #include "ui/setup/access_config_choice_setup.h"
 #include "ui/setup/access_config_choice_widget.h"
-#include "ui/setup/choice_error_dialog.h"
 #include "ui/setup/choice_list_parts.h"
 #include "ui/setup/server_list_pages.h"
 #include "ui/shell/circular_progress_indicator.h"
@@ -260,19 +261,18 @@ void AccessConfigListWidget::_showExistingConfigurationDialog(const Zone& stored
         return;
     SettingsManager& settings = _setup->settings();
     QPointer<AccessConfigListWidget> self(this);
-    QPointer<Navigator> navRef(navigator);
-    auto dialogRef = std::make_shared<QPointer<QWidget>>();
+    QPointer<OwnContainerCloser> closer = new OwnContainerCloser(this);
     auto setup = _setup;
-    auto onKeep = [self, navRef, dialogRef, setup] {
+    auto onKeep = [self, closer, setup] {
         setup->settings().setIsUserNewConnection(false);
-        if (navRef)
-            navRef->closeDialog(*dialogRef);
+        if (closer)
+            closer->close();
         if (self)
             self->replaceScreen(QStringLiteral("/downloaded_tickets_resume"));
     };
-    auto onDelete = [self, navRef, dialogRef, stored, fromSelection] {
-        if (navRef)
-            navRef->closeDialog(*dialogRef);
+    auto onDelete = [self, closer, stored, fromSelection] {
+        if (closer)
+            closer->close();
         if (self) {
             auto deleting = self->_deleteExistingConfiguration(stored, fromSelection);
         }
@@ -282,7 +282,7 @@ void AccessConfigListWidget::_showExistingConfigurationDialog(const Zone& stored
         settings.getSelectedPeriodEndDate().value_or(DateTime()), sharedRecords(std::move(events)),
         sharedRecords(std::move(shows)), settings.getDownloadByShowAsked(), settings.getAllEventsSelected(),
         onKeep, onDelete, fromSelection);
-    *dialogRef = dialog;
+    closer->moveInto(dialog);
     navigator->openDialog(dialog, false);
 }
 

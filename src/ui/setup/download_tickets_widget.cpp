@@ -3,11 +3,9 @@
 #include "ui/common/breadcrumb_widget.h"
 #include "ui/common/cancel_action_button_widget.h"
 #include "ui/common/dialog_text_label.h"
-#include "ui/common/info_dialog_widget.h"
-#include "ui/common/main_action_button_widget.h"
+#include "ui/common/message_dialog.h"
 #include "ui/common/plain_label.h"
 #include "ui/common/responsive_layout.h"
-#include "ui/common/secondary_action_button_widget.h"
 #include "ui/l10n/localization.h"
 #include "ui/setup/progress_download_widget.h"
 #include "ui/shell/circular_progress_indicator.h"
@@ -200,14 +198,13 @@ void DownloadTicketsWidget::_showDownloadErrorDialog() {
     QFont font = text->font();
     font.setPixelSize(20);
     text->setFont(font);
-    auto* cancel = new SecondaryActionButtonWidget(s.cancel(), [this] { _onTapCancelDialogButton(); });
-    cancel->setObjectName(QStringLiteral("downloadCancelDialogButton"));
-    auto* retry = new MainActionButtonWidget(s.retry(), [this] { _onTapRetryButton(); });
-    retry->setObjectName(QStringLiteral("downloadRetryButton"));
-    auto* dialog = new InfoDialogWidget({cancel, retry}, s.warningTitle(), text);
-    dialog->setObjectName(QStringLiteral("downloadErrorDialog"));
-    _errorDialog = dialog;
-    navigator->openDialog(dialog, false);
+    _errorDialog =
+        showMessage(this, s.warningTitle(), text,
+                    {{s.cancel(), MessageButtonStyle::secondary, [this] { _onTapCancelDialogButton(); },
+                      QStringLiteral("downloadCancelDialogButton")},
+                     {s.retry(), MessageButtonStyle::main, [this] { _onTapRetryButton(); },
+                      QStringLiteral("downloadRetryButton")}},
+                    {.objectName = QStringLiteral("downloadErrorDialog"), .closeOnOutsideTap = false});
 }
 
 void DownloadTicketsWidget::closeErrorDialog() {

@@ -6,6 +6,7 @@
 #include "ui/common/check_password_dialog_widget.h"
 #include "ui/common/password_level.h"
 #include "ui/common/scan_destination.h"
+#include "ui/common/window_size_watch.h"
 #include "ui/l10n/s.h"
 #include "ui/setup/gauge_widget.h"
 #include "ui/shell/menu_events_widget.h"
@@ -14,7 +15,6 @@
 #include "ui/shell/scan_area_page.h"
 #include "ui/theme/custom_theme.h"
 
-#include <QEvent>
 #include <QFrame>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -64,41 +64,22 @@ DownloadedTicketsResumeWidget::DownloadedTicketsResumeWidget(QWidget* parent)
     pageLayout->addWidget(_endSpace);
     pageLayout->addStretch(1);
     _rebuild();
-}
-
-DownloadedTicketsResumeWidget::~DownloadedTicketsResumeWidget() {
-    if (_watchedWindow)
-        _watchedWindow->removeEventFilter(this);
-}
-
-bool DownloadedTicketsResumeWidget::event(QEvent* event) {
-    if (event->type() == QEvent::Show || event->type() == QEvent::ParentChange) {
-        // The layout follows the window, which the frame may change under the page.
-        QWidget* top = window();
-        if (top != _watchedWindow && top != this) {
-            if (_watchedWindow)
-                _watchedWindow->removeEventFilter(this);
-            _watchedWindow = top;
-            top->installEventFilter(this);
-        }
-        if (ResponsiveLayout::kindOf(this) != _kind || !_built)
-            _rebuild();
-    }
-    return QWidget::event(event);
-}
-
-bool DownloadedTicketsResumeWidget::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == _watchedWindow && event->type() == QEvent::Resize) {
-        // The size a window takes when it is first shown is no change.
-        const auto* resize = static_cast<QResizeEvent*>(event);
-        if (resize->oldSize().isValid() && resize->oldSize() != resize->size() && isVisible()) {
+    // The layout follows the window, which the frame may change under the page.
+    new WindowSizeWatch(
+        this,
+        [this] {
+            if (ResponsiveLayout::kindOf(this) != _kind || !_built)
+                _rebuild();
+        },
+        [this](const QResizeEvent& resize) {
+            // The size a window takes when it is first shown is no change.
+            if (!resize.oldSize().isValid() || resize.oldSize() == resize.size() || !isVisible())
+                return;
             if (ResponsiveLayout::kindOf(this) != _kind)
                 _rebuild();
             // A new size rebuilds the résumé: the gauge counts again.
             _gauge->rebuild(QUuid::createUuid());
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+        });
 }
 
 void DownloadedTicketsResumeWidget::resizeEvent(QResizeEvent* event) {
@@ -158,16 +139,16 @@ QCoro::Task<> DownloadedTicketsResumeWidget::_onTapScanButton() {
         co_return;
     }
     _scanRunning = true;
-    auto* dialog = new CheckPasswordDialogWidget(
+    openPasswordDialog(
+        this, PasswordLevel::classic,
         [self] {
             if (self)
                 self->_openGateChoice();
         },
-        PasswordLevel::classic);
-    navigator->openDialog(dialog, true, [self] {
-        if (self)
-            self->_scanRunning = false;
-    });
+        [self] {
+            if (self)
+                self->_scanRunning = false;
+        });
 }
 
 void DownloadedTicketsResumeWidget::_openGateChoice() {

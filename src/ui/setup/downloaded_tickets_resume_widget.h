@@ -25,13 +25,10 @@ class DownloadedTicketsResumeWidget : public QWidget {
     Q_OBJECT
 public:
     explicit DownloadedTicketsResumeWidget(QWidget* parent = nullptr);
-    ~DownloadedTicketsResumeWidget() override;
 
     GaugeWidget* gauge() const { return _gauge; }
 
 protected:
-    bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -49,7 +46,6 @@ private:
     GaugeWidget* _gauge;
     QWidget* _endSpace;
     QPointer<MenuScanAreaWidget> _scanArea;
-    QPointer<QWidget> _watchedWindow;
 };
 
 } // namespace quorvel

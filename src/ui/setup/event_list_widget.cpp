@@ -7,14 +7,15 @@
 #include "core/platform/service_locator.h"
 #include "core/platform/type_name.h"
 #include "ui/common/bottom_sheet.h"
+#include "ui/common/choice_error_dialog.h"
 #include "ui/common/common_search_filter_widget.h"
 #include "ui/common/custom_toggle_switch.h"
+#include "ui/common/own_container_closer.h"
 #include "ui/common/plain_label.h"
 #include "ui/common/responsive_layout.h"
 #include "ui/common/search_list_header.h"
 #include "ui/common/svg_icon.h"
 #include "ui/l10n/localization.h"
-#include "ui/setup/choice_error_dialog.h"
 #include "ui/setup/choice_list_parts.h"
 #include "ui/setup/event_choice_confirmation.h"
 #include "ui/setup/event_choice_criteria.h"
@@ -226,14 +227,14 @@ void EventListWidget::_onCloseGlobalFilters() {
 
 void EventListWidget::_onOpenSortChoice() {
     QPointer<EventListWidget> self(this);
-    auto holder = std::make_shared<QPointer<QWidget>>();
-    auto* choice = new EventSortFilterChoiceWidget(_lists.sort(), [self, holder](SortEventBy sort) {
+    QPointer<OwnContainerCloser> closer = new OwnContainerCloser(this);
+    auto* choice = new EventSortFilterChoiceWidget(_lists.sort(), [self, closer](SortEventBy sort) {
         if (self)
             self->_onSortEventChoiceFilters(sort);
-        if (*holder)
-            BottomSheet::closeSheetOf(*holder);
+        if (closer)
+            closer->close();
     });
-    *holder = choice;
+    closer->moveInto(choice);
     BottomSheet::open(choice, this);
 }
 
@@ -245,15 +246,15 @@ void EventListWidget::_onSortEventChoiceFilters(SortEventBy sort) {
 
 void EventListWidget::_onOpenDateFilters() {
     QPointer<EventListWidget> self(this);
-    auto holder = std::make_shared<QPointer<QWidget>>();
+    QPointer<OwnContainerCloser> closer = new OwnContainerCloser(this);
     auto* choice = new EventPeriodFilterChoiceWidget({_startPeriodDate, _endPeriodDate},
-                                                     [self, holder](const QList<QDateTime>& dates) {
+                                                     [self, closer](const QList<QDateTime>& dates) {
                                                          if (self)
                                                              self->_onPeriodEventChoiceFilters(dates);
-                                                         if (*holder)
-                                                             BottomSheet::closeSheetOf(*holder);
+                                                         if (closer)
+                                                             closer->close();
                                                      });
-    *holder = choice;
+    closer->moveInto(choice);
     BottomSheet::open(choice, this);
 }
 

@@ -9,12 +9,10 @@
 #include "core/platform/type_name.h"
 #include "ui/common/breadcrumb_widget.h"
 #include "ui/common/common_search_filter_widget.h"
-#include "ui/common/info_dialog_widget.h"
-#include "ui/common/main_action_button_widget.h"
+#include "ui/common/message_dialog.h"
 #include "ui/common/plain_label.h"
 #include "ui/common/responsive_layout.h"
 #include "ui/common/search_list_header.h"
-#include "ui/common/secondary_action_button_widget.h"
 #include "ui/common/svg_icon.h"
 #include "ui/l10n/s.h"
 #include "ui/setup/gate_choice_widget.h"
@@ -314,18 +312,19 @@ void GateListWidget::_showDownloadErrorDialog() {
     text->setWordWrap(true);
     text->setStyleSheet(QStringLiteral("font-size: 20px; color: %1;").arg(CustomTheme::textDark.name()));
     QPointer<GateListWidget> self(this);
-    auto* cancel = new SecondaryActionButtonWidget(messages.cancel(), [self] {
-        if (self)
-            self->_onTapCancelDialogButton();
-    });
-    auto* retry = new MainActionButtonWidget(messages.retry(), [self] {
-        if (self)
-            self->_onTapRetryButton();
-    });
-    auto* dialog = new InfoDialogWidget({cancel, retry}, messages.warningTitle(), text);
-    dialog->setObjectName(QStringLiteral("gateDownloadErrorDialog"));
-    _errorDialog = dialog;
-    navigator->openDialog(dialog, false);
+    _errorDialog =
+        showMessage(this, messages.warningTitle(), text,
+                    {{messages.cancel(), MessageButtonStyle::secondary,
+                      [self] {
+                          if (self)
+                              self->_onTapCancelDialogButton();
+                      }},
+                     {messages.retry(), MessageButtonStyle::main,
+                      [self] {
+                          if (self)
+                              self->_onTapRetryButton();
+                      }}},
+                    {.objectName = QStringLiteral("gateDownloadErrorDialog"), .closeOnOutsideTap = false});
 }
 
 void GateListWidget::_closeErrorDialog() {

@@ -9,10 +9,8 @@
 #include "core/platform/package_info.h"
 #include "core/platform/service_locator.h"
 #include "core/platform/timer_source.h"
-#include "ui/common/dialog_text_label.h"
 #include "ui/common/editor_secret_code_dialog_widget.h"
-#include "ui/common/info_dialog_widget.h"
-#include "ui/common/main_action_button_widget.h"
+#include "ui/common/message_dialog.h"
 #include "ui/common/plain_label.h"
 #include "ui/common/responsive_layout.h"
 #include "ui/common/svg_icon.h"
@@ -241,25 +239,18 @@ void LoginWidget::_setLoading(bool loading) {
 }
 
 void LoginWidget::_showErrorDialog(const QString& title, const QString& text) {
-    Navigator* navigator = Navigator::of(this);
-    if (!navigator)
+    if (!Navigator::of(this))
         return;
-    QPointer<Navigator> navRef(navigator);
-    auto dialogRef = std::make_shared<QPointer<QWidget>>();
-    auto* ok = new MainActionButtonWidget(S::of(this).ok(), [navRef, dialogRef] {
-        if (navRef && *dialogRef)
-            navRef->closeDialog(*dialogRef);
-    });
-    ok->setObjectName(QStringLiteral("loginErrorOk"));
-    auto* dialog = new InfoDialogWidget({ok}, title, dialogTextLabel(text, QStringLiteral("loginErrorText")));
-    dialog->setObjectName(QStringLiteral("loginErrorDialog"));
-    *dialogRef = dialog;
     // The agent corrects the form where they left it.
     QPointer<LoginWidget> self(this);
-    navigator->openDialog(dialog, true, [self] {
-        if (self && self->_focusBeforeConnect)
-            self->_focusBeforeConnect->setFocus(Qt::OtherFocusReason);
-    });
+    showMessage(this, title, text,
+                {{S::of(this).ok(), MessageButtonStyle::main, {}, QStringLiteral("loginErrorOk")}},
+                {.objectName = QStringLiteral("loginErrorDialog"),
+                 .textObjectName = QStringLiteral("loginErrorText"),
+                 .onClosed = [self] {
+                     if (self && self->_focusBeforeConnect)
+                         self->_focusBeforeConnect->setFocus(Qt::OtherFocusReason);
+                 }});
 }
 
 void LoginWidget::_showEditorSecretCodeDialog() {

@@ -9,10 +9,8 @@
 #include "core/platform/type_name.h"
 #include "ui/common/check_password_dialog_widget.h"
 #include "ui/common/dialog_text_label.h"
-#include "ui/common/info_dialog_widget.h"
-#include "ui/common/main_action_button_widget.h"
+#include "ui/common/message_dialog.h"
 #include "ui/common/password_level.h"
-#include "ui/common/secondary_action_button_widget.h"
 #include "ui/common/ui_pause.h"
 #include "ui/l10n/localization.h"
 #include "ui/shell/navigator.h"
@@ -150,33 +148,21 @@ void LogoutFlow::_showErrorDialog() {
 }
 
 void LogoutFlow::_showConfirmationDialog() {
-    Navigator* nav = navigator();
-    if (nav == nullptr) {
+    if (navigator() == nullptr) {
         return;
     }
     const S s = S::of(_host);
     QPointer<LogoutFlow> self(this);
-    QPointer<Navigator> navRef(nav);
-    auto dialogRef = std::make_shared<QPointer<QWidget>>();
-    auto* cancel = new SecondaryActionButtonWidget(s.cancel(), [navRef, dialogRef] {
-        if (navRef) {
-            navRef->closeDialog(*dialogRef);
-        }
-    });
-    auto* confirm = new MainActionButtonWidget(s.confirm(), [self, navRef, dialogRef] {
-        if (navRef) {
-            navRef->closeDialog(*dialogRef);
-        }
-        pauseWithoutEvents(std::chrono::milliseconds(100));
-        if (self) {
-            self->_onConfirmed();
-        }
-    });
-    auto* dialog = new InfoDialogWidget(
-        {cancel, confirm}, s.warningTitle(),
-        dialogTextLabel(s.disconnectWarningMessage(), QStringLiteral("logoutDialogText")));
-    *dialogRef = dialog;
-    nav->openDialog(dialog, false);
+    showMessage(_host, s.warningTitle(), s.disconnectWarningMessage(),
+                {{s.cancel(), MessageButtonStyle::secondary},
+                 {s.confirm(), MessageButtonStyle::main,
+                  [self] {
+                      pauseWithoutEvents(std::chrono::milliseconds(100));
+                      if (self) {
+                          self->_onConfirmed();
+                      }
+                  }}},
+                {.textObjectName = QStringLiteral("logoutDialogText"), .closeOnOutsideTap = false});
 }
 
 void LogoutFlow::_onConfirmed() {
@@ -188,20 +174,16 @@ void LogoutFlow::_onConfirmed() {
 }
 
 void LogoutFlow::_showCheckPasswordDialog() {
-    Navigator* nav = navigator();
-    if (nav == nullptr) {
+    if (!_host) {
         return;
     }
     QPointer<LogoutFlow> self(this);
     // It calls back only after a matching password; a tap outside closes it and ends the flow.
-    auto* dialog = new CheckPasswordDialogWidget(
-        [self] {
-            if (self) {
-                self->_onValidPassword();
-            }
-        },
-        PasswordLevel::classic);
-    nav->openDialog(dialog, true);
+    openPasswordDialog(_host, PasswordLevel::classic, [self] {
+        if (self) {
+            self->_onValidPassword();
+        }
+    });
 }
 
 void LogoutFlow::_onValidPassword() {

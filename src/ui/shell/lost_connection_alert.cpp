@@ -5,9 +5,8 @@
 #include "core/platform/log.h"
 #include "core/platform/service_locator.h"
 #include "core/platform/timer_source.h"
-#include "ui/common/action_button_widget.h"
+#include "ui/common/message_dialog.h"
 #include "ui/common/plain_label.h"
-#include "ui/common/warning_dialog_widget.h"
 #include "ui/l10n/localization.h"
 #include "ui/shell/alert_sound_player.h"
 #include "ui/shell/desktop_vibration.h"
@@ -107,16 +106,7 @@ void LostConnectionAlert::showAlertDialog(const QString& title, const QString& t
     message->setWordWrap(true);
     message->setAlignment(Qt::AlignCenter);
     message->setStyleSheet(QStringLiteral("color: white; font-size: 20px;"));
-    // The button closes the dialog that holds it; the dialog is known only once built.
-    auto shown = std::make_shared<QPointer<QWidget>>();
-    QPointer<Navigator> navigatorPtr(navigator);
-    auto* ok = new WarningActionButtonWidget(S::of(_host).ok(), [navigatorPtr, shown] {
-        if (navigatorPtr && *shown)
-            navigatorPtr->closeDialog(*shown);
-    });
-    auto* dialog = new WarningDialogWidget({ok}, title, message);
-    *shown = dialog;
-    navigator->openDialog(dialog, true);
+    showMessage(_host, title, message, {{S::of(_host).ok(), MessageButtonStyle::warning}}, {.warning = true});
 }
 
 QCoro::Task<> LostConnectionAlert::animateAlertPopup(std::shared_ptr<SettingsManager> settings,

@@ -111,19 +111,12 @@ void MenuGateWidget::_onTap() {
 }
 
 void MenuGateWidget::_showCheckPasswordDialog() {
-    Navigator* navigator = Navigator::of(this);
-    if (navigator == nullptr) {
-        return;
-    }
     QPointer<MenuGateWidget> self(this);
-    auto* dialog = new CheckPasswordDialogWidget(
-        [self] {
-            if (self) {
-                self->_onTapChange();
-            }
-        },
-        PasswordLevel::classic);
-    navigator->openDialog(dialog, true);
+    openPasswordDialog(this, PasswordLevel::classic, [self] {
+        if (self) {
+            self->_onTapChange();
+        }
+    });
 }
 
 void MenuGateWidget::_onTapChange() {

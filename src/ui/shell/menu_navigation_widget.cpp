@@ -106,7 +106,7 @@ void MenuNavigationWidget::_showCheckPasswordDialog() {
         else
             openRoute(nav, route);
     };
-    navigator->openDialog(new CheckPasswordDialogWidget(onSuccess, level), true);
+    openPasswordDialog(this, level, onSuccess);
 }
 
 void MenuNavigationWidget::_onValidPassword() {

@@ -7,6 +7,7 @@
 #include "core/platform/service_locator.h"
 #include "ui/common/breadcrumb_widget.h"
 #include "ui/common/scan_destination.h"
+#include "ui/common/window_size_watch.h"
 #include "ui/l10n/s.h"
 #include "ui/shell/menu_agent_widget.h"
 #include "ui/shell/menu_disconnect_widget.h"
@@ -92,26 +93,14 @@ MenuWidget::MenuWidget(QWidget* parent)
     pageLayout->addStretch(1);
 
     _rebuild();
-}
-
-MenuWidget::~MenuWidget() {
-    if (_watchedWindow)
-        _watchedWindow->removeEventFilter(this);
+    // The layout follows the window, which the frame may change under the page.
+    new WindowSizeWatch(this, [this] {
+        if (ResponsiveLayout::kindOf(this) != _kind)
+            _rebuild();
+    });
 }
 
 bool MenuWidget::event(QEvent* event) {
-    if (event->type() == QEvent::Show || event->type() == QEvent::ParentChange) {
-        // The layout follows the window, which the frame may change under the page.
-        QWidget* top = window();
-        if (top != _watchedWindow && top != this) {
-            if (_watchedWindow)
-                _watchedWindow->removeEventFilter(this);
-            _watchedWindow = top;
-            top->installEventFilter(this);
-        }
-        if (ResponsiveLayout::kindOf(this) != _kind)
-            _rebuild();
-    }
     if (event->type() == QEvent::Show && !_askedUser) {
         _askedUser = true;
         // Read once per page, after its first frame.
@@ -119,13 +108,6 @@ bool MenuWidget::event(QEvent* event) {
             this, [this] { auto read = _checkUserConnection(); }, Qt::QueuedConnection);
     }
     return QWidget::event(event);
-}
-
-bool MenuWidget::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == _watchedWindow && event->type() == QEvent::Resize &&
-        ResponsiveLayout::kindOf(this) != _kind)
-        _rebuild();
-    return QWidget::eventFilter(watched, event);
 }
 
 void MenuWidget::resizeEvent(QResizeEvent* event) {

@@ -33,7 +33,6 @@ class MenuWidget : public QWidget {
     Q_OBJECT
 public:
     explicit MenuWidget(QWidget* parent = nullptr);
-    ~MenuWidget() override;
 
     void changeTab(MenuTab tab);
 
@@ -45,7 +44,6 @@ public:
 
 protected:
     bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -76,7 +74,6 @@ private:
     bool _opened = false;
     bool _scanRunning = false;
     ResponsiveLayout::Kind _kind = ResponsiveLayout::Kind::mobile;
-    QPointer<QWidget> _watchedWindow;
 
     QScrollArea* _scroll = nullptr;
     QVBoxLayout* _breadcrumbSlot = nullptr;

@@ -108,19 +108,12 @@ void MenuZoneWidget::_onTap() {
 }
 
 void MenuZoneWidget::_showCheckPasswordDialog() {
-    Navigator* navigator = Navigator::of(this);
-    if (navigator == nullptr) {
-        return;
-    }
     QPointer<MenuZoneWidget> self(this);
-    auto* dialog = new CheckPasswordDialogWidget(
-        [self] {
-            if (self) {
-                auto check = self->_synchronizeBeforeTap();
-            }
-        },
-        PasswordLevel::classic);
-    navigator->openDialog(dialog, true);
+    openPasswordDialog(this, PasswordLevel::classic, [self] {
+        if (self) {
+            auto check = self->_synchronizeBeforeTap();
+        }
+    });
 }
 
 QCoro::Task<> MenuZoneWidget::_synchronizeBeforeTap() {

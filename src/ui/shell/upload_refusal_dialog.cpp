@@ -2,17 +2,12 @@
 
 #include "core/application/service/network_connection_manager.h"
 #include "core/platform/service_locator.h"
-#include "ui/common/info_dialog_widget.h"
-#include "ui/common/main_action_button_widget.h"
-#include "ui/common/secondary_action_button_widget.h"
+#include "ui/common/message_dialog.h"
 #include "ui/l10n/localization.h"
 #include "ui/shell/navigator.h"
 
-#include <QPointer>
-
 #include <algorithm>
 #include <climits>
-#include <memory>
 #include <utility>
 
 namespace quorvel::upload_refusal {
@@ -40,25 +35,9 @@ QString text(const S& s, const QString& firstLine, std::int64_t stampsLeft) {
 
 void open(Navigator& navigator, const S& s, const QString& title, QWidget* content,
           std::function<void()> onVisualize) {
-    QPointer<Navigator> navRef(&navigator);
-    auto dialogRef = std::make_shared<QPointer<QWidget>>();
-    auto* visualize = new SecondaryActionButtonWidget(
-        s.visualize(), [navRef, dialogRef, onVisualize = std::move(onVisualize)] {
-            if (navRef) {
-                navRef->closeDialog(*dialogRef);
-            }
-            if (onVisualize) {
-                onVisualize();
-            }
-        });
-    auto* ok = new MainActionButtonWidget(s.ok(), [navRef, dialogRef] {
-        if (navRef) {
-            navRef->closeDialog(*dialogRef);
-        }
-    });
-    auto* dialog = new InfoDialogWidget({visualize, ok}, title, content);
-    *dialogRef = dialog;
-    navigator.openDialog(dialog, false);
+    showMessage(navigator.window(), title, content,
+                {{s.visualize(), MessageButtonStyle::secondary, std::move(onVisualize)}, {s.ok()}},
+                {.closeOnOutsideTap = false});
 }
 
 } // namespace quorvel::upload_refusal

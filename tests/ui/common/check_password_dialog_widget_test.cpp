@@ -156,5 +156,51 @@ TEST_F(CheckPasswordDialogTest, ReaderStreamErrorsAndEndAreLoggedAndTheDialogSta
     EXPECT_EQ(events, (std::vector<std::string>{"pause 100", "success after close"}));
 }
 
+TEST_F(CheckPasswordDialogTest, TheGuardedActionRunsOnceAfterTheRightPasswordOnly) {
+    int valid = 0;
+    int closed = 0;
+    auto* from = new QPushButton("Change gate", window.get());
+    const auto openGuard = [&](PasswordLevel level) {
+        dialog = qobject_cast<CheckPasswordDialogWidget*>(openPasswordDialog(
+            from, level, [&valid] { ++valid; }, [&closed] { ++closed; }));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->level(), level);
+    };
+
+    openGuard(PasswordLevel::classic);
+    type("0000");
+    QTest::mouseClick(button("mainActionButton"), Qt::LeftButton);
+    settleChecks();
+    EXPECT_EQ(valid, 0);
+    EXPECT_EQ(closed, 1);
+
+    // The other level's password opens nothing either.
+    openGuard(PasswordLevel::advanced);
+    type(kClassicPassword);
+    QTest::keyClick(field(), Qt::Key_Return);
+    settleChecks();
+    EXPECT_EQ(valid, 0);
+
+    openGuard(PasswordLevel::classic);
+    type(kClassicPassword);
+    QTest::mouseClick(button("mainActionButton"), Qt::LeftButton);
+    QTest::keyClick(field(), Qt::Key_Return);
+    settleChecks();
+    EXPECT_EQ(valid, 1);
+    EXPECT_EQ(closed, 3);
+    EXPECT_EQ(navigator->openDialogCount(), 0);
+
+    // A tap outside closes it without the action.
+    openGuard(PasswordLevel::classic);
+    QTest::mouseClick(window->findChild<DialogOverlay*>("dialogOverlay"), Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(navigator->openDialogCount(), 0);
+    EXPECT_EQ(valid, 1);
+    EXPECT_EQ(closed, 4);
+
+    QWidget alone;
+    EXPECT_EQ(openPasswordDialog(&alone, PasswordLevel::classic, [&valid] { ++valid; }), nullptr);
+}
+
 } // namespace
 } // namespace quorvel

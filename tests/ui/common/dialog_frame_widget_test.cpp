@@ -1,5 +1,6 @@
 #include "ui/common/info_dialog_widget.h"
 #include "ui/common/main_action_button_widget.h"
+#include "ui/common/message_dialog.h"
 #include "ui/common/secondary_action_button_widget.h"
 #include "ui/common/warning_dialog_widget.h"
 
@@ -8,6 +9,10 @@
 #include "ui/theme/custom_theme.h"
 
 #include <QLabel>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace quorvel {
 namespace {
@@ -103,6 +108,78 @@ TEST_F(DialogFrameTest, TheContentTakesSeventyPercentOfTheWindowAndActionsSitAtT
     QCoreApplication::processEvents();
     EXPECT_EQ(dialog->content()->width(), 700);
     EXPECT_EQ(okCalls, 0);
+}
+
+TEST_F(DialogFrameTest, AMessageButtonRunsItsActionAndClosesOnlyItsOwnMessage) {
+    const struct {
+        const char* label;
+        const char* objectName;
+    } buttons[] = {
+        {"Cancel", "messageCancel"}, {"Ok", "mainActionButton"}, {"Delete", "warningActionButton"}};
+    for (const auto& pressed : buttons) {
+        SCOPED_TRACE(pressed.label);
+        std::vector<std::string> ran;
+        int closed = 0;
+        auto* from = new QWidget(window.get());
+        QPointer<QWidget> message = showMessage(
+            from, "Title", "Something happened",
+            {{"Cancel", MessageButtonStyle::secondary, [&ran] { ran.push_back("Cancel"); }, "messageCancel"},
+             {"Ok", MessageButtonStyle::main, [&ran] { ran.push_back("Ok"); }},
+             {"Delete", MessageButtonStyle::warning, [&ran] { ran.push_back("Delete"); }}},
+            {.objectName = "testMessage", .textObjectName = "testMessageText", .onClosed = [&closed] {
+                 ++closed;
+             }});
+        ASSERT_TRUE(message);
+        EXPECT_EQ(message->objectName(), "testMessage");
+        EXPECT_EQ(message->findChild<QLabel*>("testMessageText")->text(), "Something happened");
+        QCoreApplication::processEvents();
+        // The buttons stand in the order given, left to right.
+        auto row = message->findChild<QWidget*>("dialogActions")->findChildren<QPushButton*>();
+        std::sort(row.begin(), row.end(), [](QPushButton* a, QPushButton* b) { return a->x() < b->x(); });
+        ASSERT_EQ(row.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(row[i]->text(), buttons[i].label);
+            EXPECT_EQ(row[i]->objectName(), buttons[i].objectName);
+        }
+
+        // An alert opened over the message meanwhile stays when the message's button is pressed.
+        auto* alert = new InfoDialogWidget({}, "Alert", new QLabel("Connection lost"));
+        navigator->openDialog(alert, false);
+        auto* button = message->findChild<QPushButton*>(pressed.objectName);
+        button->click();
+        EXPECT_EQ(ran, std::vector<std::string>{pressed.label});
+        EXPECT_EQ(closed, 1);
+        EXPECT_EQ(navigator->openDialogCount(), 1);
+        EXPECT_EQ(navigator->topDialog(), alert);
+        // A second press on the closed message answers nothing.
+        button->click();
+        EXPECT_EQ(ran.size(), 1u);
+        navigator->closeAllDialogs();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(message.isNull());
+    }
+}
+
+TEST_F(DialogFrameTest, AMessageIsTheWarningDialogWhenAskedAndNothingOpensOutsideAWindowWithANavigator) {
+    auto* content = new QLabel("Connection lost");
+    QPointer<QLabel> contentRef(content);
+    QWidget alone;
+    EXPECT_EQ(showMessage(&alone, "Title", content, {{"Ok"}}), nullptr);
+    EXPECT_TRUE(contentRef.isNull());
+
+    auto* warning = qobject_cast<DialogFrameWidget*>(showMessage(
+        window.get(), "Alert", "Connection lost", {{"Ok", MessageButtonStyle::warning}}, {.warning = true}));
+    ASSERT_NE(warning, nullptr);
+    EXPECT_EQ(warning->tone(), DialogFrameWidget::Tone::warning);
+    EXPECT_EQ(warning->objectName(), "warningDialog");
+    EXPECT_EQ(warning->title(), "Alert");
+    // A tap outside closes a message unless its caller said otherwise.
+    tapOutside();
+    EXPECT_EQ(navigator->openDialogCount(), 0);
+    showMessage(window.get(), "Title", "Text", {{"Ok"}}, {.closeOnOutsideTap = false});
+    tapOutside();
+    EXPECT_EQ(navigator->openDialogCount(), 1);
+    EXPECT_EQ(navigator->topDialog()->objectName(), "infoDialog");
 }
 
 } // namespace

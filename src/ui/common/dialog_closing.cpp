@@ -1,4 +1,4 @@
-#include "ui/settings/dialog_closing.h"
+#include "ui/common/dialog_closing.h"
 
 #include <qcoro/qcorosignal.h>
 

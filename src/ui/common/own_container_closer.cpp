@@ -1,0 +1,24 @@
+#include "ui/common/own_container_closer.h"
+
+#include "ui/common/bottom_sheet.h"
+#include "ui/shell/navigator.h"
+
+#include <QWidget>
+
+namespace quorvel {
+
+void OwnContainerCloser::moveInto(QWidget* widget) {
+    setParent(widget);
+}
+
+bool OwnContainerCloser::close() const {
+    auto* widget = qobject_cast<QWidget*>(parent());
+    if (!widget)
+        return false;
+    if (BottomSheet::closeSheetOf(widget))
+        return true;
+    Navigator* navigator = Navigator::of(widget);
+    return navigator && navigator->closeDialog(widget);
+}
+
+} // namespace quorvel
