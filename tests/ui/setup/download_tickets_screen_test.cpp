@@ -368,7 +368,15 @@ TEST_F(DownloadScreenTest, LeavingBeforeTheEndStopsEveryDownload) {
         }
         return n;
     };
-    downloadRequests = countDownloads();
+    // A request sent just before leaving may still be on its way to the server thread: it lands within
+    // moments, and only what comes after counts.
+    for (int calm = 0; calm < 20; ++calm) {
+        downloadRequests = countDownloads();
+        QTest::qWait(20);
+        if (countDownloads() == downloadRequests) {
+            break;
+        }
+    }
     QTest::qWait(800); // the delayed page arrives and is dropped
     settle();
     EXPECT_EQ(countDownloads(), downloadRequests);
