@@ -361,9 +361,15 @@ class Road:
         self.check_nothing_waits()
 
     def check_nothing_waits(self):
-        waiting = [row for row in self.program_stamps() if row[2] in (0, 3)]
-        if waiting:
-            raise E2EError(f"stamps still wait for upload in the program's database: {waiting}")
+        """No stamp waits for upload. The server keeps a stamp before its answer reaches the program, which then
+        marks it sent: a moment is allowed for that."""
+        def waiting():
+            return [row for row in self.program_stamps() if row[2] in (0, 3)]
+
+        try:
+            wait_until("every stamp marked sent", lambda: not waiting(), 10, poll=0.2)
+        except E2EError:
+            raise E2EError(f"stamps still wait for upload in the program's database: {waiting()}")
 
 
 def main():
