@@ -107,14 +107,8 @@ void ScanTicketsScreen::_guardScanFieldFocus(QWidget* old, QWidget* now) {
 
 ScanResumeOverlay* ScanTicketsScreen::_buildResume(QWidget* screen) {
     return new ScanResumeOverlay(
-        [this](bool open) {
-            _session->setResumeExpanded(open);
-            // The scanner types into the field again at once, not at the next refocus.
-            if (!open && _scanField && _scanField->field()->isEnabled()) {
-                _scanField->field()->setFocus(Qt::OtherFocusReason);
-            }
-        },
-        _session->isResumeExpanded(), screen);
+        // Closed, the résumé no longer blocks the field, which takes the focus back at once.
+        [this](bool open) { _session->setResumeExpanded(open); }, _session->isResumeExpanded(), screen);
 }
 
 QWidget* ScanTicketsScreen::_buildDesktop(QWidget* parent) {
