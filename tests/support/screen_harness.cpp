@@ -1,5 +1,11 @@
 #include "tests/support/screen_harness.h"
 
+#include "core/application/service/password_hash_verifier.h"
+#include "core/application/service/scan_reader_manager.h"
+#include "core/config/deployment_config.h"
+#include "core/platform/clock.h"
+#include "core/platform/service_locator.h"
+#include "core/platform/timer_source.h"
 #include "ui/l10n/localization.h"
 
 #include <QApplication>
@@ -31,6 +37,23 @@ void ScreenHarness::buildWindow(QList<Route> routes, const QString& fallback, co
         window->setObjectName(objectName);
     navigator = new Navigator(window.get());
     navigator->setRoutes(std::move(routes), fallback);
+    navigator->setServices(windowServicesFromLocator());
+}
+
+WindowServices ScreenHarness::windowServicesFromLocator() {
+    const auto& locator = ServiceLocator::instance();
+    WindowServices services;
+    if (locator.isRegistered<Clock>())
+        services.clock = locator.get<Clock>();
+    if (locator.isRegistered<TimerSource>())
+        services.timers = locator.get<TimerSource>();
+    if (locator.isRegistered<ScanReaderManager>())
+        services.scanReader = locator.get<ScanReaderManager>();
+    if (locator.isRegistered<DeploymentConfig>())
+        services.deployment = locator.get<DeploymentConfig>();
+    if (locator.isRegistered<PasswordHashVerifier>())
+        services.passwordVerifier = locator.get<PasswordHashVerifier>();
+    return services;
 }
 
 void ScreenHarness::closeWindow() {

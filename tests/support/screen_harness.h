@@ -42,6 +42,8 @@ public:
     // The window and a navigator that holds `routes` (the program's own, Routes::getRoutes(), for a screen
     // reached as the program reaches it).
     void buildWindow(QList<Route> routes, const QString& fallback, const QString& objectName = {});
+    // The window's shared services as the fixture registered them (those it did not register stay empty).
+    static WindowServices windowServicesFromLocator();
     // Dialogs are closed before the window goes, so that none answers into a screen already deleted.
     void closeWindow();
 

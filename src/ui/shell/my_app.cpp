@@ -6,10 +6,13 @@
 #include "core/application/persistence/settings_manager.h"
 #include "core/application/service/device_info_interface.h"
 #include "core/application/service/network_connection_manager.h"
+#include "core/application/service/password_hash_verifier.h"
 #include "core/application/service/scan_reader_manager.h"
+#include "core/config/deployment_config.h"
 #include "core/domain/model/catalogue.h"
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/domain/value_object/resource_id.h"
+#include "core/platform/clock.h"
 #include "core/platform/crash_report_context.h"
 #include "core/platform/log.h"
 #include "core/platform/service_locator.h"
@@ -93,6 +96,14 @@ MyApp::MyApp(QList<Route> routes, QString fallbackRoute, QWidget* parent) : QWid
         _localization->setParent(this);
     _navigator = new Navigator(this);
     _navigator->setRoutes(std::move(routes), std::move(fallbackRoute));
+    WindowServices shared{nullptr, _timers, _scanReader, nullptr, nullptr};
+    if (locator.isRegistered<Clock>())
+        shared.clock = locator.get<Clock>();
+    if (locator.isRegistered<DeploymentConfig>())
+        shared.deployment = locator.get<DeploymentConfig>();
+    if (locator.isRegistered<PasswordHashVerifier>())
+        shared.passwordVerifier = locator.get<PasswordHashVerifier>();
+    _navigator->setServices(std::move(shared));
     if (locator.isRegistered<ServerSessionEnd>()) {
         _sessionEnd = locator.get<ServerSessionEnd>();
         new SessionEndNotice(*_sessionEnd, *_navigator);

@@ -6,6 +6,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <stdexcept>
+
 namespace quorvel {
 
 Navigator::Navigator(QWidget* window) : QObject(window), _window(window), _stack(new QStackedWidget(window)) {
@@ -24,6 +26,13 @@ Navigator* Navigator::of(const QWidget* widget) {
             return navigator;
     }
     return nullptr;
+}
+
+const WindowServices& Navigator::servicesOf(const QWidget* widget) {
+    const Navigator* navigator = of(widget);
+    if (!navigator)
+        throw std::logic_error("a window's services asked for outside a window");
+    return navigator->services();
 }
 
 void Navigator::setRoutes(QList<Route> routes, QString fallbackName) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/shell/window_services.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -47,6 +49,12 @@ public:
 
     // The navigator of the window that holds `widget`, or null.
     static Navigator* of(const QWidget* widget);
+
+    // What the window's widgets share (see WindowServices); set by whoever builds the window.
+    void setServices(WindowServices services) { _services = std::move(services); }
+    const WindowServices& services() const { return _services; }
+    // The services of the window that holds `widget`; throws when it is in no window with a navigator.
+    static const WindowServices& servicesOf(const QWidget* widget);
 
     // The route table in its order; a name outside it is built by the fallback route when one is named.
     void setRoutes(QList<Route> routes, QString fallbackName = {});
@@ -107,6 +115,7 @@ private:
     QString _fallbackName;
     QList<Entry> _entries;
     QList<QPointer<DialogOverlay>> _dialogs;
+    WindowServices _services;
 };
 
 } // namespace quorvel
