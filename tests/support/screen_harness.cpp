@@ -1,12 +1,18 @@
 #include "tests/support/screen_harness.h"
 
+#include "core/application/persistence/settings_manager.h"
+#include "core/application/service/network_connection_manager.h"
 #include "core/application/service/password_hash_verifier.h"
 #include "core/application/service/scan_reader_manager.h"
 #include "core/config/deployment_config.h"
+#include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/clock.h"
 #include "core/platform/service_locator.h"
 #include "core/platform/timer_source.h"
 #include "ui/l10n/localization.h"
+#include "ui/settings/process_exit.h"
+#include "ui/shell/alert_sound_player.h"
+#include "ui/shell/vibration.h"
 
 #include <QApplication>
 #include <QDir>
@@ -53,6 +59,19 @@ WindowServices ScreenHarness::windowServicesFromLocator() {
         services.deployment = locator.get<DeploymentConfig>();
     if (locator.isRegistered<PasswordHashVerifier>())
         services.passwordVerifier = locator.get<PasswordHashVerifier>();
+    if (locator.isRegistered<AlertSoundPlayer>())
+        services.alertSound = locator.get<AlertSoundPlayer>();
+    if (locator.isRegistered<Vibration>())
+        services.vibration = locator.get<Vibration>();
+    if (locator.isRegistered<ProcessExit>())
+        services.processExit = locator.get<ProcessExit>();
+    if (locator.isRegistered<SettingsManager>())
+        services.settings = locator.get<SettingsManager>();
+    if (locator.isRegistered<NetworkConnectionManager>())
+        services.network = locator.get<NetworkConnectionManager>();
+    if (locator.isRegistered<UserRepositoryInterface>("keyValue"))
+        services.signedInUser = locator.get<UserRepositoryInterface>("keyValue");
+    addPlatformDefaults(services);
     return services;
 }
 

@@ -19,6 +19,10 @@ std::shared_ptr<ProcessExit> ProcessExit::lookUp() {
     ServiceLocator& locator = ServiceLocator::instance();
     if (locator.isRegistered<ProcessExit>())
         return locator.get<ProcessExit>();
+    return eventLoopExit();
+}
+
+std::shared_ptr<ProcessExit> ProcessExit::eventLoopExit() {
     return std::make_shared<EventLoopExit>();
 }
 

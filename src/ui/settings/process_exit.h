@@ -13,6 +13,8 @@ public:
 
     // The one registered in the locator, else the event loop's quit.
     static std::shared_ptr<ProcessExit> lookUp();
+    // The quit of the event loop.
+    static std::shared_ptr<ProcessExit> eventLoopExit();
 };
 
 } // namespace quorvel

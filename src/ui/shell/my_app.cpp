@@ -21,7 +21,10 @@
 #include "ui/common/svg_icon.h"
 #include "ui/l10n/localization.h"
 #include "ui/settings/backup_restore_wrapper.h"
+#include "ui/settings/process_exit.h"
+#include "ui/shell/alert_sound_player.h"
 #include "ui/shell/session_end_notice.h"
+#include "ui/shell/vibration.h"
 #include "ui/shell/waiting_init_screen.h"
 
 #include <QCoreApplication>
@@ -96,13 +99,26 @@ MyApp::MyApp(QList<Route> routes, QString fallbackRoute, QWidget* parent) : QWid
         _localization->setParent(this);
     _navigator = new Navigator(this);
     _navigator->setRoutes(std::move(routes), std::move(fallbackRoute));
-    WindowServices shared{nullptr, _timers, _scanReader, nullptr, nullptr};
+    WindowServices shared;
+    shared.timers = _timers;
+    shared.scanReader = _scanReader;
+    shared.settings = _settings;
+    shared.network = _network;
+    if (locator.isRegistered<UserRepositoryInterface>("keyValue"))
+        shared.signedInUser = locator.get<UserRepositoryInterface>("keyValue");
     if (locator.isRegistered<Clock>())
         shared.clock = locator.get<Clock>();
     if (locator.isRegistered<DeploymentConfig>())
         shared.deployment = locator.get<DeploymentConfig>();
     if (locator.isRegistered<PasswordHashVerifier>())
         shared.passwordVerifier = locator.get<PasswordHashVerifier>();
+    if (locator.isRegistered<AlertSoundPlayer>())
+        shared.alertSound = locator.get<AlertSoundPlayer>();
+    if (locator.isRegistered<Vibration>())
+        shared.vibration = locator.get<Vibration>();
+    if (locator.isRegistered<ProcessExit>())
+        shared.processExit = locator.get<ProcessExit>();
+    addPlatformDefaults(shared);
     _navigator->setServices(std::move(shared));
     if (locator.isRegistered<ServerSessionEnd>()) {
         _sessionEnd = locator.get<ServerSessionEnd>();

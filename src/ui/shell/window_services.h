@@ -4,21 +4,40 @@
 
 namespace quorvel {
 
+class AlertSoundPlayer;
 class Clock;
+class NetworkConnectionManager;
 class PasswordHashVerifier;
+class ProcessExit;
 class ScanReaderManager;
+class SettingsManager;
 class TimerSource;
+class UserRepositoryInterface;
+class Vibration;
 struct DeploymentConfig;
 
-// What the widgets of a window share whatever the screen: its time, its timers, the scanner and the locked
-// actions' password check. The start-up hands them to the window's navigator; a widget inside the window
-// reads them there (Navigator::servicesOf), once it stands in the window.
+// What the widgets of a window share whatever the screen: its time and timers, the scanner, the sound and
+// the vibrator, the locked actions' password check, the way out of the program, and what the frame around
+// every screen shows (the settings, the connection, the signed-in agent). The start-up hands them to the
+// window's navigator; a widget reads them there (Navigator::servicesOf) once it stands in the window. What a
+// screen's own content uses comes with the screen instead.
 struct WindowServices {
     std::shared_ptr<Clock> clock;
     std::shared_ptr<TimerSource> timers;
     std::shared_ptr<ScanReaderManager> scanReader;
     std::shared_ptr<DeploymentConfig> deployment;
     std::shared_ptr<PasswordHashVerifier> passwordVerifier;
+    std::shared_ptr<AlertSoundPlayer> alertSound;
+    std::shared_ptr<Vibration> vibration;
+    std::shared_ptr<ProcessExit> processExit;
+    std::shared_ptr<SettingsManager> settings;
+    std::shared_ptr<NetworkConnectionManager> network;
+    // The agent signed in on this device (the user kept in the key-value store).
+    std::shared_ptr<UserRepositoryInterface> signedInUser;
 };
+
+// Fills what the platform itself provides and was not handed in: the sound, the vibrator, the exit through
+// the event loop.
+void addPlatformDefaults(WindowServices& services);
 
 } // namespace quorvel
