@@ -36,7 +36,7 @@ BarcodeAuditPtr stamp(std::optional<std::int64_t> type, std::optional<DateTime> 
     return a;
 }
 
-Ticket ticketWith(std::vector<BarcodeAuditPtr> stamps) {
+Ticket ticketWithStamps(std::vector<BarcodeAuditPtr> stamps) {
     Ticket t;
     t.id = "/api/tickets/1";
     t.barcodeAudits = std::move(stamps);
@@ -57,7 +57,7 @@ TEST(ZoneRulePassage, WindowBoundsAreInclusiveToTheMicrosecond) {
     ZoneRule window = rule("WINDOW");
     window.startDate = DateTime::parse("2026-03-15T09:00:00Z");
     window.endDate = DateTime::parse("2026-03-15T18:00:00Z");
-    const Ticket ticket = ticketWith({});
+    const Ticket ticket = ticketWithStamps({});
     const std::pair<DateTime, bool> cases[] = {
         {*window.startDate, true},
         {*window.endDate, true},
@@ -102,7 +102,7 @@ TEST(ZoneRulePassage, DeltaOpensAroundTheShow) {
 
     EXPECT_FALSE(delta.matchTime(start, ticketAtShow(start, std::nullopt)));
     EXPECT_FALSE(delta.matchTime(start, ticketAtShow(std::nullopt, end)));
-    EXPECT_FALSE(delta.matchTime(start, ticketWith({})));
+    EXPECT_FALSE(delta.matchTime(start, ticketWithStamps({})));
     for (const char* bad : {"30M", "P99999999999999999999D"}) {
         ZoneRule broken = delta;
         broken.deltaStartAt = bad;
@@ -138,18 +138,18 @@ TEST(ZoneRulePassage, StampsBelongToTheRuleByIdOrBareKey) {
 TEST(ZoneRulePassage, MinimumIntervalCountsFromTheFirstCountedPassage) {
     ZoneRule r = rule("WINDOW");
     r.minInterval = "PT10M";
-    const Ticket one = ticketWith({stamp(1)});
+    const Ticket one = ticketWithStamps({stamp(1)});
     EXPECT_FALSE(r.matchMinInterval(kTen.add(10min), one));
     EXPECT_TRUE(r.matchMinInterval(kTen.add(10min).add(1us), one));
 
     // The first stamp that passes the test decides, in list order; others are skipped.
-    const Ticket mixed =
-        ticketWith({stamp(9, kTen.add(1h)), stamp(1, kTen.add(1h), std::nullopt), stamp(1, std::nullopt),
-                    stamp(1, kTen.add(1h), 0, "/other/13"), stamp(6), stamp(1, kTen.add(2h))});
+    const Ticket mixed = ticketWithStamps({stamp(9, kTen.add(1h)), stamp(1, kTen.add(1h), std::nullopt),
+                                           stamp(1, std::nullopt), stamp(1, kTen.add(1h), 0, "/other/13"),
+                                           stamp(6), stamp(1, kTen.add(2h))});
     EXPECT_TRUE(r.matchMinInterval(kTen.add(11min), mixed));
     EXPECT_FALSE(r.matchMinInterval(kTen.add(9min), mixed));
 
-    EXPECT_TRUE(r.matchMinInterval(kTen, ticketWith({stamp(9)})));
+    EXPECT_TRUE(r.matchMinInterval(kTen, ticketWithStamps({stamp(9)})));
     EXPECT_TRUE(r.matchMinInterval(kTen, Ticket{}));
     ZoneRule none = r;
     none.minInterval.reset();
@@ -159,8 +159,8 @@ TEST(ZoneRulePassage, MinimumIntervalCountsFromTheFirstCountedPassage) {
     bad.minInterval = "10M";
     EXPECT_TRUE(bad.matchMinInterval(kTen, one));
     // A stamp without a type is no passage: the entry behind it still decides.
-    EXPECT_FALSE(
-        r.matchMinInterval(kTen.add(5min), ticketWith({stamp(std::nullopt, kTen.add(1min)), stamp(1)})));
+    EXPECT_FALSE(r.matchMinInterval(kTen.add(5min),
+                                    ticketWithStamps({stamp(std::nullopt, kTen.add(1min)), stamp(1)})));
 }
 
 TEST(ZoneRulePassage, AllowedPassagesSubtractCancellations) {
@@ -180,12 +180,12 @@ TEST(ZoneRulePassage, AllowedPassagesSubtractCancellations) {
         std::vector<BarcodeAuditPtr> stamps;
         for (const auto& type : c.types)
             stamps.push_back(stamp(type, std::nullopt, std::nullopt)); // status and time do not matter here
-        EXPECT_EQ(r.matchAllowedPassages(ticketWith(stamps)), c.passageLeft)
+        EXPECT_EQ(r.matchAllowedPassages(ticketWithStamps(stamps)), c.passageLeft)
             << ::testing::PrintToString(c.types);
     }
     ZoneRule r = rule("WINDOW");
     r.allowedPassages = 1;
-    EXPECT_FALSE(r.matchAllowedPassages(ticketWith({stamp(1), stamp(4, kTen, 0, "/other/13")})));
+    EXPECT_FALSE(r.matchAllowedPassages(ticketWithStamps({stamp(1), stamp(4, kTen, 0, "/other/13")})));
     EXPECT_TRUE(r.matchAllowedPassages(Ticket{}));
 }
 
@@ -195,28 +195,30 @@ TEST(ZoneRulePassage, WarningPassagesCountRecentPassagesFromTheThreshold) {
     r.warningDelayInterval = "PT1H";
     const DateTime t = kTen.add(1h);
     const auto before = [&](Duration d) { return stamp(1, t.subtract(d)); };
-    EXPECT_EQ(r.getWarningPassagesCount(t, ticketWith({before(10min), before(50min)})), 2);
-    EXPECT_EQ(r.getWarningPassagesCount(t, ticketWith({before(10min)})), 0);
-    EXPECT_EQ(r.getWarningPassagesCount(t, ticketWith({before(10min), before(1h)})), 0);
-    EXPECT_EQ(r.getWarningPassagesCount(t, ticketWith({before(10min), before(59min), stamp(1, t.add(1min))})),
-              3);
+    EXPECT_EQ(r.getWarningPassagesCount(t, ticketWithStamps({before(10min), before(50min)})), 2);
+    EXPECT_EQ(r.getWarningPassagesCount(t, ticketWithStamps({before(10min)})), 0);
+    EXPECT_EQ(r.getWarningPassagesCount(t, ticketWithStamps({before(10min), before(1h)})), 0);
+    EXPECT_EQ(
+        r.getWarningPassagesCount(t, ticketWithStamps({before(10min), before(59min), stamp(1, t.add(1min))})),
+        3);
     // Uncounted stamps: no status, a refusal, another rule.
-    EXPECT_EQ(r.getWarningPassagesCount(t, ticketWith({before(10min), stamp(1, t, std::nullopt), stamp(9, t),
-                                                       stamp(1, t, 0, "/x/13")})),
+    EXPECT_EQ(r.getWarningPassagesCount(t, ticketWithStamps({before(10min), stamp(1, t, std::nullopt),
+                                                             stamp(9, t), stamp(1, t, 0, "/x/13")})),
               0);
 
     ZoneRule noThreshold = r;
     noThreshold.warningPassages.reset();
-    EXPECT_EQ(noThreshold.getWarningPassagesCount(t, ticketWith({before(1min), before(2min)})), 0);
+    EXPECT_EQ(noThreshold.getWarningPassagesCount(t, ticketWithStamps({before(1min), before(2min)})), 0);
     ZoneRule noDelay = r;
     noDelay.warningDelayInterval.reset();
-    EXPECT_EQ(noDelay.getWarningPassagesCount(t, ticketWith({before(1min), before(2min)})), 0);
+    EXPECT_EQ(noDelay.getWarningPassagesCount(t, ticketWithStamps({before(1min), before(2min)})), 0);
     ZoneRule bad = r;
     bad.warningDelayInterval = "1H";
-    EXPECT_EQ(bad.getWarningPassagesCount(t, ticketWith({before(1min), before(2min)})), 0);
+    EXPECT_EQ(bad.getWarningPassagesCount(t, ticketWithStamps({before(1min), before(2min)})), 0);
     // A stamp without a type is no passage, and hides none of the others.
-    EXPECT_EQ(r.getWarningPassagesCount(t, ticketWith({before(1min), before(2min), stamp(std::nullopt, t)})),
-              2);
+    EXPECT_EQ(
+        r.getWarningPassagesCount(t, ticketWithStamps({before(1min), before(2min), stamp(std::nullopt, t)})),
+        2);
     EXPECT_EQ(r.getWarningPassagesCount(t, Ticket{}), 0);
 }
 
@@ -229,7 +231,7 @@ TEST(ZoneRulePassage, DateTimeIntervalFallsBackToNowFromTheClock) {
 
     ZoneRule window = rule("WINDOW");
     window.startDate = start;
-    EXPECT_EQ(window.getDateTimeInterval(ticketWith({}), clock), (DateTimeInterval{start, now}));
+    EXPECT_EQ(window.getDateTimeInterval(ticketWithStamps({}), clock), (DateTimeInterval{start, now}));
 
     ZoneRule delta = rule("DELTA");
     delta.deltaStartAt = "PT30M";
@@ -237,7 +239,8 @@ TEST(ZoneRulePassage, DateTimeIntervalFallsBackToNowFromTheClock) {
               (DateTimeInterval{start.subtract(30min), end}));
     EXPECT_EQ(delta.getDateTimeInterval(ticketAtShow(start, std::nullopt), clock),
               (DateTimeInterval{start.subtract(30min), now}));
-    EXPECT_EQ(delta.getDateTimeInterval(ticketWith({}), clock), (DateTimeInterval{now.subtract(30min), now}));
+    EXPECT_EQ(delta.getDateTimeInterval(ticketWithStamps({}), clock),
+              (DateTimeInterval{now.subtract(30min), now}));
     delta.deltaEndAt = "soon";
     EXPECT_EQ(delta.getDateTimeInterval(ticketAtShow(start, end), clock), (DateTimeInterval{now, now}));
 
