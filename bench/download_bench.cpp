@@ -2,6 +2,7 @@
 // the downloader alone and by the download screen shown offscreen.
 // QUORVEL_BENCH_DOWNLOAD_TICKETS sets the number of tickets (default 100,000).
 #include "app/injection.h"
+#include "app/setup_services.h"
 #include "bench/bench_main.h"
 #include "core/application/downloader/downloaders.h"
 #include "core/application/http_client/server_session_end.h"
@@ -437,8 +438,8 @@ void BM_DownloadScreen(benchmark::State& state) {
         const auto cpuAtStart = threadCpuTime();
         probe.start();
         auto* screen = new DownloadTicketsScreen(
-            {{QStringLiteral("start"), QDateTime(QDate(2026, 6, 1), QTime(0, 0))},
-             {QStringLiteral("end"), QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59))}});
+            downloadServices(), {{QStringLiteral("start"), QDateTime(QDate(2026, 6, 1), QTime(0, 0))},
+                                 {QStringLiteral("end"), QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59))}});
         ShowWatch showWatch(probe);
         screen->installEventFilter(&showWatch);
         DownloadTicketsRun* run = screen->downloadWidget()->run();

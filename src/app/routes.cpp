@@ -1,5 +1,6 @@
 #include "app/routes.h"
 
+#include "app/setup_services.h"
 #include "core/domain/enum/nav_item.h"
 #include "ui/common/check_password_dialog_widget.h"
 #include "ui/maintenance/barcode_audit_error_list_screen.h"
@@ -40,15 +41,18 @@ void advancedPasswordGuard(Navigator& navigator, std::function<void()> open) {
 
 QList<Route> Routes::getRoutes() {
     return {
-        {QStringLiteral("/login"), [](const QVariantMap&) { return new LoginScreen; }},
+        {QStringLiteral("/login"), [](const QVariantMap&) { return new LoginScreen(loginServices()); }},
         {QStringLiteral("/access_config_choice"),
          [](const QVariantMap&) { return new AccessConfigChoiceScreen; }},
-        {QStringLiteral("/tutorial"), [](const QVariantMap&) { return new TutorialScreen; }},
+        {QStringLiteral("/tutorial"),
+         [](const QVariantMap&) { return new TutorialScreen(tutorialServices()); }},
         {QStringLiteral("/event_choice"), [](const QVariantMap&) { return new EventChoiceScreen; }},
         {QStringLiteral("/download_tickets"),
-         [](const QVariantMap& arguments) { return new DownloadTicketsScreen(arguments); }},
+         [](const QVariantMap& arguments) {
+             return new DownloadTicketsScreen(downloadServices(), arguments);
+         }},
         {QStringLiteral("/downloaded_tickets_resume"),
-         [](const QVariantMap&) { return new DownloadedTicketsResumeScreen; }},
+         [](const QVariantMap&) { return new DownloadedTicketsResumeScreen(resumeServices()); }},
         {QStringLiteral("/menu"), [](const QVariantMap&) { return new MenuScreen; }},
         {QStringLiteral("/settings"), [](const QVariantMap&) { return new SettingsScreen; }},
         {QStringLiteral("/advanced_settings"), [](const QVariantMap&) { return new AdvancedSettingsScreen; }},

@@ -2,7 +2,6 @@
 
 #include "core/application/persistence/settings_manager.h"
 #include "core/platform/clock.h"
-#include "core/platform/service_locator.h"
 #include "ui/common/main_action_button_with_icon_widget.h"
 #include "ui/l10n/s.h"
 #include "ui/shell/navigator.h"
@@ -17,9 +16,9 @@ constexpr int kReloadButtonWidth = 300;
 constexpr int kReloadButtonHeight = 75;
 } // namespace
 
-AutoSyncManager::AutoSyncManager(QWidget* parent) : QWidget(parent) {
+AutoSyncManager::AutoSyncManager(const std::shared_ptr<SettingsManager>& settings, QWidget* parent)
+    : QWidget(parent) {
     setObjectName(QStringLiteral("autoSyncManager"));
-    auto settings = ServiceLocator::instance().get<SettingsManager>();
     const bool shown = settings->getAutoReloadTodayDataEnable() && !settings->getDownloadByShowAsked();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -48,8 +47,8 @@ void AutoSyncManager::_navigateToTodayDownload() {
     if (!navigator) {
         return;
     }
-    const auto clock = ServiceLocator::instance().get<Clock>();
-    navigator->push(QStringLiteral("/download_tickets"), todayBounds(clock->nowMicros()));
+    const std::int64_t now = navigator->services().clock->nowMicros();
+    navigator->push(QStringLiteral("/download_tickets"), todayBounds(now));
 }
 
 } // namespace quorvel

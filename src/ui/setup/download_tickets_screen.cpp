@@ -1,7 +1,5 @@
 #include "ui/setup/download_tickets_screen.h"
 
-#include "ui/setup/download_tickets_widget.h"
-
 #include <QDateTime>
 
 namespace quorvel {
@@ -22,8 +20,10 @@ std::optional<QDate> dayOfArgument(const QVariantMap& arguments, const QString& 
 
 } // namespace
 
-DownloadTicketsScreen::DownloadTicketsScreen(const QVariantMap& arguments, QWidget* parent)
-    : DownloadTicketsScreen(new DownloadTicketsWidget(dayOfArgument(arguments, QStringLiteral("start")),
+DownloadTicketsScreen::DownloadTicketsScreen(DownloadTicketsWidget::Services services,
+                                             const QVariantMap& arguments, QWidget* parent)
+    : DownloadTicketsScreen(new DownloadTicketsWidget(std::move(services),
+                                                      dayOfArgument(arguments, QStringLiteral("start")),
                                                       dayOfArgument(arguments, QStringLiteral("end"))),
                             parent) {}
 

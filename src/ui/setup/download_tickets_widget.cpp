@@ -57,9 +57,9 @@ constexpr int kCancelMargin = 20;
 
 } // namespace
 
-DownloadTicketsWidget::DownloadTicketsWidget(std::optional<QDate> firstDay, std::optional<QDate> lastDay,
-                                             QWidget* parent)
-    : QWidget(parent), _run(new DownloadTicketsRun(firstDay, lastDay, this)) {
+DownloadTicketsWidget::DownloadTicketsWidget(Services services, std::optional<QDate> firstDay,
+                                             std::optional<QDate> lastDay, QWidget* parent)
+    : QWidget(parent), _services(std::move(services)), _run(new DownloadTicketsRun(firstDay, lastDay, this)) {
     setObjectName(QStringLiteral("downloadTicketsWidget"));
     // The whole frame: the card spans the width, the Cancel button sits in the corner.
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

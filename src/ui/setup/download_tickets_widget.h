@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -16,7 +17,11 @@ namespace quorvel {
 
 class BreadcrumbWidget;
 class CancelActionButtonWidget;
+class EventRepositoryInterface;
 class ProgressDownloadWidget;
+class SettingsManager;
+class ShowRepositoryInterface;
+class ZoneEventRepositoryInterface;
 
 // The download screen's content: draws the run (seven bars, the chosen events), starts it once its first
 // frame is shown, asks the agent what to do after a failure, and leaves for the résumé when it has ended or
@@ -26,7 +31,15 @@ class ProgressDownloadWidget;
 class DownloadTicketsWidget : public QWidget {
     Q_OBJECT
 public:
-    DownloadTicketsWidget(std::optional<QDate> firstDay, std::optional<QDate> lastDay,
+    // What the list of chosen events shows once the run has stored them.
+    struct Services {
+        std::shared_ptr<EventRepositoryInterface> localEvents;
+        std::shared_ptr<ZoneEventRepositoryInterface> localZoneEvents;
+        std::shared_ptr<ShowRepositoryInterface> localShows;
+        std::shared_ptr<SettingsManager> settings; // whether the download is by show
+    };
+
+    DownloadTicketsWidget(Services services, std::optional<QDate> firstDay, std::optional<QDate> lastDay,
                           QWidget* parent = nullptr);
 
     DownloadTicketsRun* run() const { return _run; }
@@ -45,6 +58,7 @@ private:
     void _onDownloadingDone();
     void closeErrorDialog();
 
+    Services _services;
     DownloadTicketsRun* _run;
     bool _started = false;
     bool _readingSeen = false;

@@ -1,11 +1,11 @@
 #include "ui/setup/downloaded_tickets_resume_screen.h"
 
-#include "ui/setup/downloaded_tickets_resume_widget.h"
-
 namespace quorvel {
 
-DownloadedTicketsResumeScreen::DownloadedTicketsResumeScreen(QWidget* parent)
-    : GlobalScreen(new DownloadedTicketsResumeWidget, true, true, NavItem::gauge, parent) {
+DownloadedTicketsResumeScreen::DownloadedTicketsResumeScreen(DownloadedTicketsResumeWidget::Services services,
+                                                             QWidget* parent)
+    : GlobalScreen(new DownloadedTicketsResumeWidget(std::move(services)), true, true, NavItem::gauge,
+                   parent) {
     setObjectName(QStringLiteral("downloadedTicketsResumeScreen"));
 }
 

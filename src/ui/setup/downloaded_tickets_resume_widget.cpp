@@ -1,7 +1,6 @@
 #include "ui/setup/downloaded_tickets_resume_widget.h"
 
 #include "core/application/persistence/settings_manager.h"
-#include "core/platform/service_locator.h"
 #include "ui/common/breadcrumb_widget.h"
 #include "ui/common/check_password_dialog_widget.h"
 #include "ui/common/password_level.h"
@@ -39,10 +38,18 @@ QFrame* resumeDivider(QWidget* parent) {
     return divider;
 }
 
+GaugeWidget::Services gaugeServicesOf(const DownloadedTicketsResumeWidget::Services& services) {
+    return {.chosenZone = services.chosenZone,
+            .chosenGate = services.chosenGate,
+            .localTickets = services.localTickets,
+            .settings = services.settings,
+            .timers = services.timers};
+}
+
 } // namespace
 
-DownloadedTicketsResumeWidget::DownloadedTicketsResumeWidget(QWidget* parent)
-    : QWidget(parent), _settings(ServiceLocator::instance().get<SettingsManager>()) {
+DownloadedTicketsResumeWidget::DownloadedTicketsResumeWidget(Services services, QWidget* parent)
+    : QWidget(parent), _services(std::move(services)) {
     setObjectName(QStringLiteral("downloadedTicketsResume"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
@@ -54,7 +61,7 @@ DownloadedTicketsResumeWidget::DownloadedTicketsResumeWidget(QWidget* parent)
     _breadcrumbSlot = new QVBoxLayout;
     _breadcrumbSlot->setContentsMargins(0, 0, 0, 0);
     pageLayout->addLayout(_breadcrumbSlot);
-    _gauge = new GaugeWidget(QUuid::createUuid(), page);
+    _gauge = new GaugeWidget(gaugeServicesOf(_services), QUuid::createUuid(), page);
     pageLayout->addWidget(_gauge);
     pageLayout->addWidget(resumeDivider(page));
     pageLayout->addWidget(new MenuEventsWidget(true, page));
@@ -106,7 +113,7 @@ void DownloadedTicketsResumeWidget::_rebuild() {
     }
     if (!_scanArea) {
         _scanArea = new MenuScanAreaWidget(
-            mobile, [this] { auto tap = _onTapScanButton(); }, this);
+            _services.settings, mobile, [this] { auto tap = _onTapScanButton(); }, this);
         _scanArea->show();
     }
     _endSpace->setFixedHeight(mobile ? kResumeMobileEndSpace : kResumeWideEndSpace);
@@ -134,7 +141,7 @@ QCoro::Task<> DownloadedTicketsResumeWidget::_onTapScanButton() {
         co_return;
     }
     // Choosing a gate changes the gate this device controls: the same lock as the menu's gate card.
-    if (!_settings->getSecurityPopUpEnable()) {
+    if (!_services.settings->getSecurityPopUpEnable()) {
         _openGateChoice();
         co_return;
     }
@@ -153,7 +160,7 @@ QCoro::Task<> DownloadedTicketsResumeWidget::_onTapScanButton() {
 
 void DownloadedTicketsResumeWidget::_openGateChoice() {
     // The gate choice then goes on to the scan screen.
-    _settings->setPreviousScreen("/downloaded_tickets_resume");
+    _services.settings->setPreviousScreen("/downloaded_tickets_resume");
     if (Navigator* navigator = Navigator::of(this))
         navigator->replaceWith(QStringLiteral("/gate_choice"));
 }

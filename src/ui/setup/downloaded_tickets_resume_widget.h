@@ -14,9 +14,16 @@ class QVBoxLayout;
 
 namespace quorvel {
 
+class EventRepositoryInterface;
+class GateRepositoryInterface;
 class GaugeWidget;
 class MenuScanAreaWidget;
 class SettingsManager;
+class ShowRepositoryInterface;
+class TicketRepositoryInterface;
+class TimerSource;
+class ZoneEventRepositoryInterface;
+class ZoneRepositoryInterface;
 
 // The résumé after a download: the gauge of entries, the chosen events or shows, and at the bottom the
 // reload-for-today and Scan buttons. Scan leads to the scan screen, or first to the gate choice (behind the
@@ -24,7 +31,20 @@ class SettingsManager;
 class DownloadedTicketsResumeWidget : public QWidget {
     Q_OBJECT
 public:
-    explicit DownloadedTicketsResumeWidget(QWidget* parent = nullptr);
+    struct Services {
+        std::shared_ptr<SettingsManager> settings;
+        std::shared_ptr<ZoneRepositoryInterface> chosenZone;
+        std::shared_ptr<GateRepositoryInterface> chosenGate; // the gate this device scans at
+        std::shared_ptr<GateRepositoryInterface> localGates; // the gates the download stored
+        std::shared_ptr<TicketRepositoryInterface> localTickets;
+        std::shared_ptr<TimerSource> timers; // the gauge's delayed counts
+        // The chosen events or shows as the download stored them.
+        std::shared_ptr<EventRepositoryInterface> localEvents;
+        std::shared_ptr<ZoneEventRepositoryInterface> localZoneEvents;
+        std::shared_ptr<ShowRepositoryInterface> localShows;
+    };
+
+    explicit DownloadedTicketsResumeWidget(Services services, QWidget* parent = nullptr);
 
     GaugeWidget* gauge() const { return _gauge; }
 
@@ -37,7 +57,7 @@ private:
     void _rebuild();
     void _placeScanArea();
 
-    std::shared_ptr<SettingsManager> _settings;
+    Services _services;
     ResponsiveLayout::Kind _kind = ResponsiveLayout::Kind::mobile;
     bool _built = false;
     bool _scanRunning = false;

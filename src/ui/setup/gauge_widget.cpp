@@ -3,7 +3,6 @@
 #include "core/application/persistence/settings_manager.h"
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/log.h"
-#include "core/platform/service_locator.h"
 #include "core/platform/timer_source.h"
 #include "core/platform/type_name.h"
 #include "ui/common/plain_label.h"
@@ -51,14 +50,9 @@ std::optional<QString> gaugeTitleOf(const std::optional<std::string>& name) {
 
 } // namespace
 
-GaugeWidget::GaugeWidget(QUuid refreshKey, QWidget* parent)
-    : QFrame(parent), _refreshKey(refreshKey),
-      _zoneRepository(ServiceLocator::instance().get<ZoneRepositoryInterface>("keyValue")),
-      _gateRepository(ServiceLocator::instance().get<GateRepositoryInterface>("keyValue")),
-      _ticketRepository(ServiceLocator::instance().get<TicketRepositoryInterface>("database")),
-      _settingsManager(ServiceLocator::instance().get<SettingsManager>()),
-      _countTimer(ServiceLocator::instance().get<TimerSource>()->createTimer()),
-      _layout(new QVBoxLayout(this)) {
+GaugeWidget::GaugeWidget(Services services, QUuid refreshKey, QWidget* parent)
+    : QFrame(parent), _refreshKey(refreshKey), _services(std::move(services)),
+      _countTimer(_services.timers->createTimer()), _layout(new QVBoxLayout(this)) {
     setObjectName(QStringLiteral("gauge"));
     setProperty("refreshKey", _refreshKey.toString());
     setStyleSheet(QStringLiteral("QFrame#gauge { background: %1; border-radius: 10px; }")
@@ -90,8 +84,8 @@ void GaugeWidget::_armCount(std::chrono::milliseconds delay) {
 
 QCoro::Task<> GaugeWidget::_readChoices() {
     QPointer<GaugeWidget> self(this);
-    std::shared_ptr<ZoneRepositoryInterface> zones = _zoneRepository;
-    std::shared_ptr<GateRepositoryInterface> gates = _gateRepository;
+    std::shared_ptr<ZoneRepositoryInterface> zones = _services.chosenZone;
+    std::shared_ptr<GateRepositoryInterface> gates = _services.chosenGate;
     std::optional<Zone> zone;
     std::optional<Gate> gate;
     try {
@@ -111,7 +105,7 @@ QCoro::Task<> GaugeWidget::_readChoices() {
 
 bool GaugeWidget::_countTicketRefundedOnGaugeEnable() {
     if (!_countWithRefunded)
-        _countWithRefunded = _settingsManager->getCountTicketRefundedOnGaugeEnable();
+        _countWithRefunded = _services.settings->getCountTicketRefundedOnGaugeEnable();
     return *_countWithRefunded;
 }
 
@@ -134,7 +128,7 @@ void GaugeWidget::_getTicketsCount() {
 
 QCoro::Task<> GaugeWidget::_count(Json criteria, std::int64_t Counts::*target, bool endsLoading) {
     QPointer<GaugeWidget> self(this);
-    std::shared_ptr<TicketRepositoryInterface> tickets = _ticketRepository;
+    std::shared_ptr<TicketRepositoryInterface> tickets = _services.localTickets;
     std::int64_t value = 0;
     try {
         auto count = tickets->totalItems(std::move(criteria));

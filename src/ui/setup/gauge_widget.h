@@ -22,6 +22,7 @@ class GateRepositoryInterface;
 class SettingsManager;
 class Timer;
 class TicketRepositoryInterface;
+class TimerSource;
 class ZoneRepositoryInterface;
 
 enum class GaugeTab { zone, gate };
@@ -39,7 +40,15 @@ public:
         std::int64_t scannedAtGate = 0;
     };
 
-    explicit GaugeWidget(QUuid refreshKey, QWidget* parent = nullptr);
+    struct Services {
+        std::shared_ptr<ZoneRepositoryInterface> chosenZone;
+        std::shared_ptr<GateRepositoryInterface> chosenGate;     // the gate this device scans at
+        std::shared_ptr<TicketRepositoryInterface> localTickets; // the database's counts
+        std::shared_ptr<SettingsManager> settings;
+        std::shared_ptr<TimerSource> timers;
+    };
+
+    GaugeWidget(Services services, QUuid refreshKey, QWidget* parent = nullptr);
     ~GaugeWidget() override;
 
     // A rebuild by the parent with a new key: the gauge shows it is calculating and counts again.
@@ -61,10 +70,7 @@ private:
     QWidget* _buildTabs(QWidget* parent);
 
     QUuid _refreshKey;
-    std::shared_ptr<ZoneRepositoryInterface> _zoneRepository;
-    std::shared_ptr<GateRepositoryInterface> _gateRepository;
-    std::shared_ptr<TicketRepositoryInterface> _ticketRepository;
-    std::shared_ptr<SettingsManager> _settingsManager;
+    Services _services;
     std::unique_ptr<Timer> _countTimer;
     std::optional<bool> _countWithRefunded; // read at the first count, then kept
     Counts _counts;

@@ -58,7 +58,7 @@ void LoginHiddenAreaWidget::setLogoHeight(int height) {
 
 void LoginHiddenAreaWidget::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
-        _counter->_onHiddenAreaTap();
+        _counter->onHiddenAreaTap();
         event->accept();
         return;
     }

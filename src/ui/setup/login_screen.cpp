@@ -1,11 +1,9 @@
 #include "ui/setup/login_screen.h"
 
-#include "ui/setup/login_widget.h"
-
 namespace quorvel {
 
-LoginScreen::LoginScreen(QWidget* parent)
-    : GlobalScreen(new LoginWidget, true, false, NavItem::connect, parent) {
+LoginScreen::LoginScreen(LoginWidget::Services services, QWidget* parent)
+    : GlobalScreen(new LoginWidget(std::move(services)), true, false, NavItem::connect, parent) {
     setObjectName(QStringLiteral("loginScreen"));
 }
 

@@ -13,7 +13,7 @@ int LoginTapCounter::countdown() const {
     return _count >= kFirstCountdownTap ? kTapsNeeded - _count : 0;
 }
 
-void LoginTapCounter::_onHiddenAreaTap() {
+void LoginTapCounter::onHiddenAreaTap() {
     if (_resetTimer)
         _resetTimer->stop();
     if (_count + 1 >= kTapsNeeded) {

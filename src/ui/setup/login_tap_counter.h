@@ -22,7 +22,7 @@ public:
     explicit LoginTapCounter(std::shared_ptr<TimerSource> timers, QObject* parent = nullptr);
     ~LoginTapCounter() override;
 
-    void _onHiddenAreaTap();
+    void onHiddenAreaTap();
 
     int count() const { return _count; }
     // The taps still needed while the countdown shows (3, 2, 1), else 0.

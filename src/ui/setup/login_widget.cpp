@@ -2,13 +2,10 @@
 
 #include "core/application/persistence/backup_trigger_interface.h"
 #include "core/application/persistence/settings_manager.h"
-#include "core/application/service/login_connection.h"
 #include "core/application/service/scan_reader_manager.h"
 #include "core/config/deployment_config.h"
 #include "core/platform/log.h"
 #include "core/platform/package_info.h"
-#include "core/platform/service_locator.h"
-#include "core/platform/timer_source.h"
 #include "ui/common/editor_secret_code_dialog_widget.h"
 #include "ui/common/message_dialog.h"
 #include "ui/common/plain_label.h"
@@ -53,9 +50,8 @@ QString loginFailureText(const S& s, const LoginResult& result) {
 
 } // namespace
 
-LoginWidget::LoginWidget(QWidget* parent)
-    : QWidget(parent), _settings(ServiceLocator::instance().get<SettingsManager>()),
-      _reader(ServiceLocator::instance().get<ScanReaderManager>()) {
+LoginWidget::LoginWidget(Services services, QWidget* parent)
+    : QWidget(parent), _services(std::move(services)) {
     setObjectName(QStringLiteral("loginWidget"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     const S s = S::of(this);
@@ -93,7 +89,7 @@ LoginWidget::LoginWidget(QWidget* parent)
                               QStringLiteral("assets/icones/badge.svg")},
                              column);
     _connectArea = new LoginConnectArea(s.connect(), column);
-    _hiddenArea = new LoginHiddenAreaWidget(ServiceLocator::instance().get<TimerSource>(), column);
+    _hiddenArea = new LoginHiddenAreaWidget(_services.timers, column);
     _versionLine = new PlainLabel(column);
     _versionLine->setObjectName(QStringLiteral("loginVersionLine"));
     _versionLine->setAlignment(Qt::AlignCenter);
@@ -123,7 +119,7 @@ LoginWidget::LoginWidget(QWidget* parent)
 
     _initBarcodeReader();
     _loadAppInfo();
-    _agentField->edit()->setText(QString::fromStdString(_settings->getAgent(false)));
+    _agentField->edit()->setText(QString::fromStdString(_services.settings->getAgent(false)));
     for (LoginFieldWidget* field : {_loginField, _passwordField, _agentField})
         connect(field->edit(), &QLineEdit::returnPressed, this, &LoginWidget::_onAuthenticatePressed);
     connect(_loginField->edit(), &QLineEdit::textChanged, this,
@@ -136,7 +132,7 @@ LoginWidget::LoginWidget(QWidget* parent)
     _applyLayoutSizes();
 
     try {
-        ServiceLocator::instance().get<BackupTriggerInterface>()->triggerBackup();
+        _services.backups->triggerBackup();
     } catch (const std::exception& error) {
         log::e("Login screen - no automatic backup", error.what());
     }
@@ -147,11 +143,11 @@ LoginWidget::~LoginWidget() = default;
 void LoginWidget::_initBarcodeReader() {
     log::i("Login screen Init Barcode Reader");
     // The connections end with this screen.
-    connect(_reader.get(), &ScanReaderManager::barcodeRead, this, &LoginWidget::_onBarcodeRead);
-    connect(_reader.get(), &ScanReaderManager::streamError, this, [](const QString& error) {
+    connect(_services.scanReader.get(), &ScanReaderManager::barcodeRead, this, &LoginWidget::_onBarcodeRead);
+    connect(_services.scanReader.get(), &ScanReaderManager::streamError, this, [](const QString& error) {
         log::e("Login screen - ScanReaderManager stream error", error.toStdString());
     });
-    connect(_reader.get(), &ScanReaderManager::streamDone, this,
+    connect(_services.scanReader.get(), &ScanReaderManager::streamDone, this,
             [] { log::i("Login screen - ScanReaderManager stream done"); });
 }
 
@@ -160,9 +156,8 @@ void LoginWidget::_loadAppInfo() {
     std::string environment;
     std::string domain;
     try {
-        const EnvironmentConfig environments =
-            ServiceLocator::instance().get<DeploymentConfig>()->environmentConfig();
-        const std::string host = _settings->getAccessControlApiHost();
+        const EnvironmentConfig environments = _services.deployment->environmentConfig();
+        const std::string host = _services.settings->getAccessControlApiHost();
         if (const auto found = environments.getEnvironmentByHost(host))
             environment = found->label;
         if (const auto found = environments.getDomainByHost(host))
@@ -212,7 +207,7 @@ QCoro::Task<> LoginWidget::_connect() {
                               ? focused
                               : static_cast<QWidget*>(_loginField->edit());
     _setLoading(true);
-    auto connection = std::make_shared<LoginConnection>(LoginConnection::Services::fromLocator());
+    auto connection = std::make_shared<LoginConnection>(_services.connection);
     auto running = connection->run(_loginField->edit()->text().toStdString(),
                                    _passwordField->edit()->text().toStdString(),
                                    _agentField->edit()->text().toStdString());
@@ -220,7 +215,7 @@ QCoro::Task<> LoginWidget::_connect() {
     if (!self)
         co_return;
     if (result.outcome == LoginOutcome::connected) {
-        _settings->setIsUserNewConnection(true);
+        _services.settings->setIsUserNewConnection(true);
         if (Navigator* navigator = Navigator::of(this)) {
             navigator->replaceWith(kTutorialRoute);
             co_return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/application/service/login_connection.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -13,18 +15,31 @@ class QLineEdit;
 
 namespace quorvel {
 
+class BackupTriggerInterface;
 class LoginConnectArea;
 class LoginFieldWidget;
 class LoginHiddenAreaWidget;
 class ScanReaderManager;
 class SettingsManager;
+class TimerSource;
+struct DeploymentConfig;
 
 // The login form: login, password and agent name, the connection to the server, and the hidden area that
 // asks for the secret code of the advanced settings.
 class LoginWidget : public QWidget {
     Q_OBJECT
 public:
-    explicit LoginWidget(QWidget* parent = nullptr);
+    struct Services {
+        std::shared_ptr<SettingsManager> settings;
+        std::shared_ptr<ScanReaderManager> scanReader;   // fills the focused field
+        std::shared_ptr<TimerSource> timers;             // the hidden area's taps run out
+        std::shared_ptr<DeploymentConfig> deployment;    // names the server environment under the form
+        std::shared_ptr<BackupTriggerInterface> backups; // a backup is asked for when the form opens
+        // Each connection runs over these.
+        LoginConnection::Services connection;
+    };
+
+    explicit LoginWidget(Services services, QWidget* parent = nullptr);
     ~LoginWidget() override;
 
     bool isLoading() const { return _loading; }
@@ -50,8 +65,7 @@ private:
     void _setLoading(bool loading);
     void _applyLayoutSizes();
 
-    std::shared_ptr<SettingsManager> _settings;
-    std::shared_ptr<ScanReaderManager> _reader;
+    Services _services;
     QLabel* _logo = nullptr;
     LoginFieldWidget* _loginField = nullptr;
     LoginFieldWidget* _passwordField = nullptr;

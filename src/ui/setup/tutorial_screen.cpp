@@ -1,11 +1,9 @@
 #include "ui/setup/tutorial_screen.h"
 
-#include "ui/setup/tutorial_widget.h"
-
 namespace quorvel {
 
-TutorialScreen::TutorialScreen(QWidget* parent)
-    : GlobalScreen(new TutorialWidget, true, true, NavItem::none, parent) {
+TutorialScreen::TutorialScreen(TutorialWidget::Services services, QWidget* parent)
+    : GlobalScreen(new TutorialWidget(std::move(services)), true, true, NavItem::none, parent) {
     setObjectName(QStringLiteral("tutorialScreen"));
 }
 

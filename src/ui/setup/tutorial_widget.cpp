@@ -1,7 +1,6 @@
 #include "ui/setup/tutorial_widget.h"
 
 #include "core/application/persistence/settings_manager.h"
-#include "core/platform/service_locator.h"
 #include "ui/common/main_action_button_widget.h"
 #include "ui/common/plain_label.h"
 #include "ui/common/responsive_layout.h"
@@ -24,11 +23,11 @@ const QString kZoneChoiceRoute = QStringLiteral("/access_config_choice");
 
 } // namespace
 
-TutorialWidget::TutorialWidget(QWidget* parent)
-    : QWidget(parent), _settings(ServiceLocator::instance().get<SettingsManager>()) {
+TutorialWidget::TutorialWidget(Services services, QWidget* parent)
+    : QWidget(parent), _services(std::move(services)) {
     setObjectName(QStringLiteral("tutorialWidget"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    _seen = _settings->getIsTutorialAlreadySeen();
+    _seen = _services.settings->getIsTutorialAlreadySeen();
     const S s = S::of(this);
 
     _icon = new PlainLabel(this);
@@ -60,7 +59,7 @@ TutorialWidget::TutorialWidget(QWidget* parent)
 }
 
 void TutorialWidget::_tapButton() {
-    _settings->setIsTutorialAlreadySeen(true);
+    _services.settings->setIsTutorialAlreadySeen(true);
     if (Navigator* navigator = Navigator::of(this))
         navigator->replaceWith(kZoneChoiceRoute);
 }

@@ -15,7 +15,11 @@ class SettingsManager;
 class TutorialWidget : public QWidget {
     Q_OBJECT
 public:
-    explicit TutorialWidget(QWidget* parent = nullptr);
+    struct Services {
+        std::shared_ptr<SettingsManager> settings; // whether the tutorial was seen
+    };
+
+    explicit TutorialWidget(Services services, QWidget* parent = nullptr);
 
     bool isSeen() const { return _seen; }
 
@@ -27,7 +31,7 @@ private:
     void _tapButton();
     void _applyLayoutSizes();
 
-    std::shared_ptr<SettingsManager> _settings;
+    Services _services;
     // Read once when the screen starts.
     bool _seen = false;
     QLabel* _icon = nullptr;

@@ -19,12 +19,13 @@ constexpr int kScanAreaMargin = 16;
 
 } // namespace
 
-MenuScanAreaWidget::MenuScanAreaWidget(bool mobile, std::function<void()> onScan, QWidget* parent)
+MenuScanAreaWidget::MenuScanAreaWidget(const std::shared_ptr<SettingsManager>& settings, bool mobile,
+                                       std::function<void()> onScan, QWidget* parent)
     : QWidget(parent), _mobile(mobile), _buttons(new QWidget(this)) {
     setObjectName(QStringLiteral("menuScanArea"));
     setAttribute(Qt::WA_TranslucentBackground);
 
-    auto* reload = new AutoSyncManager(_buttons);
+    auto* reload = new AutoSyncManager(settings, _buttons);
     _scanButton = new MainActionButtonWithIconWidget(S::of(parent ? parent : this).scan(),
                                                      QStringLiteral("assets/icones/scanner.svg"),
                                                      std::move(onScan), true, true, _buttons);

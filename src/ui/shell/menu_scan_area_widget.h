@@ -3,10 +3,12 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 namespace quorvel {
 
 class MainActionButtonWithIconWidget;
+class SettingsManager;
 
 // What floats over the bottom of the menu once the device is ready: the reload-for-today button and the scan
 // button (which takes the focus), stacked and centred on mobile, in one row at the right otherwise, over a
@@ -16,7 +18,8 @@ class MenuScanAreaWidget : public QWidget {
 public:
     static constexpr QSize scanButtonSize{300, 75};
 
-    MenuScanAreaWidget(bool mobile, std::function<void()> onScan, QWidget* parent = nullptr);
+    MenuScanAreaWidget(const std::shared_ptr<SettingsManager>& settings, bool mobile,
+                       std::function<void()> onScan, QWidget* parent = nullptr);
 
     bool isMobileArrangement() const { return _mobile; }
     MainActionButtonWithIconWidget* scanButton() const { return _scanButton; }

@@ -307,7 +307,7 @@ void MenuWidget::_rebuildScanArea() {
     }
     if (shown && !_scanArea) {
         _scanArea = new MenuScanAreaWidget(
-            mobile, [this] { auto tap = _onTapScanButton(); }, this);
+            _settings, mobile, [this] { auto tap = _onTapScanButton(); }, this);
         _scanArea->show();
     }
     _scanSpace->setFixedHeight(_scanArea ? _scanArea->buttonsHeight() : 0);

@@ -43,7 +43,7 @@ class AutoSyncManagerTest : public DownloadScreenTest {
 protected:
     AutoSyncManager* build() {
         _holder = std::make_unique<QWidget>();
-        return new AutoSyncManager(_holder.get());
+        return new AutoSyncManager(settings, _holder.get());
     }
     std::unique_ptr<QWidget> _holder;
 };
@@ -80,7 +80,7 @@ TEST_F(AutoSyncManagerTest, ATapJustBeforeMidnightPushesThatDaysDownload) {
         navigator->currentScreen()->findChild<QPushButton*>(QStringLiteral("autoReloadTodayButton"));
     if (!button) {
         // The menu shows it on another tab: the button alone in the window does the same.
-        auto* manager = new AutoSyncManager(navigator->currentScreen());
+        auto* manager = new AutoSyncManager(settings, navigator->currentScreen());
         button = manager->findChild<QPushButton*>(QStringLiteral("autoReloadTodayButton"));
     }
     ASSERT_NE(button, nullptr);

@@ -51,6 +51,8 @@ protected:
         auto config = std::make_shared<DeploymentConfig>(*locator.get<DeploymentConfig>());
         config->secretCodeHash = bcryptTestHash(secretCode);
         locator.registerSingleton<DeploymentConfig>(config);
+        // The window was built before: its locked dialogs read the secret code's hash from it.
+        navigator->setServices(windowServicesFromLocator());
     }
 
     void TearDown() override {
