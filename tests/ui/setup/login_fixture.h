@@ -51,6 +51,8 @@ protected:
         auto config = std::make_shared<DeploymentConfig>(*locator.get<DeploymentConfig>());
         config->secretCodeHash = bcryptTestHash(secretCode);
         locator.registerSingleton<DeploymentConfig>(config);
+        // The window's locks check against the configuration it holds.
+        navigator->setServices(windowServicesFromLocator());
     }
 
     void TearDown() override {
