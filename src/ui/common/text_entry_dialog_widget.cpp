@@ -35,8 +35,6 @@ void TextEntryDialogWidget::_initBarcodeReader() {
     log::i((_logName + QStringLiteral(" Init Barcode Reader")).toStdString());
     const auto reader = Navigator::servicesOf(this).scanReader;
     _subscribed = true;
-    if (!reader)
-        return;
     // The connections end with this dialog, or earlier when it closes.
     const std::string errorLine =
         (_logName + QStringLiteral(" - ScanReaderManager stream error")).toStdString();
