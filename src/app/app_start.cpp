@@ -1,5 +1,6 @@
 #include "app/app_start.h"
 
+#include "app/root_services.h"
 #include "app/routes.h"
 #include "core/platform/log.h"
 #include "core/platform/service_locator.h"
@@ -7,7 +8,6 @@
 #include "infrastructure/logging/custom_printer.h"
 #include "infrastructure/persistence/key_value/key_value_store.h"
 #include "ui/common/app_version_widget.h"
-#include "ui/shell/my_app.h"
 #include "ui/theme/custom_theme.h"
 
 #include <QApplication>
@@ -66,7 +66,8 @@ QCoro::Task<> finishStartApplication(QPointer<QWidget> view, EnvironmentFile env
         MyApp::setTrustExtraRoot(trustInDefaultTlsConfiguration);
         auto* layout = view->layout() ? view->layout() : new QVBoxLayout(view);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new MyApp(Routes::getRoutes(), QString::fromLatin1(Routes::fallbackRoute), view));
+        layout->addWidget(new MyApp(lookUpRootServices(), lookUpWindowServices(), Routes::getRoutes(),
+                                    QString::fromLatin1(Routes::fallbackRoute), view));
     } catch (...) {
         onFailure(startFailureText(std::current_exception()));
         co_return;

@@ -1,5 +1,6 @@
 #include "app/routes.h"
 
+#include "app/settings_services.h"
 #include "app/setup_services.h"
 #include "core/domain/enum/nav_item.h"
 #include "ui/common/check_password_dialog_widget.h"
@@ -54,8 +55,10 @@ QList<Route> Routes::getRoutes() {
         {QStringLiteral("/downloaded_tickets_resume"),
          [](const QVariantMap&) { return new DownloadedTicketsResumeScreen(resumeServices()); }},
         {QStringLiteral("/menu"), [](const QVariantMap&) { return new MenuScreen; }},
-        {QStringLiteral("/settings"), [](const QVariantMap&) { return new SettingsScreen; }},
-        {QStringLiteral("/advanced_settings"), [](const QVariantMap&) { return new AdvancedSettingsScreen; }},
+        {QStringLiteral("/settings"),
+         [](const QVariantMap&) { return new SettingsScreen(settingsServices()); }},
+        {QStringLiteral("/advanced_settings"),
+         [](const QVariantMap&) { return new AdvancedSettingsScreen(advancedSettingsServices()); }},
         {QStringLiteral("/infos"), [](const QVariantMap&) { return new InfosScreen; }},
         {QStringLiteral("/scan_tickets"),
          [](const QVariantMap&) {

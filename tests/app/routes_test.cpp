@@ -1,5 +1,6 @@
 #include "app/routes.h"
 
+#include "app/root_services.h"
 #include "tests/app/injection_fixture.h"
 
 #include "tests/support/capturing_log_printer.h"
@@ -165,6 +166,7 @@ TEST_F(RoutesTest, EachRouteIsFramedByTheBarsOfTheWindowsLayout) {
         window.resize(size.width, size.height);
         Navigator navigator(&window);
         navigator.setRoutes(Routes::getRoutes(), QString::fromLatin1(Routes::fallbackRoute));
+        navigator.setServices(lookUpWindowServices());
         window.show();
         for (const Route& route : Routes::getRoutes()) {
             if (route.guard)

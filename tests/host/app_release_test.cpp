@@ -1,5 +1,6 @@
 // The release of the real application code, in this process.
 #include "app/app_start.h"
+#include "app/root_services.h"
 #include "app/routes.h"
 #include "core/application/persistence/settings_manager.h"
 #include "tests/app/injection_fixture.h"
@@ -23,7 +24,8 @@ protected:
 TEST_F(AppReleaseTest, ASettingWrittenJustBeforeTheReleaseIsOnDiskAfterIt) {
     configure();
     QWidget view;
-    QPointer<MyApp> root = new MyApp(Routes::getRoutes(), QString::fromLatin1(Routes::fallbackRoute), &view);
+    QPointer<MyApp> root = new MyApp(lookUpRootServices(), lookUpWindowServices(), Routes::getRoutes(),
+                                     QString::fromLatin1(Routes::fallbackRoute), &view);
     QCoreApplication::processEvents();
     ASSERT_FALSE(documentOnDisk().contains("MANUAL_SEARCH_DEFAULT_FILTER"));
 

@@ -1,8 +1,8 @@
 #include "ui/common/common_search_filter_widget.h"
 
-#include "core/platform/service_locator.h"
 #include "core/platform/timer_source.h"
 #include "ui/common/svg_icon.h"
+#include "ui/shell/navigator.h"
 #include "ui/theme/custom_theme.h"
 
 #include <QAction>
@@ -47,18 +47,6 @@ CommonSearchFilterWidget::CommonSearchFilterWidget(CommonSearchFilterOptions opt
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_field);
 
-    auto& timers = *ServiceLocator::instance().get<TimerSource>();
-    _debounce = timers.createTimer();
-    _focusTimer = timers.createTimer();
-    connect(_debounce.get(), &Timer::timeout, this, [this] {
-        if (_options.onSearch)
-            _options.onSearch(_field->text());
-    });
-    connect(_focusTimer.get(), &Timer::timeout, this, [this] {
-        // The timer runs on while the field is disabled, so the focus is back soon after it is enabled again.
-        if (_field->isEnabled() && isVisible())
-            _field->setFocus(Qt::OtherFocusReason);
-    });
     connect(_field, &QLineEdit::textChanged, this, &CommonSearchFilterWidget::_onTextChanged);
     connect(_field, &QLineEdit::returnPressed, this, &CommonSearchFilterWidget::_submit);
     connect(_clearAction, &QAction::triggered, this, &CommonSearchFilterWidget::_clear);
@@ -66,9 +54,7 @@ CommonSearchFilterWidget::CommonSearchFilterWidget(CommonSearchFilterOptions opt
     _disabledLook->setOpacity(0.5);
     setGraphicsEffect(_disabledLook);
     _applyEnabled();
-    if (_options.keepFocus && !_options.disabled)
-        _focusTimer->start(kRefocusEvery, false);
-    else if (!_options.disabled)
+    if (!_options.keepFocus && !_options.disabled)
         setFocusProxy(_field);
 
     // After the first frame, as the screen that built the field is in place by then.
@@ -100,11 +86,47 @@ void CommonSearchFilterWidget::setOptions(CommonSearchFilterOptions options) {
     }
 }
 
+void CommonSearchFilterWidget::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    _shown = true;
+    _startFocusTimerIfNeeded();
+}
+
+std::unique_ptr<Timer> CommonSearchFilterWidget::_windowTimer() const {
+    return Navigator::servicesOf(this).timers->createTimer();
+}
+
 void CommonSearchFilterWidget::_startFocusTimerIfNeeded() {
-    if (_options.keepFocus && !_options.disabled && !_focusTimer->isActive()) {
-        _focusTimer->stop();
-        _focusTimer->start(kRefocusEvery, false);
+    // Refocusing means nothing before the field is first shown, in its window.
+    if (!_shown || !_options.keepFocus || _options.disabled)
+        return;
+    if (!_focusTimer) {
+        _focusTimer = _windowTimer();
+        connect(_focusTimer.get(), &Timer::timeout, this, [this] {
+            // The timer runs on while the field is disabled, so the focus is back soon after it is enabled
+            // again.
+            if (_field->isEnabled() && isVisible())
+                _field->setFocus(Qt::OtherFocusReason);
+        });
     }
+    if (!_focusTimer->isActive())
+        _focusTimer->start(kRefocusEvery, false);
+}
+
+void CommonSearchFilterWidget::_startDebounce() {
+    if (!_debounce) {
+        _debounce = _windowTimer();
+        connect(_debounce.get(), &Timer::timeout, this, [this] {
+            if (_options.onSearch)
+                _options.onSearch(_field->text());
+        });
+    }
+    _debounce->start(kSearchCalm, true);
+}
+
+void CommonSearchFilterWidget::_stopDebounce() {
+    if (_debounce)
+        _debounce->stop();
 }
 
 void CommonSearchFilterWidget::_applyEnabled() {
@@ -130,10 +152,10 @@ void CommonSearchFilterWidget::_onTextChanged(const QString& text) {
     }
     if (text == _lastText)
         return;
-    _debounce->stop();
+    _stopDebounce();
     _lastText = text;
     if (!text.isEmpty())
-        _debounce->start(kSearchCalm, true);
+        _startDebounce();
     else if (_options.onSearch)
         _options.onSearch(QString());
 }
@@ -141,7 +163,7 @@ void CommonSearchFilterWidget::_onTextChanged(const QString& text) {
 void CommonSearchFilterWidget::_submit() {
     if (_submitting)
         return;
-    _debounce->stop();
+    _stopDebounce();
     const QString text = withoutLineBreaks(_field->text());
     if (text.isEmpty()) {
         if (_field->text() != text)
@@ -181,7 +203,7 @@ void CommonSearchFilterWidget::_clear() {
         if (!alive)
             return;
     }
-    _debounce->stop();
+    _stopDebounce();
     _lastText.clear();
     _setTextQuietly(QString());
     if (_options.onSearch)

@@ -47,11 +47,18 @@ public:
 
     QLineEdit* field() const { return _field; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void _onTextChanged(const QString& text);
     void _submit();
     void _clear();
+    // The timers come from the window, so they are made once the field stands in it.
+    std::unique_ptr<Timer> _windowTimer() const;
     void _startFocusTimerIfNeeded();
+    void _startDebounce();
+    void _stopDebounce();
     void _applyEnabled();
     void _setTextQuietly(const QString& text);
 
@@ -62,6 +69,7 @@ private:
     std::unique_ptr<Timer> _debounce;
     std::unique_ptr<Timer> _focusTimer;
     QString _lastText;
+    bool _shown = false;
     bool _submitting = false;
     bool _quiet = false;
 };

@@ -3,10 +3,10 @@
 #include "core/application/service/password_hash_verifier.h"
 #include "core/config/deployment_config.h"
 #include "core/platform/log.h"
-#include "core/platform/service_locator.h"
 #include "ui/common/plain_label.h"
 #include "ui/common/snack_bar.h"
 #include "ui/common/svg_icon.h"
+#include "ui/shell/navigator.h"
 #include "ui/theme/custom_theme.h"
 
 #include <QEvent>
@@ -19,6 +19,7 @@
 #include <qcoro/qcorofuture.h>
 
 #include <chrono>
+#include <stdexcept>
 
 namespace quorvel {
 
@@ -106,9 +107,11 @@ QCoro::Task<bool> LockDialogWidget::accepts(QString typed) {
     std::string hash;
     try {
         // Read at each check; neither the hash nor the text ever reaches a log line.
-        const auto config = ServiceLocator::instance().get<DeploymentConfig>();
-        hash = _hashOf(*config);
-        verifier = ServiceLocator::instance().get<PasswordHashVerifier>();
+        const WindowServices& services = Navigator::servicesOf(this);
+        if (!services.deployment || !services.passwordVerifier)
+            throw std::runtime_error("no deployment configuration or password check in this window");
+        hash = _hashOf(*services.deployment);
+        verifier = services.passwordVerifier;
     } catch (const std::exception& error) {
         log::e((logName() + QStringLiteral(" - check unavailable")).toStdString(), error.what());
         co_return false;

@@ -1,8 +1,8 @@
 #include "ui/common/snack_bar.h"
 
-#include "core/platform/service_locator.h"
 #include "core/platform/timer_source.h"
 #include "ui/common/plain_label.h"
+#include "ui/shell/navigator.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -20,10 +20,11 @@ SnackBar* SnackBar::showOn(QWidget* window, const QString& text, const QColor& b
                            std::chrono::milliseconds duration) {
     if (!window)
         return nullptr;
+    TimerSource& timers = *Navigator::servicesOf(window).timers;
     for (SnackBar* shown : window->findChildren<SnackBar*>(Qt::FindDirectChildrenOnly))
         delete shown;
     auto* bar = new SnackBar(window, text, background);
-    bar->_timer = ServiceLocator::instance().get<TimerSource>()->createTimer();
+    bar->_timer = timers.createTimer();
     connect(bar->_timer.get(), &Timer::timeout, bar, [bar] {
         bar->hide();
         bar->deleteLater();

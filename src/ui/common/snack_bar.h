@@ -14,7 +14,7 @@ namespace quorvel {
 class Timer;
 
 // A short message floating near the bottom of a window, over its screens, that goes away by itself.
-// One at a time per window: a new one replaces the one shown. Its timer comes from the locator's TimerSource.
+// One at a time per window: a new one replaces the one shown. Its timer comes from the window's timers.
 class SnackBar : public QWidget {
     Q_OBJECT
 public:

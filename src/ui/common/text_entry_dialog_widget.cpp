@@ -2,7 +2,6 @@
 
 #include "core/application/service/scan_reader_manager.h"
 #include "core/platform/log.h"
-#include "core/platform/service_locator.h"
 #include "ui/common/main_action_button_widget.h"
 #include "ui/common/secondary_action_button_widget.h"
 #include "ui/common/ui_pause.h"
@@ -28,14 +27,13 @@ TextEntryDialogWidget::TextEntryDialogWidget(const QString& title, QWidget* cont
           title, content, look, parent),
       _field(content->findChild<QLineEdit*>()), _logName(logName) {
     connect(_field, &QLineEdit::returnPressed, this, [this] { _onTapOk(); });
-    _initBarcodeReader();
 }
 
 void TextEntryDialogWidget::_initBarcodeReader() {
     if (_subscribed)
         return;
     log::i((_logName + QStringLiteral(" Init Barcode Reader")).toStdString());
-    const auto reader = ServiceLocator::instance().get<ScanReaderManager>();
+    const auto reader = Navigator::servicesOf(this).scanReader;
     _subscribed = true;
     // The connections end with this dialog, or earlier when it closes.
     const std::string errorLine =
@@ -53,6 +51,8 @@ void TextEntryDialogWidget::_initBarcodeReader() {
 
 void TextEntryDialogWidget::showEvent(QShowEvent* event) {
     DialogFrameWidget::showEvent(event);
+    // Opened: it stands in its window now, whose reader it listens to.
+    _initBarcodeReader();
     if (_focusGiven)
         return;
     _focusGiven = true;

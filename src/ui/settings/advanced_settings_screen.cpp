@@ -1,11 +1,9 @@
 #include "ui/settings/advanced_settings_screen.h"
 
-#include "ui/settings/advanced_settings_widget.h"
-
 namespace quorvel {
 
-AdvancedSettingsScreen::AdvancedSettingsScreen(QWidget* parent)
-    : GlobalScreen(new AdvancedSettingsWidget, true, true, NavItem::none, parent) {
+AdvancedSettingsScreen::AdvancedSettingsScreen(AdvancedSettingsWidget::Services services, QWidget* parent)
+    : GlobalScreen(new AdvancedSettingsWidget(std::move(services)), true, true, NavItem::none, parent) {
     setObjectName(QStringLiteral("advancedSettingsScreen"));
 }
 

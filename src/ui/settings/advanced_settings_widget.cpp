@@ -4,7 +4,6 @@
 #include "core/application/persistence/backup_trigger_interface.h"
 #include "core/application/persistence/settings_manager.h"
 #include "core/config/deployment_config.h"
-#include "core/platform/service_locator.h"
 #include "ui/common/action_button_widget.h"
 #include "ui/common/dialog_closing.h"
 #include "ui/common/message_dialog.h"
@@ -12,7 +11,6 @@
 #include "ui/common/snack_bar.h"
 #include "ui/l10n/localization.h"
 #include "ui/settings/advanced_logs_rows.h"
-#include "ui/settings/server_domain_change.h"
 #include "ui/settings/setting_card.h"
 #include "ui/settings/setting_enum_widget.h"
 #include "ui/settings/setting_row_texts.h"
@@ -84,9 +82,9 @@ QStringList advancedLabelsOf(const auto& items) {
 
 } // namespace
 
-AdvancedSettingsWidget::AdvancedSettingsWidget(QWidget* parent)
-    : QWidget(parent), _settings(ServiceLocator::instance().get<SettingsManager>()),
-      _configuration(_initializeEnvironmentAndDomain(*_settings)) {
+AdvancedSettingsWidget::AdvancedSettingsWidget(Services services, QWidget* parent)
+    : QWidget(parent), _services(std::move(services)), _settings(_services.domainChange.settings),
+      _configuration(_initializeEnvironmentAndDomain(*_services.deployment, *_settings)) {
     setObjectName(QStringLiteral("advancedSettingsWidget"));
     // The frame centres what does not ask for room; the page takes the whole place.
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -105,15 +103,14 @@ AdvancedSettingsWidget::AdvancedSettingsWidget(QWidget* parent)
 }
 
 AdvancedSettingsWidget::~AdvancedSettingsWidget() {
-    auto& locator = ServiceLocator::instance();
-    if (locator.isRegistered<BackupTriggerInterface>())
-        locator.get<BackupTriggerInterface>()->triggerBackup();
+    if (_services.backupTrigger)
+        _services.backupTrigger->triggerBackup();
 }
 
 ServerConfigurationChoice
-AdvancedSettingsWidget::_initializeEnvironmentAndDomain(const SettingsManager& settings) {
-    auto deployment = ServiceLocator::instance().get<DeploymentConfig>();
-    return ServerConfigurationChoice(deployment->environmentConfig(), settings.getApiEnvironmentId(),
+AdvancedSettingsWidget::_initializeEnvironmentAndDomain(const DeploymentConfig& deployment,
+                                                        const SettingsManager& settings) {
+    return ServerConfigurationChoice(deployment.environmentConfig(), settings.getApiEnvironmentId(),
                                      settings.getApiDomainId(), settings.getAccessControlApiHost());
 }
 
@@ -175,7 +172,7 @@ QList<QWidget*> AdvancedSettingsWidget::_getBackupAdvancedSettings() {
     const S s = S::of(this);
     QList<QWidget*> rows;
     rows << new SettingSectionWidget(s.settingsBackups());
-    rows << new SettingsBackupWidget(ServiceLocator::instance().get<BackupManagerInterface>());
+    rows << new SettingsBackupWidget(_services.backupManager);
     auto* reset = new WarningActionButtonWidget(
         s.settingsResetAllSettings(), [this] { _showResetSettingsConfirmationDialog(); }, true, false);
     reset->setObjectName(QStringLiteral("resetAllSettingsButton"));
@@ -215,7 +212,7 @@ QCoro::Task<> AdvancedSettingsWidget::_onValidateConfiguration() {
     const std::optional<ApiDomain> domain = _configuration.chosenDomain();
     if (!domain)
         co_return;
-    ServerDomainChange change(_settings);
+    ServerDomainChange change(_services.domainChange);
     auto applying = change.apply(_configuration.chosenEnvironmentId(), *domain);
     co_await std::move(applying);
     if (!self)

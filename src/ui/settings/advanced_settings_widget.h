@@ -2,6 +2,7 @@
 
 #include "ui/settings/advanced_settings_tab.h"
 #include "ui/settings/server_configuration_choice.h"
+#include "ui/settings/server_domain_change.h"
 
 #include <QWidget>
 
@@ -12,8 +13,11 @@
 
 namespace quorvel {
 
+class BackupManagerInterface;
+class BackupTriggerInterface;
 class SettingsManager;
 class SettingsPageFrame;
+struct DeploymentConfig;
 
 // The advanced settings: the server environment and domain (stored only on a confirmed "Validate", which
 // logs the device out and leaves only the login page), the log settings (stored at once), the backups and
@@ -21,16 +25,27 @@ class SettingsPageFrame;
 class AdvancedSettingsWidget : public QWidget {
     Q_OBJECT
 public:
-    explicit AdvancedSettingsWidget(QWidget* parent = nullptr);
+    struct Services {
+        // The settings and the records a change of server domain rewrites; its settings are the page's.
+        ServerDomainChange::Services domainChange;
+        // The server environments offered.
+        std::shared_ptr<DeploymentConfig> deployment;
+        std::shared_ptr<BackupManagerInterface> backupManager;
+        // Asked for a backup when the page goes; none, none asked.
+        std::shared_ptr<BackupTriggerInterface> backupTrigger;
+    };
+
+    explicit AdvancedSettingsWidget(Services services, QWidget* parent = nullptr);
     ~AdvancedSettingsWidget() override;
 
     AdvancedSettingsTab currentTab() const { return _currentTab; }
     void changeTab(AdvancedSettingsTab tab);
     const ServerConfigurationChoice& configuration() const { return _configuration; }
-    bool _hasConfigurationChanged() const { return _configuration.hasConfigurationChanged(); }
 
 private:
-    static ServerConfigurationChoice _initializeEnvironmentAndDomain(const SettingsManager& settings);
+    bool _hasConfigurationChanged() const { return _configuration.hasConfigurationChanged(); }
+    static ServerConfigurationChoice _initializeEnvironmentAndDomain(const DeploymentConfig& deployment,
+                                                                     const SettingsManager& settings);
     void _rebuild();
     void _rebuildSoon();
     QList<QWidget*> _getSettingsForCurrentTab();
@@ -44,6 +59,7 @@ private:
     void _resetAllSettings();
 
     AdvancedSettingsTab _currentTab = AdvancedSettingsTab::connectionSection;
+    Services _services;
     std::shared_ptr<SettingsManager> _settings;
     ServerConfigurationChoice _configuration;
     SettingsPageFrame* _frame;

@@ -20,7 +20,8 @@ constexpr std::chrono::seconds kRestoreSnackBarTime{3};
 } // namespace
 
 QCoro::Task<> BackupRestoreFlow::apply(QWidget* caller, std::optional<BackupSelectionResult> result,
-                                       std::shared_ptr<BackupManagerInterface> backupManager, Login login) {
+                                       std::shared_ptr<BackupManagerInterface> backupManager, Login login,
+                                       std::shared_ptr<ProcessExit> exit) {
     QPointer<QWidget> shown(caller);
     if (!result || !shown)
         co_return;
@@ -53,16 +54,15 @@ QCoro::Task<> BackupRestoreFlow::apply(QWidget* caller, std::optional<BackupSele
     }
     log::i("INFO: Backup restored successfully");
     if (shown)
-        co_await _showRestoredDialog(shown);
+        co_await _showRestoredDialog(shown, std::move(exit));
 }
 
-QCoro::Task<> BackupRestoreFlow::_showRestoredDialog(QWidget* caller) {
+QCoro::Task<> BackupRestoreFlow::_showRestoredDialog(QWidget* caller, std::shared_ptr<ProcessExit> exit) {
     Navigator* navigator = Navigator::of(caller);
     if (!navigator)
         co_return;
     const S s = S::of(caller);
     auto closing = std::make_shared<DialogClosing>();
-    auto exit = ProcessExit::lookUp();
     // The running store writes nothing more: the only way on is a new start.
     auto* close = new MainActionButtonWidget(s.close(), [exit, closing] {
         exit->exit(0);

@@ -3,10 +3,10 @@
 #include "core/application/persistence/backup_manager_interface.h"
 #include "core/application/persistence/prefs_restore_pending.h"
 #include "core/platform/log.h"
-#include "core/platform/service_locator.h"
 #include "core/platform/timer_source.h"
 #include "ui/settings/backup_restore_flow.h"
 #include "ui/settings/backup_selection_dialog.h"
+#include "ui/shell/navigator.h"
 
 #include <QEvent>
 #include <QPointer>
@@ -20,7 +20,9 @@ namespace {
 bool restoreOfferOpen = false;
 } // namespace
 
-BackupRestoreWrapper::BackupRestoreWrapper(QWidget* child, QWidget* parent) : QWidget(parent), _child(child) {
+BackupRestoreWrapper::BackupRestoreWrapper(std::shared_ptr<BackupManagerInterface> backupManager,
+                                           QWidget* child, QWidget* parent)
+    : QWidget(parent), _backupManager(std::move(backupManager)), _child(child) {
     setObjectName(QStringLiteral("backupRestoreWrapper"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -41,8 +43,10 @@ QCoro::Task<> BackupRestoreWrapper::_showBackupDialogIfNeeded() {
         co_return;
     QPointer<BackupRestoreWrapper> self(this);
     _dialogOffered = true;
-    auto& locator = ServiceLocator::instance();
-    auto timers = locator.get<TimerSource>();
+    // Shown: it stands in the window, whose time and way out it uses.
+    const WindowServices& shared = Navigator::servicesOf(this);
+    const auto timers = shared.timers;
+    auto exit = shared.processExit;
     co_await timers->sleep(offerDelay);
     if (!self || !self->isVisible())
         co_return;
@@ -51,7 +55,7 @@ QCoro::Task<> BackupRestoreWrapper::_showBackupDialogIfNeeded() {
         co_return;
     restoreOfferOpen = true;
     log::i("INFO: Showing backup restore dialog");
-    auto manager = locator.get<BackupManagerInterface>();
+    auto manager = _backupManager;
     auto choosing = BackupSelectionDialog::show(self, manager);
     std::optional<BackupSelectionResult> result = co_await std::move(choosing);
     restoreOfferOpen = false;
@@ -61,7 +65,8 @@ QCoro::Task<> BackupRestoreWrapper::_showBackupDialogIfNeeded() {
         log::i("INFO: Backup restore dialog closed without an answer");
         co_return;
     }
-    co_await BackupRestoreFlow::apply(self, std::move(result), manager, BackupRestoreFlow::Login::fromBackup);
+    co_await BackupRestoreFlow::apply(self, std::move(result), manager, BackupRestoreFlow::Login::fromBackup,
+                                      std::move(exit));
     // Answered: automatic backups resume, and no later wrapper offers the dialog again.
     prefsRestorePending = false;
 }

@@ -4,7 +4,11 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
+
 namespace quorvel {
+
+class BackupManagerInterface;
 
 // Surrounds the first screen. When the start-up found the key-value document corrupt, it offers, once and
 // 100 ms after its first frame, to restore a backup of it (the whole document, login included: the login
@@ -15,7 +19,9 @@ class BackupRestoreWrapper : public QWidget {
 public:
     static constexpr std::chrono::milliseconds offerDelay{100};
 
-    explicit BackupRestoreWrapper(QWidget* child, QWidget* parent = nullptr);
+    // `backupManager` holds the backups offered.
+    BackupRestoreWrapper(std::shared_ptr<BackupManagerInterface> backupManager, QWidget* child,
+                         QWidget* parent = nullptr);
 
     QWidget* child() const { return _child; }
     bool hasOfferedDialog() const { return _dialogOffered; }
@@ -26,6 +32,7 @@ protected:
 private:
     QCoro::Task<> _showBackupDialogIfNeeded();
 
+    std::shared_ptr<BackupManagerInterface> _backupManager;
     QWidget* _child;
     bool _dialogOffered = false;
     bool _firstFrameSeen = false;

@@ -1,7 +1,5 @@
 #include "ui/settings/process_exit.h"
 
-#include "core/platform/service_locator.h"
-
 #include <QCoreApplication>
 
 namespace quorvel {
@@ -14,13 +12,6 @@ public:
 };
 
 } // namespace
-
-std::shared_ptr<ProcessExit> ProcessExit::lookUp() {
-    ServiceLocator& locator = ServiceLocator::instance();
-    if (locator.isRegistered<ProcessExit>())
-        return locator.get<ProcessExit>();
-    return eventLoopExit();
-}
 
 std::shared_ptr<ProcessExit> ProcessExit::eventLoopExit() {
     return std::make_shared<EventLoopExit>();

@@ -4,7 +4,6 @@
 #include "core/application/persistence/settings_manager.h"
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/log.h"
-#include "core/platform/service_locator.h"
 
 namespace quorvel {
 
@@ -12,9 +11,9 @@ namespace {
 
 // Removes the record a key-value repository holds; one that holds none is skipped. A failure is logged and
 // the next record is still removed.
-template <class Repository> QCoro::Task<> removeStoredForDomainChange(const char* what) {
+template <class Repository>
+QCoro::Task<> removeStoredForDomainChange(std::shared_ptr<Repository> repository, const char* what) {
     try {
-        auto repository = ServiceLocator::instance().get<Repository>("keyValue");
         auto reading = repository->findOne("id");
         auto record = co_await std::move(reading);
         if (!record)
@@ -28,29 +27,29 @@ template <class Repository> QCoro::Task<> removeStoredForDomainChange(const char
 
 } // namespace
 
-ServerDomainChange::ServerDomainChange(std::shared_ptr<SettingsManager> settings)
-    : _settings(std::move(settings)) {}
+ServerDomainChange::ServerDomainChange(Services services) : _services(std::move(services)) {}
 
 bool ServerDomainChange::isTenantWithoutShows(const std::string& domainLabel) {
     return domainLabel == "KORVA" || domainLabel == "TALIS";
 }
 
 QCoro::Task<> ServerDomainChange::apply(std::string environmentId, ApiDomain domain) {
-    const auto settings = _settings;
-    auto& locator = ServiceLocator::instance();
+    // A copy: the change goes on after its owner is gone.
+    const Services services = _services;
+    const auto& settings = services.settings;
     // The health checks go on every 30 s: they must not carry the former session to the new host.
-    if (locator.isRegistered<AccessControlApiClientInterface>())
-        locator.get<AccessControlApiClientInterface>()->forgetToken();
+    if (services.apiClient)
+        services.apiClient->forgetToken();
     settings->setApiEnvironmentId(environmentId);
     settings->setApiDomainId(domain.id);
     settings->setAccessControlApiHost(domain.host);
     settings->setDownloadByShowEnable(!isTenantWithoutShows(domain.label));
     log::i("Server domain changed to " + domain.id);
 
-    co_await removeStoredForDomainChange<ZoneRepositoryInterface>("zone");
-    co_await removeStoredForDomainChange<UserRepositoryInterface>("user");
-    co_await removeStoredForDomainChange<TokenRepositoryInterface>("token");
-    co_await removeStoredForDomainChange<GateRepositoryInterface>("gate");
+    co_await removeStoredForDomainChange(services.chosenZone, "zone");
+    co_await removeStoredForDomainChange(services.signedInUser, "user");
+    co_await removeStoredForDomainChange(services.storedToken, "token");
+    co_await removeStoredForDomainChange(services.chosenGate, "gate");
     settings->setIsTicketsDownloaded(false);
     settings->setIsTutorialAlreadySeen(false);
 }

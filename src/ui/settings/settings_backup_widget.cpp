@@ -8,6 +8,7 @@
 #include "ui/settings/backup_restore_flow.h"
 #include "ui/settings/backup_selection_dialog.h"
 #include "ui/shell/circular_progress_indicator.h"
+#include "ui/shell/navigator.h"
 #include "ui/theme/custom_theme.h"
 
 #include <QDateTime>
@@ -158,12 +159,14 @@ QCoro::Task<> SettingsBackupWidget::_createManualBackup() {
 QCoro::Task<> SettingsBackupWidget::_restoreBackup() {
     QPointer<SettingsBackupWidget> self(this);
     auto manager = _backupManager;
+    // Tapped in the window: its way out ends the program once a restore is done.
+    auto exit = Navigator::servicesOf(this).processExit;
     auto choosing = BackupSelectionDialog::show(this, manager);
     std::optional<BackupSelectionResult> result = co_await std::move(choosing);
     if (!self)
         co_return;
-    co_await BackupRestoreFlow::apply(self, std::move(result), manager,
-                                      BackupRestoreFlow::Login::keepRunning);
+    co_await BackupRestoreFlow::apply(self, std::move(result), manager, BackupRestoreFlow::Login::keepRunning,
+                                      std::move(exit));
 }
 
 void SettingsBackupWidget::_buildBackupInfo() {

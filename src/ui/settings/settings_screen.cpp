@@ -1,11 +1,9 @@
 #include "ui/settings/settings_screen.h"
 
-#include "ui/settings/settings_widget.h"
-
 namespace quorvel {
 
-SettingsScreen::SettingsScreen(QWidget* parent)
-    : GlobalScreen(new SettingsWidget, true, true, NavItem::none, parent) {
+SettingsScreen::SettingsScreen(SettingsWidget::Services services, QWidget* parent)
+    : GlobalScreen(new SettingsWidget(std::move(services)), true, true, NavItem::none, parent) {
     setObjectName(QStringLiteral("settingsScreen"));
 }
 

@@ -3,7 +3,6 @@
 #include "core/application/persistence/backup_trigger_interface.h"
 #include "core/application/persistence/settings_manager.h"
 #include "core/platform/log.h"
-#include "core/platform/service_locator.h"
 #include "ui/l10n/localization.h"
 #include "ui/settings/setting_bool_widget.h"
 #include "ui/settings/setting_edit_widget.h"
@@ -12,8 +11,9 @@
 #include "ui/settings/setting_slider_widget.h"
 #include "ui/settings/settings_choice_labels.h"
 #include "ui/settings/settings_page_frame.h"
+#include "ui/shell/alert_sound_player.h"
 #include "ui/shell/lost_connection_alert.h"
-#include "ui/shell/qt_alert_sound_player.h"
+#include "ui/shell/navigator.h"
 
 #include <QEvent>
 #include <QVBoxLayout>
@@ -54,9 +54,9 @@ QWidget* settingsGap(int height) {
 
 } // namespace
 
-SettingsWidget::SettingsWidget(QWidget* parent)
-    : QWidget(parent), _settings(ServiceLocator::instance().get<SettingsManager>()),
-      _soundPlayer(QtAlertSoundPlayer::lookUp()) {
+SettingsWidget::SettingsWidget(Services services, QWidget* parent)
+    : QWidget(parent), _settings(std::move(services.settings)),
+      _backupTrigger(std::move(services.backupTrigger)) {
     setObjectName(QStringLiteral("settingsWidget"));
     // The frame centres what does not ask for room; the page takes the whole place.
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -77,9 +77,8 @@ SettingsWidget::SettingsWidget(QWidget* parent)
 }
 
 SettingsWidget::~SettingsWidget() {
-    auto& locator = ServiceLocator::instance();
-    if (locator.isRegistered<BackupTriggerInterface>())
-        locator.get<BackupTriggerInterface>()->triggerBackup();
+    if (_backupTrigger)
+        _backupTrigger->triggerBackup();
 }
 
 bool SettingsWidget::event(QEvent* event) {
@@ -294,8 +293,9 @@ void SettingsWidget::_playAlertSound(int soundType) {
         return;
     // The setting is written already: a sound that cannot play only loses the preview.
     try {
-        _soundPlayer->setSource(asset);
-        _soundPlayer->play();
+        AlertSoundPlayer& player = *Navigator::servicesOf(this).alertSound;
+        player.setSource(asset);
+        player.play();
     } catch (const std::exception& error) {
         log::w("Alert sound could not be played", error.what());
     }

@@ -9,7 +9,7 @@
 
 namespace quorvel {
 
-class AlertSoundPlayer;
+class BackupTriggerInterface;
 class SettingEditWidget;
 class SettingsManager;
 class SettingsPageFrame;
@@ -20,7 +20,13 @@ class SettingsPageFrame;
 class SettingsWidget : public QWidget {
     Q_OBJECT
 public:
-    explicit SettingsWidget(QWidget* parent = nullptr);
+    struct Services {
+        std::shared_ptr<SettingsManager> settings;
+        // Asked for a backup when the page goes; none, none asked.
+        std::shared_ptr<BackupTriggerInterface> backupTrigger;
+    };
+
+    explicit SettingsWidget(Services services, QWidget* parent = nullptr);
     ~SettingsWidget() override;
 
     SettingsTab currentTab() const { return _currentTab; }
@@ -42,7 +48,7 @@ private:
 
     SettingsTab _currentTab = SettingsTab::scan;
     std::shared_ptr<SettingsManager> _settings;
-    std::shared_ptr<AlertSoundPlayer> _soundPlayer;
+    std::shared_ptr<BackupTriggerInterface> _backupTrigger;
     SettingsPageFrame* _frame;
     QPointer<SettingEditWidget> _agentRow;
     bool _labelsAsked = false;

@@ -3,28 +3,22 @@
 #include "core/application/http_client/access_control_api_client_interface.h"
 #include "core/application/http_client/server_session_end.h"
 #include "core/application/http_client/x_app_info.h"
+#include "core/application/persistence/backup_manager_interface.h"
 #include "core/application/persistence/settings_manager.h"
 #include "core/application/service/device_info_interface.h"
 #include "core/application/service/network_connection_manager.h"
-#include "core/application/service/password_hash_verifier.h"
 #include "core/application/service/scan_reader_manager.h"
-#include "core/config/deployment_config.h"
 #include "core/domain/model/catalogue.h"
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/domain/value_object/resource_id.h"
-#include "core/platform/clock.h"
 #include "core/platform/crash_report_context.h"
 #include "core/platform/log.h"
-#include "core/platform/service_locator.h"
 #include "core/platform/time_limit.h"
 #include "core/platform/timer_source.h"
 #include "ui/common/svg_icon.h"
 #include "ui/l10n/localization.h"
 #include "ui/settings/backup_restore_wrapper.h"
-#include "ui/settings/process_exit.h"
-#include "ui/shell/alert_sound_player.h"
 #include "ui/shell/session_end_notice.h"
-#include "ui/shell/vibration.h"
 #include "ui/shell/waiting_init_screen.h"
 
 #include <QCoreApplication>
@@ -32,6 +26,7 @@
 #include <QGuiApplication>
 
 #include <exception>
+#include <stdexcept>
 
 namespace quorvel {
 
@@ -82,15 +77,12 @@ void MyApp::setTrustExtraRoot(TrustExtraRoot trust) {
     extraRootTrust() = std::move(trust);
 }
 
-MyApp::MyApp(QList<Route> routes, QString fallbackRoute, QWidget* parent) : QWidget(parent) {
+MyApp::MyApp(Services services, WindowServices window, QList<Route> routes, QString fallbackRoute,
+             QWidget* parent)
+    : QWidget(parent), _services(std::move(services)), _settings(window.settings),
+      _scanReader(window.scanReader), _network(window.network), _signedInUser(window.signedInUser),
+      _timers(window.timers) {
     setObjectName(QStringLiteral("myApp"));
-    auto& locator = ServiceLocator::instance();
-    _settings = locator.get<SettingsManager>();
-    _deviceInfo = locator.get<DeviceInfoInterface>();
-    _scanReader = locator.get<ScanReaderManager>();
-    _network = locator.get<NetworkConnectionManager>();
-    _apiClient = locator.get<AccessControlApiClientInterface>();
-    _timers = locator.get<TimerSource>();
 
     // Messages are reachable from every screen, built before they join the window too.
     if (!LocalizationScope::holdsScope(QCoreApplication::instance()))
@@ -99,31 +91,9 @@ MyApp::MyApp(QList<Route> routes, QString fallbackRoute, QWidget* parent) : QWid
         _localization->setParent(this);
     _navigator = new Navigator(this);
     _navigator->setRoutes(std::move(routes), std::move(fallbackRoute));
-    WindowServices shared;
-    shared.timers = _timers;
-    shared.scanReader = _scanReader;
-    shared.settings = _settings;
-    shared.network = _network;
-    if (locator.isRegistered<UserRepositoryInterface>("keyValue"))
-        shared.signedInUser = locator.get<UserRepositoryInterface>("keyValue");
-    if (locator.isRegistered<Clock>())
-        shared.clock = locator.get<Clock>();
-    if (locator.isRegistered<DeploymentConfig>())
-        shared.deployment = locator.get<DeploymentConfig>();
-    if (locator.isRegistered<PasswordHashVerifier>())
-        shared.passwordVerifier = locator.get<PasswordHashVerifier>();
-    if (locator.isRegistered<AlertSoundPlayer>())
-        shared.alertSound = locator.get<AlertSoundPlayer>();
-    if (locator.isRegistered<Vibration>())
-        shared.vibration = locator.get<Vibration>();
-    if (locator.isRegistered<ProcessExit>())
-        shared.processExit = locator.get<ProcessExit>();
-    addPlatformDefaults(shared);
-    _navigator->setServices(std::move(shared));
-    if (locator.isRegistered<ServerSessionEnd>()) {
-        _sessionEnd = locator.get<ServerSessionEnd>();
-        new SessionEndNotice(*_sessionEnd, *_navigator);
-    }
+    _navigator->setServices(std::move(window));
+    if (_services.sessionEnd)
+        new SessionEndNotice(*_services.sessionEnd, *_navigator);
     rebuild();
 
     if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
@@ -132,7 +102,7 @@ MyApp::MyApp(QList<Route> routes, QString fallbackRoute, QWidget* parent) : QWid
     // ALLOW_BAD_CERTIFICATES needs nothing installed here: the server client read it once when it was built,
     // and with it trusts only the certificate pinned for each host, verification staying on.
     if (_settings->getAccessControlApiHost().empty())
-        _settings->setAccessControlApiHost(*locator.get<std::string>("access_control_api_host"));
+        _settings->setAccessControlApiHost(*_services.defaultApiHost);
     _ticketsDownloaded = _settings->getIsTicketsDownloaded();
 
     _watchdog = _timers->createTimer();
@@ -183,7 +153,7 @@ void MyApp::rebuild() {
         log::e("No screen for the route " + wanted.toStdString());
         return;
     }
-    auto* home = new BackupRestoreWrapper(screen);
+    auto* home = new BackupRestoreWrapper(_services.backupManager, screen);
     _navigator->resetTo(home, wanted);
     _homeScreen = home;
     _homeRoute = wanted;
@@ -211,9 +181,10 @@ QCoro::Task<> MyApp::_initializeApp() {
 
     std::exception_ptr failure;
     try {
-        auto& locator = ServiceLocator::instance();
-        auto users = locator.get<UserRepositoryInterface>("keyValue");
-        auto zones = locator.get<ZoneRepositoryInterface>("keyValue");
+        const auto users = _signedInUser;
+        const auto zones = _services.chosenZone;
+        if (!users)
+            throw std::runtime_error("no signed-in agent to read in this window");
         auto userRead = users->findOne("id");
         const std::optional<User> user = co_await std::move(userRead);
         if (!self)
@@ -234,7 +205,7 @@ QCoro::Task<> MyApp::_initializeApp() {
         }
 
         const PackageInfo package = PackageInfo::fromApplication();
-        auto deviceManager = locator.get<CurrentDeviceManager>();
+        auto deviceManager = _services.currentDevice;
         auto deviceRead = deviceManager->getCurrentDevice({.reset = false, .withExternalCheck = false});
         const Device device = co_await std::move(deviceRead);
         if (!self)
@@ -279,7 +250,7 @@ QCoro::Task<> MyApp::_finishInitializationWithFallbackDevice() {
     std::exception_ptr failure;
     try {
         const PackageInfo package = PackageInfo::fromApplication();
-        auto deviceManager = ServiceLocator::instance().get<CurrentDeviceManager>();
+        auto deviceManager = _services.currentDevice;
         auto deviceRead = deviceManager->getCurrentDevice({.reset = false, .withExternalCheck = false});
         const Device device = co_await std::move(deviceRead);
         if (!self)
@@ -310,7 +281,7 @@ void MyApp::_finishInitializationWithDevice(const Device& device, const PackageI
     _initializationDone = true;
     rebuild();
     _network->startMonitoring();
-    const QString model = QString::fromStdString(_deviceInfo->modelName());
+    const QString model = QString::fromStdString(_services.deviceInfo->modelName());
     if (model.contains(QLatin1String("RS50")))
         trustExtraRootCertificate();
     _settings->setScanReaderType(scanReaderTypeFor(model).toStdString());
@@ -330,7 +301,7 @@ void MyApp::_applyDeviceContext(const Device& device, const PackageInfo& package
     const std::string agent = _settings->getAgent(true);
     _settings->setHttpXAppInfo(xAppInfoText(package, device, agent));
 
-    const std::string model = _deviceInfo->modelName();
+    const std::string model = _services.deviceInfo->modelName();
     const std::string id = resource_id::lastSegment(device.id);
     const std::string type = device.type.value_or("unknown");
     auto& crashReports = CrashReportContext::instance();
@@ -350,7 +321,7 @@ QCoro::Task<> MyApp::_syncDeviceInBackground(std::shared_ptr<CurrentDeviceManage
                                              PackageInfo package) {
     QPointer<MyApp> self(this);
     const auto timers = _timers;
-    const auto client = _apiClient;
+    const auto client = _services.apiClient;
     std::exception_ptr failure;
     try {
         bool connected = false;
@@ -378,8 +349,8 @@ QCoro::Task<> MyApp::_syncDeviceInBackground(std::shared_ptr<CurrentDeviceManage
 
 QCoro::Task<> MyApp::_configureSentryEventsContext() {
     const auto settings = _settings;
+    const auto events = _services.localEvents;
     try {
-        auto events = ServiceLocator::instance().get<EventRepositoryInterface>("database");
         auto eventsRead = events->find();
         const std::vector<Event> read = co_await std::move(eventsRead);
         auto& crashReports = CrashReportContext::instance();

@@ -15,19 +15,22 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace quorvel {
 
-class ServerSessionEnd;
-
 class AccessControlApiClientInterface;
+class BackupManagerInterface;
 class DeviceInfoInterface;
+class EventRepositoryInterface;
 class LocalizationScope;
 class NetworkConnectionManager;
 class ScanReaderManager;
+class ServerSessionEnd;
 class SettingsManager;
 class Timer;
 class TimerSource;
+class ZoneRepositoryInterface;
 
 // The root of the user interface. It holds the navigator and prepares at start what the rest of the system
 // expects to find ready (server host, x-app-info text, crash-report context, connection monitor, scan-reader
@@ -46,9 +49,27 @@ public:
     using TrustExtraRoot = std::function<void(const QByteArray& certificate)>;
     static void setTrustExtraRoot(TrustExtraRoot trust);
 
-    // Looks its services up in the service locator and starts the start-up at once. `routes` build the
-    // screens; a name outside them gives the screen of `fallbackRoute`.
-    MyApp(QList<Route> routes, QString fallbackRoute, QWidget* parent = nullptr);
+    // What the start-up reads and prepares, besides what the window shares.
+    struct Services {
+        std::shared_ptr<DeviceInfoInterface> deviceInfo;
+        std::shared_ptr<AccessControlApiClientInterface> apiClient;
+        std::shared_ptr<CurrentDeviceManager> currentDevice;
+        std::shared_ptr<ZoneRepositoryInterface> chosenZone;
+        // The events of the local database, for the crash-report context.
+        std::shared_ptr<EventRepositoryInterface> localEvents;
+        // The server host of a device that has none stored yet.
+        std::shared_ptr<std::string> defaultApiHost;
+        // Tells the agent when the server ends the session; none, nothing told.
+        std::shared_ptr<ServerSessionEnd> sessionEnd;
+        // The backups offered when the start found the key-value document corrupt.
+        std::shared_ptr<BackupManagerInterface> backupManager;
+    };
+
+    // Hands `window` to the window's navigator and starts the start-up at once. `window` needs its settings,
+    // timers, scanner, connection and signed-in agent. `routes` build the screens; a name outside them gives
+    // the screen of `fallbackRoute`.
+    MyApp(Services services, WindowServices window, QList<Route> routes, QString fallbackRoute,
+          QWidget* parent = nullptr);
     ~MyApp() override;
 
     Navigator* navigator() const { return _navigator; }
@@ -80,11 +101,11 @@ private:
     // Shows the screen the flags ask for, while the current screen is still the one shown at start.
     void rebuild();
 
+    Services _services;
     std::shared_ptr<SettingsManager> _settings;
-    std::shared_ptr<DeviceInfoInterface> _deviceInfo;
     std::shared_ptr<ScanReaderManager> _scanReader;
     std::shared_ptr<NetworkConnectionManager> _network;
-    std::shared_ptr<AccessControlApiClientInterface> _apiClient;
+    std::shared_ptr<UserRepositoryInterface> _signedInUser;
     bool _zoneChosen = false;
     bool _userLoggedIn = false;
     bool _ticketsDownloaded = false;
@@ -93,7 +114,6 @@ private:
     std::shared_ptr<TimerSource> _timers;
     std::unique_ptr<Timer> _watchdog;
 
-    std::shared_ptr<ServerSessionEnd> _sessionEnd; // tells the agent when the server ends the session
     Navigator* _navigator;
     LocalizationScope* _localization = nullptr;
     QPointer<QWidget> _homeScreen;

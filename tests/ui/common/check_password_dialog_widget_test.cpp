@@ -40,6 +40,7 @@ public:
             std::make_shared<BcryptPasswordHashVerifier>());
         reader = std::make_shared<ScanReaderManager>();
         ServiceLocator::instance().registerSingleton<ScanReaderManager>(reader);
+        shareRegisteredServices();
         setPauseWithoutEventsForTesting([this](std::chrono::milliseconds duration) {
             events.push_back("pause " + std::to_string(duration.count()));
             time->advance(duration);
@@ -98,6 +99,7 @@ public:
 TEST_F(CheckPasswordDialogTest, CancelDuringTheCheckWins) {
     auto verifier = std::make_shared<HeldPasswordHashVerifier>();
     ServiceLocator::instance().registerSingleton<PasswordHashVerifier>(verifier);
+    shareRegisteredServices();
     open(PasswordLevel::classic);
     type(kClassicPassword);
     QTest::mouseClick(button("mainActionButton"), Qt::LeftButton);

@@ -3,6 +3,7 @@
 #include "core/platform/clock.h"
 #include "core/platform/service_locator.h"
 #include "core/platform/timer_source.h"
+#include "tests/support/screen_harness.h"
 #include "tests/support/virtual_time.h"
 #include "ui/common/ui_pause.h"
 #include "ui/l10n/localization.h"
@@ -21,7 +22,7 @@
 namespace quorvel::test {
 
 // A shown, active window of 800 x 600 with its navigator and English messages; virtual time as the
-// locator's TimerSource and Clock. Everything is undone after the test.
+// locator's TimerSource and Clock, which the window shares. Everything is undone after the test.
 class CommonWidgetTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -35,6 +36,7 @@ protected:
         scope = std::make_unique<LocalizationScope>(
             window.get(), [] { return QList<Locale>{Locale::fromLanguageTag(QStringLiteral("en-US"))}; });
         navigator = new Navigator(window.get());
+        shareRegisteredServices();
         window->show();
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -49,6 +51,9 @@ protected:
         messages::resetForTesting();
         QLocale::setDefault(_localeBefore);
     }
+
+    // The window shares what the locator holds now: call again after registering more.
+    void shareRegisteredServices() { navigator->setServices(ScreenHarness::windowServicesFromLocator()); }
 
     // Runs the event loop until `done` holds (the UI's work is awaited, not timed); false after 5 s.
     static bool waitUntil(const std::function<bool()>& done) { return QTest::qWaitFor(done, 5000); }

@@ -82,6 +82,7 @@ public:
         ServiceLocator::instance().registerSingleton<DeploymentConfig>(config);
         ServiceLocator::instance().registerSingleton<PasswordHashVerifier>(verifier);
         ServiceLocator::instance().registerSingleton<ScanReaderManager>(reader);
+        shareRegisteredServices();
         setPauseWithoutEventsForTesting([this](std::chrono::milliseconds duration) {
             events.push_back("pause " + std::to_string(duration.count()));
             time->advance(duration);

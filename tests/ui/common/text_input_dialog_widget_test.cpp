@@ -22,6 +22,7 @@ public:
         CommonWidgetTest::SetUp();
         reader = std::make_shared<ScanReaderManager>();
         ServiceLocator::instance().registerSingleton<ScanReaderManager>(reader);
+        shareRegisteredServices();
         setPauseWithoutEventsForTesting([this](std::chrono::milliseconds duration) {
             events.push_back("pause " + std::to_string(duration.count()));
         });

@@ -1,3 +1,5 @@
+#include "app/root_services.h"
+#include "core/application/persistence/backup_manager_interface.h"
 #include "core/application/persistence/backup_trigger_interface.h"
 #include "core/domain/enum/barcode_audit_type.h"
 #include "core/domain/model/barcode_audit.h"
@@ -78,8 +80,11 @@ protected:
         window = std::make_unique<QWidget>();
         window->resize(mobile);
         navigator = new Navigator(window.get());
+        navigator->setServices(windowServicesFromLocator());
         window->show();
-        navigator->resetTo(new BackupRestoreWrapper(new QLabel("first screen")), "/login");
+        navigator->resetTo(
+            new BackupRestoreWrapper(service<BackupManagerInterface>(), new QLabel("first screen")),
+            "/login");
         settle();
     }
     void advance(std::chrono::milliseconds by) {
@@ -203,7 +208,8 @@ TEST_F(RestoreAtStartTest, AnOfferOverASlowStartUpIsMadeAgainOnTheFirstScreen) {
     window->resize(mobile);
     auto* layout = new QVBoxLayout(window.get());
     auto* app =
-        new MyApp({{QStringLiteral("/login"), [](const QVariantMap&) { return new QLabel("login"); }}},
+        new MyApp(lookUpRootServices(), lookUpWindowServices(),
+                  {{QStringLiteral("/login"), [](const QVariantMap&) { return new QLabel("login"); }}},
                   QStringLiteral("/login"));
     layout->addWidget(app);
     navigator = app->navigator();

@@ -49,6 +49,8 @@ protected:
         locator.registerFactory<AlertSoundPlayer>(
             [record = sounds] { return std::make_shared<RecordingSoundPlayer>(record, false); });
         locator.registerSingleton<ProcessExit>(exits);
+        // The window shares the recording sound and exit from now on.
+        navigator->setServices(windowServicesFromLocator());
     }
 
     void TearDown() override {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/root_services.h"
 #include "core/application/persistence/settings_api_client_settings.h"
 #include "core/application/persistence/settings_manager.h"
 #include "core/application/service/current_device_manager.h"
@@ -65,8 +66,9 @@ private:
     bool _answered = false;
 };
 
-// The services the root screen looks up, over a key-value document in a temporary folder, virtual time and
-// the fake server (unreachable on request). Routes show a label named after the route.
+// The services the root screen is given, from the locator as the start-up resolves them, over a key-value
+// document in a temporary folder, virtual time and the fake server (unreachable on request). Routes show a
+// label named after the route.
 class MyAppTest : public ::testing::Test {
 protected:
     MyAppTest() {
@@ -151,7 +153,7 @@ protected:
     }
 
     MyApp* startApp() {
-        app = new MyApp(labelRoutes(), QStringLiteral("/menu"));
+        app = new MyApp(lookUpRootServices(), lookUpWindowServices(), labelRoutes(), QStringLiteral("/menu"));
         app->resize(800, 600);
         return app;
     }
