@@ -1,5 +1,6 @@
 #include "app/routes.h"
 
+#include "app/menu_services.h"
 #include "core/domain/enum/nav_item.h"
 #include "ui/common/check_password_dialog_widget.h"
 #include "ui/maintenance/barcode_audit_error_list_screen.h"
@@ -49,10 +50,10 @@ QList<Route> Routes::getRoutes() {
          [](const QVariantMap& arguments) { return new DownloadTicketsScreen(arguments); }},
         {QStringLiteral("/downloaded_tickets_resume"),
          [](const QVariantMap&) { return new DownloadedTicketsResumeScreen; }},
-        {QStringLiteral("/menu"), [](const QVariantMap&) { return new MenuScreen; }},
+        {QStringLiteral("/menu"), [](const QVariantMap&) { return new MenuScreen(menuServices()); }},
         {QStringLiteral("/settings"), [](const QVariantMap&) { return new SettingsScreen; }},
         {QStringLiteral("/advanced_settings"), [](const QVariantMap&) { return new AdvancedSettingsScreen; }},
-        {QStringLiteral("/infos"), [](const QVariantMap&) { return new InfosScreen; }},
+        {QStringLiteral("/infos"), [](const QVariantMap&) { return new InfosScreen(infosServices()); }},
         {QStringLiteral("/scan_tickets"),
          [](const QVariantMap&) {
              auto* frame = new GlobalScreen(new ScanTicketsScreen, true, true, NavItem::none);

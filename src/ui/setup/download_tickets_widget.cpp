@@ -1,5 +1,8 @@
 #include "ui/setup/download_tickets_widget.h"
 
+#include "core/application/persistence/settings_manager.h"
+#include "core/domain/repository/repository_interfaces.h"
+#include "core/platform/service_locator.h"
 #include "ui/common/breadcrumb_widget.h"
 #include "ui/common/cancel_action_button_widget.h"
 #include "ui/common/dialog_text_label.h"
@@ -181,7 +184,13 @@ void DownloadTicketsWidget::refresh() {
     } else if (_readingSeen && !_eventsShown) {
         // The chosen events as this run stored them; a tap folds or unfolds them.
         _eventsShown = true;
-        auto* events = new MenuEventsWidget(true, _eventsArea);
+        auto* events = new MenuEventsWidget(
+            MenuEventsWidget::Services{
+                ServiceLocator::instance().get<EventRepositoryInterface>("database"),
+                ServiceLocator::instance().get<ZoneEventRepositoryInterface>("database"),
+                ServiceLocator::instance().get<ShowRepositoryInterface>("database"),
+                ServiceLocator::instance().get<SettingsManager>()},
+            true, _eventsArea);
         _eventsLayout->addWidget(events);
     }
     _loadingRing->setVisible(!_eventsShown);

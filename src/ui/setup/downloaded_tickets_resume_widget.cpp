@@ -1,6 +1,7 @@
 #include "ui/setup/downloaded_tickets_resume_widget.h"
 
 #include "core/application/persistence/settings_manager.h"
+#include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/service_locator.h"
 #include "ui/common/breadcrumb_widget.h"
 #include "ui/common/check_password_dialog_widget.h"
@@ -42,7 +43,9 @@ QFrame* resumeDivider(QWidget* parent) {
 } // namespace
 
 DownloadedTicketsResumeWidget::DownloadedTicketsResumeWidget(QWidget* parent)
-    : QWidget(parent), _settings(ServiceLocator::instance().get<SettingsManager>()) {
+    : QWidget(parent), _settings(ServiceLocator::instance().get<SettingsManager>()),
+      _chosenGate(ServiceLocator::instance().get<GateRepositoryInterface>("keyValue")),
+      _localGates(ServiceLocator::instance().get<GateRepositoryInterface>("database")) {
     setObjectName(QStringLiteral("downloadedTicketsResume"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
@@ -57,7 +60,12 @@ DownloadedTicketsResumeWidget::DownloadedTicketsResumeWidget(QWidget* parent)
     _gauge = new GaugeWidget(QUuid::createUuid(), page);
     pageLayout->addWidget(_gauge);
     pageLayout->addWidget(resumeDivider(page));
-    pageLayout->addWidget(new MenuEventsWidget(true, page));
+    pageLayout->addWidget(new MenuEventsWidget(
+        MenuEventsWidget::Services{ServiceLocator::instance().get<EventRepositoryInterface>("database"),
+                                   ServiceLocator::instance().get<ZoneEventRepositoryInterface>("database"),
+                                   ServiceLocator::instance().get<ShowRepositoryInterface>("database"),
+                                   _settings},
+        true, page));
     // Free space at the end, so that the buttons never cover the last entry.
     _endSpace = new QWidget(page);
     _endSpace->setObjectName(QStringLiteral("resumeEndSpace"));
@@ -122,7 +130,8 @@ QCoro::Task<> DownloadedTicketsResumeWidget::_onTapScanButton() {
         co_return;
     _scanRunning = true;
     QPointer<DownloadedTicketsResumeWidget> self(this);
-    const ScanDestination destination = co_await findScanDestination("DownloadedTicketsResumeWidget");
+    const ScanDestination destination =
+        co_await findScanDestination(_chosenGate, _localGates, "DownloadedTicketsResumeWidget");
     if (!self)
         co_return;
     _scanRunning = false;

@@ -14,6 +14,7 @@ class QVBoxLayout;
 
 namespace quorvel {
 
+class GateRepositoryInterface;
 class GaugeWidget;
 class MenuScanAreaWidget;
 class SettingsManager;
@@ -38,6 +39,8 @@ private:
     void _placeScanArea();
 
     std::shared_ptr<SettingsManager> _settings;
+    std::shared_ptr<GateRepositoryInterface> _chosenGate;
+    std::shared_ptr<GateRepositoryInterface> _localGates;
     ResponsiveLayout::Kind _kind = ResponsiveLayout::Kind::mobile;
     bool _built = false;
     bool _scanRunning = false;
