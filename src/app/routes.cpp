@@ -1,5 +1,6 @@
 #include "app/routes.h"
 
+#include "app/menu_services.h"
 #include "app/settings_services.h"
 #include "app/setup_services.h"
 #include "core/domain/enum/nav_item.h"
@@ -54,12 +55,12 @@ QList<Route> Routes::getRoutes() {
          }},
         {QStringLiteral("/downloaded_tickets_resume"),
          [](const QVariantMap&) { return new DownloadedTicketsResumeScreen(resumeServices()); }},
-        {QStringLiteral("/menu"), [](const QVariantMap&) { return new MenuScreen; }},
+        {QStringLiteral("/menu"), [](const QVariantMap&) { return new MenuScreen(menuServices()); }},
         {QStringLiteral("/settings"),
          [](const QVariantMap&) { return new SettingsScreen(settingsServices()); }},
         {QStringLiteral("/advanced_settings"),
          [](const QVariantMap&) { return new AdvancedSettingsScreen(advancedSettingsServices()); }},
-        {QStringLiteral("/infos"), [](const QVariantMap&) { return new InfosScreen; }},
+        {QStringLiteral("/infos"), [](const QVariantMap&) { return new InfosScreen(infosServices()); }},
         {QStringLiteral("/scan_tickets"),
          [](const QVariantMap&) {
              auto* frame = new GlobalScreen(new ScanTicketsScreen, true, true, NavItem::none);

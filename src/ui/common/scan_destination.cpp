@@ -2,7 +2,6 @@
 
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/log.h"
-#include "core/platform/service_locator.h"
 
 #include <cstdint>
 #include <exception>
@@ -10,12 +9,13 @@
 
 namespace quorvel {
 
-QCoro::Task<ScanDestination> findScanDestination(const char* caller) {
+QCoro::Task<ScanDestination> findScanDestination(std::shared_ptr<GateRepositoryInterface> chosenGate,
+                                                 std::shared_ptr<GateRepositoryInterface> localGates,
+                                                 const char* caller) {
     const std::string name(caller);
-    auto& locator = ServiceLocator::instance();
     bool gateStored = false;
     try {
-        auto stored = locator.get<GateRepositoryInterface>("keyValue")->findOne(std::string());
+        auto stored = chosenGate->findOne(std::string());
         gateStored = (co_await stored).has_value();
     } catch (const std::exception& error) {
         log::w(name + " - the stored gate could not be read", error.what());
@@ -23,7 +23,7 @@ QCoro::Task<ScanDestination> findScanDestination(const char* caller) {
     if (gateStored)
         co_return ScanDestination::scanTickets;
     try {
-        auto count = locator.get<GateRepositoryInterface>("database")->totalItems();
+        auto count = localGates->totalItems();
         const std::int64_t gates = co_await count;
         if (gates >= 1)
             co_return ScanDestination::gateChoice;

@@ -1,5 +1,7 @@
 #include "ui/setup/download_tickets_widget.h"
 
+#include "core/application/persistence/settings_manager.h"
+#include "core/domain/repository/repository_interfaces.h"
 #include "ui/common/breadcrumb_widget.h"
 #include "ui/common/cancel_action_button_widget.h"
 #include "ui/common/dialog_text_label.h"
@@ -181,7 +183,10 @@ void DownloadTicketsWidget::refresh() {
     } else if (_readingSeen && !_eventsShown) {
         // The chosen events as this run stored them; a tap folds or unfolds them.
         _eventsShown = true;
-        auto* events = new MenuEventsWidget(true, _eventsArea);
+        auto* events =
+            new MenuEventsWidget(MenuEventsWidget::Services{_services.localEvents, _services.localZoneEvents,
+                                                            _services.localShows, _services.settings},
+                                 true, _eventsArea);
         _eventsLayout->addWidget(events);
     }
     _loadingRing->setVisible(!_eventsShown);

@@ -64,7 +64,10 @@ DownloadedTicketsResumeWidget::DownloadedTicketsResumeWidget(Services services, 
     _gauge = new GaugeWidget(gaugeServicesOf(_services), QUuid::createUuid(), page);
     pageLayout->addWidget(_gauge);
     pageLayout->addWidget(resumeDivider(page));
-    pageLayout->addWidget(new MenuEventsWidget(true, page));
+    pageLayout->addWidget(
+        new MenuEventsWidget(MenuEventsWidget::Services{_services.localEvents, _services.localZoneEvents,
+                                                        _services.localShows, _services.settings},
+                             true, page));
     // Free space at the end, so that the buttons never cover the last entry.
     _endSpace = new QWidget(page);
     _endSpace->setObjectName(QStringLiteral("resumeEndSpace"));
@@ -129,7 +132,8 @@ QCoro::Task<> DownloadedTicketsResumeWidget::_onTapScanButton() {
         co_return;
     _scanRunning = true;
     QPointer<DownloadedTicketsResumeWidget> self(this);
-    const ScanDestination destination = co_await findScanDestination("DownloadedTicketsResumeWidget");
+    const ScanDestination destination = co_await findScanDestination(
+        _services.chosenGate, _services.localGates, "DownloadedTicketsResumeWidget");
     if (!self)
         co_return;
     _scanRunning = false;

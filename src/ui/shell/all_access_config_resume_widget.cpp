@@ -1,5 +1,6 @@
 #include "ui/shell/all_access_config_resume_widget.h"
 
+#include "core/application/persistence/settings_manager.h"
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/log.h"
 #include "core/platform/service_locator.h"
@@ -197,7 +198,12 @@ QWidget* AllAccessConfigResumeWidget::_buildList() {
     if (_gate)
         layout->addWidget(new GateChoiceWidget(
             *_gate, false, QString(), [](const Gate&) {}, list));
-    layout->addWidget(new MenuEventsWidget(true, list));
+    layout->addWidget(new MenuEventsWidget(
+        MenuEventsWidget::Services{ServiceLocator::instance().get<EventRepositoryInterface>("database"),
+                                   ServiceLocator::instance().get<ZoneEventRepositoryInterface>("database"),
+                                   ServiceLocator::instance().get<ShowRepositoryInterface>("database"),
+                                   ServiceLocator::instance().get<SettingsManager>()},
+        true, list));
     layout->addStretch(1);
     scroll->setWidget(list);
     return scroll;

@@ -1,11 +1,11 @@
 #include "ui/shell/infos_screen.h"
 
-#include "ui/shell/menu_infos_widget.h"
+#include <utility>
 
 namespace quorvel {
 
-InfosScreen::InfosScreen(QWidget* parent)
-    : GlobalScreen(new MenuInfosWidget, true, true, NavItem::none, parent) {
+InfosScreen::InfosScreen(MenuInfosWidget::Services services, QWidget* parent)
+    : GlobalScreen(new MenuInfosWidget(std::move(services)), true, true, NavItem::none, parent) {
     setObjectName(QStringLiteral("infosScreen"));
 }
 

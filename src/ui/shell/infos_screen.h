@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/shell/global_screen.h"
+#include "ui/shell/menu_infos_widget.h"
 
 namespace quorvel {
 
@@ -8,7 +9,7 @@ namespace quorvel {
 class InfosScreen : public GlobalScreen {
     Q_OBJECT
 public:
-    explicit InfosScreen(QWidget* parent = nullptr);
+    explicit InfosScreen(MenuInfosWidget::Services services, QWidget* parent = nullptr);
 };
 
 } // namespace quorvel

@@ -5,7 +5,6 @@
 #include "core/application/service/synchronization_manager.h"
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/log.h"
-#include "core/platform/service_locator.h"
 #include "core/platform/type_name.h"
 #include "ui/common/check_password_dialog_widget.h"
 #include "ui/common/dialog_text_label.h"
@@ -45,9 +44,9 @@ QCoro::Task<> removeLoggedOutRecord(std::shared_ptr<Repository> repository, Reco
 
 // Reads the stored record of the key-value layer and, when there is one, starts its deletion without
 // waiting for the write. A record that cannot be read is left as it is.
-template <class Repository> QCoro::Task<> forgetLoggedOutRecord(std::string what) {
+template <class Repository>
+QCoro::Task<> forgetLoggedOutRecord(std::shared_ptr<Repository> repository, std::string what) {
     try {
-        auto repository = ServiceLocator::instance().get<Repository>("keyValue");
         auto record = co_await repository->findOne(std::string());
         if (record) {
             auto removal = removeLoggedOutRecord(repository, std::move(*record), what);
@@ -57,26 +56,16 @@ template <class Repository> QCoro::Task<> forgetLoggedOutRecord(std::string what
     }
 }
 
-// The server client of the process, through its interface (the UI never sees the class); null when it is
-// not registered so.
-std::shared_ptr<AccessControlApiClientInterface> loggedOutApiClient() {
-    auto& locator = ServiceLocator::instance();
-    if (!locator.isRegistered<AccessControlApiClientInterface>()) {
-        return nullptr;
-    }
-    return locator.get<AccessControlApiClientInterface>();
-}
-
 // What a log-out changes in the stored data and the server client; it goes to its end even when the
 // screen that started it goes away meanwhile, so a confirmed log-out is never left half done.
-QCoro::Task<> deleteLoggedOutData(std::shared_ptr<SettingsManager> settings) {
-    co_await forgetLoggedOutRecord<UserRepositoryInterface>("user");
-    co_await forgetLoggedOutRecord<TokenRepositoryInterface>("token");
-    co_await forgetLoggedOutRecord<GateRepositoryInterface>("gate");
-    settings->setIsTutorialAlreadySeen(false);
+QCoro::Task<> deleteLoggedOutData(LogoutFlow::Services services) {
+    co_await forgetLoggedOutRecord(services.signedInUser, "user");
+    co_await forgetLoggedOutRecord(services.sessionToken, "token");
+    co_await forgetLoggedOutRecord(services.chosenGate, "gate");
+    services.settings->setIsTutorialAlreadySeen(false);
     // Later requests must not go out under the former user's token.
-    if (auto client = loggedOutApiClient()) {
-        client->forgetToken();
+    if (services.server) {
+        services.server->forgetToken();
     } else {
         log::e("LogoutFlow - no AccessControlApiClientInterface registered: the token stays in use");
     }
@@ -84,10 +73,8 @@ QCoro::Task<> deleteLoggedOutData(std::shared_ptr<SettingsManager> settings) {
 
 } // namespace
 
-LogoutFlow::LogoutFlow(QWidget* host, Moves moves)
-    : QObject(host), _host(host), _moves(moves),
-      _synchronizationManager(ServiceLocator::instance().get<SynchronizationManager>()),
-      _settingsManager(ServiceLocator::instance().get<SettingsManager>()) {
+LogoutFlow::LogoutFlow(QWidget* host, Services services, Moves moves)
+    : QObject(host), _host(host), _services(std::move(services)), _moves(moves) {
     setObjectName(QStringLiteral("logoutFlow"));
 }
 
@@ -96,7 +83,7 @@ LogoutFlow::~LogoutFlow() = default;
 QCoro::Task<> LogoutFlow::isSynchronized() {
     QPointer<LogoutFlow> self(this);
     // The manager outlives the flow while its upload runs.
-    std::shared_ptr<SynchronizationManager> manager = _synchronizationManager;
+    std::shared_ptr<SynchronizationManager> manager = _services.synchronization;
     const std::int64_t left = co_await manager->uploadBarcodeAudit();
     if (!self || !_host) {
         co_return;
@@ -192,7 +179,7 @@ void LogoutFlow::_onValidPassword() {
 
 QCoro::Task<> LogoutFlow::_deleteSavedDatas() {
     QPointer<LogoutFlow> self(this);
-    co_await deleteLoggedOutData(_settingsManager);
+    co_await deleteLoggedOutData(_services);
     if (!self || !_host) {
         co_return;
     }
@@ -201,7 +188,7 @@ QCoro::Task<> LogoutFlow::_deleteSavedDatas() {
 
 bool LogoutFlow::securityPopUpEnable() {
     if (!_securityPopUpEnable) {
-        _securityPopUpEnable = _settingsManager->getSecurityPopUpEnable();
+        _securityPopUpEnable = _services.settings->getSecurityPopUpEnable();
     }
     return *_securityPopUpEnable;
 }

@@ -14,9 +14,13 @@ class QWidget;
 
 namespace quorvel {
 
+class AccessControlApiClientInterface;
+class GateRepositoryInterface;
 class Navigator;
 class SettingsManager;
 class SynchronizationManager;
+class TokenRepositoryInterface;
+class UserRepositoryInterface;
 
 // The log-out shared by the side bar and the menu's disconnect card: upload the waiting stamps and refuse
 // while any are left, ask for confirmation (and the classic password while the security pop-up is on),
@@ -29,7 +33,18 @@ public:
     // with the route's page built on the spot and shown without a transition.
     enum class Moves { byRouteName, builtOnTheSpot };
 
-    explicit LogoutFlow(QWidget* host, Moves moves = Moves::byRouteName);
+    // What a log-out uploads through and forgets, from the screen that starts it.
+    struct Services {
+        std::shared_ptr<SynchronizationManager> synchronization;
+        std::shared_ptr<SettingsManager> settings;
+        std::shared_ptr<UserRepositoryInterface> signedInUser;
+        std::shared_ptr<TokenRepositoryInterface> sessionToken;
+        std::shared_ptr<GateRepositoryInterface> chosenGate;
+        // Null where the program has no server client: the token then stays in use, which is logged.
+        std::shared_ptr<AccessControlApiClientInterface> server;
+    };
+
+    LogoutFlow(QWidget* host, Services services, Moves moves = Moves::byRouteName);
     ~LogoutFlow() override;
 
     // Uploads the waiting stamps through the host's own manager and keeps the number left.
@@ -61,9 +76,8 @@ private:
     void moveTo(const QString& routeName);
 
     QPointer<QWidget> _host;
+    Services _services;
     Moves _moves;
-    std::shared_ptr<SynchronizationManager> _synchronizationManager;
-    std::shared_ptr<SettingsManager> _settingsManager;
     std::int64_t _stampsLeft = -1;
     bool _isSynchronized = false;
     std::optional<bool> _securityPopUpEnable; // read at first use, then kept

@@ -2,7 +2,6 @@
 
 #include "core/application/persistence/settings_manager.h"
 #include "core/domain/repository/repository_interfaces.h"
-#include "core/platform/service_locator.h"
 #include "ui/common/plain_label.h"
 #include "ui/common/svg_icon.h"
 #include "ui/common/text_input_dialog_widget.h"
@@ -17,11 +16,13 @@
 #include <QMouseEvent>
 #include <QPointer>
 
+#include <utility>
+
 namespace quorvel {
 
-MenuAgentWidget::MenuAgentWidget(QWidget* parent)
-    : QFrame(parent), _settingsManager(ServiceLocator::instance().get<SettingsManager>()),
-      _users(ServiceLocator::instance().get<UserRepositoryInterface>("keyValue")),
+MenuAgentWidget::MenuAgentWidget(std::shared_ptr<SettingsManager> settings,
+                                 std::shared_ptr<UserRepositoryInterface> signedInUser, QWidget* parent)
+    : QFrame(parent), _settings(std::move(settings)), _signedInUser(std::move(signedInUser)),
       _icon(new PlainLabel(this)), _text(new PlainLabel(this)),
       _modify(new MenuCardIconButton(QStringLiteral("assets/icones/modify.svg"), [this] {
           if (_userStored) {
@@ -54,7 +55,7 @@ MenuAgentWidget::~MenuAgentWidget() = default;
 
 QCoro::Task<> MenuAgentWidget::_checkUserConnection() {
     QPointer<MenuAgentWidget> self(this);
-    auto read = readIsUserStored(_users, "MenuAgentWidget");
+    auto read = readIsUserStored(_signedInUser, "MenuAgentWidget");
     const std::optional<bool> stored = co_await read;
     if (!self) {
         co_return;
@@ -69,7 +70,7 @@ void MenuAgentWidget::rebuild() {
     QPalette palette = _text->palette();
     if (_userStored) {
         if (!_agentNameRead) {
-            _agentName = QString::fromStdString(_settingsManager->getAgent());
+            _agentName = QString::fromStdString(_settings->getAgent());
             _agentNameRead = true;
         }
         _text->setText(_agentName);
@@ -115,8 +116,8 @@ void MenuAgentWidget::_showTextInputDialog() {
 }
 
 void MenuAgentWidget::_onInputText(const QString& text) {
-    _settingsManager->setAgent(text.toStdString());
-    _agentName = QString::fromStdString(_settingsManager->getAgent());
+    _settings->setAgent(text.toStdString());
+    _agentName = QString::fromStdString(_settings->getAgent());
     _agentNameRead = true;
     rebuild();
 }

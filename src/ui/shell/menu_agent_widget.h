@@ -19,7 +19,8 @@ class UserRepositoryInterface;
 class MenuAgentWidget : public QFrame {
     Q_OBJECT
 public:
-    explicit MenuAgentWidget(QWidget* parent = nullptr);
+    MenuAgentWidget(std::shared_ptr<SettingsManager> settings,
+                    std::shared_ptr<UserRepositoryInterface> signedInUser, QWidget* parent = nullptr);
     ~MenuAgentWidget() override;
 
     bool isUserStored() const { return _userStored; }
@@ -34,8 +35,8 @@ private:
     void _onInputText(const QString& text);
     void rebuild();
 
-    std::shared_ptr<SettingsManager> _settingsManager;
-    std::shared_ptr<UserRepositoryInterface> _users;
+    std::shared_ptr<SettingsManager> _settings;
+    std::shared_ptr<UserRepositoryInterface> _signedInUser;
     QString _agentName;
     bool _agentNameRead = false;
     bool _userStored = false;

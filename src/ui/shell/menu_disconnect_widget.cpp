@@ -3,7 +3,6 @@
 #include "ui/common/plain_label.h"
 #include "ui/common/svg_icon.h"
 #include "ui/l10n/localization.h"
-#include "ui/shell/logout_flow.h"
 #include "ui/theme/custom_theme.h"
 
 #include <QHBoxLayout>
@@ -12,10 +11,12 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <utility>
+
 namespace quorvel {
 
-MenuDisconnectWidget::MenuDisconnectWidget(QWidget* parent)
-    : QWidget(parent), _flow(new LogoutFlow(this)), _icon(new PlainLabel(this)),
+MenuDisconnectWidget::MenuDisconnectWidget(LogoutFlow::Services logout, QWidget* parent)
+    : QWidget(parent), _flow(new LogoutFlow(this, std::move(logout))), _icon(new PlainLabel(this)),
       _label(new PlainLabel(this)) {
     setObjectName(QStringLiteral("menuDisconnect"));
     setCursor(Qt::PointingHandCursor);

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "ui/shell/logout_flow.h"
+
 #include <QColor>
 #include <QWidget>
 
 class QLabel;
 
 namespace quorvel {
-
-class LogoutFlow;
 
 // The menu's red "Disconnect" card (mobile layout): a tap starts the log-out. Its label turns orange while
 // stamps wait for upload; it checks that once when it is set up.
@@ -16,7 +16,7 @@ class MenuDisconnectWidget : public QWidget {
 public:
     static inline const QColor cardColor{0xBE, 0x00, 0x00};
 
-    explicit MenuDisconnectWidget(QWidget* parent = nullptr);
+    explicit MenuDisconnectWidget(LogoutFlow::Services logout, QWidget* parent = nullptr);
 
     LogoutFlow* flow() const { return _flow; }
 

@@ -3,7 +3,6 @@
 #include "core/application/persistence/settings_manager.h"
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/log.h"
-#include "core/platform/service_locator.h"
 #include "core/platform/type_name.h"
 #include "ui/common/plain_label.h"
 #include "ui/common/svg_icon.h"
@@ -62,13 +61,9 @@ std::vector<T> externallyCheckedLast(std::vector<T> entries, IsExternal external
 
 } // namespace
 
-MenuEventsWidget::MenuEventsWidget(bool loadFlag, QWidget* parent)
-    : QFrame(parent), _loadFlag(loadFlag),
-      _eventRepository(ServiceLocator::instance().get<EventRepositoryInterface>("database")),
-      _zoneEventRepository(ServiceLocator::instance().get<ZoneEventRepositoryInterface>("database")),
-      _showRepository(ServiceLocator::instance().get<ShowRepositoryInterface>("database")),
-      _settingsManager(ServiceLocator::instance().get<SettingsManager>()),
-      _byShow(_settingsManager->getDownloadByShowAsked()), _count(new PlainLabel(this)),
+MenuEventsWidget::MenuEventsWidget(Services services, bool loadFlag, QWidget* parent)
+    : QFrame(parent), _services(std::move(services)), _loadFlag(loadFlag),
+      _byShow(_services.settings->getDownloadByShowAsked()), _count(new PlainLabel(this)),
       _button(new MenuCardIconButton(
           QString(), [this] { _onTap(); }, this)),
       _list(new QWidget(this)), _listLayout(new QVBoxLayout(_list)) {
@@ -136,8 +131,8 @@ MenuEventsWidget::~MenuEventsWidget() = default;
 
 QCoro::Task<> MenuEventsWidget::_loadSelectedEvents() {
     QPointer<MenuEventsWidget> self(this);
-    std::shared_ptr<ZoneEventRepositoryInterface> zoneEventRepository = _zoneEventRepository;
-    std::shared_ptr<EventRepositoryInterface> eventRepository = _eventRepository;
+    std::shared_ptr<ZoneEventRepositoryInterface> zoneEventRepository = _services.localZoneEvents;
+    std::shared_ptr<EventRepositoryInterface> eventRepository = _services.localEvents;
     std::vector<Event> loaded;
     try {
         auto readZoneEvents = zoneEventRepository->find();
@@ -162,8 +157,8 @@ QCoro::Task<> MenuEventsWidget::_loadSelectedEvents() {
 
 QCoro::Task<> MenuEventsWidget::_loadSelectedShows() {
     QPointer<MenuEventsWidget> self(this);
-    std::shared_ptr<ZoneEventRepositoryInterface> zoneEventRepository = _zoneEventRepository;
-    std::shared_ptr<ShowRepositoryInterface> showRepository = _showRepository;
+    std::shared_ptr<ZoneEventRepositoryInterface> zoneEventRepository = _services.localZoneEvents;
+    std::shared_ptr<ShowRepositoryInterface> showRepository = _services.localShows;
     std::vector<Show> loaded;
     try {
         auto readZoneEvents = zoneEventRepository->find();

@@ -26,7 +26,16 @@ class ZoneEventRepositoryInterface;
 class MenuEventsWidget : public QFrame {
     Q_OBJECT
 public:
-    explicit MenuEventsWidget(bool loadFlag, QWidget* parent = nullptr);
+    // The chosen events, their zone events and shows as the download stored them, and the settings that tell
+    // whether it was by show.
+    struct Services {
+        std::shared_ptr<EventRepositoryInterface> localEvents;
+        std::shared_ptr<ZoneEventRepositoryInterface> localZoneEvents;
+        std::shared_ptr<ShowRepositoryInterface> localShows;
+        std::shared_ptr<SettingsManager> settings;
+    };
+
+    MenuEventsWidget(Services services, bool loadFlag, QWidget* parent = nullptr);
     ~MenuEventsWidget() override;
 
     const std::vector<Event>& events() const { return _events; }
@@ -43,11 +52,8 @@ private:
     void _onTap();
     void rebuild();
 
+    Services _services;
     bool _loadFlag;
-    std::shared_ptr<EventRepositoryInterface> _eventRepository;
-    std::shared_ptr<ZoneEventRepositoryInterface> _zoneEventRepository;
-    std::shared_ptr<ShowRepositoryInterface> _showRepository;
-    std::shared_ptr<SettingsManager> _settingsManager;
     std::vector<Event> _events;
     std::vector<Show> _shows;
     bool _expanded = true;

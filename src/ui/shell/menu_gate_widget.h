@@ -1,52 +1,41 @@
 #pragma once
 
 #include "core/domain/model/catalogue.h"
-
-#include <QWidget>
-
-#include <qcoro/qcorotask.h>
+#include "ui/shell/menu_choice_card.h"
 
 #include <functional>
 #include <memory>
 #include <optional>
 
-class QVBoxLayout;
-
 namespace quorvel {
 
 class GateRepositoryInterface;
-class SettingsManager;
 
 // The menu's gate card: the stored gate's tile, which leads to the gate choice (after the classic password
 // while the security pop-up is on and gates are available). It reports whether gates are available (one
 // stored, or some in the local database) once it knows; taps before that are ignored.
-class MenuGateWidget : public QWidget {
+class MenuGateWidget : public MenuChoiceCard {
     Q_OBJECT
 public:
-    explicit MenuGateWidget(std::function<void(bool gatesAvailable)> onGateFound, QWidget* parent = nullptr);
+    MenuGateWidget(std::shared_ptr<GateRepositoryInterface> chosenGate,
+                   std::shared_ptr<GateRepositoryInterface> localGates,
+                   std::shared_ptr<SettingsManager> settings,
+                   std::function<void(bool gatesAvailable)> onGateFound, QWidget* parent = nullptr);
     ~MenuGateWidget() override;
 
-    bool isGateRead() const { return _gateRead; }
-    bool areGatesAvailable() const { return _gatesAvailable; }
+    bool isGateRead() const { return isRead(); }
+    bool areGatesAvailable() const { return isFound(); }
+
+protected:
+    QCoro::Task<> read() override;
+    void rebuild() override;
+    // Opens the gate choice, which comes back to the menu.
+    void change() override;
 
 private:
-    QCoro::Task<> _getGatesInfos();
-    void _onTap();
-    void _showCheckPasswordDialog();
-    void _onTapChange();
-    void rebuild();
-    bool securityPopUpEnable();
-
-    std::function<void(bool)> _onGateFound;
-    std::shared_ptr<GateRepositoryInterface> _storedGates;
-    std::shared_ptr<GateRepositoryInterface> _databaseGates;
-    std::shared_ptr<SettingsManager> _settingsManager;
-    std::optional<bool> _securityPopUpEnable; // read at the first tap, then kept
-    bool _gateRead = false;
-    bool _gatesAvailable = false;
+    std::shared_ptr<GateRepositoryInterface> _chosenGate;
+    std::shared_ptr<GateRepositoryInterface> _localGates;
     std::optional<Gate> _selectedGate;
-    QVBoxLayout* _layout;
-    QWidget* _tile = nullptr;
 };
 
 } // namespace quorvel

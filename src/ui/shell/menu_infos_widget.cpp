@@ -6,7 +6,6 @@
 #include "core/domain/value_object/resource_id.h"
 #include "core/platform/log.h"
 #include "core/platform/package_info.h"
-#include "core/platform/service_locator.h"
 #include "ui/common/breadcrumb_widget.h"
 #include "ui/common/plain_label.h"
 #include "ui/common/responsive_layout.h"
@@ -21,6 +20,8 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace quorvel {
 
@@ -66,8 +67,8 @@ QString infoTabStyleSheet(bool current, int fontSize) {
 
 } // namespace
 
-MenuInfosWidget::MenuInfosWidget(QWidget* parent)
-    : QWidget(parent), _deviceManager(ServiceLocator::instance().get<CurrentDeviceManager>()) {
+MenuInfosWidget::MenuInfosWidget(Services services, QWidget* parent)
+    : QWidget(parent), _services(std::move(services)) {
     setObjectName(QStringLiteral("menuInfos"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
@@ -130,7 +131,7 @@ QCoro::Task<> MenuInfosWidget::load() {
     QPointer<MenuInfosWidget> self(this);
     try {
         const PackageInfo package = PackageInfo::fromApplication();
-        auto users = ServiceLocator::instance().get<UserRepositoryInterface>("keyValue");
+        const std::shared_ptr<UserRepositoryInterface> users = _services.signedInUser;
         auto findUser = users->findOne(std::string());
         const std::optional<User> user = co_await findUser;
         if (!self)
@@ -138,16 +139,14 @@ QCoro::Task<> MenuInfosWidget::load() {
         std::optional<Device> device;
         if (user) {
             // Kept by this read, should the page go while it waits.
-            const std::shared_ptr<CurrentDeviceManager> devices = _deviceManager;
+            const std::shared_ptr<CurrentDeviceManager> devices = _services.currentDevice;
             auto findDevice = devices->getCurrentDevice();
             device = co_await findDevice;
             if (!self)
                 co_return;
         }
-        auto settings = ServiceLocator::instance().get<SettingsManager>();
-        const EnvironmentConfig environments =
-            ServiceLocator::instance().get<DeploymentConfig>()->environmentConfig();
-        const std::string host = settings->getAccessControlApiHost();
+        const EnvironmentConfig environments = _services.deployment->environmentConfig();
+        const std::string host = _services.settings->getAccessControlApiHost();
         const auto environment = environments.getEnvironmentByHost(host);
         const auto domain = environments.getDomainByHost(host);
 

@@ -20,6 +20,9 @@ class QVBoxLayout;
 namespace quorvel {
 
 class CurrentDeviceManager;
+class SettingsManager;
+class UserRepositoryInterface;
+struct DeploymentConfig;
 
 // The information page: the user and the rights of the user's roles, the program's version and the server
 // environment, the device as registered, and the legal tab. Everything is read once, after the first frame;
@@ -35,7 +38,16 @@ public:
         QString label;
     };
 
-    explicit MenuInfosWidget(QWidget* parent = nullptr);
+    // What the page reads: the agent, the device as registered, and the server the settings point at among
+    // the deployment's environments.
+    struct Services {
+        std::shared_ptr<UserRepositoryInterface> signedInUser;
+        std::shared_ptr<CurrentDeviceManager> currentDevice;
+        std::shared_ptr<SettingsManager> settings;
+        std::shared_ptr<DeploymentConfig> deployment;
+    };
+
+    explicit MenuInfosWidget(Services services, QWidget* parent = nullptr);
 
     InfoTab currentTab() const { return _currentTab; }
     void changeTab(InfoTab tab);
@@ -65,7 +77,7 @@ private:
     QWidget* buildHeader();
     void styleTabButton(InfoTab tab);
 
-    std::shared_ptr<CurrentDeviceManager> _deviceManager;
+    Services _services;
 
     QString _version;
     QString _buildNumber;

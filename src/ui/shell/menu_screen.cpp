@@ -1,10 +1,11 @@
 #include "ui/shell/menu_screen.h"
 
-#include "ui/shell/menu_widget.h"
+#include <utility>
 
 namespace quorvel {
 
-MenuScreen::MenuScreen(QWidget* parent) : GlobalScreen(new MenuWidget, false, true, NavItem::home, parent) {
+MenuScreen::MenuScreen(MenuWidget::Services services, QWidget* parent)
+    : GlobalScreen(new MenuWidget(std::move(services)), false, true, NavItem::home, parent) {
     setObjectName(QStringLiteral("menuScreen"));
 }
 

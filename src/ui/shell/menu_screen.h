@@ -1,16 +1,15 @@
 #pragma once
 
 #include "ui/shell/global_screen.h"
+#include "ui/shell/menu_widget.h"
 
 namespace quorvel {
-
-class MenuWidget;
 
 // The screen of "/menu": the menu in the frame, without the bottom bar on mobile, the home item current.
 class MenuScreen : public GlobalScreen {
     Q_OBJECT
 public:
-    explicit MenuScreen(QWidget* parent = nullptr);
+    explicit MenuScreen(MenuWidget::Services services, QWidget* parent = nullptr);
 
     MenuWidget* menu() const;
 };

@@ -4,7 +4,6 @@
 #include "core/application/persistence/settings_manager.h"
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/log.h"
-#include "core/platform/service_locator.h"
 #include "ui/common/breadcrumb_widget.h"
 #include "ui/common/scan_destination.h"
 #include "ui/common/window_size_watch.h"
@@ -26,6 +25,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace quorvel {
 
@@ -49,8 +50,7 @@ QString menuTabStyle(bool current, int fontPixelSize) {
 
 } // namespace
 
-MenuWidget::MenuWidget(QWidget* parent)
-    : QWidget(parent), _settings(ServiceLocator::instance().get<SettingsManager>()) {
+MenuWidget::MenuWidget(Services services, QWidget* parent) : QWidget(parent), _services(std::move(services)) {
     setObjectName(QStringLiteral("menuWidget"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
@@ -64,7 +64,7 @@ MenuWidget::MenuWidget(QWidget* parent)
     _breadcrumbSlot->setContentsMargins(0, 0, 0, 0);
     pageLayout->addLayout(_breadcrumbSlot);
 
-    _agent = new MenuAgentWidget(page);
+    _agent = new MenuAgentWidget(_services.settings, _services.signedInUser, page);
     pageLayout->addWidget(_agent);
 
     _tabsScroll = new QScrollArea(page);
@@ -119,7 +119,8 @@ QCoro::Task<> MenuWidget::_checkUserConnection() {
     QPointer<MenuWidget> self(this);
     std::optional<User> user;
     try {
-        auto users = ServiceLocator::instance().get<UserRepositoryInterface>("keyValue");
+        // Kept by this read, should the page go while it waits.
+        const std::shared_ptr<UserRepositoryInterface> users = _services.signedInUser;
         auto read = users->findOne(std::string());
         user = co_await read;
     } catch (const std::exception& error) {
@@ -131,10 +132,10 @@ QCoro::Task<> MenuWidget::_checkUserConnection() {
     _user = std::move(user);
     _userStored = _user.has_value();
     _currentTab = _userStored ? MenuTab::accessConfiguration : MenuTab::setup;
-    _ticketsDownloaded = _settings->getIsTicketsDownloaded();
+    _ticketsDownloaded = _services.settings->getIsTicketsDownloaded();
     _rebuild();
     try {
-        ServiceLocator::instance().get<BackupTriggerInterface>()->triggerBackup();
+        _services.backups->triggerBackup();
     } catch (const std::exception& error) {
         log::w("MenuWidget - no automatic backup could be asked for", error.what());
     }
@@ -233,16 +234,20 @@ QList<QWidget*> MenuWidget::_getAccessConfigurationList() {
     if (!_userStored)
         return list;
     if (!_zoneCard)
-        _zoneCard = new MenuZoneWidget([this](bool found) { _onZoneFound(found); }, _entries);
+        _zoneCard = new MenuZoneWidget(
+            _services.chosenZone, _services.synchronization, _services.settings,
+            [this](bool found) { _onZoneFound(found); }, _entries);
     list << _zoneCard;
     if (_gateCardShown) {
         if (!_gateCard)
-            _gateCard = new MenuGateWidget([this](bool available) { _onGateFound(available); }, _entries);
+            _gateCard = new MenuGateWidget(
+                _services.chosenGate, _services.localGates, _services.settings,
+                [this](bool available) { _onGateFound(available); }, _entries);
         list << _gateCard;
     }
     if (_zoneFound) {
         if (!_eventsCard)
-            _eventsCard = new MenuEventsWidget(_ticketsDownloaded, _entries);
+            _eventsCard = new MenuEventsWidget(_services.chosenEvents, _ticketsDownloaded, _entries);
         list << _eventsCard;
     }
     return list;
@@ -269,7 +274,7 @@ QList<QWidget*> MenuWidget::_getSetupList() {
     // On tablet and desktop the side bar logs out.
     if (_userStored && _kind == ResponsiveLayout::Kind::mobile) {
         if (!_disconnectCard)
-            _disconnectCard = new MenuDisconnectWidget(_entries);
+            _disconnectCard = new MenuDisconnectWidget(_services.logout, _entries);
         list << _disconnectCard;
     }
     if (!_userStored)
@@ -298,7 +303,7 @@ bool MenuWidget::isScanAreaShown() const {
 }
 
 void MenuWidget::_rebuildScanArea() {
-    const bool shown = _userStored && _ticketsDownloaded && !_settings->getIsUserNewConnection();
+    const bool shown = _userStored && _ticketsDownloaded && !_services.settings->getIsUserNewConnection();
     const bool mobile = _kind == ResponsiveLayout::Kind::mobile;
     if (_scanArea && (!shown || _scanArea->isMobileArrangement() != mobile)) {
         _scanArea->hide();
@@ -323,14 +328,15 @@ QCoro::Task<> MenuWidget::_onTapScanButton() {
         co_return;
     _scanRunning = true;
     QPointer<MenuWidget> self(this);
-    const ScanDestination destination = co_await findScanDestination("MenuWidget");
+    const ScanDestination destination =
+        co_await findScanDestination(_services.chosenGate, _services.localGates, "MenuWidget");
     if (!self)
         co_return;
     _scanRunning = false;
     QString route = QStringLiteral("/scan_tickets");
     if (destination == ScanDestination::gateChoice) {
         // The gate choice then goes on to the scan screen.
-        _settings->setPreviousScreen("/downloaded_tickets_resume");
+        _services.settings->setPreviousScreen("/downloaded_tickets_resume");
         route = QStringLiteral("/gate_choice");
     }
     if (Navigator* navigator = Navigator::of(this))

@@ -2,6 +2,8 @@
 
 #include "core/domain/model/user.h"
 #include "ui/common/responsive_layout.h"
+#include "ui/shell/logout_flow.h"
+#include "ui/shell/menu_events_widget.h"
 #include "ui/shell/menu_tab.h"
 
 #include <QPointer>
@@ -18,13 +20,17 @@ class QVBoxLayout;
 
 namespace quorvel {
 
+class BackupTriggerInterface;
+class GateRepositoryInterface;
 class MenuAgentWidget;
 class MenuDisconnectWidget;
-class MenuEventsWidget;
 class MenuGateWidget;
 class MenuScanAreaWidget;
 class MenuZoneWidget;
 class SettingsManager;
+class SynchronizationManager;
+class UserRepositoryInterface;
+class ZoneRepositoryInterface;
 
 // The agent's home page: breadcrumb (tablet and desktop), agent card, tab buttons, the entries of the current
 // tab and, once the device is ready, the scan area floating over the bottom. Reads the stored user once after
@@ -32,7 +38,20 @@ class SettingsManager;
 class MenuWidget : public QWidget {
     Q_OBJECT
 public:
-    explicit MenuWidget(QWidget* parent = nullptr);
+    struct Services {
+        std::shared_ptr<SettingsManager> settings;
+        std::shared_ptr<UserRepositoryInterface> signedInUser;
+        std::shared_ptr<BackupTriggerInterface> backups;
+        std::shared_ptr<ZoneRepositoryInterface> chosenZone;
+        std::shared_ptr<GateRepositoryInterface> chosenGate;
+        std::shared_ptr<GateRepositoryInterface> localGates;
+        // The zone card's upload before a change.
+        std::shared_ptr<SynchronizationManager> synchronization;
+        MenuEventsWidget::Services chosenEvents;
+        LogoutFlow::Services logout;
+    };
+
+    explicit MenuWidget(Services services, QWidget* parent = nullptr);
 
     void changeTab(MenuTab tab);
 
@@ -62,7 +81,7 @@ private:
     void _onGateFound(bool gatesAvailable);
     QCoro::Task<> _onTapScanButton();
 
-    std::shared_ptr<SettingsManager> _settings;
+    Services _services;
     bool _userStored = false;
     bool _ticketsDownloaded = false;
     std::optional<User> _user;

@@ -1,5 +1,8 @@
 #include "ui/shell/side_nav_bar_widget.h"
 
+#include "core/application/http_client/access_control_api_client_interface.h"
+#include "core/application/persistence/settings_manager.h"
+#include "core/application/service/synchronization_manager.h"
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/log.h"
 #include "core/platform/service_locator.h"
@@ -16,18 +19,34 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace quorvel {
 
 namespace {
 const QString kSideBarLogoutIcon = QStringLiteral("assets/icones/exit.svg");
 const QString kSideBarLoginIcon = QStringLiteral("assets/icones/connect.svg");
+
+// What the foot item's log-out uploads through and forgets, beside the agent the bar already reads.
+LogoutFlow::Services sideBarLogout(std::shared_ptr<UserRepositoryInterface> signedInUser) {
+    auto& locator = ServiceLocator::instance();
+    LogoutFlow::Services logout{.synchronization = locator.get<SynchronizationManager>(),
+                                .settings = locator.get<SettingsManager>(),
+                                .signedInUser = std::move(signedInUser),
+                                .sessionToken = locator.get<TokenRepositoryInterface>("keyValue"),
+                                .chosenGate = locator.get<GateRepositoryInterface>("keyValue")};
+    if (locator.isRegistered<AccessControlApiClientInterface>())
+        logout.server = locator.get<AccessControlApiClientInterface>();
+    return logout;
+}
+
 } // namespace
 
 SideNavBarWidget::SideNavBarWidget(NavItem navItem, bool actionsEnabled, bool gaugeAsDialog, QWidget* parent)
     : QWidget(parent), _navItem(navItem), _gaugeAsDialog(gaugeAsDialog),
       _users(ServiceLocator::instance().get<UserRepositoryInterface>("keyValue")),
       _state(new NavBarConnectionState(this)),
-      _logout(new LogoutFlow(this, LogoutFlow::Moves::builtOnTheSpot)) {
+      _logout(new LogoutFlow(this, sideBarLogout(_users), LogoutFlow::Moves::builtOnTheSpot)) {
     setObjectName(QStringLiteral("sideNavBar"));
     setFixedWidth(kWidth);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);

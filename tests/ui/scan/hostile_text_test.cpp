@@ -2,6 +2,7 @@
 // screen that shows it: no file is read, and a FIFO named there holds nothing up.
 #include "scan_screen_fixture.h"
 
+#include "app/menu_services.h"
 #include "tests/ui/common/hostile_files.h"
 #include "ui/scan/survey_option_widget.h"
 #include "ui/scan/ticket_search_detail_widget.h"
@@ -109,11 +110,12 @@ TEST_F(HostileTextTest, NoScreenReadsAFileThatATextNamesAsAPicture) {
     column->addWidget(new ShowChosenWidget(*show));
     column->addWidget(new EventChoiceCard(
         {80, 40, 24}, {files.naming("Fair", true), files.naming("Hall", false), std::nullopt}, false, false));
-    auto* zoneCard = new MenuZoneWidget([](bool) {});
-    auto* gateCard = new MenuGateWidget([](bool) {});
+    const MenuWidget::Services menu = menuServices();
+    auto* zoneCard = new MenuZoneWidget(menu.chosenZone, menu.synchronization, menu.settings, [](bool) {});
+    auto* gateCard = new MenuGateWidget(menu.chosenGate, menu.localGates, menu.settings, [](bool) {});
     column->addWidget(zoneCard);
     column->addWidget(gateCard);
-    column->addWidget(new MenuEventsWidget(true));
+    column->addWidget(new MenuEventsWidget(menu.chosenEvents, true));
     SurveyOption answer;
     answer.id = "/api/survey_options/1";
     answer.value = files.naming("Yes", true).toStdString();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/menu_services.h"
 #include "core/application/persistence/settings_manager.h"
 #include "core/application/service/operation_lock.h"
 #include "core/application/service/scan_reader_manager.h"
@@ -168,7 +169,7 @@ private:
         auto* screen = new QWidget;
         screen->setObjectName(QStringLiteral("menuScreen"));
         auto* layout = new QVBoxLayout(screen);
-        layout->addWidget(new MenuDisconnectWidget(screen));
+        layout->addWidget(new MenuDisconnectWidget(logoutServices(), screen));
         layout->addStretch(1);
         return screen;
     }

@@ -55,7 +55,7 @@ TEST_F(LogoutTest, AConfirmedLogOutForgetsTheAgentAndOpensTheLoginAfterThePause)
             QTest::mouseClick(menuCard, Qt::LeftButton);
         } else {
             auto* foot = new QWidget(navigator->currentScreen());
-            (new LogoutFlow(foot, c.moves))->onTapWithSynchronizing();
+            (new LogoutFlow(foot, logoutServices(), c.moves))->onTapWithSynchronizing();
         }
         DialogFrameWidget* confirmation = waitForDialog();
         ASSERT_NE(confirmation, nullptr);

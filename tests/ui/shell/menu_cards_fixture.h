@@ -1,11 +1,16 @@
 #pragma once
 
+#include "app/menu_services.h"
 #include "infrastructure/persistence/database/repository/database_repositories.h"
 #include "tests/ui/shell/logout_fixture.h"
 #include "ui/common/check_password_dialog_widget.h"
 #include "ui/setup/access_config_choice_widget.h"
 #include "ui/setup/gate_choice_widget.h"
 #include "ui/shell/dialog_overlay.h"
+#include "ui/shell/menu_agent_widget.h"
+#include "ui/shell/menu_events_widget.h"
+#include "ui/shell/menu_gate_widget.h"
+#include "ui/shell/menu_zone_widget.h"
 
 #include <QFutureInterface>
 #include <QLineEdit>
@@ -81,6 +86,26 @@ protected:
         settle();
     }
     template <class T> T* find(const QString& name = {}) const { return findOnScreen<T>(name); }
+
+    // The cards over what the test has registered by the time "/menu" builds them.
+    MenuAgentWidget* agentCard() const {
+        return new MenuAgentWidget(settings,
+                                   ServiceLocator::instance().get<UserRepositoryInterface>("keyValue"));
+    }
+    MenuZoneWidget* zoneCard(std::function<void(bool)> onZoneFound) const {
+        auto& locator = ServiceLocator::instance();
+        return new MenuZoneWidget(locator.get<ZoneRepositoryInterface>("keyValue"),
+                                  locator.get<SynchronizationManager>(), settings, std::move(onZoneFound));
+    }
+    MenuGateWidget* gateCard(std::function<void(bool)> onGateFound) const {
+        auto& locator = ServiceLocator::instance();
+        return new MenuGateWidget(locator.get<GateRepositoryInterface>("keyValue"),
+                                  locator.get<GateRepositoryInterface>("database"), settings,
+                                  std::move(onGateFound));
+    }
+    static MenuEventsWidget* eventsCard(bool loadFlag) {
+        return new MenuEventsWidget(chosenEventsServices(), loadFlag);
+    }
 
     Zone storeZone() {
         Zone zone = Zone::fromJson(Json{{"@id", "/api/zones/1"}, {"name", "Hall A"}});

@@ -33,7 +33,7 @@ class UnreadableStampsForZoneCard final : public BarcodeAuditRepositoryInterface
 class MenuAgentCardTest : public MenuCardsTest {
 protected:
     MenuAgentWidget* showAgentCard() {
-        showMenuWith([] { return new MenuAgentWidget; });
+        showMenuWith([this] { return agentCard(); });
         return find<MenuAgentWidget>();
     }
     QLabel* nameLabel() const { return find<QLabel>(QStringLiteral("menuAgentName")); }
@@ -115,7 +115,7 @@ TEST_F(MenuAgentCardTest, WithoutAUserTheCardSaysUnconnectedAndTapsDoNothing) {
 class MenuZoneCardTest : public MenuCardsTest {
 protected:
     MenuZoneWidget* showZoneCard() {
-        showMenuWith([this] { return new MenuZoneWidget([this](bool found) { reports.push_back(found); }); });
+        showMenuWith([this] { return zoneCard([this](bool found) { reports.push_back(found); }); });
         auto* card = find<MenuZoneWidget>();
         EXPECT_TRUE(card && QTest::qWaitFor([&] { return card->isZoneRead(); }, 5000));
         return card;
@@ -291,7 +291,7 @@ TEST_F(MenuZoneCardTest, ATapBeforeTheStoredZoneIsReadDoesNothing) {
         Zone::fromJson(Json{{"@id", "/api/zones/1"}, {"name", "Hall A"}}));
     ServiceLocator::instance().registerSingleton<ZoneRepositoryInterface>(held, "keyValue");
     seed(*localStamps, {stamp(1)});
-    showMenuWith([this] { return new MenuZoneWidget([this](bool found) { reports.push_back(found); }); });
+    showMenuWith([this] { return zoneCard([this](bool found) { reports.push_back(found); }); });
     server.clearRequests();
     ASSERT_NE(tile(), nullptr);
     EXPECT_FALSE(find<MenuZoneWidget>()->isZoneRead());
@@ -315,8 +315,7 @@ TEST_F(MenuZoneCardTest, ATapBeforeTheStoredZoneIsReadDoesNothing) {
 class MenuGateCardTest : public MenuCardsTest {
 protected:
     MenuGateWidget* showGateCard() {
-        showMenuWith(
-            [this] { return new MenuGateWidget([this](bool available) { reports.push_back(available); }); });
+        showMenuWith([this] { return gateCard([this](bool available) { reports.push_back(available); }); });
         auto* card = find<MenuGateWidget>();
         EXPECT_TRUE(card && QTest::qWaitFor([&] { return card->isGateRead(); }, 5000));
         return card;
@@ -430,8 +429,7 @@ TEST_F(MenuGateCardTest, ATapBeforeTheGatesAreKnownDoesNothing) {
     auto held = std::make_shared<HeldRecordRepository<GateRepositoryInterface, Gate>>(
         Gate::fromJson(Json{{"@id", "/api/gates/2"}, {"name", "North"}}));
     ServiceLocator::instance().registerSingleton<GateRepositoryInterface>(held, "keyValue");
-    showMenuWith(
-        [this] { return new MenuGateWidget([this](bool available) { reports.push_back(available); }); });
+    showMenuWith([this] { return gateCard([this](bool available) { reports.push_back(available); }); });
     ASSERT_NE(tile(), nullptr);
     tapTile();
     settle();
@@ -451,7 +449,7 @@ TEST_F(MenuGateCardTest, ATapBeforeTheGatesAreKnownDoesNothing) {
 class MenuEventsCardTest : public MenuCardsTest {
 protected:
     MenuEventsWidget* showEventsCard(bool loadFlag) {
-        showMenuWith([loadFlag] { return new MenuEventsWidget(loadFlag); });
+        showMenuWith([loadFlag] { return eventsCard(loadFlag); });
         settle();
         return find<MenuEventsWidget>();
     }
@@ -580,17 +578,17 @@ TEST_F(MenuCardsTest, TheFourCardsOnOneScreenEachReadTheirOwnState) {
             ->insertOrUpdateAll({Event::fromJson(Json{{"id", "E1"}, {"name", "Summer fair"}}),
                                  Event::fromJson(Json{{"id", "E2"}, {"name", "Night concert"}})}));
     std::vector<std::string> reports;
-    showMenuWith([&reports] {
+    showMenuWith([this, &reports] {
         auto* cards = new QWidget;
         auto* column = new QVBoxLayout(cards);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(16);
-        column->addWidget(new MenuAgentWidget);
+        column->addWidget(agentCard());
         column->addWidget(
-            new MenuZoneWidget([&reports](bool found) { reports.push_back(found ? "zone" : "no zone"); }));
-        column->addWidget(new MenuGateWidget(
-            [&reports](bool available) { reports.push_back(available ? "gate" : "no gate"); }));
-        column->addWidget(new MenuEventsWidget(true));
+            zoneCard([&reports](bool found) { reports.push_back(found ? "zone" : "no zone"); }));
+        column->addWidget(
+            gateCard([&reports](bool available) { reports.push_back(available ? "gate" : "no gate"); }));
+        column->addWidget(eventsCard(true));
         return cards;
     });
     ASSERT_TRUE(QTest::qWaitFor(

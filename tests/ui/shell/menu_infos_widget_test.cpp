@@ -1,5 +1,6 @@
 #include "ui/shell/menu_infos_widget.h"
 
+#include "app/menu_services.h"
 #include "core/application/service/current_device_manager.h"
 #include "core/config/deployment_config.h"
 #include "tests/ui/shell/shell_harness.h"
@@ -64,7 +65,7 @@ protected:
     MenuInfosWidget* open(QSize size = ShellHarness::tablet) {
         shell.window->resize(size);
         shell.window->show();
-        shell.navigator->resetTo(new InfosScreen, "/infos");
+        shell.navigator->resetTo(new InfosScreen(infosServices()), "/infos");
         auto* page = shell.find<MenuInfosWidget>();
         EXPECT_NE(page, nullptr);
         if (page)
@@ -265,7 +266,7 @@ TEST_F(MenuInfosTest, AFailedReadLeavesEveryTextEmpty) {
         }
         shell.window->resize(ShellHarness::tablet);
         shell.window->show();
-        shell.navigator->resetTo(new InfosScreen, "/infos");
+        shell.navigator->resetTo(new InfosScreen(infosServices()), "/infos");
         for (int i = 0; i < 5; ++i)
             ShellHarness::settle();
         auto* page = shell.find<MenuInfosWidget>();
@@ -284,7 +285,7 @@ TEST_F(MenuInfosTest, APageGoneBeforeItsReadEndsIsLeftAlone) {
     ServiceLocator::instance().registerSingleton<UserRepositoryInterface>(held, "keyValue");
     shell.window->resize(ShellHarness::tablet);
     shell.window->show();
-    shell.navigator->resetTo(new InfosScreen, "/infos");
+    shell.navigator->resetTo(new InfosScreen(infosServices()), "/infos");
     ShellHarness::settle();
     QPointer<MenuInfosWidget> page = shell.find<MenuInfosWidget>();
     ASSERT_FALSE(page.isNull());
