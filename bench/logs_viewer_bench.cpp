@@ -3,7 +3,6 @@
 
 #include "bench/bench_main.h"
 #include "core/platform/clock.h"
-#include "core/platform/service_locator.h"
 #include "core/platform/timer_source.h"
 #include "infrastructure/persistence/files/in_memory_log_storage.h"
 #include "infrastructure/persistence/files/log_storage.h"
@@ -40,18 +39,15 @@ std::unique_ptr<InMemoryLogStorage> filledLogStorage(const Clock& clock, const Q
     return storage;
 }
 
-// The locator the viewer looks its services up in, over a filled buffer.
+// The viewer's services over a filled buffer.
 class LogsViewerBenchEnvironment {
 public:
     explicit LogsViewerBenchEnvironment(int lines)
-        : _storage(filledLogStorage(_clock, _folder.path(), lines)) {
-        auto& locator = ServiceLocator::instance();
-        locator.reset();
-        locator.registerSingleton<TimerSource>(std::make_shared<SystemTimerSource>());
-        locator.registerFactory<LogStorageManagerInterface>(
-            [this] { return std::make_shared<LogStorageManager>(*_storage); });
+        : _storage(filledLogStorage(_clock, _folder.path(), lines)) {}
+
+    LogsViewerWidget::Services services() const {
+        return {std::make_shared<LogStorageManager>(*_storage), std::make_shared<SystemTimerSource>()};
     }
-    ~LogsViewerBenchEnvironment() { ServiceLocator::instance().reset(); }
 
 private:
     SystemClock _clock;
@@ -66,7 +62,7 @@ void paintNow(LogsViewerWidget& viewer) {
 void BM_LogsViewerOpen(benchmark::State& state) {
     LogsViewerBenchEnvironment environment(int(state.range(0)));
     for (auto _ : state) {
-        LogsViewerWidget viewer;
+        LogsViewerWidget viewer(environment.services());
         viewer.resize(1280, 720);
         viewer.show();
         while (viewer.isLoading())
@@ -79,7 +75,7 @@ BENCHMARK(BM_LogsViewerOpen)->Arg(1000)->Arg(10000)->UseRealTime()->Unit(benchma
 
 void BM_LogsViewerKeystroke(benchmark::State& state) {
     LogsViewerBenchEnvironment environment(int(state.range(0)));
-    LogsViewerWidget viewer;
+    LogsViewerWidget viewer(environment.services());
     viewer.resize(1280, 720);
     viewer.show();
     while (viewer.isLoading())

@@ -1,5 +1,6 @@
 #include "app/routes.h"
 
+#include "app/maintenance_services.h"
 #include "app/menu_services.h"
 #include "app/settings_services.h"
 #include "app/setup_services.h"
@@ -70,11 +71,13 @@ QList<Route> Routes::getRoutes() {
          }},
         {QStringLiteral("/gate_choice"), [](const QVariantMap&) { return new GateChoiceScreen; }},
         {QStringLiteral("/barcode_audit_error_list"),
-         [](const QVariantMap&) { return new BarcodeAuditErrorListScreen; }},
-        {QStringLiteral("/logs_viewer"), [](const QVariantMap&) { return new LogsViewerScreen; }},
+         [](const QVariantMap&) { return new BarcodeAuditErrorListScreen(unsentStampsServices()); }},
+        {QStringLiteral("/logs_viewer"),
+         [](const QVariantMap&) { return new LogsViewerScreen(logsViewerServices()); }},
         // The developers' page can log in over the agent's session, stamp and show every table: it opens only
         // after the advanced password.
-        {QStringLiteral("/test"), [](const QVariantMap&) { return new TestScreen; }, advancedPasswordGuard},
+        {QStringLiteral("/test"), [](const QVariantMap&) { return new TestScreen(testsPageServices()); },
+         advancedPasswordGuard},
     };
 }
 

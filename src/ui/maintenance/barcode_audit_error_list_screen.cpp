@@ -1,11 +1,10 @@
 #include "ui/maintenance/barcode_audit_error_list_screen.h"
 
-#include "ui/maintenance/barcode_audit_error_list_widget.h"
-
 namespace quorvel {
 
-BarcodeAuditErrorListScreen::BarcodeAuditErrorListScreen(QWidget* parent)
-    : GlobalScreen(new BarcodeAuditErrorListWidget, true, true, NavItem::none, parent),
+BarcodeAuditErrorListScreen::BarcodeAuditErrorListScreen(BarcodeAuditErrorListWidget::Services services,
+                                                         QWidget* parent)
+    : GlobalScreen(new BarcodeAuditErrorListWidget(std::move(services)), true, true, NavItem::none, parent),
       _list(qobject_cast<BarcodeAuditErrorListWidget*>(content())) {
     setObjectName(QStringLiteral("barcodeAuditErrorListScreen"));
 }

@@ -3,7 +3,6 @@
 #include "core/application/service/synchronization_manager.h"
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/log.h"
-#include "core/platform/service_locator.h"
 #include "ui/common/main_action_button_with_icon_widget.h"
 #include "ui/common/plain_label.h"
 #include "ui/common/svg_icon.h"
@@ -30,10 +29,8 @@ constexpr int kStampsUploadMargin = 16;
 
 } // namespace
 
-BarcodeAuditErrorListWidget::BarcodeAuditErrorListWidget(QWidget* parent)
-    : QWidget(parent),
-      _repository(ServiceLocator::instance().get<BarcodeAuditRepositoryInterface>("database")),
-      _synchronization(ServiceLocator::instance().get<SynchronizationManager>()) {
+BarcodeAuditErrorListWidget::BarcodeAuditErrorListWidget(Services services, QWidget* parent)
+    : QWidget(parent), _services(std::move(services)) {
     setObjectName(QStringLiteral("barcodeAuditErrorList"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     const S s = S::of(this);
@@ -161,7 +158,7 @@ QCoro::Task<> BarcodeAuditErrorListWidget::_loadBarcodeAuditsNotSynchronizedFrom
     _stamps.clear();
     setIsLoading(true);
     std::vector<BarcodeAudit> found;
-    const std::shared_ptr<BarcodeAuditRepositoryInterface> repository = _repository;
+    const std::shared_ptr<BarcodeAuditRepositoryInterface> repository = _services.localStamps;
     try {
         auto finding = repository->findNotSynchronized();
         found = co_await finding;
@@ -186,7 +183,7 @@ QCoro::Task<> BarcodeAuditErrorListWidget::_onUploadPressed() {
         co_return;
     QPointer<BarcodeAuditErrorListWidget> self(this);
     setIsUploading(true);
-    const std::shared_ptr<SynchronizationManager> synchronization = _synchronization;
+    const std::shared_ptr<SynchronizationManager> synchronization = _services.synchronization;
     try {
         // What is left is what the reload shows; the cards tell what happened.
         auto uploading = synchronization->uploadBarcodeAudit();

@@ -26,7 +26,12 @@ class SynchronizationManager;
 class BarcodeAuditErrorListWidget : public QWidget {
     Q_OBJECT
 public:
-    explicit BarcodeAuditErrorListWidget(QWidget* parent = nullptr);
+    struct Services {
+        std::shared_ptr<BarcodeAuditRepositoryInterface> localStamps;
+        std::shared_ptr<SynchronizationManager> synchronization;
+    };
+
+    explicit BarcodeAuditErrorListWidget(Services services, QWidget* parent = nullptr);
     ~BarcodeAuditErrorListWidget() override;
 
     const std::vector<BarcodeAudit>& stamps() const { return _stamps; }
@@ -53,8 +58,7 @@ private:
     void redraw();
     void placeUploadButton();
 
-    std::shared_ptr<BarcodeAuditRepositoryInterface> _repository;
-    std::shared_ptr<SynchronizationManager> _synchronization;
+    Services _services;
     std::vector<BarcodeAudit> _stamps;
     bool _loading = false;
     bool _uploading = false;

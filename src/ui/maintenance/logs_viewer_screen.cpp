@@ -1,11 +1,9 @@
 #include "ui/maintenance/logs_viewer_screen.h"
 
-#include "ui/maintenance/logs_viewer_widget.h"
-
 namespace quorvel {
 
-LogsViewerScreen::LogsViewerScreen(QWidget* parent)
-    : GlobalScreen(new LogsViewerWidget, true, true, NavItem::none, parent),
+LogsViewerScreen::LogsViewerScreen(LogsViewerWidget::Services services, QWidget* parent)
+    : GlobalScreen(new LogsViewerWidget(std::move(services)), true, true, NavItem::none, parent),
       _viewer(qobject_cast<LogsViewerWidget*>(content())) {
     setObjectName(QStringLiteral("logsViewerScreen"));
 }

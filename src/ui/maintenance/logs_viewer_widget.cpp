@@ -2,7 +2,6 @@
 
 #include "core/application/persistence/log_storage_manager_interface.h"
 #include "core/platform/log.h"
-#include "core/platform/service_locator.h"
 #include "ui/common/dialog_text_label.h"
 #include "ui/common/info_dialog_widget.h"
 #include "ui/common/message_dialog.h"
@@ -91,8 +90,8 @@ QPushButton* logsBottomButton(const QString& name, const QString& label, const Q
 
 } // namespace
 
-LogsViewerWidget::LogsViewerWidget(QWidget* parent)
-    : QWidget(parent), _storage(ServiceLocator::instance().get<LogStorageManagerInterface>()) {
+LogsViewerWidget::LogsViewerWidget(Services services, QWidget* parent)
+    : QWidget(parent), _storage(std::move(services.logStorage)) {
     setObjectName(QStringLiteral("logsViewer"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto* layout = new QVBoxLayout(this);
@@ -127,7 +126,7 @@ LogsViewerWidget::LogsViewerWidget(QWidget* parent)
     _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _list->setFrameShape(QFrame::NoFrame);
-    auto* longPress = new LongPressFilter(_list);
+    auto* longPress = new LongPressFilter(_list, std::move(services.timers));
     connect(longPress, &LongPressFilter::longPressed, this, &LogsViewerWidget::copyLine);
 
     _body->addWidget(loading);

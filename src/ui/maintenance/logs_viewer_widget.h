@@ -20,6 +20,7 @@ namespace quorvel {
 
 class LogListModel;
 class LogStorageManagerInterface;
+class TimerSource;
 
 // The logs viewer: the lines the process keeps in memory, searched, filtered by level and paged by a
 // hundred, with Copy, Export and Clear. Lines logged while it is open appear after Refresh or a clear.
@@ -29,7 +30,13 @@ class LogStorageManagerInterface;
 class LogsViewerWidget : public QWidget {
     Q_OBJECT
 public:
-    explicit LogsViewerWidget(QWidget* parent = nullptr);
+    struct Services {
+        std::shared_ptr<LogStorageManagerInterface> logStorage;
+        // Times the long press that copies a line.
+        std::shared_ptr<TimerSource> timers;
+    };
+
+    explicit LogsViewerWidget(Services services, QWidget* parent = nullptr);
     ~LogsViewerWidget() override;
 
     const LogViewState& state() const { return _state; }

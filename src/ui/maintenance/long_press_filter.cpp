@@ -1,6 +1,5 @@
 #include "ui/maintenance/long_press_filter.h"
 
-#include "core/platform/service_locator.h"
 #include "core/platform/timer_source.h"
 
 #include <QAbstractItemView>
@@ -14,9 +13,9 @@ constexpr int kLongPressSlop = 8;
 
 } // namespace
 
-LongPressFilter::LongPressFilter(QAbstractItemView* view)
-    : QObject(view), _view(view), _viewport(view->viewport()),
-      _timer(ServiceLocator::instance().get<TimerSource>()->createTimer()) {
+LongPressFilter::LongPressFilter(QAbstractItemView* view, std::shared_ptr<TimerSource> timers)
+    : QObject(view), _view(view), _viewport(view->viewport()), _timers(std::move(timers)),
+      _timer(_timers->createTimer()) {
     _viewport->installEventFilter(this);
     connect(_timer.get(), &Timer::timeout, this, [this] {
         const QModelIndex index = _pressed;

@@ -12,7 +12,6 @@
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/clock.h"
 #include "core/platform/log.h"
-#include "core/platform/service_locator.h"
 #include "ui/common/message_dialog.h"
 #include "ui/common/plain_label.h"
 #include "ui/l10n/localization.h"
@@ -50,15 +49,10 @@ QLabel* testsText(const QString& text, const QString& name, bool bold, QWidget* 
     return label;
 }
 
-TestPageConfig testsPageConfig() {
-    return ServiceLocator::instance().get<DeploymentConfig>()->testPage;
-}
-
 } // namespace
 
-TestsWidget::TestsWidget(PmpCheck pmpCheck, QWidget* parent)
-    : QWidget(parent), _reader(ServiceLocator::instance().get<ScanReaderManager>()),
-      _settings(ServiceLocator::instance().get<SettingsManager>()), _pmpCheck(std::move(pmpCheck)) {
+TestsWidget::TestsWidget(Services services, QWidget* parent)
+    : QWidget(parent), _services(std::move(services)) {
     setObjectName(QStringLiteral("testsWidget"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto* layout = new QVBoxLayout(this);
@@ -147,12 +141,12 @@ void TestsWidget::_initScanReader() {
     log::i("Test screen Init Barcode Reader");
     if (!_subscription.isEmpty())
         return;
-    _subscription << connect(_reader.get(), &ScanReaderManager::barcodeRead, this,
-                             &TestsWidget::_onBarcodeRead);
-    _subscription << connect(_reader.get(), &ScanReaderManager::streamError, this, [](const QString& error) {
+    ScanReaderManager* reader = _services.scanReader.get();
+    _subscription << connect(reader, &ScanReaderManager::barcodeRead, this, &TestsWidget::_onBarcodeRead);
+    _subscription << connect(reader, &ScanReaderManager::streamError, this, [](const QString& error) {
         log::e("Test screen - ScanReaderManager stream error", error.toStdString());
     });
-    _subscription << connect(_reader.get(), &ScanReaderManager::streamDone, this,
+    _subscription << connect(reader, &ScanReaderManager::streamDone, this,
                              [] { log::i("Test screen - ScanReaderManager stream done"); });
 }
 
@@ -164,9 +158,9 @@ void TestsWidget::_onBarcodeRead(const QString& text) {
 void TestsWidget::_activateScanReader() {
     try {
         if (_readerActive)
-            _reader->stopBarcodeReader();
+            _services.scanReader->stopBarcodeReader();
         else
-            _reader->startBarcodeReader();
+            _services.scanReader->startBarcodeReader();
         _readerActive = !_readerActive;
     } catch (const std::exception& error) {
         log::e("Test screen - the reader refused", error.what());
@@ -179,7 +173,7 @@ void TestsWidget::_accessDatabase() {
     Navigator* navigator = Navigator::of(this);
     if (!navigator)
         return;
-    auto* browser = new DatabaseBrowserWidget(ServiceLocator::instance().get<DatabaseBrowserInterface>());
+    auto* browser = new DatabaseBrowserWidget(_services.databaseBrowser);
     showMessage(this, QStringLiteral("Access database"), browser, {{S::of(this).ok()}},
                 {.objectName = QStringLiteral("databaseBrowserDialog")});
 }
@@ -187,17 +181,18 @@ void TestsWidget::_accessDatabase() {
 QCoro::Task<> TestsWidget::_connect() {
     QPointer<TestsWidget> self(this);
     // Read at each press; a deployment without a test account leaves the button idle.
-    const TestPageConfig config = testsPageConfig();
+    const TestPageConfig config = _services.deployment->testPage;
     if (!config.hasAccount()) {
         log::i("Test screen - no test account in this deployment");
         emit connectEnded();
         co_return;
     }
     try {
-        auto client = ServiceLocator::instance().get<AccessControlApiClientInterface>();
+        // Taken before the wait: the page may be gone after it.
+        const auto client = _services.client;
+        const auto devices = _services.currentDevice;
         auto connecting = client->connect(config.login, config.password);
         co_await connecting;
-        auto devices = ServiceLocator::instance().get<CurrentDeviceManager>();
         auto finding = devices->getCurrentDevice();
         co_await finding;
     } catch (const std::exception& error) {
@@ -209,8 +204,7 @@ QCoro::Task<> TestsWidget::_connect() {
 }
 
 QCoro::Task<> TestsWidget::_testSynchro() {
-    const std::shared_ptr<SynchronizationManager> synchronization =
-        ServiceLocator::instance().get<SynchronizationManager>();
+    const std::shared_ptr<SynchronizationManager> synchronization = _services.newSynchronization();
     try {
         auto synchronizing = synchronization->synchronize();
         co_await synchronizing;
@@ -221,8 +215,9 @@ QCoro::Task<> TestsWidget::_testSynchro() {
 
 QCoro::Task<> TestsWidget::_testUpload() {
     QPointer<TestsWidget> self(this);
-    auto& locator = ServiceLocator::instance();
-    const TestPageConfig config = testsPageConfig();
+    // Kept by the run, which goes on after the page is gone.
+    const Services services = _services;
+    const TestPageConfig config = _services.deployment->testPage;
     try {
         if (config.stampBarcode.empty()) {
             log::i("Test screen - no test stamp barcode in this deployment");
@@ -230,22 +225,20 @@ QCoro::Task<> TestsWidget::_testUpload() {
                 emit uploadStarted();
             co_return;
         }
-        auto devices = locator.get<CurrentDeviceManager>();
-        auto tickets = locator.get<TicketRepositoryInterface>("database");
-        auto rules = locator.get<ZoneRuleRepositoryInterface>("database");
-        auto findingDevice = devices->getCurrentDevice();
+        auto findingDevice = services.currentDevice->getCurrentDevice();
         const Device device = co_await findingDevice;
         // An empty criteria map: the first tickets, whatever they are.
-        auto findingTickets = tickets->find(FindArgs{Json::object(), std::nullopt, std::nullopt});
+        auto findingTickets =
+            services.localTickets->find(FindArgs{Json::object(), std::nullopt, std::nullopt});
         const std::vector<Ticket> foundTickets = co_await findingTickets;
-        auto findingRules = rules->find(FindArgs{});
+        auto findingRules = services.localZoneRules->find(FindArgs{});
         const std::vector<ZoneRule> foundRules = co_await findingRules;
         if (foundTickets.empty() || foundRules.empty()) {
             if (self)
                 emit uploadStarted();
             co_return;
         }
-        const DateTime now = DateTime::now(*locator.get<Clock>());
+        const DateTime now = DateTime::now(*services.clock);
         BarcodeAudit stamp;
         stamp.ticket = std::make_shared<Ticket>(foundTickets.front());
         stamp.zoneRule = std::make_shared<ZoneRule>(foundRules.front());
@@ -260,10 +253,8 @@ QCoro::Task<> TestsWidget::_testUpload() {
         stamp.source = kTestStampSource;
         stamp.nbPostHttp = 0;
         // Neither is awaited: the page goes on while the stamp is stored and sent.
-        auto stamps = locator.get<BarcodeAuditRepositoryInterface>("database");
-        auto storing = stamps->insertOrUpdateAll({stamp});
-        auto uploader = locator.get<BarcodeAuditDownloader>();
-        auto sending = uploader->upload();
+        auto storing = services.localStamps->insertOrUpdateAll({stamp});
+        auto sending = services.newStampUploader()->upload();
     } catch (const std::exception& error) {
         log::e("Test screen - the test stamp failed", error.what());
     }
@@ -277,10 +268,11 @@ QCoro::Task<> TestsWidget::_testPmp() {
     QPointer<TestsWidget> self(this);
     _busy = true;
     redraw();
-    const TestPageConfig config = testsPageConfig();
-    const PmpCheck check = _pmpCheck;
+    const TestPageConfig config = _services.deployment->testPage;
+    const PmpCheck check = _services.externalCheck;
     try {
-        auto checking = check(_settings->getAgent(), kPmpBarcode, config.deviceId, kPmpMode, config.zoneId);
+        auto checking =
+            check(_services.settings->getAgent(), kPmpBarcode, config.deviceId, kPmpMode, config.zoneId);
         const std::vector<Ticket> tickets = co_await checking;
         std::cout << kTestsRule << std::endl;
         for (const Ticket& ticket : tickets) {

@@ -8,6 +8,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -16,8 +17,18 @@ class QStackedWidget;
 
 namespace quorvel {
 
+class AccessControlApiClientInterface;
+class BarcodeAuditDownloader;
+class BarcodeAuditRepositoryInterface;
+class Clock;
+class CurrentDeviceManager;
+class DatabaseBrowserInterface;
 class ScanReaderManager;
 class SettingsManager;
+class SynchronizationManager;
+class TicketRepositoryInterface;
+class ZoneRuleRepositoryInterface;
+struct DeploymentConfig;
 
 // The developers' page: the built-in reader, a read-only database browser, a login with the deployment's
 // test account, a synchronisation, a test stamp and an external check. Its texts are fixed, not messages.
@@ -26,7 +37,25 @@ class SettingsManager;
 class TestsWidget : public QWidget {
     Q_OBJECT
 public:
-    explicit TestsWidget(PmpCheck pmpCheck = scanExternalCheck(), QWidget* parent = nullptr);
+    struct Services {
+        std::shared_ptr<ScanReaderManager> scanReader;
+        std::shared_ptr<SettingsManager> settings;
+        // Its test page entries are read at each press.
+        std::shared_ptr<DeploymentConfig> deployment;
+        std::shared_ptr<Clock> clock;
+        std::shared_ptr<AccessControlApiClientInterface> client;
+        std::shared_ptr<CurrentDeviceManager> currentDevice;
+        std::shared_ptr<DatabaseBrowserInterface> databaseBrowser;
+        std::shared_ptr<TicketRepositoryInterface> localTickets;
+        std::shared_ptr<ZoneRuleRepositoryInterface> localZoneRules;
+        std::shared_ptr<BarcodeAuditRepositoryInterface> localStamps;
+        // Made anew at each press: each holds the locks and counts of its own run.
+        std::function<std::shared_ptr<SynchronizationManager>()> newSynchronization;
+        std::function<std::shared_ptr<BarcodeAuditDownloader>()> newStampUploader;
+        PmpCheck externalCheck;
+    };
+
+    explicit TestsWidget(Services services, QWidget* parent = nullptr);
     ~TestsWidget() override;
 
     // The page's own refresh from its state; each one also (re)checks the reader's subscription.
@@ -54,9 +83,7 @@ private:
 
     QPushButton* button(const QString& name, const QString& label, std::function<void()> action);
 
-    std::shared_ptr<ScanReaderManager> _reader;
-    std::shared_ptr<SettingsManager> _settings;
-    PmpCheck _pmpCheck;
+    Services _services;
     QList<QMetaObject::Connection> _subscription;
     bool _readerActive = false;
     bool _busy = false;

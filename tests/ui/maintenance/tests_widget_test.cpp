@@ -1,3 +1,4 @@
+#include "app/maintenance_services.h"
 #include "core/application/persistence/database_browser_interface.h"
 #include "core/application/service/scan_reader_manager.h"
 #include "infrastructure/persistence/database/my_database.h"
@@ -56,16 +57,19 @@ protected:
         server.clearRequests();
     }
 
-    // The deployment's test page entries, as a deployment file would give them.
+    // The deployment's test page entries, as a deployment file would give them. Changed in place: the page
+    // holds the deployment it was given and reads it at each press.
     void configureTestPage(TestPageConfig testPage) {
-        auto config = std::make_shared<DeploymentConfig>(*service<DeploymentConfig>());
-        config->testPage = std::move(testPage);
-        ServiceLocator::instance().registerSingleton<DeploymentConfig>(config);
+        service<DeploymentConfig>()->testPage = std::move(testPage);
     }
 
-    // The tests page alone, as its route builds it once unlocked.
-    TestsWidget* openTests(PmpCheck check = scanExternalCheck(), QSize size = tablet) {
-        auto* screen = new GlobalScreen(new TestsWidget(std::move(check)), true, true, NavItem::none);
+    // The tests page alone, as its route builds it once unlocked; `check` stands for the scan's external
+    // check.
+    TestsWidget* openTests(PmpCheck check = {}, QSize size = tablet) {
+        TestsWidget::Services services = testsPageServices();
+        if (check)
+            services.externalCheck = std::move(check);
+        auto* screen = new GlobalScreen(new TestsWidget(std::move(services)), true, true, NavItem::none);
         show(screen, QStringLiteral("/test"), size);
         return find<TestsWidget>();
     }
@@ -297,7 +301,7 @@ TEST_F(TestsPageTest, TheDatabaseBrowserListsEveryTableAndEditsNothing) {
 
 TEST_F(TestsPageTest, Screenshots) {
     for (const auto& [size, name] : {std::pair{mobile, "mobile"}, {tablet, "tablet"}, {desktop, "desktop"}}) {
-        openTests(scanExternalCheck(), size);
+        openTests({}, size);
         saveScreenshot(QStringLiteral("tests_page_") + name);
         press("testsAccessDatabase");
         saveScreenshot(QStringLiteral("tests_page_database_") + name);
