@@ -1,5 +1,6 @@
 #include "app/routes.h"
 
+#include "app/choice_services.h"
 #include "core/domain/enum/nav_item.h"
 #include "ui/common/check_password_dialog_widget.h"
 #include "ui/maintenance/barcode_audit_error_list_screen.h"
@@ -60,7 +61,8 @@ QList<Route> Routes::getRoutes() {
              frame->setGaugeAsDialog(true);
              return frame;
          }},
-        {QStringLiteral("/gate_choice"), [](const QVariantMap&) { return new GateChoiceScreen; }},
+        {QStringLiteral("/gate_choice"),
+         [](const QVariantMap&) { return new GateChoiceScreen(gateChoiceServices()); }},
         {QStringLiteral("/barcode_audit_error_list"),
          [](const QVariantMap&) { return new BarcodeAuditErrorListScreen; }},
         {QStringLiteral("/logs_viewer"), [](const QVariantMap&) { return new LogsViewerScreen; }},

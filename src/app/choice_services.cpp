@@ -1,0 +1,22 @@
+#include "app/choice_services.h"
+
+#include "core/application/downloader/downloaders.h"
+#include "core/application/persistence/settings_manager.h"
+#include "core/domain/repository/repository_interfaces.h"
+#include "core/platform/service_locator.h"
+
+namespace quorvel {
+
+GateListWidget::Services gateChoiceServices() {
+    const ServiceLocator& locator = ServiceLocator::instance();
+    return {.chosenZone = locator.get<ZoneRepositoryInterface>("keyValue"),
+            .chosenGate = locator.get<GateRepositoryInterface>("keyValue"),
+            .gateCursor = locator.get<SynchronizationGateInterface>(),
+            .localGates = locator.get<GateRepositoryInterface>("database"),
+            .localGatePrices = locator.get<GatePriceRepositoryInterface>("database"),
+            .gateDownloader = locator.get<GateDownloader>(),
+            .gatePriceDownloader = locator.get<GatePriceDownloader>(),
+            .settings = locator.get<SettingsManager>()};
+}
+
+} // namespace quorvel

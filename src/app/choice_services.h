@@ -1,0 +1,11 @@
+#pragma once
+
+#include "ui/setup/gate_list_widget.h"
+
+namespace quorvel {
+
+// What the choice screens use, resolved from the start-up's registrations each time a screen is built (the
+// downloaders are made anew for each).
+GateListWidget::Services gateChoiceServices();
+
+} // namespace quorvel
