@@ -7,6 +7,19 @@
 
 namespace quorvel {
 
+AccessConfigListWidget::Services zoneChoiceServices() {
+    const ServiceLocator& locator = ServiceLocator::instance();
+    return {.serverZones = locator.get<ZoneRepositoryInterface>("accessControlApi"),
+            .storedSetup = {.chosenZone = locator.get<ZoneRepositoryInterface>("keyValue"),
+                            .chosenGate = locator.get<GateRepositoryInterface>("keyValue"),
+                            .chosenEvents = locator.get<EventRepositoryInterface>("keyValue"),
+                            .localEvents = locator.get<EventRepositoryInterface>("database"),
+                            .localShows = locator.get<ShowRepositoryInterface>("database"),
+                            .localZoneEvents = locator.get<ZoneEventRepositoryInterface>("database"),
+                            .localTickets = locator.get<TicketRepositoryInterface>("database"),
+                            .settings = locator.get<SettingsManager>()}};
+}
+
 GateListWidget::Services gateChoiceServices() {
     const ServiceLocator& locator = ServiceLocator::instance();
     return {.chosenZone = locator.get<ZoneRepositoryInterface>("keyValue"),

@@ -43,7 +43,7 @@ QList<Route> Routes::getRoutes() {
     return {
         {QStringLiteral("/login"), [](const QVariantMap&) { return new LoginScreen; }},
         {QStringLiteral("/access_config_choice"),
-         [](const QVariantMap&) { return new AccessConfigChoiceScreen; }},
+         [](const QVariantMap&) { return new AccessConfigChoiceScreen(zoneChoiceServices()); }},
         {QStringLiteral("/tutorial"), [](const QVariantMap&) { return new TutorialScreen; }},
         {QStringLiteral("/event_choice"), [](const QVariantMap&) { return new EventChoiceScreen; }},
         {QStringLiteral("/download_tickets"),
