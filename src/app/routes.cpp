@@ -1,5 +1,6 @@
 #include "app/routes.h"
 
+#include "app/choice_services.h"
 #include "app/maintenance_services.h"
 #include "app/menu_services.h"
 #include "app/settings_services.h"
@@ -46,10 +47,11 @@ QList<Route> Routes::getRoutes() {
     return {
         {QStringLiteral("/login"), [](const QVariantMap&) { return new LoginScreen(loginServices()); }},
         {QStringLiteral("/access_config_choice"),
-         [](const QVariantMap&) { return new AccessConfigChoiceScreen; }},
+         [](const QVariantMap&) { return new AccessConfigChoiceScreen(zoneChoiceServices()); }},
         {QStringLiteral("/tutorial"),
          [](const QVariantMap&) { return new TutorialScreen(tutorialServices()); }},
-        {QStringLiteral("/event_choice"), [](const QVariantMap&) { return new EventChoiceScreen; }},
+        {QStringLiteral("/event_choice"),
+         [](const QVariantMap&) { return new EventChoiceScreen(eventChoiceServices()); }},
         {QStringLiteral("/download_tickets"),
          [](const QVariantMap& arguments) {
              return new DownloadTicketsScreen(downloadServices(), arguments);
@@ -69,7 +71,8 @@ QList<Route> Routes::getRoutes() {
              frame->setGaugeAsDialog(true);
              return frame;
          }},
-        {QStringLiteral("/gate_choice"), [](const QVariantMap&) { return new GateChoiceScreen; }},
+        {QStringLiteral("/gate_choice"),
+         [](const QVariantMap&) { return new GateChoiceScreen(gateChoiceServices()); }},
         {QStringLiteral("/barcode_audit_error_list"),
          [](const QVariantMap&) { return new BarcodeAuditErrorListScreen(unsentStampsServices()); }},
         {QStringLiteral("/logs_viewer"),

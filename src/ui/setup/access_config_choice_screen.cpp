@@ -1,11 +1,9 @@
 #include "ui/setup/access_config_choice_screen.h"
 
-#include "ui/setup/access_config_list_widget.h"
-
 namespace quorvel {
 
-AccessConfigChoiceScreen::AccessConfigChoiceScreen(QWidget* parent)
-    : GlobalScreen(new AccessConfigListWidget, true, true, NavItem::none, parent) {
+AccessConfigChoiceScreen::AccessConfigChoiceScreen(AccessConfigListWidget::Services services, QWidget* parent)
+    : GlobalScreen(new AccessConfigListWidget(std::move(services)), true, true, NavItem::none, parent) {
     setObjectName(QStringLiteral("accessConfigChoiceScreen"));
 }
 

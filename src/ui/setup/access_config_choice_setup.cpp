@@ -3,7 +3,6 @@
 #include "core/application/persistence/settings_manager.h"
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/log.h"
-#include "core/platform/service_locator.h"
 #include "core/platform/type_name.h"
 
 #include <exception>
@@ -30,49 +29,41 @@ QCoro::Task<std::string> deleteAllWithoutWaiting(std::shared_ptr<RepositoryInter
 
 } // namespace
 
-AccessConfigChoiceSetup::AccessConfigChoiceSetup()
-    : _storedZones(ServiceLocator::instance().get<ZoneRepositoryInterface>("keyValue")),
-      _storedGates(ServiceLocator::instance().get<GateRepositoryInterface>("keyValue")),
-      _storedEventsKeyValue(ServiceLocator::instance().get<EventRepositoryInterface>("keyValue")),
-      _events(ServiceLocator::instance().get<EventRepositoryInterface>("database")),
-      _shows(ServiceLocator::instance().get<ShowRepositoryInterface>("database")),
-      _zoneEvents(ServiceLocator::instance().get<ZoneEventRepositoryInterface>("database")),
-      _tickets(ServiceLocator::instance().get<TicketRepositoryInterface>("database")),
-      _settings(ServiceLocator::instance().get<SettingsManager>()) {}
+AccessConfigChoiceSetup::AccessConfigChoiceSetup(Services services) : _services(std::move(services)) {}
 
 QCoro::Task<std::optional<Zone>> AccessConfigChoiceSetup::storedZone() {
-    auto zones = _storedZones;
+    auto zones = _services.chosenZone;
     auto reading = zones->findOne(std::string());
     co_return co_await reading;
 }
 
 QCoro::Task<> AccessConfigChoiceSetup::storeZone(Zone zone) {
-    auto zones = _storedZones;
+    auto zones = _services.chosenZone;
     auto writing = zones->insert(std::move(zone));
     co_await writing;
 }
 
 QCoro::Task<std::vector<Event>> AccessConfigChoiceSetup::storedEvents() {
-    auto events = _events;
+    auto events = _services.localEvents;
     auto reading = events->find();
     co_return co_await reading;
 }
 
 QCoro::Task<std::vector<Show>> AccessConfigChoiceSetup::storedShows() {
-    auto shows = _shows;
+    auto shows = _services.localShows;
     auto reading = shows->find();
     co_return co_await reading;
 }
 
-QCoro::Task<> AccessConfigChoiceSetup::_wipeConfiguration(std::optional<Zone> previous) {
+QCoro::Task<> AccessConfigChoiceSetup::wipeConfiguration(std::optional<Zone> previous) {
     // Copies: the screen that asked may be gone before the wipe ends.
-    auto storedZones = _storedZones;
-    auto storedGates = _storedGates;
-    auto storedEventsKeyValue = _storedEventsKeyValue;
-    auto settings = _settings;
-    auto events = deleteAllWithoutWaiting<Event>(_events, "events");
-    auto zoneEvents = deleteAllWithoutWaiting<ZoneEvent>(_zoneEvents, "zone events");
-    auto tickets = deleteAllWithoutWaiting<Ticket>(_tickets, "tickets");
+    auto storedZones = _services.chosenZone;
+    auto storedGates = _services.chosenGate;
+    auto storedEventsKeyValue = _services.chosenEvents;
+    auto settings = _services.settings;
+    auto events = deleteAllWithoutWaiting<Event>(_services.localEvents, "events");
+    auto zoneEvents = deleteAllWithoutWaiting<ZoneEvent>(_services.localZoneEvents, "zone events");
+    auto tickets = deleteAllWithoutWaiting<Ticket>(_services.localTickets, "tickets");
     settings->setIsTicketsDownloaded(false);
     settings->setIsUserNewConnection(false);
     settings->setSelectedPeriodStartDate(std::nullopt);

@@ -29,7 +29,18 @@ public:
 // and shows (database), and the wipe of a previous zone's setup. Stamps are never touched.
 class AccessConfigChoiceSetup {
 public:
-    AccessConfigChoiceSetup();
+    struct Services {
+        std::shared_ptr<ZoneRepositoryInterface> chosenZone;
+        std::shared_ptr<GateRepositoryInterface> chosenGate;
+        std::shared_ptr<EventRepositoryInterface> chosenEvents; // as the key-value store keeps them
+        std::shared_ptr<EventRepositoryInterface> localEvents;
+        std::shared_ptr<ShowRepositoryInterface> localShows;
+        std::shared_ptr<ZoneEventRepositoryInterface> localZoneEvents;
+        std::shared_ptr<TicketRepositoryInterface> localTickets;
+        std::shared_ptr<SettingsManager> settings;
+    };
+
+    explicit AccessConfigChoiceSetup(Services services);
 
     QCoro::Task<std::optional<Zone>> storedZone();
     QCoro::Task<> storeZone(Zone zone);
@@ -40,19 +51,12 @@ public:
     // flags, the period and the all-events flag, forgets the chosen gate and the chosen events of the
     // key-value store, and, when `previous` is given, the stored zone. Throws ConfigurationWipeError at the
     // end when one of the deletions failed.
-    QCoro::Task<> _wipeConfiguration(std::optional<Zone> previous);
+    QCoro::Task<> wipeConfiguration(std::optional<Zone> previous);
 
-    SettingsManager& settings() const { return *_settings; }
+    SettingsManager& settings() const { return *_services.settings; }
 
 private:
-    std::shared_ptr<ZoneRepositoryInterface> _storedZones;
-    std::shared_ptr<GateRepositoryInterface> _storedGates;
-    std::shared_ptr<EventRepositoryInterface> _storedEventsKeyValue;
-    std::shared_ptr<EventRepositoryInterface> _events;
-    std::shared_ptr<ShowRepositoryInterface> _shows;
-    std::shared_ptr<ZoneEventRepositoryInterface> _zoneEvents;
-    std::shared_ptr<TicketRepositoryInterface> _tickets;
-    std::shared_ptr<SettingsManager> _settings;
+    Services _services;
 };
 
 } // namespace quorvel

@@ -3,7 +3,6 @@
 #include "core/application/persistence/settings_manager.h"
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/log.h"
-#include "core/platform/service_locator.h"
 #include "core/platform/type_name.h"
 #include "ui/common/breadcrumb_widget.h"
 #include "ui/common/choice_error_dialog.h"
@@ -70,10 +69,9 @@ template <class T> std::vector<std::shared_ptr<T>> sharedRecords(std::vector<T> 
 
 } // namespace
 
-AccessConfigListWidget::AccessConfigListWidget(QWidget* parent)
-    : QWidget(parent),
-      _zoneRepository(ServiceLocator::instance().get<ZoneRepositoryInterface>("accessControlApi")),
-      _setup(std::make_shared<AccessConfigChoiceSetup>()), _list(new QWidget),
+AccessConfigListWidget::AccessConfigListWidget(Services services, QWidget* parent)
+    : QWidget(parent), _serverZones(std::move(services.serverZones)),
+      _setup(std::make_shared<AccessConfigChoiceSetup>(std::move(services.storedSetup))), _list(new QWidget),
       _listLayout(new QVBoxLayout(_list)), _noResult(new PlainLabel(this)) {
     setObjectName(QStringLiteral("accessConfigList"));
     // The whole place the frame gives, not the middle of it.
@@ -130,7 +128,7 @@ QCoro::Task<> AccessConfigListWidget::_loadAccessConfigs() {
     std::exception_ptr failure;
     try {
         // The count has no criteria, so it counts the inactive zones too.
-        auto reading = readServerPages<Zone>(_zoneRepository, std::nullopt, Json{{"active", true}},
+        auto reading = readServerPages<Zone>(_serverZones, std::nullopt, Json{{"active", true}},
                                              kZonePageSize, std::move(listener));
         if (!co_await reading)
             co_return;
@@ -309,7 +307,7 @@ QCoro::Task<bool> AccessConfigListWidget::_wipeOrSayWhy(std::optional<Zone> prev
     QPointer<AccessConfigListWidget> self(this);
     auto setup = _setup;
     try {
-        auto wiping = setup->_wipeConfiguration(std::move(previous));
+        auto wiping = setup->wipeConfiguration(std::move(previous));
         co_await wiping;
         co_return true;
     } catch (const ConfigurationWipeError& error) {

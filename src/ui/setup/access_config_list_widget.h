@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/domain/model/catalogue.h"
+#include "ui/setup/access_config_choice_setup.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -18,9 +19,6 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class AccessConfigChoiceSetup;
-class ZoneRepositoryInterface;
-
 // The zone choice: the server's active zones, searched and sorted by name; a tap stores the zone (after
 // wiping the previous zone's setup) and opens the event choice, or offers to keep a complete setup of the
 // stored zone. A load started while one runs replaces it: the older load's pages are dropped.
@@ -29,7 +27,13 @@ class ZoneRepositoryInterface;
 class AccessConfigListWidget : public QWidget {
     Q_OBJECT
 public:
-    explicit AccessConfigListWidget(QWidget* parent = nullptr);
+    struct Services {
+        std::shared_ptr<ZoneRepositoryInterface> serverZones;
+        // The stored setup a choice replaces.
+        AccessConfigChoiceSetup::Services storedSetup;
+    };
+
+    explicit AccessConfigListWidget(Services services, QWidget* parent = nullptr);
     ~AccessConfigListWidget() override;
 
     bool isLoading() const { return _loading; }
@@ -37,15 +41,14 @@ public:
     const std::vector<Zone>& shownZones() const { return _shownZones; }
     const QString& searchText() const { return _searchText; }
 
-    QCoro::Task<> _loadAccessConfigs();
-    void _onReloadPressed();
-    void _updateAccessConfigList(const QString& text);
-    QCoro::Task<> _onSelectZone(Zone zone);
-
 protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    QCoro::Task<> _loadAccessConfigs();
+    void _onReloadPressed();
+    void _updateAccessConfigList(const QString& text);
+    QCoro::Task<> _onSelectZone(Zone zone);
     QCoro::Task<> _checkAndShowExistingConfiguration(bool fromSelection);
     void _showExistingConfigurationDialog(const Zone& stored, bool fromSelection, std::vector<Event> events,
                                           std::vector<Show> shows);
@@ -57,7 +60,7 @@ private:
     void rebuildList();
     void replaceScreen(const QString& route);
 
-    std::shared_ptr<ZoneRepositoryInterface> _zoneRepository;
+    std::shared_ptr<ZoneRepositoryInterface> _serverZones;
     std::shared_ptr<AccessConfigChoiceSetup> _setup;
     bool _loading = false;
     bool _selecting = false;

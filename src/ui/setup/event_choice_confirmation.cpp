@@ -3,16 +3,14 @@
 #include "core/application/persistence/settings_manager.h"
 #include "core/application/service/event_choice_lists.h"
 #include "core/domain/repository/repository_interfaces.h"
-#include "core/platform/service_locator.h"
 
 namespace quorvel {
 
-QCoro::Task<> storeEventChoice(const EventChoiceLists& lists, std::int64_t eventsCount, QDateTime start,
-                               QDateTime end) {
-    ServiceLocator& locator = ServiceLocator::instance();
-    auto settings = locator.get<SettingsManager>();
-    auto events = locator.get<EventRepositoryInterface>("database");
-    auto zoneEvents = locator.get<ZoneEventRepositoryInterface>("database");
+QCoro::Task<> storeEventChoice(EventChoiceStores stores, const EventChoiceLists& lists,
+                               std::int64_t eventsCount, QDateTime start, QDateTime end) {
+    auto settings = stores.settings;
+    auto events = stores.localEvents;
+    auto zoneEvents = stores.localZoneEvents;
     // Copies: the screen may go before the writes end.
     const bool showMode = lists.showMode();
     std::vector<Event> chosenEvents = lists.selectedEvents();
@@ -22,7 +20,7 @@ QCoro::Task<> storeEventChoice(const EventChoiceLists& lists, std::int64_t event
 
     settings->setDownloadByShowAsked(showMode);
     if (showMode) {
-        auto shows = locator.get<ShowRepositoryInterface>("database");
+        auto shows = stores.localShows;
         auto deletingShows = shows->deleteAll();
         co_await deletingShows;
         auto writingShows = shows->insertOrUpdateAll(chosenShows);

@@ -4,7 +4,6 @@
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/domain/repository/synchronization_repository_interface.h"
 #include "core/platform/log.h"
-#include "core/platform/service_locator.h"
 #include "core/platform/type_name.h"
 
 #include <exception>
@@ -31,12 +30,12 @@ QCoro::Task<> startGateDownload(std::shared_ptr<GateDownloader> downloader, Json
 
 } // namespace
 
-EventChoiceGates::EventChoiceGates()
-    : _downloader(ServiceLocator::instance().get<GateDownloader>()),
-      _cursor(ServiceLocator::instance().get<SynchronizationGateInterface>()),
-      _gates(ServiceLocator::instance().get<GateRepositoryInterface>("database")) {}
+EventChoiceGates::EventChoiceGates(std::shared_ptr<GateDownloader> downloader,
+                                   std::shared_ptr<SynchronizationGateInterface> cursor,
+                                   std::shared_ptr<GateRepositoryInterface> localGates)
+    : _downloader(std::move(downloader)), _cursor(std::move(cursor)), _gates(std::move(localGates)) {}
 
-QCoro::Task<> EventChoiceGates::_downloadGates(std::string zoneId) {
+QCoro::Task<> EventChoiceGates::downloadGates(std::string zoneId) {
     auto self = shared_from_this();
     auto deleting = deleteGatesWithoutWaiting(_gates);
     try {

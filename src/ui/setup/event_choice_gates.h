@@ -17,9 +17,11 @@ class SynchronizationGateInterface;
 // counted (-1 until then, and after a failed count or download).
 class EventChoiceGates : public std::enable_shared_from_this<EventChoiceGates> {
 public:
-    EventChoiceGates();
+    EventChoiceGates(std::shared_ptr<GateDownloader> downloader,
+                     std::shared_ptr<SynchronizationGateInterface> cursor,
+                     std::shared_ptr<GateRepositoryInterface> localGates);
 
-    QCoro::Task<> _downloadGates(std::string zoneId);
+    QCoro::Task<> downloadGates(std::string zoneId);
     std::int64_t gatesCount() const { return _gatesCount; }
 
 private:

@@ -1,11 +1,9 @@
 #include "ui/setup/event_choice_screen.h"
 
-#include "ui/setup/event_list_widget.h"
-
 namespace quorvel {
 
-EventChoiceScreen::EventChoiceScreen(QWidget* parent)
-    : GlobalScreen(new EventListWidget, true, true, NavItem::none, parent) {
+EventChoiceScreen::EventChoiceScreen(EventListWidget::Services services, QWidget* parent)
+    : GlobalScreen(new EventListWidget(std::move(services)), true, true, NavItem::none, parent) {
     setObjectName(QStringLiteral("eventChoiceScreen"));
 }
 

@@ -7,7 +7,7 @@
 namespace quorvel {
 
 EventChosenWidget::EventChosenWidget(Event event, QWidget* parent)
-    : QFrame(parent), _event(std::move(event)), _dimmed(_hasEventExternalCheck(_event)) {
+    : QFrame(parent), _event(std::move(event)), _dimmed(hasEventExternalCheck(_event)) {
     setObjectName(QStringLiteral("eventChosen"));
     ChosenTileLines lines{QString::fromStdString(_event.name.value_or("")), {}, std::nullopt};
     if (_event.stats) {
@@ -18,7 +18,7 @@ EventChosenWidget::EventChosenWidget(Event event, QWidget* parent)
     buildChosenTile(*this, lines, _dimmed);
 }
 
-bool EventChosenWidget::_hasEventExternalCheck(const Event& event) {
+bool EventChosenWidget::hasEventExternalCheck(const Event& event) {
     const std::size_t count = event.zoneEvents ? event.zoneEvents->size() : 0;
     std::printf("Chosen event %s: %zu zone events\n", event.name.value_or("").c_str(), count);
     if (!event.zoneEvents)

@@ -18,7 +18,7 @@ public:
 
     // At least one zone event of `event` is checked by the server; writes its reasoning to the standard
     // output.
-    static bool _hasEventExternalCheck(const Event& event);
+    static bool hasEventExternalCheck(const Event& event);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -4,7 +4,6 @@
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/clock.h"
 #include "core/platform/log.h"
-#include "core/platform/service_locator.h"
 #include "core/platform/type_name.h"
 #include "ui/common/bottom_sheet.h"
 #include "ui/common/choice_error_dialog.h"
@@ -59,22 +58,20 @@ enum EventListPage { eventLoadingPage = 0, eventTilesPage = 1, eventNoResultPage
 
 } // namespace
 
-EventListWidget::EventListWidget(QWidget* parent)
-    : QWidget(parent), _settings(ServiceLocator::instance().get<SettingsManager>()),
-      _clock(ServiceLocator::instance().get<Clock>()),
-      _storedZones(ServiceLocator::instance().get<ZoneRepositoryInterface>("keyValue")),
-      _serverEvents(ServiceLocator::instance().get<EventRepositoryInterface>("accessControlApi")),
-      _serverShows(ServiceLocator::instance().get<ShowRepositoryInterface>("accessControlApi")),
-      _gates(std::make_shared<EventChoiceGates>()), _showModeAvailable(false),
-      _filtersHolder(new QWidget(this)), _filtersLayout(new QVBoxLayout(_filtersHolder)),
-      _tilesHolder(new QWidget), _tilesLayout(new QVBoxLayout(_tilesHolder)), _noResult(new PlainLabel(this)),
+EventListWidget::EventListWidget(Services services, QWidget* parent)
+    : QWidget(parent), _services(std::move(services)),
+      _gates(std::make_shared<EventChoiceGates>(_services.gateDownloader, _services.gateCursor,
+                                                _services.localGates)),
+      _showModeAvailable(false), _filtersHolder(new QWidget(this)),
+      _filtersLayout(new QVBoxLayout(_filtersHolder)), _tilesHolder(new QWidget),
+      _tilesLayout(new QVBoxLayout(_tilesHolder)), _noResult(new PlainLabel(this)),
       _band(new EventChoiceDownloadBand([this] { _onTapDownloadButton(); }, this)) {
     setObjectName(QStringLiteral("eventList"));
     // The whole place the frame gives, not the middle of it.
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setFocusPolicy(Qt::ClickFocus);
-    _settings->setUseCacheForInitialDownload();
-    _showModeAvailable = _settings->getDownloadByShowEnable();
+    _services.settings->setUseCacheForInitialDownload();
+    _showModeAvailable = _services.settings->getDownloadByShowEnable();
     _lists.setShowMode(_showModeAvailable);
     _manageDatesFilter();
     const S s = S::of(this);
@@ -123,7 +120,7 @@ std::int64_t EventListWidget::gatesCount() const {
 
 QCoro::Task<> EventListWidget::start() {
     QPointer<EventListWidget> self(this);
-    auto storedZones = _storedZones;
+    auto storedZones = _services.chosenZone;
     std::optional<Zone> zone;
     try {
         auto reading = storedZones->findOne(std::string());
@@ -143,7 +140,7 @@ QCoro::Task<> EventListWidget::start() {
     }
     _selectedZone = zone;
     _lists.setZoneId(zone->id);
-    auto gates = _gates->_downloadGates(zone->id);
+    auto gates = _gates->downloadGates(zone->id);
     auto loading = _loadEvents();
     co_await loading;
 }
@@ -161,8 +158,8 @@ QCoro::Task<> EventListWidget::_loadEvents() {
     const QDate first = _startPeriodDate.date();
     const QDate last = _endPeriodDate.date();
     const bool showMode = _lists.showMode();
-    auto serverEvents = _serverEvents;
-    auto serverShows = _serverShows;
+    auto serverEvents = _services.serverEvents;
+    auto serverShows = _services.serverShows;
 
     std::exception_ptr failure;
     try {
@@ -247,7 +244,7 @@ void EventListWidget::_onSortEventChoiceFilters(SortEventBy sort) {
 void EventListWidget::_onOpenDateFilters() {
     QPointer<EventListWidget> self(this);
     QPointer<OwnContainerCloser> closer = new OwnContainerCloser(this);
-    auto* choice = new EventPeriodFilterChoiceWidget({_startPeriodDate, _endPeriodDate},
+    auto* choice = new EventPeriodFilterChoiceWidget(*_services.clock, {_startPeriodDate, _endPeriodDate},
                                                      [self, closer](const QList<QDateTime>& dates) {
                                                          if (self)
                                                              self->_onPeriodEventChoiceFilters(dates);
@@ -316,7 +313,11 @@ QCoro::Task<> EventListWidget::_onTapConfirmDownloadButton() {
     const QDateTime start = _startPeriodDate;
     const QDateTime end = _endPeriodDate;
     try {
-        auto storing = storeEventChoice(_lists, _eventsCount, start, end);
+        EventChoiceStores stores{.settings = _services.settings,
+                                 .localEvents = _services.localEvents,
+                                 .localShows = _services.localShows,
+                                 .localZoneEvents = _services.localZoneEvents};
+        auto storing = storeEventChoice(std::move(stores), _lists, _eventsCount, start, end);
         co_await storing;
     } catch (...) {
         // Not stored whole: the download would run on a partial choice.
@@ -344,14 +345,14 @@ void EventListWidget::mousePressEvent(QMouseEvent* event) {
 }
 
 void EventListWidget::_manageDatesFilter() {
-    const QDateTime now = QDateTime::fromMSecsSinceEpoch(_clock->nowMicros() / 1000, Qt::LocalTime);
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(_services.clock->nowMicros() / 1000, Qt::LocalTime);
     _startPeriodDate = now;
     _endPeriodDate = now;
 }
 
 void EventListWidget::restartGatesIfNeeded() {
     if (_selectedZone && _gates->gatesCount() < 0) {
-        auto gates = _gates->_downloadGates(_selectedZone->id);
+        auto gates = _gates->downloadGates(_selectedZone->id);
     }
 }
 

@@ -28,8 +28,12 @@ class EventChoiceDownloadBand;
 class EventChoiceGates;
 class EventRepositoryInterface;
 class EventSelectAllWidget;
+class GateDownloader;
+class GateRepositoryInterface;
 class SettingsManager;
 class ShowRepositoryInterface;
+class SynchronizationGateInterface;
+class ZoneEventRepositoryInterface;
 class ZoneRepositoryInterface;
 
 // The event choice: the server's events (or shows) of the stored zone over a period, searched, sorted and
@@ -40,7 +44,23 @@ class ZoneRepositoryInterface;
 class EventListWidget : public QWidget {
     Q_OBJECT
 public:
-    explicit EventListWidget(QWidget* parent = nullptr);
+    struct Services {
+        std::shared_ptr<SettingsManager> settings;
+        std::shared_ptr<Clock> clock;
+        std::shared_ptr<ZoneRepositoryInterface> chosenZone;
+        std::shared_ptr<EventRepositoryInterface> serverEvents;
+        std::shared_ptr<ShowRepositoryInterface> serverShows;
+        // The zone's gates, downloaded meanwhile for the gate choice.
+        std::shared_ptr<GateDownloader> gateDownloader;
+        std::shared_ptr<SynchronizationGateInterface> gateCursor;
+        std::shared_ptr<GateRepositoryInterface> localGates;
+        // Where the choice is kept for the download.
+        std::shared_ptr<EventRepositoryInterface> localEvents;
+        std::shared_ptr<ShowRepositoryInterface> localShows;
+        std::shared_ptr<ZoneEventRepositoryInterface> localZoneEvents;
+    };
+
+    explicit EventListWidget(Services services, QWidget* parent = nullptr);
     ~EventListWidget() override;
 
     bool isLoading() const { return _loading; }
@@ -58,6 +78,13 @@ public:
     // Every tile of the shown list is built (they come a few at a time).
     bool tilesComplete() const { return _tilesBuilt >= _tilesWanted; }
 
+    static bool isSameDay(const QDateTime& a, const QDateTime& b);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
     QCoro::Task<> _loadEvents();
     void _updateEventsList(const QString& text);
     void _onSelectEvent(const Event& event);
@@ -69,18 +96,12 @@ public:
     void _onSortEventChoiceFilters(SortEventBy sort);
     void _onOpenDateFilters();
     void _onPeriodEventChoiceFilters(const QList<QDateTime>& dates);
-    static bool isSameDay(const QDateTime& a, const QDateTime& b);
     void _onSelectTodayFilter(bool today);
     void _onTapReloadButton();
     void _onShowModeChanged(bool showMode);
     void _onTapDownloadButton();
     QCoro::Task<> _onTapConfirmDownloadButton();
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-
-private:
     QCoro::Task<> start();
     void _manageDatesFilter();
     void restartGatesIfNeeded();
@@ -94,11 +115,7 @@ private:
     void refreshSelection();
     void placeBand();
 
-    std::shared_ptr<SettingsManager> _settings;
-    std::shared_ptr<Clock> _clock;
-    std::shared_ptr<ZoneRepositoryInterface> _storedZones;
-    std::shared_ptr<EventRepositoryInterface> _serverEvents;
-    std::shared_ptr<ShowRepositoryInterface> _serverShows;
+    Services _services;
     std::shared_ptr<EventChoiceGates> _gates;
 
     bool _started = false;

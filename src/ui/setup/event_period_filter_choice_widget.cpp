@@ -1,7 +1,6 @@
 #include "ui/setup/event_period_filter_choice_widget.h"
 
 #include "core/platform/clock.h"
-#include "core/platform/service_locator.h"
 #include "ui/setup/event_period_filter_calendar.h"
 
 #include <QVBoxLayout>
@@ -10,8 +9,8 @@ namespace quorvel {
 
 namespace {
 
-QDate periodChoiceToday() {
-    const std::int64_t micros = ServiceLocator::instance().get<Clock>()->nowMicros();
+QDate periodChoiceToday(const Clock& clock) {
+    const std::int64_t micros = clock.nowMicros();
     return QDateTime::fromMSecsSinceEpoch(micros / 1000, Qt::LocalTime).date();
 }
 
@@ -22,13 +21,14 @@ QDateTime periodChoiceStartOfDay(QDate day) {
 } // namespace
 
 EventPeriodFilterChoiceWidget::EventPeriodFilterChoiceWidget(
-    const QList<QDateTime>& dates, std::function<void(const QList<QDateTime>&)> onChosen, QWidget* parent)
+    const Clock& clock, const QList<QDateTime>& dates, std::function<void(const QList<QDateTime>&)> onChosen,
+    QWidget* parent)
     : QWidget(parent), _onChosen(std::move(onChosen)) {
     setObjectName(QStringLiteral("eventPeriodFilterChoice"));
     const QDate first = dates.size() == 2 ? dates[0].toLocalTime().date() : QDate();
     const QDate last = dates.size() == 2 ? dates[1].toLocalTime().date() : QDate();
     _calendar = new EventPeriodFilterCalendar(
-        periodChoiceToday(), first, last,
+        periodChoiceToday(clock), first, last,
         [this](QDate start, QDate end) {
             _onChangePeriodEventFilter({periodChoiceStartOfDay(start), periodChoiceStartOfDay(end)});
         },

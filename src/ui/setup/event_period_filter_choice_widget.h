@@ -8,6 +8,7 @@
 
 namespace quorvel {
 
+class Clock;
 class EventPeriodFilterCalendar;
 
 // The content of the period sheet: the range calendar on the given two days, bounded from 1 January 1970 to
@@ -15,15 +16,15 @@ class EventPeriodFilterCalendar;
 class EventPeriodFilterChoiceWidget : public QWidget {
     Q_OBJECT
 public:
-    EventPeriodFilterChoiceWidget(const QList<QDateTime>& dates,
+    EventPeriodFilterChoiceWidget(const Clock& clock, const QList<QDateTime>& dates,
                                   std::function<void(const QList<QDateTime>&)> onChosen,
                                   QWidget* parent = nullptr);
 
     EventPeriodFilterCalendar* calendar() const { return _calendar; }
 
+private:
     void _onChangePeriodEventFilter(const QList<QDateTime>& dates);
 
-private:
     std::function<void(const QList<QDateTime>&)> _onChosen;
     EventPeriodFilterCalendar* _calendar;
 };

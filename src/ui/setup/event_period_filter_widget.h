@@ -25,13 +25,13 @@ public:
     bool isOpen() const { return _open; }
 
     void toggle();
-    void _selectToday();
-    void _selectCustomDate();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void _selectToday();
+    void _selectCustomDate();
     void refresh();
 
     QDateTime _first;

@@ -24,13 +24,12 @@ public:
     bool value() const { return _value; }
     bool isMarkedDisabled() const { return _disabled; }
 
-    void _onSelectAllShow();
-
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void _onSelectAllShow();
     void refresh();
 
     bool _value;

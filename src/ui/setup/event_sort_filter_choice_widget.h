@@ -21,12 +21,13 @@ public:
                                 QWidget* parent = nullptr);
 
     SortEventBy sortEventFilter() const { return _sortEventFilter; }
-    void _onChangeSortEventFilter(SortEventBy sort);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void _onChangeSortEventFilter(SortEventBy sort);
+
     SortEventBy _sortEventFilter;
     std::function<void(SortEventBy)> _onChosen;
     std::vector<std::pair<QWidget*, QRadioButton*>> _rows;

@@ -1,11 +1,9 @@
 #include "ui/setup/gate_choice_screen.h"
 
-#include "ui/setup/gate_list_widget.h"
-
 namespace quorvel {
 
-GateChoiceScreen::GateChoiceScreen(QWidget* parent)
-    : GlobalScreen(new GateListWidget, true, true, NavItem::none, parent) {
+GateChoiceScreen::GateChoiceScreen(GateListWidget::Services services, QWidget* parent)
+    : GlobalScreen(new GateListWidget(std::move(services)), true, true, NavItem::none, parent) {
     setObjectName(QStringLiteral("gateChoiceScreen"));
 }
 

@@ -5,7 +5,6 @@
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/domain/value_object/resource_id.h"
 #include "core/platform/log.h"
-#include "core/platform/service_locator.h"
 #include "core/platform/type_name.h"
 #include "ui/common/breadcrumb_widget.h"
 #include "ui/common/common_search_filter_widget.h"
@@ -49,15 +48,8 @@ QString lowerName(const Gate& gate) {
 
 } // namespace
 
-GateListWidget::GateListWidget(QWidget* parent)
-    : QWidget(parent), _zoneRepository(ServiceLocator::instance().get<ZoneRepositoryInterface>("keyValue")),
-      _selectedGateRepository(ServiceLocator::instance().get<GateRepositoryInterface>("keyValue")),
-      _gateCursor(ServiceLocator::instance().get<SynchronizationGateInterface>()),
-      _gateRepository(ServiceLocator::instance().get<GateRepositoryInterface>("database")),
-      _gatePriceRepository(ServiceLocator::instance().get<GatePriceRepositoryInterface>("database")),
-      _gateDownloader(ServiceLocator::instance().get<GateDownloader>()),
-      _gatePriceDownloader(ServiceLocator::instance().get<GatePriceDownloader>()),
-      _settingsManager(ServiceLocator::instance().get<SettingsManager>()) {
+GateListWidget::GateListWidget(Services services, QWidget* parent)
+    : QWidget(parent), _services(std::move(services)) {
     setObjectName(QStringLiteral("gateList"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto* layout = new QVBoxLayout(this);
@@ -134,7 +126,7 @@ void GateListWidget::_rebuildHeader() {
 
 QCoro::Task<> GateListWidget::initState() {
     QPointer<GateListWidget> self(this);
-    std::shared_ptr<ZoneRepositoryInterface> zones = _zoneRepository;
+    std::shared_ptr<ZoneRepositoryInterface> zones = _services.chosenZone;
     std::optional<Zone> zone;
     try {
         auto read = zones->findOne(std::string());
@@ -159,7 +151,7 @@ QCoro::Task<> GateListWidget::_loadGatesFromLocalDb() {
     if (_loading)
         co_return;
     QPointer<GateListWidget> self(this);
-    std::shared_ptr<GateRepositoryInterface> gates = _gateRepository;
+    std::shared_ptr<GateRepositoryInterface> gates = _services.localGates;
     setIsLoading(true);
     _allGates.clear();
     std::vector<Gate> read;
@@ -185,7 +177,7 @@ QCoro::Task<> GateListWidget::_downloadDatasFromApi(bool retry) {
     if (!_selectedZone)
         co_return;
     QPointer<GateListWidget> self(this);
-    std::shared_ptr<SynchronizationGateInterface> cursor = _gateCursor;
+    std::shared_ptr<SynchronizationGateInterface> cursor = _services.gateCursor;
     setIsDownloading(true);
     setIsDownloadingGatePrices(true);
     try {
@@ -203,8 +195,8 @@ QCoro::Task<> GateListWidget::_downloadDatasFromApi(bool retry) {
 
 QCoro::Task<> GateListWidget::_downloadGates(Json criteria, bool retry) {
     QPointer<GateListWidget> self(this);
-    std::shared_ptr<GateDownloader> downloader = _gateDownloader;
-    auto wipe = _gateRepository->deleteAll();
+    std::shared_ptr<GateDownloader> downloader = _services.gateDownloader;
+    auto wipe = _services.localGates->deleteAll();
     if (!_gatesSubscribed) {
         _gatesSubscribed = true;
         downloader->stream().listen(
@@ -223,7 +215,7 @@ QCoro::Task<> GateListWidget::_downloadGates(Json criteria, bool retry) {
                 log::e("Download Gates error", failure.message(), failure.stackTrace);
                 self->_showDownloadErrorDialog();
                 // What was listed before the download goes back into the database.
-                auto restore = self->_gateRepository->insertOrUpdateAll(self->_allGates);
+                auto restore = self->_services.localGates->insertOrUpdateAll(self->_allGates);
             });
     }
     try {
@@ -236,8 +228,8 @@ QCoro::Task<> GateListWidget::_downloadGates(Json criteria, bool retry) {
 
 QCoro::Task<> GateListWidget::_downloadScanGatePrices(bool retry) {
     QPointer<GateListWidget> self(this);
-    std::shared_ptr<GatePriceDownloader> downloader = _gatePriceDownloader;
-    auto wipe = _gatePriceRepository->deleteAll();
+    std::shared_ptr<GatePriceDownloader> downloader = _services.gatePriceDownloader;
+    auto wipe = _services.localGatePrices->deleteAll();
     if (!_gatePricesSubscribed) {
         _gatePricesSubscribed = true;
         downloader->stream().listen(
@@ -286,9 +278,9 @@ void GateListWidget::_updateGateList(QString text) {
 void GateListWidget::_onSelectGate(const Gate& gate) {
     if (_downloadingGatePrices)
         return;
-    auto store = _selectedGateRepository->insert(gate);
-    const QString next = _settingsManager->getPreviousScreen() == "/menu" ? QStringLiteral("/menu")
-                                                                          : QStringLiteral("/scan_tickets");
+    auto store = _services.chosenGate->insert(gate);
+    const QString next = _services.settings->getPreviousScreen() == "/menu" ? QStringLiteral("/menu")
+                                                                            : QStringLiteral("/scan_tickets");
     if (Navigator* navigator = Navigator::of(this))
         navigator->replaceWith(next);
 }

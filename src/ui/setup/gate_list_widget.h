@@ -32,7 +32,20 @@ class ZoneRepositoryInterface;
 class GateListWidget : public QWidget {
     Q_OBJECT
 public:
-    explicit GateListWidget(QWidget* parent = nullptr);
+    struct Services {
+        std::shared_ptr<ZoneRepositoryInterface> chosenZone; // whose gates are listed
+        // Where a tap keeps the gate this device scans at.
+        std::shared_ptr<GateRepositoryInterface> chosenGate;
+        // Where the gates' synchronisation stands; each download of the gates starts it again.
+        std::shared_ptr<SynchronizationGateInterface> gateCursor;
+        std::shared_ptr<GateRepositoryInterface> localGates;
+        std::shared_ptr<GatePriceRepositoryInterface> localGatePrices;
+        std::shared_ptr<GateDownloader> gateDownloader;
+        std::shared_ptr<GatePriceDownloader> gatePriceDownloader;
+        std::shared_ptr<SettingsManager> settings;
+    };
+
+    explicit GateListWidget(Services services, QWidget* parent = nullptr);
     ~GateListWidget() override;
 
     const std::vector<Gate>& shownGates() const { return _shownGates; }
@@ -64,14 +77,7 @@ private:
     void _rebuildHeader();
     void _rebuildBody();
 
-    std::shared_ptr<ZoneRepositoryInterface> _zoneRepository;
-    std::shared_ptr<GateRepositoryInterface> _selectedGateRepository;
-    std::shared_ptr<SynchronizationGateInterface> _gateCursor;
-    std::shared_ptr<GateRepositoryInterface> _gateRepository;
-    std::shared_ptr<GatePriceRepositoryInterface> _gatePriceRepository;
-    std::shared_ptr<GateDownloader> _gateDownloader;
-    std::shared_ptr<GatePriceDownloader> _gatePriceDownloader;
-    std::shared_ptr<SettingsManager> _settingsManager;
+    Services _services;
 
     std::vector<Gate> _allGates;
     std::vector<Gate> _shownGates;

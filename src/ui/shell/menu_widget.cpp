@@ -312,7 +312,7 @@ void MenuWidget::_rebuildScanArea() {
     }
     if (shown && !_scanArea) {
         _scanArea = new MenuScanAreaWidget(
-            _settings, mobile, [this] { auto tap = _onTapScanButton(); }, this);
+            _services.settings, mobile, [this] { auto tap = _onTapScanButton(); }, this);
         _scanArea->show();
     }
     _scanSpace->setFixedHeight(_scanArea ? _scanArea->buttonsHeight() : 0);

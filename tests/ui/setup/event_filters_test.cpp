@@ -1,5 +1,4 @@
 #include "core/application/service/sort_event_by.h"
-#include "core/platform/service_locator.h"
 #include "tests/support/virtual_time.h"
 #include "ui/l10n/date_format.h"
 #include "ui/l10n/localization.h"
@@ -61,11 +60,8 @@ protected:
         _scope = std::make_unique<LocalizationScope>(
             qApp, [] { return QList<Locale>{Locale::fromLanguageTag(QStringLiteral("en"))}; });
         time->setNow(DateTime::parse("2026-06-05T12:00:00").microsecondsSinceEpoch());
-        ServiceLocator::instance().reset();
-        ServiceLocator::instance().registerSingleton<Clock>(time);
     }
     ~EventFiltersTest() override {
-        ServiceLocator::instance().reset();
         _scope.reset();
         messages::resetForTesting();
     }
@@ -140,7 +136,7 @@ TEST_F(EventFiltersTest, EachOrderComparesEventsAndShows) {
 
 TEST_F(EventFiltersTest, ThePickerCallsBackOnlyWhenTheSecondDayEndsTheRange) {
     std::vector<QList<QDateTime>> calls;
-    EventPeriodFilterChoiceWidget sheet({day(2026, 6, 5), day(2026, 6, 5)},
+    EventPeriodFilterChoiceWidget sheet(*time, {day(2026, 6, 5), day(2026, 6, 5)},
                                         [&](const QList<QDateTime>& dates) { calls.push_back(dates); });
     sheet.resize(420, 360);
     sheet.show();
