@@ -29,12 +29,12 @@ print_timings() {
         END { printf "%-18s %9.1f %9.1f %9.1f\n", "total", w, u, s }'
 }
 
-# Both builds compile in batches of 16 files (unity build) and run each test program whole, which keeps the
+# Both builds compile in batches of 32 files (unity build) and run each test program whole, which keeps the
 # CI's processor time in budget; the g++ build is lightly optimised, with line-level debug information. A file
 # that leans on another's includes shows in a developer's file-by-file build.
 gcc_build() {
     cmake -G Ninja -S . -B build/gcc -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++ \
-          -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 -DQUORVEL_TEST_PER_CASE=OFF \
+          -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=32 -DQUORVEL_TEST_PER_CASE=OFF \
           "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
     cmake --build build/gcc -j "$jobs"
 }
@@ -42,7 +42,7 @@ gcc_build() {
 asan_build() {
     cmake -G Ninja -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++-14 \
           -DQUORVEL_SANITIZE=ON -DQUORVEL_BENCH=OFF -DQUORVEL_FUZZ=ON -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \
-          -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16
+          -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=32
     cmake --build build/asan -j "$jobs"
 }
 # A g++ test program that fails is run once more, so that a process that passed but was lost at its exit (seen
