@@ -3,6 +3,7 @@
 #include "app/choice_services.h"
 #include "app/maintenance_services.h"
 #include "app/menu_services.h"
+#include "app/scan_services.h"
 #include "app/settings_services.h"
 #include "app/setup_services.h"
 #include "core/domain/enum/nav_item.h"
@@ -66,7 +67,8 @@ QList<Route> Routes::getRoutes() {
         {QStringLiteral("/infos"), [](const QVariantMap&) { return new InfosScreen(infosServices()); }},
         {QStringLiteral("/scan_tickets"),
          [](const QVariantMap&) {
-             auto* frame = new GlobalScreen(new ScanTicketsScreen, true, true, NavItem::none);
+             auto* frame =
+                 new GlobalScreen(new ScanTicketsScreen(scanTicketsServices()), true, true, NavItem::none);
              // The agent looks at the gauge and goes on scanning.
              frame->setGaugeAsDialog(true);
              return frame;

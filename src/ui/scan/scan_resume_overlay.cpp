@@ -17,12 +17,14 @@ const QColor kResumeVeil(0x33, 0x33, 0x33, 0x80);
 
 } // namespace
 
-ScanResumeOverlay::ScanResumeOverlay(std::function<void(bool expanded)> onExpandedChanged, bool expanded,
+ScanResumeOverlay::ScanResumeOverlay(AllAccessConfigResumeWidget::Services services,
+                                     std::function<void(bool expanded)> onExpandedChanged, bool expanded,
                                      QWidget* screen)
     : QWidget(screen), _onExpandedChanged(std::move(onExpandedChanged)) {
     setObjectName(QStringLiteral("scanResumeOverlay"));
     setAttribute(Qt::WA_NoMousePropagation);
     _resume = new AllAccessConfigResumeWidget(
+        std::move(services),
         [this](bool open) {
             if (_onExpandedChanged)
                 _onExpandedChanged(open);

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "ui/shell/all_access_config_resume_widget.h"
+
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
 
 namespace quorvel {
-
-class AllAccessConfigResumeWidget;
 
 // The configuration résumé of the scan screen, lying over the screen's other parts at a place of its own.
 // While it is open a dark veil covers the rest of the screen, and a tap on the veil closes it; while it is
@@ -17,7 +17,8 @@ class ScanResumeOverlay : public QWidget {
 public:
     // `onExpandedChanged` hears each opening and closing asked here (the header, the veil); the screen keeps
     // the flag and gives it back through setExpanded.
-    ScanResumeOverlay(std::function<void(bool expanded)> onExpandedChanged, bool expanded, QWidget* screen);
+    ScanResumeOverlay(AllAccessConfigResumeWidget::Services services,
+                      std::function<void(bool expanded)> onExpandedChanged, bool expanded, QWidget* screen);
 
     // The résumé's place in the screen: its top-left corner, and the room left free at the right and below.
     void setPlace(QPoint topLeft, int rightMargin, int bottomMargin);

@@ -68,8 +68,9 @@ template <class Button> Button* namedButton(const QString& text, const char* nam
 
 } // namespace
 
-ScanSessionDialogs::ScanSessionDialogs(QWidget& screen, ScanSession& session, const Clock& clock, Opener open)
-    : _screen(screen), _session(session), _clock(clock), _open(std::move(open)) {}
+ScanSessionDialogs::ScanSessionDialogs(QWidget& screen, ScanSession& session, const Clock& clock,
+                                       ScanTicketChoiceWidget::Services cards, Opener open)
+    : _screen(screen), _session(session), _clock(clock), _cards(std::move(cards)), _open(std::move(open)) {}
 
 void ScanSessionDialogs::closeOn(QWidget* button, QWidget* dialog, std::function<void()> action) {
     QPointer<QWidget> opened(dialog);
@@ -108,7 +109,7 @@ void ScanSessionDialogs::askTicketChoice(ScanId scan, std::vector<Ticket> ticket
         card.onSelect = [this, scan](const Ticket& ticket) {
             _session._onSelectTicketChoiceButton(scan, ticket);
         };
-        auto* row = new ScanTicketChoiceWidget(std::move(card));
+        auto* row = new ScanTicketChoiceWidget(_cards, std::move(card));
         row->setObjectName(QStringLiteral("ticketChoiceRow%1").arg(i));
         rows->addWidget(row);
     }

@@ -4,6 +4,7 @@
 #include "core/domain/model/barcode_audit.h"
 #include "core/domain/model/catalogue.h"
 #include "core/domain/model/ticket.h"
+#include "ui/scan/scan_ticket_choice_widget.h"
 
 #include <QString>
 
@@ -31,7 +32,9 @@ public:
     using Opener = std::function<QWidget*(QWidget* dialog, ScanDialogKind kind, bool closeOnOutsideTap,
                                           std::function<void()> onClosed)>;
 
-    ScanSessionDialogs(QWidget& screen, ScanSession& session, const Clock& clock, Opener open);
+    // `cards`: what the cards of the ticket choice read.
+    ScanSessionDialogs(QWidget& screen, ScanSession& session, const Clock& clock,
+                       ScanTicketChoiceWidget::Services cards, Opener open);
 
     void askTicketChoice(ScanId scan, std::vector<Ticket> tickets, const std::string& barcode, bool online);
     void askZoneRule(ScanId scan, const Ticket& ticket, const std::vector<std::int64_t>& offered);
@@ -51,6 +54,7 @@ private:
     QWidget& _screen;
     ScanSession& _session;
     const Clock& _clock;
+    ScanTicketChoiceWidget::Services _cards;
     Opener _open;
 };
 

@@ -5,7 +5,6 @@
 #include "core/application/service/survey_manager.h"
 #include "core/domain/enum/ticket_status.h"
 #include "core/platform/clock.h"
-#include "core/platform/service_locator.h"
 #include "ui/common/plain_label.h"
 #include "ui/common/responsive_layout.h"
 #include "ui/common/style_sheet.h"
@@ -21,12 +20,12 @@
 
 namespace quorvel {
 
-ScanStatusWidget::ScanStatusWidget(std::shared_ptr<ScanTicketManager> scanTicketManager, QWidget* parent)
-    : QWidget(parent), _scanTicketManager(std::move(scanTicketManager)) {
+ScanStatusWidget::ScanStatusWidget(std::shared_ptr<ScanTicketManager> scanTicketManager,
+                                   std::shared_ptr<SettingsManager> settings, std::shared_ptr<Clock> clock,
+                                   QWidget* parent)
+    : QWidget(parent), _scanTicketManager(std::move(scanTicketManager)), _settings(std::move(settings)),
+      _clock(std::move(clock)) {
     setObjectName(QStringLiteral("scanStatusHeader"));
-    auto& locator = ServiceLocator::instance();
-    _settings = locator.get<SettingsManager>();
-    _clock = locator.get<Clock>();
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 4, 12, 4);
     row->setSpacing(6);

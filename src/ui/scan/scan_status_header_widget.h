@@ -33,7 +33,9 @@ public:
         bool offlineEntryValidated = false;
     };
 
-    ScanStatusWidget(std::shared_ptr<ScanTicketManager> scanTicketManager, QWidget* parent = nullptr);
+    ScanStatusWidget(std::shared_ptr<ScanTicketManager> scanTicketManager,
+                     std::shared_ptr<SettingsManager> settings, std::shared_ptr<Clock> clock,
+                     QWidget* parent = nullptr);
 
     void setConfig(const Config& config);
     QColor statusColor() const { return _color; }

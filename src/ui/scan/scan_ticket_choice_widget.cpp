@@ -3,7 +3,6 @@
 #include "core/application/persistence/settings_manager.h"
 #include "core/application/service/scan_ticket_manager.h"
 #include "core/platform/log.h"
-#include "core/platform/service_locator.h"
 #include "ui/common/plain_label.h"
 #include "ui/scan/ticket_card_rules.h"
 #include "ui/theme/custom_theme.h"
@@ -16,13 +15,11 @@
 
 namespace quorvel {
 
-ScanTicketChoiceWidget::ScanTicketChoiceWidget(Config config, QWidget* parent)
-    : QPushButton(parent), _config(std::move(config)) {
+ScanTicketChoiceWidget::ScanTicketChoiceWidget(Services services, Config config, QWidget* parent)
+    : QPushButton(parent), _config(std::move(config)),
+      _scanTicketManager(std::move(services.scanTicketManager)), _settings(std::move(services.settings)) {
     setObjectName(QStringLiteral("scanTicketChoiceCard"));
     setCursor(Qt::PointingHandCursor);
-    auto& locator = ServiceLocator::instance();
-    _scanTicketManager = locator.get<ScanTicketManager>();
-    _settings = locator.get<SettingsManager>();
     // A ticket without a read barcode is read by its first one.
     if (!_config.ticket.barcodeRead && _config.ticket.barcodes && !_config.ticket.barcodes->empty()) {
         _config.ticket.barcodeRead = _config.ticket.barcodes->front();

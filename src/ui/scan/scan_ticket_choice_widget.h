@@ -24,6 +24,10 @@ class SettingsManager;
 class ScanTicketChoiceWidget : public QPushButton {
     Q_OBJECT
 public:
+    struct Services {
+        std::shared_ptr<ScanTicketManager> scanTicketManager;
+        std::shared_ptr<SettingsManager> settings;
+    };
     struct Config {
         Ticket ticket;
         std::function<void(const Ticket&)> onSelect;
@@ -31,7 +35,7 @@ public:
         bool isFullTicket = false;
     };
 
-    explicit ScanTicketChoiceWidget(Config config, QWidget* parent = nullptr);
+    ScanTicketChoiceWidget(Services services, Config config, QWidget* parent = nullptr);
 
     const Ticket& fullTicket() const { return _fullTicket; }
     std::int64_t ticketStatus() const;

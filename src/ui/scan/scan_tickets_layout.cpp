@@ -67,9 +67,9 @@ void ScanTicketsScreen::confirmGate(const Gate& gate) {
             Navigator::of(this)->closeDialog(opened);
         }
         // A short pause before the password, so the tap that closed the dialog reaches nothing else.
-        _pauseTimer = _timers->createTimer();
+        _pauseTimer = _services.timers->createTimer();
         connect(_pauseTimer.get(), &Timer::timeout, this, [this] {
-            if (!_settings->getSecurityPopUpEnable()) {
+            if (!_services.settings->getSecurityPopUpEnable()) {
                 _onChangeGateChoiceButton();
                 return;
             }
@@ -82,7 +82,7 @@ void ScanTicketsScreen::confirmGate(const Gate& gate) {
 }
 
 void ScanTicketsScreen::_onChangeGateChoiceButton() {
-    _settings->setPreviousScreen("/scan_tickets");
+    _services.settings->setPreviousScreen("/scan_tickets");
     if (auto* navigator = Navigator::of(this)) {
         navigator->replaceWith(QStringLiteral("/gate_choice"));
     }
@@ -107,6 +107,7 @@ void ScanTicketsScreen::_guardScanFieldFocus(QWidget* old, QWidget* now) {
 
 ScanResumeOverlay* ScanTicketsScreen::_buildResume(QWidget* screen) {
     return new ScanResumeOverlay(
+        {_services.chosenZone, _services.chosenGate},
         // Closed, the résumé no longer blocks the field, which takes the focus back at once.
         [this](bool open) { _session->setResumeExpanded(open); }, _session->isResumeExpanded(), screen);
 }
@@ -143,7 +144,7 @@ QWidget* ScanTicketsScreen::_buildDesktop(QWidget* parent) {
             .arg(CustomTheme::textDark.name(), CustomTheme::teal.name()));
     panel->addWidget(title);
     panel->addWidget(_buildSearchRow(page));
-    _panel = new ScanTicketsWidget(page);
+    _panel = new ScanTicketsWidget(_services.ticketArea(), page);
     panel->addWidget(_panel, 1);
     _counter = nullptr;
     // Over the panels, so built after them.
@@ -184,7 +185,7 @@ QWidget* ScanTicketsScreen::_buildMobile(QWidget* parent) {
     _scanField = nullptr; // barcodes come from the reader on this layout
     _searchBar = nullptr;
     _searchRow = nullptr;
-    _panel = new ScanTicketsWidget(page);
+    _panel = new ScanTicketsWidget(_services.ticketArea(), page);
     column->addWidget(_panel, 1);
     if (_scanAppBarType == 0) {
         // A white band across the top, over the ticket area when open.

@@ -13,7 +13,6 @@
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/clock.h"
 #include "core/platform/log.h"
-#include "core/platform/service_locator.h"
 #include "core/platform/timer_source.h"
 #include "ui/common/check_password_dialog_widget.h"
 #include "ui/common/choice_dialog_widget.h"
@@ -27,9 +26,7 @@
 #include "ui/scan/scan_result_signal.h"
 #include "ui/scan/scan_tickets_widget.h"
 #include "ui/scan/warning_toast.h"
-#include "ui/shell/desktop_vibration.h"
 #include "ui/shell/navigator.h"
-#include "ui/shell/qt_alert_sound_player.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -38,61 +35,46 @@
 
 namespace quorvel {
 
-namespace {
-
-template <class T> std::shared_ptr<T> scanScreenServiceOr(std::function<std::shared_ptr<T>()> fallback) {
-    auto& locator = ServiceLocator::instance();
-    return locator.isRegistered<T>() ? locator.get<T>() : fallback();
+ScanTicketsWidget::Services ScanTicketsScreen::Services::ticketArea() const {
+    return {scanTicketManager, devices, signedInUser, settings, clock, localGates, photoLoader};
 }
 
-constexpr const char* scanDatabaseLayer = "database";
-constexpr const char* scanKeyValueLayer = "keyValue";
-
-} // namespace
-
-ScanTicketsScreen::ScanTicketsScreen(QWidget* parent) : QWidget(parent) {
+ScanTicketsScreen::ScanTicketsScreen(Services services, QWidget* parent)
+    : QWidget(parent), _services(std::move(services)) {
     setObjectName(QStringLiteral("scanTicketsScreen"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    auto& locator = ServiceLocator::instance();
-    _settings = locator.get<SettingsManager>();
-    _synchronization = locator.get<SynchronizationManager>();
-    _connection = locator.get<NetworkConnectionManager>();
-    _reader = locator.get<ScanReaderManager>();
-    _timers = locator.get<TimerSource>();
-    _clock = locator.get<Clock>();
-    _signal = std::make_unique<ScanResultSignal>(
-        scanScreenServiceOr<Vibration>([] { return std::make_shared<DesktopVibration>(); }),
-        scanScreenServiceOr<AlertSoundPlayer>([] { return std::make_shared<QtAlertSoundPlayer>(); }),
-        _timers);
+    _signal = std::make_unique<ScanResultSignal>(_services.vibration, _services.alertSound, _services.timers);
 
     // Start, in order.
-    _connection->startMonitoring();
-    _scanAppBarType = _settings->getScanAppBarType();
-    ScanSession::Services services;
-    services.settings = std::make_shared<SettingsScanSessionSettings>(_settings);
-    services.scanTicketManager = locator.get<ScanTicketManager>();
-    services.surveyManager = locator.get<SurveyManager>();
-    services.stamps = locator.get<BarcodeAuditRepositoryInterface>(scanDatabaseLayer);
-    services.zones = locator.get<ZoneRepositoryInterface>(scanKeyValueLayer);
-    services.gates = locator.get<GateRepositoryInterface>(scanKeyValueLayer);
-    services.events = locator.get<EventRepositoryInterface>(scanDatabaseLayer);
-    services.users = locator.get<UserRepositoryInterface>(scanKeyValueLayer);
-    services.devices = locator.get<CurrentDeviceManager>();
-    services.connection = _connection;
-    services.clock = _clock;
+    _services.network->startMonitoring();
+    _scanAppBarType = _services.settings->getScanAppBarType();
+    ScanSession::Services session;
+    session.settings = std::make_shared<SettingsScanSessionSettings>(_services.settings);
+    session.scanTicketManager = _services.scanTicketManager;
+    session.surveyManager = _services.surveyManager;
+    session.stamps = _services.localStamps;
+    session.zones = _services.chosenZone;
+    session.gates = _services.chosenGate;
+    session.events = _services.localEvents;
+    session.users = _services.signedInUser;
+    session.devices = _services.devices;
+    session.connection = _services.network;
+    session.clock = _services.clock;
     ScanSessionDisplay& display = *this;
-    _session = std::make_unique<ScanSession>(std::move(services), display);
+    _session = std::make_unique<ScanSession>(std::move(session), display);
     _dialogs = std::make_unique<ScanSessionDialogs>(
-        *this, *_session, *_clock,
+        *this, *_session, *_services.clock,
+        ScanTicketChoiceWidget::Services{_services.scanTicketManager, _services.settings},
         [this](QWidget* dialog, ScanDialogKind kind, bool closeOnOutsideTap, std::function<void()> onClosed) {
             return _openDialog(dialog, kind, closeOnOutsideTap, std::move(onClosed));
         });
     _initSynchro();
     log::i("ScanTicketsScreen - Init Barcode Reader");
+    const std::shared_ptr<ScanReaderManager>& reader = _services.scanReader;
     _readerConnection =
-        connect(_reader.get(), &ScanReaderManager::barcodeRead, this,
+        connect(reader.get(), &ScanReaderManager::barcodeRead, this,
                 [this](const QString& text) { _session->_onBarcodeRead(text.toStdString()); });
-    connect(_reader.get(), &ScanReaderManager::keyboardBarcodeRead, this, [this](const QString& text) {
+    connect(reader.get(), &ScanReaderManager::keyboardBarcodeRead, this, [this](const QString& text) {
         // A scan closes the open search list, as one typed into its field with Enter does: the list's
         // text is no longer what the agent looks at.
         if (_searchBar && _searchBar->isResultLayoutShown()) {
@@ -102,11 +84,11 @@ ScanTicketsScreen::ScanTicketsScreen(QWidget* parent) : QWidget(parent) {
         _session->_onBarcodeRead(text.toStdString());
     });
     _wedge = std::make_unique<KeyboardWedgeReader>(
-        _clock, _timers, [this](QObject* target) { return _watchesKeysOf(target); },
-        [reader = _reader](const QString& barcode) { reader->emitKeyboardBarcode(barcode); });
-    connect(_reader.get(), &ScanReaderManager::streamError, this,
+        _services.clock, _services.timers, [this](QObject* target) { return _watchesKeysOf(target); },
+        [reader](const QString& barcode) { reader->emitKeyboardBarcode(barcode); });
+    connect(reader.get(), &ScanReaderManager::streamError, this,
             [] { log::e("ScanTicketsScreen - ScanReaderManager stream error"); });
-    connect(_reader.get(), &ScanReaderManager::streamDone, this,
+    connect(reader.get(), &ScanReaderManager::streamDone, this,
             [] { log::i("ScanTicketsScreen - ScanReaderManager stream done"); });
     _focusConnection = connect(qApp, &QApplication::focusChanged, this,
                                [this](QWidget* old, QWidget* now) { _guardScanFieldFocus(old, now); });
@@ -130,7 +112,7 @@ ScanTicketsScreen::~ScanTicketsScreen() {
     if (_pauseTimer) {
         _pauseTimer->stop();
     }
-    _synchronization->stop();
+    _services.synchronization->stop();
     disconnect(_readerConnection);
     _wedge.reset();
     // The focus moves while the widgets below are destroyed, after this part of the screen is gone.
@@ -169,8 +151,8 @@ void ScanTicketsScreen::_initSynchro() {
     if (_synchroTimer && _synchroTimer->isActive()) {
         return;
     }
-    _synchroTimer = _timers->createTimer();
-    connect(_synchroTimer.get(), &Timer::timeout, this, [sync = _synchronization] {
+    _synchroTimer = _services.timers->createTimer();
+    connect(_synchroTimer.get(), &Timer::timeout, this, [sync = _services.synchronization] {
         auto run = [](std::shared_ptr<SynchronizationManager> manager) -> QCoro::Task<> {
             try {
                 auto synchronizing = manager->synchronize();
@@ -186,7 +168,7 @@ void ScanTicketsScreen::_initSynchro() {
 
 QCoro::Task<> ScanTicketsScreen::_loadAfterFirstFrame() {
     QPointer<ScanTicketsScreen> self(this);
-    auto sync = _synchronization;
+    auto sync = _services.synchronization;
     auto starting = _session->start();
     co_await starting;
     if (!self) {
@@ -247,7 +229,7 @@ void ScanTicketsScreen::closeTopDialog() {
 }
 
 void ScanTicketsScreen::_showWarningToast(const QString& text) {
-    if (auto* toast = WarningToast::showOn(window(), text, _clock, _timers)) {
+    if (auto* toast = WarningToast::showOn(window(), text, _services.clock, _services.timers)) {
         toast->setObjectName(QStringLiteral("scanWarningToast"));
     }
 }
@@ -293,14 +275,14 @@ void ScanTicketsScreen::confirmZoneRule(ScanId scan, const Ticket& ticket, std::
 void ScanTicketsScreen::askMarkDown(ScanId scan, const Ticket&, BarcodeAuditList candidates) {
     // The mark-down comes from the details: they give way to the question.
     if (_panel) {
-        _panel->_closeDetails();
+        _panel->closeDetails();
     }
     _dialogs->askMarkDown(scan, candidates);
 }
 
 void ScanTicketsScreen::confirmMarkDown(ScanId scan, BarcodeAuditPtr stamp) {
     if (_panel) {
-        _panel->_closeDetails();
+        _panel->closeDetails();
     }
     _dialogs->confirmMarkDown(scan, std::move(stamp));
 }

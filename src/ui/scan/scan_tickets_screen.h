@@ -1,7 +1,9 @@
 #pragma once
 
+#include "core/application/service/manual_search_controller.h"
 #include "core/application/service/scan_session_display.h"
 #include "ui/scan/scan_session_dialogs.h"
+#include "ui/scan/scan_tickets_widget.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -15,8 +17,14 @@
 
 namespace quorvel {
 
+class AlertSoundPlayer;
+class BarcodeAuditRepositoryInterface;
 class Clock;
 class CommonSearchFilterWidget;
+class CurrentDeviceManager;
+class EventRepositoryInterface;
+class GateRepositoryInterface;
+class ImageLoaderInterface;
 class KeyboardWedgeReader;
 class ManualCounterWidget;
 class NetworkConnectionManager;
@@ -25,13 +33,17 @@ class ScanReaderManager;
 class ScanResultSignal;
 class ScanResumeOverlay;
 class ScanSession;
-class ScanTicketsWidget;
+class ScanTicketManager;
 class SearchTicketWidget;
 struct ManualSearchDialogResult;
 class SettingsManager;
+class SurveyManager;
 class SynchronizationManager;
 class Timer;
 class TimerSource;
+class UserRepositoryInterface;
+class Vibration;
+class ZoneRepositoryInterface;
 
 // The screen the agent scans at: it shows what its scan session decides and asks the agent what the session
 // needs to know. The flow itself, and its state, are the session's.
@@ -40,7 +52,38 @@ class ScanTicketsScreen : public QWidget, private ScanSessionDisplay {
 public:
     static constexpr std::chrono::seconds synchroEvery{5};
 
-    explicit ScanTicketsScreen(QWidget* parent = nullptr);
+    struct Services {
+        std::shared_ptr<SettingsManager> settings;
+        std::shared_ptr<SynchronizationManager> synchronization;
+        std::shared_ptr<NetworkConnectionManager> network;
+        std::shared_ptr<ScanReaderManager> scanReader;
+        std::shared_ptr<TimerSource> timers;
+        std::shared_ptr<Clock> clock;
+        // The verdict's signal.
+        std::shared_ptr<Vibration> vibration;
+        std::shared_ptr<AlertSoundPlayer> alertSound;
+        // The screen's own: the entries the server's verification admitted stay with it.
+        std::shared_ptr<ScanTicketManager> scanTicketManager;
+        std::shared_ptr<SurveyManager> surveyManager;
+        std::shared_ptr<CurrentDeviceManager> devices;
+        // The configuration the device scans with, and the agent signed in on it.
+        std::shared_ptr<ZoneRepositoryInterface> chosenZone;
+        std::shared_ptr<GateRepositoryInterface> chosenGate;
+        std::shared_ptr<UserRepositoryInterface> signedInUser;
+        // As downloaded, and the stamps made here.
+        std::shared_ptr<EventRepositoryInterface> localEvents;
+        std::shared_ptr<GateRepositoryInterface> localGates;
+        std::shared_ptr<BarcodeAuditRepositoryInterface> localStamps;
+        // None: the subscriber's photos are never fetched.
+        std::shared_ptr<ImageLoaderInterface> photoLoader;
+        // The manual search of the search bar and of the mobile bar's dialog.
+        ManualSearchController::Services search;
+
+        // What the ticket area under the search reads.
+        ScanTicketsWidget::Services ticketArea() const;
+    };
+
+    explicit ScanTicketsScreen(Services services, QWidget* parent = nullptr);
     ~ScanTicketsScreen() override;
 
     // Set once the device, zone, events and gate are read: scans are refused before.
@@ -103,12 +146,7 @@ private:
     void _onRestoreSearch();
     void _onTapSearchTickets();
 
-    std::shared_ptr<SettingsManager> _settings;
-    std::shared_ptr<SynchronizationManager> _synchronization;
-    std::shared_ptr<NetworkConnectionManager> _connection;
-    std::shared_ptr<ScanReaderManager> _reader;
-    std::shared_ptr<TimerSource> _timers;
-    std::shared_ptr<Clock> _clock;
+    Services _services;
     std::unique_ptr<ScanSession> _session;
     std::unique_ptr<ScanSessionDialogs> _dialogs;
     std::unique_ptr<ScanResultSignal> _signal;

@@ -31,8 +31,7 @@ QWidget* ScanTicketsScreen::_buildSearchRow(QWidget* parent) {
         auto selecting = _session->_onTicketSelectedWithSurveyAnalysis(ticket, barcode, text.toStdString());
     };
     config.onClearSearch = [this] { _session->_onClearSearch(); };
-    _searchBar =
-        new SearchTicketWidget(std::move(config), ManualSearchController::Services::fromLocator(), row);
+    _searchBar = new SearchTicketWidget(std::move(config), _services.search, row);
     _scanField = _searchBar->idleField();
     _scanField->field()->installEventFilter(this);
     line->addWidget(_searchBar, 1);
@@ -55,8 +54,8 @@ QWidget* ScanTicketsScreen::_buildSearchRow(QWidget* parent) {
 }
 
 void ScanTicketsScreen::_onTapSearchTickets() {
-    auto* dialog = new ManualSearchDialog(QString::fromStdString(_session->previousSearch()),
-                                          ManualSearchController::Services::fromLocator());
+    auto* dialog =
+        new ManualSearchDialog(QString::fromStdString(_session->previousSearch()), _services.search);
     // Read once the dialog has closed, however it closed.
     const auto result = dialog->result();
     QPointer<ScanTicketsScreen> self(this);

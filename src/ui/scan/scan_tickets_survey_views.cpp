@@ -98,7 +98,7 @@ void ScanTicketsScreen::_refreshSurveys() {
 }
 
 bool ScanTicketsScreen::isFreeOnMobileNeededToBeDisplayed() const {
-    return !_session->surveyZoneList().empty() && _settings->getFreeOnMobileEnable();
+    return !_session->surveyZoneList().empty() && _services.settings->getFreeOnMobileEnable();
 }
 
 void ScanTicketsScreen::_offerMobileBarItems() {

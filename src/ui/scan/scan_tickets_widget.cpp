@@ -4,7 +4,6 @@
 #include "core/application/service/scan_ticket_manager.h"
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/log.h"
-#include "core/platform/service_locator.h"
 #include "ui/common/bottom_sheet.h"
 #include "ui/common/responsive_layout.h"
 #include "ui/common/secondary_action_button_widget.h"
@@ -28,12 +27,9 @@
 
 namespace quorvel {
 
-ScanTicketsWidget::ScanTicketsWidget(QWidget* parent) : QWidget(parent) {
+ScanTicketsWidget::ScanTicketsWidget(Services services, QWidget* parent)
+    : QWidget(parent), _services(std::move(services)) {
     setObjectName(QStringLiteral("scanTicketsArea"));
-    auto& locator = ServiceLocator::instance();
-    _scanTicketManager = locator.get<ScanTicketManager>();
-    _devices = locator.get<CurrentDeviceManager>();
-    _users = locator.get<UserRepositoryInterface>("keyValue");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     _pages = new QStackedWidget(this);
@@ -50,13 +46,15 @@ ScanTicketsWidget::ScanTicketsWidget(QWidget* parent) : QWidget(parent) {
                                                      _config.onStamp();
                                                  }
                                              },
-                                             [this] { _onOpenTicketDetails(); },
+                                             [this] { onOpenTicketDetails(); },
                                              [this] {
                                                  if (_config.onValidateOfflineEntry) {
                                                      _config.onValidateOfflineEntry();
                                                  }
                                              }};
-    _panel = new ScanDisplayTicketWidget(_scanTicketManager, std::move(actions), _pages);
+    _panel = new ScanDisplayTicketWidget(
+        {_services.scanTicketManager, _services.settings, _services.clock, _services.photoLoader},
+        std::move(actions), _pages);
     for (QWidget* page : {static_cast<QWidget*>(_instructions), static_cast<QWidget*>(_message), _progress,
                           static_cast<QWidget*>(_panel)}) {
         _pages->addWidget(page);
@@ -67,7 +65,7 @@ ScanTicketsWidget::ScanTicketsWidget(QWidget* parent) : QWidget(parent) {
 ScanTicketsWidget::~ScanTicketsWidget() {
     // The details never outlive the area: their actions call into it. The screen is told nothing any more.
     _config = Config{};
-    _closeDetails();
+    closeDetails();
 }
 
 void ScanTicketsWidget::showEvent(QShowEvent* event) {
@@ -81,8 +79,8 @@ void ScanTicketsWidget::showEvent(QShowEvent* event) {
 
 QCoro::Task<> ScanTicketsWidget::_loadAfterFirstFrame() {
     QPointer<ScanTicketsWidget> self(this);
-    auto devices = _devices;
-    auto users = _users;
+    auto devices = _services.devices;
+    auto users = _services.signedInUser;
     try {
         auto readingDevice = devices->getCurrentDevice();
         Device device = co_await readingDevice;
@@ -150,14 +148,18 @@ void ScanTicketsWidget::_redraw() {
     _pages->setCurrentWidget(_panel);
 }
 
+ScanTicketAllDetailsWidget::Services ScanTicketsWidget::detailsServices() const {
+    return {_services.scanTicketManager, _services.localGates, _services.settings};
+}
+
 bool ScanTicketsWidget::_isPossibleToMarkingDownTicket() const {
     const bool markable =
         _config.currentTicket &&
-        !_scanTicketManager->getMarkableDownBarcodeAuditList(*_config.currentTicket).empty();
+        !_services.scanTicketManager->getMarkableDownBarcodeAuditList(*_config.currentTicket).empty();
     return isPossibleToMarkDownTicket(_user ? &*_user : nullptr, markable, _config.isBlockingSurveyActive);
 }
 
-void ScanTicketsWidget::_onOpenTicketDetails() {
+void ScanTicketsWidget::onOpenTicketDetails() {
     if (_config.isBlockingSurveyActive) {
         log::e("ScanTicketsWidget - _onOpenTicketDetails error : Blocking by waiting survey reponse");
         return;
@@ -177,8 +179,9 @@ void ScanTicketsWidget::_onOpenTicketDetails() {
     };
     auto onSelect = [this](const Ticket& ticket) { _onSelectTicketChoiceButton(ticket); };
     if (ResponsiveLayout::isMobile(this)) {
-        _details = TicketDetailsDialogWidget::showTicketDetails(authorizeMarkDown, this, _myDevice,
-                                                                onMarkDown, onSelect, *_config.currentTicket);
+        _details = TicketDetailsDialogWidget::showTicketDetails(detailsServices(), authorizeMarkDown, this,
+                                                                _myDevice, onMarkDown, onSelect,
+                                                                *_config.currentTicket);
         return;
     }
     auto* navigator = Navigator::of(this);
@@ -200,8 +203,8 @@ void ScanTicketsWidget::_onOpenTicketDetails() {
         std::max(220, std::min(int(window.height() * 0.7), int(window.height() * 0.8) - 80));
     auto* column = new QVBoxLayout(dialog);
     column->setContentsMargins(0, 0, 0, 10);
-    auto* details = TicketDetailsDialogWidget::buildDetailsWidget(authorizeMarkDown, _myDevice, onMarkDown,
-                                                                  onSelect, *_config.currentTicket);
+    auto* details = TicketDetailsDialogWidget::buildDetailsWidget(
+        detailsServices(), authorizeMarkDown, _myDevice, onMarkDown, onSelect, *_config.currentTicket);
     details->setFixedSize(width, detailsHeight);
     column->addWidget(details, 1);
     auto* footer = new QHBoxLayout;
@@ -231,7 +234,7 @@ void ScanTicketsWidget::_onOpenTicketDetails() {
     });
 }
 
-void ScanTicketsWidget::_closeDetails() {
+void ScanTicketsWidget::closeDetails() {
     if (!_details) {
         return;
     }
@@ -247,7 +250,7 @@ void ScanTicketsWidget::_closeDetails() {
 void ScanTicketsWidget::_onSelectTicketChoiceButton(const Ticket& ticket) {
     _config.currentTicket = ticket;
     _config.isStartingScreen = false;
-    _closeDetails();
+    closeDetails();
     if (_config.onSelectTicket) {
         _config.onSelectTicket(ticket);
     }

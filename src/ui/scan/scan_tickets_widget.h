@@ -4,6 +4,7 @@
 #include "core/domain/model/survey.h"
 #include "core/domain/model/ticket.h"
 #include "core/domain/model/user.h"
+#include "ui/scan/ticket_details_sheet_widget.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -18,11 +19,15 @@ class QStackedWidget;
 
 namespace quorvel {
 
+class Clock;
 class CurrentDeviceManager;
+class GateRepositoryInterface;
+class ImageLoaderInterface;
 class ScanDisplayTicketWidget;
 class ScanInstructionsWidget;
 class ScanMessageWidget;
 class ScanTicketManager;
+class SettingsManager;
 class UserRepositoryInterface;
 
 // The ticket area of the scan screen: the instructions before the first scan, a waiting message while a
@@ -31,6 +36,18 @@ class UserRepositoryInterface;
 class ScanTicketsWidget : public QWidget {
     Q_OBJECT
 public:
+    struct Services {
+        std::shared_ptr<ScanTicketManager> scanTicketManager;
+        std::shared_ptr<CurrentDeviceManager> devices;
+        // Whether the agent may mark down is read from it.
+        std::shared_ptr<UserRepositoryInterface> signedInUser;
+        std::shared_ptr<SettingsManager> settings;
+        std::shared_ptr<Clock> clock;
+        // The gates the details list, as downloaded.
+        std::shared_ptr<GateRepositoryInterface> localGates;
+        // None: the subscriber's photos are never fetched.
+        std::shared_ptr<ImageLoaderInterface> photoLoader;
+    };
     struct Config {
         std::optional<Ticket> currentTicket;
         SurveyOptionPtr surveyOption;
@@ -49,7 +66,7 @@ public:
         std::function<void(const Ticket&)> onSelectTicket;
     };
 
-    explicit ScanTicketsWidget(QWidget* parent = nullptr);
+    explicit ScanTicketsWidget(Services services, QWidget* parent = nullptr);
     ~ScanTicketsWidget() override;
 
     void setConfig(Config config);
@@ -58,9 +75,9 @@ public:
     // The open details (a dialog or a sheet), or null.
     QWidget* openDetails() const { return _details; }
 
-    void _onOpenTicketDetails();
+    void onOpenTicketDetails();
     // Closes the open details, a dialog or a sheet, if any.
-    void _closeDetails();
+    void closeDetails();
 
     QSize sizeHint() const override;
 
@@ -73,10 +90,10 @@ private:
     bool _isPossibleToMarkingDownTicket() const;
     void _onSelectTicketChoiceButton(const Ticket& ticket);
 
+    ScanTicketAllDetailsWidget::Services detailsServices() const;
+
     Config _config;
-    std::shared_ptr<ScanTicketManager> _scanTicketManager;
-    std::shared_ptr<CurrentDeviceManager> _devices;
-    std::shared_ptr<UserRepositoryInterface> _users;
+    Services _services;
     std::optional<Device> _myDevice;
     std::optional<User> _user;
     bool _userLoaded = false;

@@ -6,7 +6,8 @@
 namespace quorvel {
 
 ScanTicketAllDetailsWidget* TicketDetailsDialogWidget::buildDetailsWidget(
-    bool authorizeMarkDown, std::optional<Device> device, std::function<void()> onMarkDown,
+    const ScanTicketAllDetailsWidget::Services& services, bool authorizeMarkDown,
+    std::optional<Device> device, std::function<void()> onMarkDown,
     std::function<void(const Ticket&)> onSelectTicket, const Ticket& ticket, bool mobile) {
     ScanTicketAllDetailsWidget::Config config;
     config.ticket = ticket;
@@ -15,13 +16,14 @@ ScanTicketAllDetailsWidget* TicketDetailsDialogWidget::buildDetailsWidget(
     config.onSelectTicket = std::move(onSelectTicket);
     config.authorizeMarkDown = authorizeMarkDown;
     config.mobile = mobile;
-    return new ScanTicketAllDetailsWidget(std::move(config));
+    return new ScanTicketAllDetailsWidget(services, std::move(config));
 }
 
 BottomSheet* TicketDetailsDialogWidget::showTicketDetails(
-    bool authorizeMarkDown, QWidget* from, std::optional<Device> device, std::function<void()> onMarkDown,
+    const ScanTicketAllDetailsWidget::Services& services, bool authorizeMarkDown, QWidget* from,
+    std::optional<Device> device, std::function<void()> onMarkDown,
     std::function<void(const Ticket&)> onSelectTicket, const Ticket& ticket, std::function<void()> onClosed) {
-    auto* details = buildDetailsWidget(authorizeMarkDown, std::move(device), std::move(onMarkDown),
+    auto* details = buildDetailsWidget(services, authorizeMarkDown, std::move(device), std::move(onMarkDown),
                                        std::move(onSelectTicket), ticket, true);
     return BottomSheet::open(details, from, std::move(onClosed));
 }

@@ -2,6 +2,7 @@
 
 #include "core/domain/model/ticket.h"
 #include "core/domain/model/user.h"
+#include "ui/scan/ticket_details_sheet_widget.h"
 
 #include <functional>
 #include <optional>
@@ -11,21 +12,21 @@ class QWidget;
 namespace quorvel {
 
 class BottomSheet;
-class ScanTicketAllDetailsWidget;
 
 // How the ticket details are shown: a sheet at the bottom of the window on the mobile layout, else the
 // details alone for the caller's own dialog.
 class TicketDetailsDialogWidget {
 public:
-    static BottomSheet* showTicketDetails(bool authorizeMarkDown, QWidget* from, std::optional<Device> device,
+    static BottomSheet* showTicketDetails(const ScanTicketAllDetailsWidget::Services& services,
+                                          bool authorizeMarkDown, QWidget* from, std::optional<Device> device,
                                           std::function<void()> onMarkDown,
                                           std::function<void(const Ticket&)> onSelectTicket,
                                           const Ticket& ticket, std::function<void()> onClosed = {});
-    static ScanTicketAllDetailsWidget* buildDetailsWidget(bool authorizeMarkDown,
-                                                          std::optional<Device> device,
-                                                          std::function<void()> onMarkDown,
-                                                          std::function<void(const Ticket&)> onSelectTicket,
-                                                          const Ticket& ticket, bool mobile = false);
+    static ScanTicketAllDetailsWidget*
+    buildDetailsWidget(const ScanTicketAllDetailsWidget::Services& services, bool authorizeMarkDown,
+                       std::optional<Device> device, std::function<void()> onMarkDown,
+                       std::function<void(const Ticket&)> onSelectTicket, const Ticket& ticket,
+                       bool mobile = false);
 };
 
 } // namespace quorvel

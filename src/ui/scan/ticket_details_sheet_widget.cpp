@@ -3,7 +3,6 @@
 #include "core/application/service/scan_ticket_manager.h"
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/log.h"
-#include "core/platform/service_locator.h"
 #include "ui/common/menu_action_button_with_icon_widget.h"
 #include "ui/common/plain_label.h"
 #include "ui/common/responsive_layout.h"
@@ -56,12 +55,9 @@ QWidget* detailsSheetRow(QWidget* parent, ResultIcon icon, QRgb color, const QSt
 
 } // namespace
 
-ScanTicketAllDetailsWidget::ScanTicketAllDetailsWidget(Config config, QWidget* parent)
-    : QWidget(parent), _config(std::move(config)), _ticket(_config.ticket) {
+ScanTicketAllDetailsWidget::ScanTicketAllDetailsWidget(Services services, Config config, QWidget* parent)
+    : QWidget(parent), _config(std::move(config)), _ticket(_config.ticket), _services(std::move(services)) {
     setObjectName(QStringLiteral("ticketDetails"));
-    auto& locator = ServiceLocator::instance();
-    _scanTicketManager = locator.get<ScanTicketManager>();
-    _gateRepository = locator.get<GateRepositoryInterface>("database");
     const S s = S::of(this);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(
@@ -126,8 +122,8 @@ ScanTicketAllDetailsWidget::ScanTicketAllDetailsWidget(Config config, QWidget* p
 
 QCoro::Task<> ScanTicketAllDetailsWidget::_load() {
     QPointer<ScanTicketAllDetailsWidget> self(this);
-    auto manager = _scanTicketManager;
-    auto gates = _gateRepository;
+    auto manager = _services.scanTicketManager;
+    auto gates = _services.localGates;
     const Ticket given = _config.ticket;
     // Only a ticket known to come from the local database is read again; one the server answered for, or
     // one that does not say, is shown as received.
@@ -292,7 +288,8 @@ void ScanTicketAllDetailsWidget::_rebuild() {
                 _config.onSelectTicket(chosen);
             }
         };
-        auto* tile = new ScanTicketChoiceWidget(std::move(card));
+        auto* tile =
+            new ScanTicketChoiceWidget({_services.scanTicketManager, _services.settings}, std::move(card));
         tile->setObjectName(name);
         _sections->insertWidget(_sections->indexOf(_history), new TicketDetailWidget(title, {tile}, nullptr));
     };

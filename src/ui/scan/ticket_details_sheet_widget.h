@@ -19,6 +19,7 @@ namespace quorvel {
 
 class GateRepositoryInterface;
 class ScanTicketManager;
+class SettingsManager;
 class StyledActionButton;
 class TicketDetailWidget;
 
@@ -28,6 +29,13 @@ class TicketDetailWidget;
 class ScanTicketAllDetailsWidget : public QWidget {
     Q_OBJECT
 public:
+    struct Services {
+        std::shared_ptr<ScanTicketManager> scanTicketManager;
+        // The gates the ticket may pass, as downloaded.
+        std::shared_ptr<GateRepositoryInterface> localGates;
+        // The linked tickets' cards colour their status by it.
+        std::shared_ptr<SettingsManager> settings;
+    };
     struct Config {
         Ticket ticket;
         std::optional<Device> device;
@@ -38,7 +46,7 @@ public:
         bool mobile = false;
     };
 
-    explicit ScanTicketAllDetailsWidget(Config config, QWidget* parent = nullptr);
+    ScanTicketAllDetailsWidget(Services services, Config config, QWidget* parent = nullptr);
 
     bool isLoaded() const { return _loaded; }
     bool isMarkDownDisplayed() const { return _isMarkDownDisplayed; }
@@ -60,8 +68,7 @@ private:
     bool _found = true;
     bool _isMarkDownDisplayed = false;
     std::vector<Gate> _gates;
-    std::shared_ptr<ScanTicketManager> _scanTicketManager;
-    std::shared_ptr<GateRepositoryInterface> _gateRepository;
+    Services _services;
     QWidget* _list;
     QVBoxLayout* _sections;
     TicketDetailWidget* _history;

@@ -23,10 +23,9 @@ constexpr int kPanelMargin = 10;
 constexpr int kButtonZone = 75;
 } // namespace
 
-ScanDisplayTicketWidget::ScanDisplayTicketWidget(std::shared_ptr<ScanTicketManager> scanTicketManager,
-                                                 Actions actions, QWidget* parent)
-    : QWidget(parent), _scanTicketManager(std::move(scanTicketManager)), _actions(std::move(actions)),
-      _color(QColor::fromRgba(result_colors::kRed)) {
+ScanDisplayTicketWidget::ScanDisplayTicketWidget(Services services, Actions actions, QWidget* parent)
+    : QWidget(parent), _scanTicketManager(std::move(services.scanTicketManager)),
+      _actions(std::move(actions)), _color(QColor::fromRgba(result_colors::kRed)) {
     setObjectName(QStringLiteral("scanResultPanel"));
     const S s = S::of(this);
     const auto call = [](const std::function<void()>& action) {
@@ -55,9 +54,10 @@ ScanDisplayTicketWidget::ScanDisplayTicketWidget(std::shared_ptr<ScanTicketManag
     auto* inside = new QVBoxLayout(_block);
     inside->setContentsMargins(0, 20, 0, 0);
     inside->setSpacing(10);
-    _header = new ScanStatusWidget(_scanTicketManager, _block);
+    _header = new ScanStatusWidget(_scanTicketManager, services.settings, services.clock, _block);
     inside->addWidget(_header, 0, Qt::AlignHCenter);
-    _details = new ScanTicketTopDetailsListWidget(call(_actions.onOpenDetails), _block);
+    _details = new ScanTicketTopDetailsListWidget({services.settings, services.clock, services.photoLoader},
+                                                  call(_actions.onOpenDetails), _block);
     _details->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     inside->addWidget(_details, 1);
 

@@ -13,11 +13,14 @@
 
 namespace quorvel {
 
+class Clock;
+class ImageLoaderInterface;
 class ResultColourBlock;
 class ScanStatusWidget;
 class ScanTicketManager;
 class ScanTicketResumeWidget;
 class ScanTicketTopDetailsListWidget;
+class SettingsManager;
 class StyledActionButton;
 
 // The result panel of the current ticket: its résumé, then a block in the verdict's colour with the status
@@ -26,6 +29,13 @@ class StyledActionButton;
 class ScanDisplayTicketWidget : public QWidget {
     Q_OBJECT
 public:
+    struct Services {
+        std::shared_ptr<ScanTicketManager> scanTicketManager;
+        std::shared_ptr<SettingsManager> settings;
+        std::shared_ptr<Clock> clock;
+        // None: the subscriber's photos are never fetched.
+        std::shared_ptr<ImageLoaderInterface> photoLoader;
+    };
     struct Actions {
         std::function<void()> onStamp;
         std::function<void()> onOpenDetails;
@@ -42,8 +52,7 @@ public:
         const Device* device = nullptr;
     };
 
-    ScanDisplayTicketWidget(std::shared_ptr<ScanTicketManager> scanTicketManager, Actions actions,
-                            QWidget* parent = nullptr);
+    ScanDisplayTicketWidget(Services services, Actions actions, QWidget* parent = nullptr);
 
     void setConfig(const Config& config);
     QColor statusColor() const { return _color; }

@@ -16,7 +16,8 @@
 
 namespace quorvel {
 
-EnlargedPhotoDialog::EnlargedPhotoDialog(const QString& address, std::optional<QImage> image, QWidget* parent)
+EnlargedPhotoDialog::EnlargedPhotoDialog(std::shared_ptr<ImageLoaderInterface> photoLoader,
+                                         const QString& address, std::optional<QImage> image, QWidget* parent)
     : QWidget(parent), _image(std::move(image)) {
     setObjectName(QStringLiteral("enlargedPhotoDialog"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -30,8 +31,9 @@ EnlargedPhotoDialog::EnlargedPhotoDialog(const QString& address, std::optional<Q
     layout->addWidget(_error, 0, Qt::AlignCenter);
     if (!_image) {
         _loading = true;
-        auto fetch = [](QPointer<EnlargedPhotoDialog> dialog, QString from) -> QCoro::Task<> {
-            auto loading = photo_source::load(from);
+        auto fetch = [](QPointer<EnlargedPhotoDialog> dialog, std::shared_ptr<ImageLoaderInterface> loader,
+                        QString from) -> QCoro::Task<> {
+            auto loading = photo_source::load(std::move(loader), from);
             auto loaded = co_await loading;
             if (!dialog) {
                 co_return;
@@ -40,18 +42,20 @@ EnlargedPhotoDialog::EnlargedPhotoDialog(const QString& address, std::optional<Q
             dialog->_loading = false;
             dialog->showOutcome();
         };
-        auto running = fetch(QPointer<EnlargedPhotoDialog>(this), address);
+        auto running = fetch(QPointer<EnlargedPhotoDialog>(this), std::move(photoLoader), address);
     }
     showOutcome();
 }
 
-EnlargedPhotoDialog* EnlargedPhotoDialog::showEnlargedImage(QWidget* from, const QString& address,
+EnlargedPhotoDialog* EnlargedPhotoDialog::showEnlargedImage(QWidget* from,
+                                                            std::shared_ptr<ImageLoaderInterface> photoLoader,
+                                                            const QString& address,
                                                             std::optional<QImage> image) {
     auto* navigator = Navigator::of(from);
     if (!navigator) {
         return nullptr;
     }
-    auto* dialog = new EnlargedPhotoDialog(address, std::move(image));
+    auto* dialog = new EnlargedPhotoDialog(std::move(photoLoader), address, std::move(image));
     const QSize window = navigator->window()->size();
     dialog->setFixedSize(std::max(200, window.width() - 80), std::max(200, window.height() - 80));
     navigator->openDialog(dialog, true);

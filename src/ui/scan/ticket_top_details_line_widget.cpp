@@ -33,7 +33,8 @@ QString ScanTicketTopDetailWidget::drawingOf(const QString& iconAsset) {
     return iconAsset;
 }
 
-ScanTicketTopDetailWidget::ScanTicketTopDetailWidget(const TopDetailLine& line, const QColor& color,
+ScanTicketTopDetailWidget::ScanTicketTopDetailWidget(std::shared_ptr<ImageLoaderInterface> photoLoader,
+                                                     const TopDetailLine& line, const QColor& color,
                                                      std::function<void()> onImageTap, QWidget* parent)
     : QWidget(parent), _line(line), _color(color) {
     setObjectName(QStringLiteral("scanTicketTopDetail"));
@@ -46,7 +47,8 @@ ScanTicketTopDetailWidget::ScanTicketTopDetailWidget(const TopDetailLine& line, 
     row->addWidget(_buildTextContent(line), 1);
     outer->addLayout(row);
     if (!line.imageUrl.isEmpty()) {
-        _photo = new SubscriptionPhotoWidget(line.imageUrl, color, std::move(onImageTap), this);
+        _photo = new SubscriptionPhotoWidget(std::move(photoLoader), line.imageUrl, color,
+                                             std::move(onImageTap), this);
         if (mobile) {
             outer->addWidget(_photo, 0, Qt::AlignHCenter);
         } else {

@@ -6,11 +6,13 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QLabel;
 
 namespace quorvel {
 
+class ImageLoaderInterface;
 class SubscriptionPhotoWidget;
 
 // One line of the top details: an icon in a white box, one or two texts, and the subscriber's photo when the
@@ -18,8 +20,9 @@ class SubscriptionPhotoWidget;
 class ScanTicketTopDetailWidget : public QWidget {
     Q_OBJECT
 public:
-    ScanTicketTopDetailWidget(const TopDetailLine& line, const QColor& color,
-                              std::function<void()> onImageTap, QWidget* parent = nullptr);
+    ScanTicketTopDetailWidget(std::shared_ptr<ImageLoaderInterface> photoLoader, const TopDetailLine& line,
+                              const QColor& color, std::function<void()> onImageTap,
+                              QWidget* parent = nullptr);
 
     SubscriptionPhotoWidget* photo() const { return _photo; }
 

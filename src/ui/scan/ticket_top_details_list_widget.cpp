@@ -2,7 +2,6 @@
 
 #include "core/application/persistence/settings_manager.h"
 #include "core/platform/clock.h"
-#include "core/platform/service_locator.h"
 #include "ui/common/responsive_layout.h"
 #include "ui/scan/ticket_top_details_enlarged_photo.h"
 #include "ui/scan/ticket_top_details_line_widget.h"
@@ -29,12 +28,10 @@ bool topListSameLine(const TopDetailLine& a, const TopDetailLine& b) {
 
 } // namespace
 
-ScanTicketTopDetailsListWidget::ScanTicketTopDetailsListWidget(std::function<void()> onTap, QWidget* parent)
-    : QWidget(parent), _onTap(std::move(onTap)) {
+ScanTicketTopDetailsListWidget::ScanTicketTopDetailsListWidget(Services services, std::function<void()> onTap,
+                                                               QWidget* parent)
+    : QWidget(parent), _services(std::move(services)), _onTap(std::move(onTap)) {
     setObjectName(QStringLiteral("scanTicketTopDetails"));
-    auto& locator = ServiceLocator::instance();
-    _settings = locator.get<SettingsManager>();
-    _clock = locator.get<Clock>();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 1, 0, 1);
     _scroll = new QScrollArea(this);
@@ -60,12 +57,13 @@ ScanTicketTopDetailsListWidget::ScanTicketTopDetailsListWidget(std::function<voi
 
 void ScanTicketTopDetailsListWidget::setConfig(const Config& config) {
     TopDetailsSettings settings;
-    settings.showDetails = _settings->getDisplayShowDetailsEnable();
-    settings.priceDetails = _settings->getDisplayPriceDetailsEnable();
-    settings.seatDetails = _settings->getDisplaySeatDetailsEnable();
-    settings.expiryAlertDays = _settings->getDelayBeforeExpirationDateAlert();
+    const SettingsManager& stored = *_services.settings;
+    settings.showDetails = stored.getDisplayShowDetailsEnable();
+    settings.priceDetails = stored.getDisplayPriceDetailsEnable();
+    settings.seatDetails = stored.getDisplaySeatDetailsEnable();
+    settings.expiryAlertDays = stored.getDelayBeforeExpirationDateAlert();
     auto lines = topDetailLines(config.ticket, config.surveyOption, config.proofNeeded, settings,
-                                DateTime::now(*_clock), lastSurveyTitle);
+                                DateTime::now(*_services.clock), lastSurveyTitle);
     const bool mobile = ResponsiveLayout::isMobile(this);
     const bool same = lines.size() == _lines.size() && config.color == _color && mobile == _mobile &&
                       std::equal(lines.begin(), lines.end(), _lines.begin(), topListSameLine);
@@ -109,11 +107,11 @@ void ScanTicketTopDetailsListWidget::_showLines(std::vector<TopDetailLine> lines
             std::function<void()> open;
             if (!line.imageUrl.isEmpty()) {
                 open = [this, photo, address = line.imageUrl] {
-                    EnlargedPhotoDialog::showEnlargedImage(this, address,
+                    EnlargedPhotoDialog::showEnlargedImage(this, _services.photoLoader, address,
                                                            *photo ? (*photo)->image() : std::nullopt);
                 };
             }
-            auto* widget = new ScanTicketTopDetailWidget(line, color, open, _content);
+            auto* widget = new ScanTicketTopDetailWidget(_services.photoLoader, line, color, open, _content);
             *photo = widget->photo();
             widgets.push_back(widget);
             shownLines.emplace_back(widget);

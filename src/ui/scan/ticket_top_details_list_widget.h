@@ -18,6 +18,7 @@ class QVBoxLayout;
 namespace quorvel {
 
 class Clock;
+class ImageLoaderInterface;
 class SettingsManager;
 class ScanTicketTopDetailWidget;
 
@@ -26,6 +27,12 @@ class ScanTicketTopDetailWidget;
 class ScanTicketTopDetailsListWidget : public QWidget {
     Q_OBJECT
 public:
+    struct Services {
+        std::shared_ptr<SettingsManager> settings;
+        std::shared_ptr<Clock> clock;
+        // None: the subscriber's photos are never fetched.
+        std::shared_ptr<ImageLoaderInterface> photoLoader;
+    };
     struct Config {
         const Ticket* ticket = nullptr;
         const SurveyOption* surveyOption = nullptr;
@@ -33,7 +40,7 @@ public:
         QColor color;
     };
 
-    explicit ScanTicketTopDetailsListWidget(std::function<void()> onTap, QWidget* parent = nullptr);
+    ScanTicketTopDetailsListWidget(Services services, std::function<void()> onTap, QWidget* parent = nullptr);
 
     void setConfig(const Config& config);
     const std::vector<TopDetailLine>& lines() const { return _lines; }
@@ -47,9 +54,8 @@ protected:
 private:
     void _showLines(std::vector<TopDetailLine> lines, const QColor& color, bool mobile);
 
+    Services _services;
     std::function<void()> _onTap;
-    std::shared_ptr<SettingsManager> _settings;
-    std::shared_ptr<Clock> _clock;
     std::vector<TopDetailLine> _lines;
     QColor _color;
     bool _mobile = false;

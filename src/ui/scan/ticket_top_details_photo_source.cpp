@@ -1,7 +1,6 @@
 #include "ui/scan/ticket_top_details_photo_source.h"
 
 #include "core/application/http_client/image_loader_interface.h"
-#include "core/platform/service_locator.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -29,12 +28,10 @@ std::optional<QImage> decode(const QByteArray& bytes) {
     return image;
 }
 
-QCoro::Task<std::optional<QImage>> load(QString address) {
-    auto& locator = ServiceLocator::instance();
-    if (address.isEmpty() || !locator.isRegistered<ImageLoaderInterface>()) {
+QCoro::Task<std::optional<QImage>> load(std::shared_ptr<ImageLoaderInterface> loader, QString address) {
+    if (address.isEmpty() || !loader) {
         co_return std::nullopt;
     }
-    auto loader = locator.get<ImageLoaderInterface>();
     auto fetching = loader->load(address.toStdString());
     const auto bytes = co_await fetching;
     if (!bytes) {

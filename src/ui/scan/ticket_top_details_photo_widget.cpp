@@ -23,9 +23,11 @@ constexpr int kLabelHeight = 26;
 constexpr int kLabelGap = 6;
 } // namespace
 
-SubscriptionPhotoWidget::SubscriptionPhotoWidget(const QString& address, const QColor& color,
+SubscriptionPhotoWidget::SubscriptionPhotoWidget(std::shared_ptr<ImageLoaderInterface> photoLoader,
+                                                 const QString& address, const QColor& color,
                                                  std::function<void()> onTap, QWidget* parent)
-    : QWidget(parent), _address(address), _color(color), _onTap(std::move(onTap)) {
+    : QWidget(parent), _photoLoader(std::move(photoLoader)), _address(address), _color(color),
+      _onTap(std::move(onTap)) {
     setObjectName(QStringLiteral("subscriptionPhoto"));
     setFixedSize(kPhotoSide, kPhotoSide + kLabelGap + kLabelHeight);
     setCursor(Qt::PointingHandCursor);
@@ -53,8 +55,9 @@ SubscriptionPhotoWidget::SubscriptionPhotoWidget(const QString& address, const Q
 
 void SubscriptionPhotoWidget::load() {
     QPointer<SubscriptionPhotoWidget> self(this);
-    auto fetch = [](QPointer<SubscriptionPhotoWidget> widget, QString address) -> QCoro::Task<> {
-        auto loading = photo_source::load(address);
+    auto fetch = [](QPointer<SubscriptionPhotoWidget> widget, std::shared_ptr<ImageLoaderInterface> loader,
+                    QString address) -> QCoro::Task<> {
+        auto loading = photo_source::load(std::move(loader), address);
         auto image = co_await loading;
         if (!widget) {
             co_return;
@@ -65,7 +68,7 @@ void SubscriptionPhotoWidget::load() {
         widget->update();
         emit widget->stateChanged();
     };
-    auto running = fetch(self, _address);
+    auto running = fetch(self, _photoLoader, _address);
 }
 
 void SubscriptionPhotoWidget::paintEvent(QPaintEvent*) {

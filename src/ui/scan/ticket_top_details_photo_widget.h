@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -12,6 +13,7 @@ class QLabel;
 namespace quorvel {
 
 class CircularProgressIndicator;
+class ImageLoaderInterface;
 
 // A subscriber's photo in a line of the top details: a 200 px circle, a spinner while it loads, a person
 // glyph when it cannot be had, and the "Enlarge photo" label under it. A tap on either raises the action.
@@ -20,8 +22,8 @@ class SubscriptionPhotoWidget : public QWidget {
 public:
     enum class State { loading, shown, failed };
 
-    SubscriptionPhotoWidget(const QString& address, const QColor& color, std::function<void()> onTap,
-                            QWidget* parent = nullptr);
+    SubscriptionPhotoWidget(std::shared_ptr<ImageLoaderInterface> photoLoader, const QString& address,
+                            const QColor& color, std::function<void()> onTap, QWidget* parent = nullptr);
 
     State state() const { return _state; }
     const std::optional<QImage>& image() const { return _image; }
@@ -36,6 +38,7 @@ protected:
 private:
     void load();
 
+    std::shared_ptr<ImageLoaderInterface> _photoLoader;
     QString _address;
     QColor _color;
     std::function<void()> _onTap;

@@ -34,11 +34,11 @@ constexpr int kResumeArrowBox = 40;
 
 } // namespace
 
-AllAccessConfigResumeWidget::AllAccessConfigResumeWidget(std::function<void(bool expanded)> onExpandedChanged,
+AllAccessConfigResumeWidget::AllAccessConfigResumeWidget(Services services,
+                                                         std::function<void(bool expanded)> onExpandedChanged,
                                                          bool expanded, QWidget* parent)
-    : QFrame(parent), _onExpandedChanged(std::move(onExpandedChanged)),
-      _zones(ServiceLocator::instance().get<ZoneRepositoryInterface>("keyValue")),
-      _gates(ServiceLocator::instance().get<GateRepositoryInterface>("keyValue")), _expanded(expanded) {
+    : QFrame(parent), _services(std::move(services)), _onExpandedChanged(std::move(onExpandedChanged)),
+      _expanded(expanded) {
     setObjectName(QStringLiteral("allAccessConfigResume"));
     // Until read: a zone with no name.
     _zone.id = "0";
@@ -64,11 +64,11 @@ QCoro::Task<> AllAccessConfigResumeWidget::_getSelectedEvents() {
     std::optional<Zone> zone;
     std::optional<Gate> gate;
     try {
-        auto readZone = _zones->findOne(std::string());
+        auto readZone = _services.chosenZone->findOne(std::string());
         zone = co_await readZone;
         if (!self)
             co_return;
-        auto readGate = _gates->findOne(std::string());
+        auto readGate = _services.chosenGate->findOne(std::string());
         gate = co_await readGate;
     } catch (const std::exception& error) {
         // Shown with what was read; the scan screen itself reports a configuration it cannot use.

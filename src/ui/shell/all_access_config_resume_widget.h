@@ -27,8 +27,14 @@ public:
     static constexpr int collapsedHeight = 60;
     static constexpr int expandedHeight = 700;
 
-    AllAccessConfigResumeWidget(std::function<void(bool expanded)> onExpandedChanged, bool expanded,
-                                QWidget* parent = nullptr);
+    // The configuration the device scans with.
+    struct Services {
+        std::shared_ptr<ZoneRepositoryInterface> chosenZone;
+        std::shared_ptr<GateRepositoryInterface> chosenGate;
+    };
+
+    AllAccessConfigResumeWidget(Services services, std::function<void(bool expanded)> onExpandedChanged,
+                                bool expanded, QWidget* parent = nullptr);
 
     void setExpanded(bool expanded);
     // Open, it is never higher than this: the room its parent has for it.
@@ -49,9 +55,8 @@ private:
     QWidget* _buildHeader();
     QWidget* _buildList();
 
+    Services _services;
     std::function<void(bool)> _onExpandedChanged;
-    std::shared_ptr<ZoneRepositoryInterface> _zones;
-    std::shared_ptr<GateRepositoryInterface> _gates;
     bool _expanded;
     int _heightLimit = expandedHeight;
     bool _loading = true;

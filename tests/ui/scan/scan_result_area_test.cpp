@@ -85,7 +85,7 @@ protected:
     ScanTicketsWidget* showArea(QSize size) {
         window->resize(size);
         window->show();
-        auto* area = new ScanTicketsWidget;
+        auto* area = new ScanTicketsWidget(scanTicketsServices().ticketArea());
         navigator->resetTo(area, QStringLiteral("/area"));
         settle();
         (void)QTest::qWaitFor([area] { return area->isLoaded(); }, 3000);
@@ -227,7 +227,7 @@ TEST_F(ResultAreaTest, DesktopDetailsReportOpenThenClosedAndMobileOnesReportNoth
         config.onShowingDialog = [&reports](bool open) { reports.push_back(open); };
         area->setConfig(config);
         settle();
-        area->_onOpenTicketDetails();
+        area->onOpenTicketDetails();
         settle();
         QWidget* details = area->openDetails();
         ASSERT_NE(details, nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/routes.h"
+#include "app/scan_services.h"
 #include "core/application/persistence/settings_manager.h"
 #include "core/application/service/network_connection_manager.h"
 #include "core/domain/repository/repository_interfaces.h"
@@ -149,6 +150,12 @@ protected:
         settle();
         (void)QTest::qWaitFor([this] { return screen() && !screen()->isSearchTicket(); }, 5000);
         settle();
+    }
+
+    // The details' services as the scan screen hands them down.
+    static ScanTicketAllDetailsWidget::Services detailsServices() {
+        const ScanTicketsScreen::Services scan = scanTicketsServices();
+        return {scan.scanTicketManager, scan.localGates, scan.settings};
     }
 
     // Opens the details of the ticket on display by its pill and waits until they are loaded.

@@ -367,7 +367,7 @@ TEST_F(ScanScreenTest, TheDetailsGateRowsAgreeWithTheDecision) {
         config.ticket = Ticket::fromJson(ticketJson("1", {"VALID-1"}));
         config.ticket.isExternal = true;
         config.ticket.gatesIdExcluded = excluded;
-        ScanTicketAllDetailsWidget details(config);
+        ScanTicketAllDetailsWidget details(detailsServices(), config);
         ASSERT_TRUE(QTest::qWaitFor([&details] { return details.isLoaded(); }, 5000));
         for (const auto& [id, name] :
              {std::pair{"/api/gates/7", "North"}, std::pair{"/api/gates/8", "South"}}) {
@@ -412,7 +412,7 @@ TEST_F(ScanScreenTest, TheDetailsReadAgainOnlyATicketThatIsNeitherExternalNorChe
         config.ticket.holder->lastname = "As given";
         config.ticket.isExternal = c.isExternal;
         config.ticket.isScanExternal = c.isScanExternal;
-        ScanTicketAllDetailsWidget details(config);
+        ScanTicketAllDetailsWidget details(detailsServices(), config);
         ASSERT_TRUE(QTest::qWaitFor([&details] { return details.isLoaded(); }, 5000));
         // The stored ticket has no holder.
         EXPECT_EQ(details.ticket().holder == nullptr, c.readAgain);

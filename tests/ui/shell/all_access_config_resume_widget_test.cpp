@@ -20,6 +20,7 @@ protected:
         auto* screen = new QWidget;
         auto* layout = new QVBoxLayout(screen);
         resume = new AllAccessConfigResumeWidget(
+            {service<ZoneRepositoryInterface>("keyValue"), service<GateRepositoryInterface>("keyValue")},
             [this](bool value) {
                 reported.push_back(value);
                 kept = value;

@@ -1,0 +1,58 @@
+#include "app/scan_services.h"
+
+#include "core/application/http_client/image_loader_interface.h"
+#include "core/application/persistence/settings_manager.h"
+#include "core/application/service/current_device_manager.h"
+#include "core/application/service/network_connection_manager.h"
+#include "core/application/service/scan_reader_manager.h"
+#include "core/application/service/scan_ticket_manager.h"
+#include "core/application/service/survey_manager.h"
+#include "core/application/service/synchronization_manager.h"
+#include "core/domain/repository/repository_interfaces.h"
+#include "core/platform/clock.h"
+#include "core/platform/service_locator.h"
+#include "core/platform/timer_source.h"
+#include "ui/shell/desktop_vibration.h"
+#include "ui/shell/qt_alert_sound_player.h"
+
+namespace quorvel {
+
+namespace {
+
+constexpr const char* scanDatabaseLayer = "database";
+constexpr const char* scanKeyValueLayer = "keyValue";
+
+// The registered one (tests record with theirs), else the platform's.
+template <class T, class Fallback> std::shared_ptr<T> registeredOr(const ServiceLocator& locator) {
+    return locator.isRegistered<T>() ? locator.get<T>() : std::make_shared<Fallback>();
+}
+
+} // namespace
+
+ScanTicketsScreen::Services scanTicketsServices() {
+    auto& locator = ServiceLocator::instance();
+    ScanTicketsScreen::Services services;
+    services.settings = locator.get<SettingsManager>();
+    services.synchronization = locator.get<SynchronizationManager>();
+    services.network = locator.get<NetworkConnectionManager>();
+    services.scanReader = locator.get<ScanReaderManager>();
+    services.timers = locator.get<TimerSource>();
+    services.clock = locator.get<Clock>();
+    services.vibration = registeredOr<Vibration, DesktopVibration>(locator);
+    services.alertSound = registeredOr<AlertSoundPlayer, QtAlertSoundPlayer>(locator);
+    services.scanTicketManager = locator.get<ScanTicketManager>();
+    services.surveyManager = locator.get<SurveyManager>();
+    services.devices = locator.get<CurrentDeviceManager>();
+    services.chosenZone = locator.get<ZoneRepositoryInterface>(scanKeyValueLayer);
+    services.chosenGate = locator.get<GateRepositoryInterface>(scanKeyValueLayer);
+    services.signedInUser = locator.get<UserRepositoryInterface>(scanKeyValueLayer);
+    services.localEvents = locator.get<EventRepositoryInterface>(scanDatabaseLayer);
+    services.localGates = locator.get<GateRepositoryInterface>(scanDatabaseLayer);
+    services.localStamps = locator.get<BarcodeAuditRepositoryInterface>(scanDatabaseLayer);
+    if (locator.isRegistered<ImageLoaderInterface>())
+        services.photoLoader = locator.get<ImageLoaderInterface>();
+    services.search = ManualSearchController::Services::fromLocator();
+    return services;
+}
+
+} // namespace quorvel
