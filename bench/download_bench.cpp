@@ -2,6 +2,7 @@
 // the downloader alone and by the download screen shown offscreen.
 // QUORVEL_BENCH_DOWNLOAD_TICKETS sets the number of tickets (default 100,000).
 #include "app/injection.h"
+#include "app/root_services.h"
 #include "app/setup_services.h"
 #include "bench/bench_main.h"
 #include "core/application/downloader/downloaders.h"
@@ -430,6 +431,7 @@ void BM_DownloadScreen(benchmark::State& state) {
                                    loop.quit();
                                    return new QLabel(QStringLiteral("failed"));
                                }}});
+        navigator->setServices(lookUpWindowServices());
         window.show();
         LoopGapProbe probe;
         state.ResumeTiming();

@@ -2,6 +2,7 @@
 // bench_venue.h (QUORVEL_BENCH_TICKETS, QUORVEL_BENCH_VENUE_CACHE), with the program's own services, drawn
 // offscreen.
 #include "app/injection.h"
+#include "app/root_services.h"
 #include "app/routes.h"
 #include "bench/bench_main.h"
 #include "bench/bench_run.h"
@@ -156,6 +157,7 @@ void runScanScreenBench(benchmark::State& state, bool duringCatchUp) {
     window.resize(1280, 720);
     auto* navigator = new Navigator(&window);
     navigator->setRoutes(Routes::getRoutes(), QString::fromLatin1(Routes::fallbackRoute));
+    navigator->setServices(lookUpWindowServices());
     window.show();
     window.activateWindow();
     navigator->resetTo(navigator->buildScreen(QStringLiteral("/scan_tickets")),

@@ -1,7 +1,6 @@
 #include "ui/shell/app_bar_desktop_widget.h"
 
 #include "core/platform/clock.h"
-#include "core/platform/service_locator.h"
 #include "core/platform/timer_source.h"
 #include "ui/common/app_version_widget.h"
 #include "ui/common/plain_label.h"
@@ -34,8 +33,9 @@ QLabel* makeAppBarLabel(QWidget* parent, const char* objectName, int pixelSize, 
 
 } // namespace
 
-AppBarDesktopWidget::AppBarDesktopWidget(QWidget* parent)
-    : QWidget(parent), _clock(ServiceLocator::instance().get<Clock>()), _time(appBarLocalTime(*_clock)) {
+AppBarDesktopWidget::AppBarDesktopWidget(std::shared_ptr<Clock> clock, std::shared_ptr<TimerSource> timers,
+                                         QWidget* parent)
+    : QWidget(parent), _clock(std::move(clock)), _timers(std::move(timers)), _time(appBarLocalTime(*_clock)) {
     setObjectName(QStringLiteral("appBarDesktop"));
     setFixedHeight(kHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -91,7 +91,7 @@ QString AppBarDesktopWidget::clockText() const {
 void AppBarDesktopWidget::initClockTimer() {
     if (_timer && _timer->isActive())
         return;
-    _timer = ServiceLocator::instance().get<TimerSource>()->createTimer();
+    _timer = _timers->createTimer();
     connect(_timer.get(), &Timer::timeout, this, &AppBarDesktopWidget::tick);
     _timer->start(std::chrono::seconds(1), false);
 }

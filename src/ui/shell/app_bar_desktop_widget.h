@@ -11,6 +11,7 @@ namespace quorvel {
 
 class Clock;
 class Timer;
+class TimerSource;
 
 // The top bar of the tablet and desktop layouts: the product's title and version at the left, the maker's
 // logo in the middle, the date and the time at the right, renewed every second.
@@ -22,7 +23,9 @@ public:
     static constexpr int kLogoHeight = 35;
     static constexpr int kClockRightMargin = 30;
 
-    explicit AppBarDesktopWidget(QWidget* parent = nullptr);
+    // The clock is renewed by a timer of `timers`.
+    AppBarDesktopWidget(std::shared_ptr<Clock> clock, std::shared_ptr<TimerSource> timers,
+                        QWidget* parent = nullptr);
     ~AppBarDesktopWidget() override;
 
     QDateTime shownTime() const { return _time; }
@@ -42,6 +45,7 @@ private:
     void placeLogo();
 
     std::shared_ptr<Clock> _clock;
+    std::shared_ptr<TimerSource> _timers;
     std::unique_ptr<Timer> _timer;
     QDateTime _time;
     QLabel* _logo;

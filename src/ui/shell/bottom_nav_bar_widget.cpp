@@ -13,12 +13,13 @@
 
 namespace quorvel {
 
-BottomNavBarWidget::BottomNavBarWidget(NavItem navItem, bool actionsEnabled, bool gaugeAsDialog,
-                                       bool searchEnabled, std::function<void()> onTapSearch,
-                                       bool surveyEnabled, std::function<void()> onTapSurvey,
+BottomNavBarWidget::BottomNavBarWidget(NavBarConnectionState::Services connection, NavItem navItem,
+                                       bool actionsEnabled, bool gaugeAsDialog, bool searchEnabled,
+                                       std::function<void()> onTapSearch, bool surveyEnabled,
+                                       std::function<void()> onTapSurvey,
                                        std::function<void()> onTapSurveyLog, QWidget* parent)
     : QWidget(parent), _navItem(navItem), _gaugeAsDialog(gaugeAsDialog),
-      _state(new NavBarConnectionState(this)) {
+      _state(new NavBarConnectionState(this, std::move(connection))) {
     setObjectName(QStringLiteral("bottomNavBar"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* layout = new QHBoxLayout(this);

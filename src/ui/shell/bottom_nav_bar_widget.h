@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/domain/enum/nav_item.h"
+#include "ui/shell/nav_bar_connection_state.h"
 
 #include <QColor>
 #include <QWidget>
@@ -10,7 +11,6 @@
 namespace quorvel {
 
 class NavBarActionButtonWidget;
-class NavBarConnectionState;
 class OfflineTagWidget;
 
 // The navigation bar of the mobile layout, under the screen: home, the gauge when offered, and the scan
@@ -22,10 +22,10 @@ public:
     static constexpr int kOnlineHeight = 60;
     static constexpr int kOfflineHeight = 70;
 
-    BottomNavBarWidget(NavItem navItem, bool actionsEnabled, bool gaugeAsDialog, bool searchEnabled = false,
-                       std::function<void()> onTapSearch = {}, bool surveyEnabled = false,
-                       std::function<void()> onTapSurvey = {}, std::function<void()> onTapSurveyLog = {},
-                       QWidget* parent = nullptr);
+    BottomNavBarWidget(NavBarConnectionState::Services connection, NavItem navItem, bool actionsEnabled,
+                       bool gaugeAsDialog, bool searchEnabled = false, std::function<void()> onTapSearch = {},
+                       bool surveyEnabled = false, std::function<void()> onTapSurvey = {},
+                       std::function<void()> onTapSurveyLog = {}, QWidget* parent = nullptr);
     ~BottomNavBarWidget() override;
 
     // Offers the gauge item or not (the frame learns late whether a user is stored).

@@ -3,10 +3,10 @@
 #include "core/application/persistence/settings_manager.h"
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/log.h"
-#include "core/platform/service_locator.h"
 #include "ui/common/responsive_layout.h"
 #include "ui/shell/app_bar_desktop_widget.h"
 #include "ui/shell/bottom_nav_bar_widget.h"
+#include "ui/shell/navigator.h"
 #include "ui/shell/side_nav_bar_widget.h"
 #include "ui/shell/stored_user_check.h"
 #include "ui/theme/custom_theme.h"
@@ -36,8 +36,7 @@ Qt::Alignment frameContentCentring(const QWidget* content) {
 GlobalScreen::GlobalScreen(QWidget* content, bool showBottomBar, bool actionsEnabled, NavItem navItem,
                            QWidget* parent)
     : QWidget(parent), _content(content), _showBottomBar(showBottomBar), _actionsEnabled(actionsEnabled),
-      _navItem(navItem), _settings(ServiceLocator::instance().get<SettingsManager>()),
-      _users(ServiceLocator::instance().get<UserRepositoryInterface>("keyValue")) {
+      _navItem(navItem) {
     setObjectName(QStringLiteral("globalScreen"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -66,6 +65,7 @@ bool GlobalScreen::event(QEvent* event) {
 }
 
 void GlobalScreen::build() {
+    _window = Navigator::servicesOf(this);
     _layout = new ResponsiveLayout([this](QWidget* parent) { return buildMobile(parent); },
                                    [this](QWidget* parent) { return buildWide(parent); },
                                    [this](QWidget* parent) { return buildWide(parent); }, this);
@@ -75,8 +75,8 @@ void GlobalScreen::build() {
 
 bool GlobalScreen::barActions() const {
     // The settings are read in this order, and only while what comes before holds.
-    return _actionsEnabled && _userStored && !_settings->getIsUserNewConnection() &&
-           _settings->getIsTicketsDownloaded();
+    return _actionsEnabled && _userStored && !_window.settings->getIsUserNewConnection() &&
+           _window.settings->getIsTicketsDownloaded();
 }
 
 QWidget* GlobalScreen::buildMobile(QWidget* parent) {
@@ -99,7 +99,8 @@ QWidget* GlobalScreen::buildMobile(QWidget* parent) {
 
 BottomNavBarWidget* GlobalScreen::newBottomBar(QWidget* parent) {
     const bool survey = _barItems.onTapSurvey || _barItems.onTapSurveyLog;
-    return new BottomNavBarWidget(_navItem, barActions(), _gaugeAsDialog, bool(_barItems.onTapSearch),
+    return new BottomNavBarWidget(NavBarConnectionState::Services::fromWindow(_window), _navItem,
+                                  barActions(), _gaugeAsDialog, bool(_barItems.onTapSearch),
                                   _barItems.onTapSearch, survey, _barItems.onTapSurvey,
                                   _barItems.onTapSurveyLog, parent);
 }
@@ -133,11 +134,12 @@ QWidget* GlobalScreen::buildWide(QWidget* parent) {
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(new AppBarDesktopWidget(page));
+    layout->addWidget(new AppBarDesktopWidget(_window.clock, _window.timers, page));
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    _sideBar = new SideNavBarWidget(_navItem, barActions(), _gaugeAsDialog, page);
+    _sideBar = new SideNavBarWidget(NavBarConnectionState::Services::fromWindow(_window),
+                                    _window.signedInUser, _navItem, barActions(), _gaugeAsDialog, page);
     row->addWidget(_sideBar);
     if (_content) {
         _content->setParent(page);
@@ -152,7 +154,7 @@ QWidget* GlobalScreen::buildWide(QWidget* parent) {
 
 QCoro::Task<> GlobalScreen::checkUserConnection() {
     QPointer<GlobalScreen> self(this);
-    auto read = readIsUserStored(_users, "GlobalScreen");
+    auto read = readIsUserStored(_window.signedInUser, "GlobalScreen");
     const std::optional<bool> stored = co_await read;
     // An unreadable user is not handled further: the gauge item stays hidden on this screen.
     if (!self || !stored)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/domain/enum/nav_item.h"
+#include "ui/shell/window_services.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -14,13 +15,12 @@ namespace quorvel {
 
 class BottomNavBarWidget;
 class ResponsiveLayout;
-class SettingsManager;
 class SideNavBarWidget;
-class UserRepositoryInterface;
 
 // The frame of every screen but the waiting and the scan screens, by the layout in force: on mobile the
 // content above the bottom bar (when asked for); on tablet and desktop the top bar across, the side bar at
-// the left and the content beside it. The content outlives a change of layout.
+// the left and the content beside it. The content outlives a change of layout. The frame and its bars read
+// what they share with the whole window from the window, once the frame stands in it.
 class GlobalScreen : public QWidget {
     Q_OBJECT
 public:
@@ -63,8 +63,7 @@ private:
     bool _actionsEnabled;
     bool _gaugeAsDialog = false;
     NavItem _navItem;
-    std::shared_ptr<SettingsManager> _settings;
-    std::shared_ptr<UserRepositoryInterface> _users;
+    WindowServices _window;
     ResponsiveLayout* _layout = nullptr;
     QPointer<BottomNavBarWidget> _bottomBar;
     BottomBarItems _barItems;

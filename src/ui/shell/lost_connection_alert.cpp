@@ -3,15 +3,13 @@
 #include "core/application/persistence/settings_manager.h"
 #include "core/platform/clock.h"
 #include "core/platform/log.h"
-#include "core/platform/service_locator.h"
 #include "core/platform/timer_source.h"
 #include "ui/common/message_dialog.h"
 #include "ui/common/plain_label.h"
 #include "ui/l10n/localization.h"
 #include "ui/shell/alert_sound_player.h"
-#include "ui/shell/desktop_vibration.h"
 #include "ui/shell/navigator.h"
-#include "ui/shell/qt_alert_sound_player.h"
+#include "ui/shell/vibration.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -19,13 +17,6 @@
 namespace quorvel {
 
 namespace {
-
-std::shared_ptr<Vibration> lookUpVibration() {
-    ServiceLocator& locator = ServiceLocator::instance();
-    if (locator.isRegistered<Vibration>())
-        return locator.get<Vibration>();
-    return std::make_shared<DesktopVibration>();
-}
 
 std::string alertFailureText(const std::exception_ptr& error) {
     try {
@@ -44,10 +35,10 @@ const std::vector<int>& LostConnectionAlert::vibrationPattern() {
     return pattern;
 }
 
-LostConnectionAlert::LostConnectionAlert(QWidget* host)
-    : _host(host), _settings(ServiceLocator::instance().get<SettingsManager>()),
-      _clock(ServiceLocator::instance().get<Clock>()), _timers(ServiceLocator::instance().get<TimerSource>()),
-      _player(QtAlertSoundPlayer::lookUp()), _vibration(lookUpVibration()) {}
+LostConnectionAlert::LostConnectionAlert(QWidget* host, Services services)
+    : _host(host), _settings(std::move(services.settings)), _clock(std::move(services.clock)),
+      _timers(std::move(services.timers)), _player(std::move(services.alertSound)),
+      _vibration(std::move(services.vibration)) {}
 
 LostConnectionAlert::~LostConnectionAlert() = default;
 

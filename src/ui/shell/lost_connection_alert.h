@@ -30,9 +30,16 @@ public:
     static constexpr int kVibrationAmplitude = 255;
     static constexpr int kPlainVibrations = 5;
 
-    // Looks up the settings, the clock and timers, an alert sound player (a registered one, else Qt
-    // Multimedia's) and the vibrator (a registered one, else none).
-    explicit LostConnectionAlert(QWidget* host);
+    struct Services {
+        // The alert's switch, sound and delay, and the time of the last alert.
+        std::shared_ptr<SettingsManager> settings;
+        std::shared_ptr<Clock> clock;
+        std::shared_ptr<TimerSource> timers;
+        std::shared_ptr<AlertSoundPlayer> alertSound;
+        std::shared_ptr<Vibration> vibration;
+    };
+
+    LostConnectionAlert(QWidget* host, Services services);
     ~LostConnectionAlert();
 
     // The bar's screen is on top (no dialog, sheet or screen over it), the alert is on, and the delay has

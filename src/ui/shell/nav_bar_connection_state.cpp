@@ -1,18 +1,23 @@
 #include "ui/shell/nav_bar_connection_state.h"
 
 #include "core/application/service/network_connection_manager.h"
-#include "core/platform/service_locator.h"
 #include "ui/l10n/localization.h"
 #include "ui/shell/nav_bar_colors.h"
+#include "ui/shell/window_services.h"
 
 #include <QEvent>
 #include <QWidget>
 
 namespace quorvel {
 
-NavBarConnectionState::NavBarConnectionState(QWidget* bar)
-    : QObject(bar), _bar(bar), _network(ServiceLocator::instance().get<NetworkConnectionManager>()),
-      _alert(bar) {}
+NavBarConnectionState::Services NavBarConnectionState::Services::fromWindow(const WindowServices& window) {
+    return {window.network,
+            {window.settings, window.clock, window.timers, window.alertSound, window.vibration}};
+}
+
+NavBarConnectionState::NavBarConnectionState(QWidget* bar, Services services)
+    : QObject(bar), _bar(bar), _network(std::move(services.network)), _alert(bar, std::move(services.alert)) {
+}
 
 NavBarConnectionState::~NavBarConnectionState() = default;
 

@@ -13,6 +13,7 @@ class QWidget;
 namespace quorvel {
 
 class NetworkConnectionManager;
+struct WindowServices;
 
 // What the bottom and the side bar share: their copy of the online flag, their background from it, and the
 // lost-connection alert raised when the flag falls while the bar's screen is on top. Each bar starts from
@@ -21,8 +22,16 @@ class NetworkConnectionManager;
 class NavBarConnectionState : public QObject {
     Q_OBJECT
 public:
-    // Looks up the connection monitor and what the alert needs; `bar` is the parent and the alert's host.
-    explicit NavBarConnectionState(QWidget* bar);
+    struct Services {
+        std::shared_ptr<NetworkConnectionManager> network;
+        LostConnectionAlert::Services alert;
+
+        // The window's connection monitor, and what the alert needs.
+        static Services fromWindow(const WindowServices& window);
+    };
+
+    // `bar` is the parent and the alert's host.
+    NavBarConnectionState(QWidget* bar, Services services);
     ~NavBarConnectionState() override;
 
     // Starts the monitor (once for the process), copies the flag and follows it.

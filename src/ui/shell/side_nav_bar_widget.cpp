@@ -42,10 +42,11 @@ LogoutFlow::Services sideBarLogout(std::shared_ptr<UserRepositoryInterface> sign
 
 } // namespace
 
-SideNavBarWidget::SideNavBarWidget(NavItem navItem, bool actionsEnabled, bool gaugeAsDialog, QWidget* parent)
-    : QWidget(parent), _navItem(navItem), _gaugeAsDialog(gaugeAsDialog),
-      _users(ServiceLocator::instance().get<UserRepositoryInterface>("keyValue")),
-      _state(new NavBarConnectionState(this)),
+SideNavBarWidget::SideNavBarWidget(NavBarConnectionState::Services connection,
+                                   std::shared_ptr<UserRepositoryInterface> signedInUser, NavItem navItem,
+                                   bool actionsEnabled, bool gaugeAsDialog, QWidget* parent)
+    : QWidget(parent), _navItem(navItem), _gaugeAsDialog(gaugeAsDialog), _users(std::move(signedInUser)),
+      _state(new NavBarConnectionState(this, std::move(connection))),
       _logout(new LogoutFlow(this, sideBarLogout(_users), LogoutFlow::Moves::builtOnTheSpot)) {
     setObjectName(QStringLiteral("sideNavBar"));
     setFixedWidth(kWidth);

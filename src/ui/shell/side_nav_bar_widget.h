@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/domain/enum/nav_item.h"
+#include "ui/shell/nav_bar_connection_state.h"
 
 #include <QColor>
 #include <QWidget>
@@ -13,7 +14,6 @@ namespace quorvel {
 
 class LogoutFlow;
 class NavBarActionButtonWidget;
-class NavBarConnectionState;
 class OfflineTagWidget;
 class UserRepositoryInterface;
 
@@ -26,7 +26,10 @@ class SideNavBarWidget : public QWidget {
 public:
     static constexpr int kWidth = 60;
 
-    SideNavBarWidget(NavItem navItem, bool actionsEnabled, bool gaugeAsDialog, QWidget* parent = nullptr);
+    // `signedInUser`: whether the foot item logs out or in.
+    SideNavBarWidget(NavBarConnectionState::Services connection,
+                     std::shared_ptr<UserRepositoryInterface> signedInUser, NavItem navItem,
+                     bool actionsEnabled, bool gaugeAsDialog, QWidget* parent = nullptr);
     ~SideNavBarWidget() override;
 
     // Offers the gauge item or not (the frame learns late whether a user is stored).

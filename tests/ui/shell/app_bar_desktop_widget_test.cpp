@@ -24,7 +24,7 @@ TEST(AppBarDesktopWidgetTest, ClockShowsTheLocalDateAndMinuteInTheLanguage) {
         SCOPED_TRACE(c.language);
         ShellHarness shell(c.language);
         shell.time->setNow(kNewYearsEveMicros);
-        AppBarDesktopWidget bar;
+        AppBarDesktopWidget bar(shell.time, shell.time);
         EXPECT_EQ(bar.clockText(), c.shown);
         EXPECT_TRUE(bar.findChild<QLabel*>("clockTime")->styleSheet().contains("bold"));
         // Seconds pass without a visible change; the next minute shows.
@@ -39,7 +39,7 @@ TEST(AppBarDesktopWidgetTest, OneTimerPerBarStoppedWithIt) {
     ShellHarness shell;
     const int before = shell.time->activeTimerCount();
     {
-        AppBarDesktopWidget bar;
+        AppBarDesktopWidget bar(shell.time, shell.time);
         EXPECT_EQ(shell.time->activeTimerCount(), before + 1);
         EXPECT_EQ(bar.height(), AppBarDesktopWidget::kHeight);
         EXPECT_EQ(bar.findChild<QLabel*>("appBarTitle")->text(), "Quorvel");

@@ -150,6 +150,8 @@ TEST(GlobalScreenTest, AScreenGoneBeforeTheStoredUserAnswersIsLeftAlone) {
     ShellHarness shell;
     auto held = std::make_shared<HeldUserRepository>(storedAgent());
     ServiceLocator::instance().registerSingleton<UserRepositoryInterface>(held, "keyValue");
+    // The frame reads the signed-in agent's store from the window.
+    shell.navigator->setServices(ScreenHarness::windowServicesFromLocator());
     shell.open("/settings", ShellHarness::desktop);
     shell.navigator->resetTo(shell.navigator->buildScreen("/menu"), "/menu");
     ShellHarness::settle();

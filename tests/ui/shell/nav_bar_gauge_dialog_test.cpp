@@ -14,13 +14,14 @@ namespace quorvel::test {
 namespace {
 
 // A screen that places a bar itself, as the scan screen does, asking the gauge item to open the dialog.
-QWidget* screenWithGaugeDialogBar(bool bottom) {
+QWidget* screenWithGaugeDialogBar(bool bottom, const WindowServices& window) {
     auto* screen = new QWidget;
     auto* layout = new QVBoxLayout(screen);
+    const auto connection = NavBarConnectionState::Services::fromWindow(window);
     if (bottom)
-        layout->addWidget(new BottomNavBarWidget(NavItem::none, true, true));
+        layout->addWidget(new BottomNavBarWidget(connection, NavItem::none, true, true));
     else
-        layout->addWidget(new SideNavBarWidget(NavItem::none, true, true));
+        layout->addWidget(new SideNavBarWidget(connection, window.signedInUser, NavItem::none, true, true));
     return screen;
 }
 
@@ -31,7 +32,8 @@ TEST(NavBarGaugeDialogTest, TheGaugeItemOpensTheGaugeDialogClosableByATapOutside
         shell.allowGauge();
         shell.window->resize(bottom ? ShellHarness::mobile : ShellHarness::desktop);
         shell.window->show();
-        shell.navigator->resetTo(screenWithGaugeDialogBar(bottom), "/scan_tickets");
+        shell.navigator->resetTo(screenWithGaugeDialogBar(bottom, shell.navigator->services()),
+                                 "/scan_tickets");
         ShellHarness::settle();
         auto* gauge = shell.navigator->currentScreen()->findChild<NavBarActionButtonWidget*>("navGauge");
         ASSERT_NE(gauge, nullptr);

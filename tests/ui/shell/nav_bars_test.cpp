@@ -152,8 +152,9 @@ TEST(NavBarsTest, ItemsMoveToTheirScreens) {
 TEST(NavBarsTest, BottomBarOffersTheScanScreensItems) {
     ShellHarness shell;
     std::vector<std::string> taps;
+    const auto connection = NavBarConnectionState::Services::fromWindow(shell.navigator->services());
     BottomNavBarWidget bar(
-        NavItem::search, true, true, true, [&] { taps.push_back("search"); }, true,
+        connection, NavItem::search, true, true, true, [&] { taps.push_back("search"); }, true,
         [&] { taps.push_back("survey"); }, [&] { taps.push_back("surveyLog"); });
     bar.resize(1000, 60);
     bar.show();
@@ -173,7 +174,7 @@ TEST(NavBarsTest, BottomBarOffersTheScanScreensItems) {
     EXPECT_EQ(taps, (std::vector<std::string>{"survey", "search", "surveyLog"}));
 
     // Without them, and without actions: home alone; a missing action does nothing.
-    BottomNavBarWidget plain(NavItem::none, false, false);
+    BottomNavBarWidget plain(connection, NavItem::none, false, false);
     EXPECT_EQ(plain.findChild<NavBarActionButtonWidget*>("navSearch"), nullptr);
     EXPECT_EQ(plain.findChild<NavBarActionButtonWidget*>("navSurvey"), nullptr);
     EXPECT_FALSE(plain.findChild<NavBarActionButtonWidget*>("navGauge")->isVisibleTo(&plain));
@@ -221,6 +222,8 @@ TEST(NavBarsTest, FootTapBeforeTheStoredUserAnswersDoesNothing) {
     ShellHarness shell;
     auto held = std::make_shared<HeldUserRepository>(storedAgent());
     ServiceLocator::instance().registerSingleton<UserRepositoryInterface>(held, "keyValue");
+    // The frame reads the signed-in agent's store from the window.
+    shell.navigator->setServices(ScreenHarness::windowServicesFromLocator());
     shell.open("/settings", ShellHarness::desktop);
     tapNavItem(shell.find<NavBarActionButtonWidget>("navLogin"));
     EXPECT_EQ(shell.navigator->currentRouteName(), "/settings");

@@ -26,6 +26,7 @@
 #include <qcoro/qcorofuture.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -56,21 +57,24 @@ public:
 // Records what the bars ask of the sound: "source:<asset>" and "play:<asset>".
 class RecordingSoundPlayer final : public AlertSoundPlayer {
 public:
-    explicit RecordingSoundPlayer(std::shared_ptr<std::vector<std::string>> record, bool fails)
-        : _record(std::move(record)), _fails(fails) {}
+    // `fails` is asked at each play: the window's player is made before the test says.
+    RecordingSoundPlayer(std::shared_ptr<std::vector<std::string>> record, std::function<bool()> fails)
+        : _record(std::move(record)), _fails(std::move(fails)) {}
+    RecordingSoundPlayer(std::shared_ptr<std::vector<std::string>> record, bool fails)
+        : RecordingSoundPlayer(std::move(record), [fails] { return fails; }) {}
     void setSource(const QString& assetPath) override {
         _source = assetPath.toStdString();
         _record->push_back("source:" + _source);
     }
     void play() override {
-        if (_fails)
+        if (_fails())
             throw std::runtime_error("no audio device");
         _record->push_back("play:" + _source);
     }
 
 private:
     std::shared_ptr<std::vector<std::string>> _record;
-    bool _fails;
+    std::function<bool()> _fails;
     std::string _source;
 };
 
@@ -171,8 +175,9 @@ public:
         locator.registerSingleton<TicketRepositoryInterface>(std::make_shared<FixedTicketCounts>(4),
                                                              "database");
         locator.registerSingleton<NetworkConnectionManager>(network);
-        locator.registerFactory<AlertSoundPlayer>(
-            [record = sounds, this] { return std::make_shared<RecordingSoundPlayer>(record, soundFails); });
+        locator.registerFactory<AlertSoundPlayer>([record = sounds, this] {
+            return std::make_shared<RecordingSoundPlayer>(record, [this] { return soundFails; });
+        });
         vibration->time = time;
         locator.registerSingleton<Vibration>(vibration);
         // Every upload of the side bars fails (-1): no stamp store behind it.
