@@ -116,7 +116,7 @@ void LogoutFlow::_onTapAfterSynchronized() {
 
 QString LogoutFlow::refusalText() const {
     const S s = S::of(_host);
-    return upload_refusal::text(s, s.disconnectWarningImpossible(), _stampsLeft);
+    return upload_refusal::text(_host, s.disconnectWarningImpossible(), _stampsLeft);
 }
 
 void LogoutFlow::_showErrorDialog() {

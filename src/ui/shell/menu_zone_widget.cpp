@@ -81,7 +81,7 @@ void MenuZoneWidget::_onTapAfterSynchronized() {
     }
     const S s = S::of(this);
     _showErrorDialog(s.warningTitle(),
-                     upload_refusal::text(s, s.changeEventWarningImpossible(), _synchronizedResult));
+                     upload_refusal::text(this, s.changeEventWarningImpossible(), _synchronizedResult));
 }
 
 void MenuZoneWidget::_showErrorDialog(const QString& title, const QString& text) {

@@ -1,7 +1,6 @@
 #include "ui/shell/qt_alert_sound_player.h"
 
 #include "core/platform/log.h"
-#include "core/platform/service_locator.h"
 
 #include <QAudioDevice>
 #include <QAudioOutput>
@@ -16,13 +15,6 @@ QtAlertSoundPlayer::~QtAlertSoundPlayer() {
     // The player goes before the output it plays to.
     _player.reset();
     _output.reset();
-}
-
-std::shared_ptr<AlertSoundPlayer> QtAlertSoundPlayer::lookUp() {
-    ServiceLocator& locator = ServiceLocator::instance();
-    if (locator.isRegistered<AlertSoundPlayer>())
-        return locator.get<AlertSoundPlayer>();
-    return std::make_shared<QtAlertSoundPlayer>();
 }
 
 QUrl QtAlertSoundPlayer::sourceUrl(const QString& assetPath) {

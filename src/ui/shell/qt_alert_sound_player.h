@@ -21,9 +21,6 @@ public:
     void setSource(const QString& assetPath) override;
     void play() override;
 
-    // The player registered in the locator (tests record with one), else a new one of these.
-    static std::shared_ptr<AlertSoundPlayer> lookUp();
-
     // "assets/sounds/warning.ogg" gives "qrc:/assets/sounds/warning.ogg".
     static QUrl sourceUrl(const QString& assetPath);
 

@@ -1,7 +1,6 @@
 #include "ui/shell/upload_refusal_dialog.h"
 
 #include "core/application/service/network_connection_manager.h"
-#include "core/platform/service_locator.h"
 #include "ui/common/message_dialog.h"
 #include "ui/l10n/localization.h"
 #include "ui/shell/navigator.h"
@@ -14,22 +13,22 @@ namespace quorvel::upload_refusal {
 
 namespace {
 
-// Whether the connection monitor sees the server now; offline when there is none to ask.
-bool deviceOnline() {
-    auto& locator = ServiceLocator::instance();
-    return locator.isRegistered<NetworkConnectionManager>() &&
-           locator.get<NetworkConnectionManager>()->isConnected();
+// Whether the window's connection monitor sees the server now; offline when there is none to ask.
+bool deviceOnline(const QWidget* shownFrom) {
+    const Navigator* navigator = Navigator::of(shownFrom);
+    return navigator && navigator->services().network && navigator->services().network->isConnected();
 }
 
 } // namespace
 
-QString text(const S& s, const QString& firstLine, std::int64_t stampsLeft) {
+QString text(const QWidget* shownFrom, const QString& firstLine, std::int64_t stampsLeft) {
+    const S s = S::of(shownFrom);
     // -1 is no count: an upload of the same element was under way, or the upload failed.
     const int count = static_cast<int>(std::min<std::int64_t>(stampsLeft, INT_MAX));
     // Online, the stamps left are ones the server did not accept: being offline is not the reason.
-    const QString details = stampsLeft < 0   ? s.synchronizationUnderWayOrFailed()
-                            : deviceOnline() ? s.synchronizationRefusedDetails(count)
-                                             : s.synchronizationImpossibleDetails(count);
+    const QString details = stampsLeft < 0            ? s.synchronizationUnderWayOrFailed()
+                            : deviceOnline(shownFrom) ? s.synchronizationRefusedDetails(count)
+                                                      : s.synchronizationImpossibleDetails(count);
     return firstLine + QStringLiteral("\n") + details;
 }
 

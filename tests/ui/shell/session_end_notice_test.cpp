@@ -37,15 +37,14 @@ namespace {
 // A stamp left after an upload while the server answers was refused by it: being offline is not the reason.
 TEST(UploadRefusalText, SaysOfflineOnlyWhenTheDeviceIsOffline) {
     ShellHarness shell;
-    const S s = S::of(shell.window.get());
     shell.setOnline(true);
     EXPECT_EQ(
-        upload_refusal::text(s, QStringLiteral("Impossible to disconnect:"), 2),
+        upload_refusal::text(shell.window.get(), QStringLiteral("Impossible to disconnect:"), 2),
         QStringLiteral("Impossible to disconnect:\nThere are 2 unsynchronized elements: the server has not "
                        "accepted them. See the unsent stamps."));
     shell.setOnline(false);
     EXPECT_EQ(
-        upload_refusal::text(s, QStringLiteral("Impossible to disconnect:"), 1),
+        upload_refusal::text(shell.window.get(), QStringLiteral("Impossible to disconnect:"), 1),
         QStringLiteral("Impossible to disconnect:\nThere is 1 unsynchronized element found while offline. "
                        "Please reconnect and sync."));
 }
