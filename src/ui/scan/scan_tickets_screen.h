@@ -62,7 +62,7 @@ public:
         // The verdict's signal.
         std::shared_ptr<Vibration> vibration;
         std::shared_ptr<AlertSoundPlayer> alertSound;
-        // The screen's own: the entries the server's verification admitted stay with it.
+        // The screen's own: it keeps the entries the server's verification admitted.
         std::shared_ptr<ScanTicketManager> scanTicketManager;
         std::shared_ptr<SurveyManager> surveyManager;
         std::shared_ptr<CurrentDeviceManager> devices;
