@@ -8,6 +8,7 @@
 #include "core/application/service/network_connection_manager.h"
 #include "core/application/service/password_hash_verifier.h"
 #include "core/application/service/scan_reader_manager.h"
+#include "core/application/service/synchronization_manager.h"
 #include "core/config/deployment_config.h"
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/clock.h"
@@ -42,6 +43,11 @@ WindowServices lookUpWindowServices() {
     services.settings = locator.get<SettingsManager>();
     services.network = locator.get<NetworkConnectionManager>();
     services.signedInUser = ifRegistered<UserRepositoryInterface>(locator, "keyValue");
+    if (locator.isRegistered<SynchronizationManager>())
+        services.newSynchronization = [] { return ServiceLocator::instance().get<SynchronizationManager>(); };
+    services.sessionToken = ifRegistered<TokenRepositoryInterface>(locator, "keyValue");
+    services.chosenGate = ifRegistered<GateRepositoryInterface>(locator, "keyValue");
+    services.server = ifRegistered<AccessControlApiClientInterface>(locator);
     addPlatformDefaults(services);
     return services;
 }

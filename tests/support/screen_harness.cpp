@@ -1,9 +1,11 @@
 #include "tests/support/screen_harness.h"
 
+#include "core/application/http_client/access_control_api_client_interface.h"
 #include "core/application/persistence/settings_manager.h"
 #include "core/application/service/network_connection_manager.h"
 #include "core/application/service/password_hash_verifier.h"
 #include "core/application/service/scan_reader_manager.h"
+#include "core/application/service/synchronization_manager.h"
 #include "core/config/deployment_config.h"
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/clock.h"
@@ -71,6 +73,14 @@ WindowServices ScreenHarness::windowServicesFromLocator() {
         services.network = locator.get<NetworkConnectionManager>();
     if (locator.isRegistered<UserRepositoryInterface>("keyValue"))
         services.signedInUser = locator.get<UserRepositoryInterface>("keyValue");
+    if (locator.isRegistered<SynchronizationManager>())
+        services.newSynchronization = [] { return ServiceLocator::instance().get<SynchronizationManager>(); };
+    if (locator.isRegistered<TokenRepositoryInterface>("keyValue"))
+        services.sessionToken = locator.get<TokenRepositoryInterface>("keyValue");
+    if (locator.isRegistered<GateRepositoryInterface>("keyValue"))
+        services.chosenGate = locator.get<GateRepositoryInterface>("keyValue");
+    if (locator.isRegistered<AccessControlApiClientInterface>())
+        services.server = locator.get<AccessControlApiClientInterface>();
     addPlatformDefaults(services);
     return services;
 }

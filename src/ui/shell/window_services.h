@@ -1,17 +1,22 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 namespace quorvel {
 
+class AccessControlApiClientInterface;
 class AlertSoundPlayer;
 class Clock;
+class GateRepositoryInterface;
 class NetworkConnectionManager;
 class PasswordHashVerifier;
 class ProcessExit;
 class ScanReaderManager;
 class SettingsManager;
+class SynchronizationManager;
 class TimerSource;
+class TokenRepositoryInterface;
 class UserRepositoryInterface;
 class Vibration;
 struct DeploymentConfig;
@@ -34,6 +39,13 @@ struct WindowServices {
     std::shared_ptr<NetworkConnectionManager> network;
     // The agent signed in on this device (the user kept in the key-value store).
     std::shared_ptr<UserRepositoryInterface> signedInUser;
+    // What the side bar's log-out uploads through and forgets besides: an upload of its own for each bar
+    // (each uploads when it is set up), the session's token, the chosen gate, and the server client (none
+    // where the program has none).
+    std::function<std::shared_ptr<SynchronizationManager>()> newSynchronization;
+    std::shared_ptr<TokenRepositoryInterface> sessionToken;
+    std::shared_ptr<GateRepositoryInterface> chosenGate;
+    std::shared_ptr<AccessControlApiClientInterface> server;
 };
 
 // Fills what the platform itself provides and was not handed in: the sound, the vibrator, the exit through
