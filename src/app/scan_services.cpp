@@ -47,6 +47,8 @@ ScanTicketsScreen::Services scanTicketsServices() {
     services.chosenGate = locator.get<GateRepositoryInterface>(scanKeyValueLayer);
     services.signedInUser = locator.get<UserRepositoryInterface>(scanKeyValueLayer);
     services.localEvents = locator.get<EventRepositoryInterface>(scanDatabaseLayer);
+    services.localZoneEvents = locator.get<ZoneEventRepositoryInterface>(scanDatabaseLayer);
+    services.localShows = locator.get<ShowRepositoryInterface>(scanDatabaseLayer);
     services.localGates = locator.get<GateRepositoryInterface>(scanDatabaseLayer);
     services.localStamps = locator.get<BarcodeAuditRepositoryInterface>(scanDatabaseLayer);
     if (locator.isRegistered<ImageLoaderInterface>())

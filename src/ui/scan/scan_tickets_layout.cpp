@@ -107,7 +107,9 @@ void ScanTicketsScreen::_guardScanFieldFocus(QWidget* old, QWidget* now) {
 
 ScanResumeOverlay* ScanTicketsScreen::_buildResume(QWidget* screen) {
     return new ScanResumeOverlay(
-        {_services.chosenZone, _services.chosenGate},
+        {_services.chosenZone,
+         _services.chosenGate,
+         {_services.localEvents, _services.localZoneEvents, _services.localShows, _services.settings}},
         // Closed, the résumé no longer blocks the field, which takes the focus back at once.
         [this](bool open) { _session->setResumeExpanded(open); }, _session->isResumeExpanded(), screen);
 }

@@ -42,7 +42,9 @@ class SynchronizationManager;
 class Timer;
 class TimerSource;
 class UserRepositoryInterface;
+class ShowRepositoryInterface;
 class Vibration;
+class ZoneEventRepositoryInterface;
 class ZoneRepositoryInterface;
 
 // The screen the agent scans at: it shows what its scan session decides and asks the agent what the session
@@ -72,6 +74,8 @@ public:
         std::shared_ptr<UserRepositoryInterface> signedInUser;
         // As downloaded, and the stamps made here.
         std::shared_ptr<EventRepositoryInterface> localEvents;
+        std::shared_ptr<ZoneEventRepositoryInterface> localZoneEvents;
+        std::shared_ptr<ShowRepositoryInterface> localShows;
         std::shared_ptr<GateRepositoryInterface> localGates;
         std::shared_ptr<BarcodeAuditRepositoryInterface> localStamps;
         // None: the subscriber's photos are never fetched.

@@ -3,7 +3,6 @@
 #include "core/application/persistence/settings_manager.h"
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/log.h"
-#include "core/platform/service_locator.h"
 #include "ui/common/plain_label.h"
 #include "ui/common/responsive_layout.h"
 #include "ui/common/svg_icon.h"
@@ -198,12 +197,7 @@ QWidget* AllAccessConfigResumeWidget::_buildList() {
     if (_gate)
         layout->addWidget(new GateChoiceWidget(
             *_gate, false, QString(), [](const Gate&) {}, list));
-    layout->addWidget(new MenuEventsWidget(
-        MenuEventsWidget::Services{ServiceLocator::instance().get<EventRepositoryInterface>("database"),
-                                   ServiceLocator::instance().get<ZoneEventRepositoryInterface>("database"),
-                                   ServiceLocator::instance().get<ShowRepositoryInterface>("database"),
-                                   ServiceLocator::instance().get<SettingsManager>()},
-        true, list));
+    layout->addWidget(new MenuEventsWidget(_services.chosenEvents, true, list));
     layout->addStretch(1);
     scroll->setWidget(list);
     return scroll;

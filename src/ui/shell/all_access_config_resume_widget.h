@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/domain/model/catalogue.h"
+#include "ui/shell/menu_events_widget.h"
 
 #include <QFrame>
 
@@ -31,6 +32,8 @@ public:
     struct Services {
         std::shared_ptr<ZoneRepositoryInterface> chosenZone;
         std::shared_ptr<GateRepositoryInterface> chosenGate;
+        // The events of the chosen zone, as the menu lists them.
+        MenuEventsWidget::Services chosenEvents;
     };
 
     AllAccessConfigResumeWidget(Services services, std::function<void(bool expanded)> onExpandedChanged,

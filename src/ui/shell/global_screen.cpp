@@ -139,7 +139,8 @@ QWidget* GlobalScreen::buildWide(QWidget* parent) {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     _sideBar = new SideNavBarWidget(NavBarConnectionState::Services::fromWindow(_window),
-                                    _window.signedInUser, _navItem, barActions(), _gaugeAsDialog, page);
+                                    SideNavBarWidget::logoutServices(_window), _navItem, barActions(),
+                                    _gaugeAsDialog, page);
     row->addWidget(_sideBar);
     if (_content) {
         _content->setParent(page);

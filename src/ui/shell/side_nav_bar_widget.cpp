@@ -1,11 +1,7 @@
 #include "ui/shell/side_nav_bar_widget.h"
 
-#include "core/application/http_client/access_control_api_client_interface.h"
-#include "core/application/persistence/settings_manager.h"
-#include "core/application/service/synchronization_manager.h"
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/log.h"
-#include "core/platform/service_locator.h"
 #include "ui/common/gauge_dialog_widget.h"
 #include "ui/shell/logout_flow.h"
 #include "ui/shell/nav_bar_action_button_widget.h"
@@ -14,6 +10,7 @@
 #include "ui/shell/navigator.h"
 #include "ui/shell/offline_tag_widget.h"
 #include "ui/shell/stored_user_check.h"
+#include "ui/shell/window_services.h"
 
 #include <QPainter>
 #include <QPointer>
@@ -26,28 +23,22 @@ namespace quorvel {
 namespace {
 const QString kSideBarLogoutIcon = QStringLiteral("assets/icones/exit.svg");
 const QString kSideBarLoginIcon = QStringLiteral("assets/icones/connect.svg");
-
-// What the foot item's log-out uploads through and forgets, beside the agent the bar already reads.
-LogoutFlow::Services sideBarLogout(std::shared_ptr<UserRepositoryInterface> signedInUser) {
-    auto& locator = ServiceLocator::instance();
-    LogoutFlow::Services logout{.synchronization = locator.get<SynchronizationManager>(),
-                                .settings = locator.get<SettingsManager>(),
-                                .signedInUser = std::move(signedInUser),
-                                .sessionToken = locator.get<TokenRepositoryInterface>("keyValue"),
-                                .chosenGate = locator.get<GateRepositoryInterface>("keyValue")};
-    if (locator.isRegistered<AccessControlApiClientInterface>())
-        logout.server = locator.get<AccessControlApiClientInterface>();
-    return logout;
-}
-
 } // namespace
 
-SideNavBarWidget::SideNavBarWidget(NavBarConnectionState::Services connection,
-                                   std::shared_ptr<UserRepositoryInterface> signedInUser, NavItem navItem,
-                                   bool actionsEnabled, bool gaugeAsDialog, QWidget* parent)
-    : QWidget(parent), _navItem(navItem), _gaugeAsDialog(gaugeAsDialog), _users(std::move(signedInUser)),
+LogoutFlow::Services SideNavBarWidget::logoutServices(const WindowServices& window) {
+    return {.synchronization = window.newSynchronization ? window.newSynchronization() : nullptr,
+            .settings = window.settings,
+            .signedInUser = window.signedInUser,
+            .sessionToken = window.sessionToken,
+            .chosenGate = window.chosenGate,
+            .server = window.server};
+}
+
+SideNavBarWidget::SideNavBarWidget(NavBarConnectionState::Services connection, LogoutFlow::Services logout,
+                                   NavItem navItem, bool actionsEnabled, bool gaugeAsDialog, QWidget* parent)
+    : QWidget(parent), _navItem(navItem), _gaugeAsDialog(gaugeAsDialog), _users(logout.signedInUser),
       _state(new NavBarConnectionState(this, std::move(connection))),
-      _logout(new LogoutFlow(this, sideBarLogout(_users), LogoutFlow::Moves::builtOnTheSpot)) {
+      _logout(new LogoutFlow(this, std::move(logout), LogoutFlow::Moves::builtOnTheSpot)) {
     setObjectName(QStringLiteral("sideNavBar"));
     setFixedWidth(kWidth);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/domain/enum/nav_item.h"
+#include "ui/shell/logout_flow.h"
 #include "ui/shell/nav_bar_connection_state.h"
 
 #include <QColor>
@@ -12,7 +13,6 @@
 
 namespace quorvel {
 
-class LogoutFlow;
 class NavBarActionButtonWidget;
 class OfflineTagWidget;
 class UserRepositoryInterface;
@@ -26,11 +26,13 @@ class SideNavBarWidget : public QWidget {
 public:
     static constexpr int kWidth = 60;
 
-    // `signedInUser`: whether the foot item logs out or in.
-    SideNavBarWidget(NavBarConnectionState::Services connection,
-                     std::shared_ptr<UserRepositoryInterface> signedInUser, NavItem navItem,
+    // `logout`: the foot item's log-out; its signed-in agent tells whether the item logs out or in.
+    SideNavBarWidget(NavBarConnectionState::Services connection, LogoutFlow::Services logout, NavItem navItem,
                      bool actionsEnabled, bool gaugeAsDialog, QWidget* parent = nullptr);
     ~SideNavBarWidget() override;
+
+    // The foot item's log-out as the window holds it.
+    static LogoutFlow::Services logoutServices(const WindowServices& window);
 
     // Offers the gauge item or not (the frame learns late whether a user is stored).
     void setActionsEnabled(bool actionsEnabled);

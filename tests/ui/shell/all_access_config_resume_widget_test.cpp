@@ -20,7 +20,11 @@ protected:
         auto* screen = new QWidget;
         auto* layout = new QVBoxLayout(screen);
         resume = new AllAccessConfigResumeWidget(
-            {service<ZoneRepositoryInterface>("keyValue"), service<GateRepositoryInterface>("keyValue")},
+            {service<ZoneRepositoryInterface>("keyValue"),
+             service<GateRepositoryInterface>("keyValue"),
+             {service<EventRepositoryInterface>("database"),
+              service<ZoneEventRepositoryInterface>("database"), service<ShowRepositoryInterface>("database"),
+              service<SettingsManager>()}},
             [this](bool value) {
                 reported.push_back(value);
                 kept = value;

@@ -21,7 +21,8 @@ QWidget* screenWithGaugeDialogBar(bool bottom, const WindowServices& window) {
     if (bottom)
         layout->addWidget(new BottomNavBarWidget(connection, NavItem::none, true, true));
     else
-        layout->addWidget(new SideNavBarWidget(connection, window.signedInUser, NavItem::none, true, true));
+        layout->addWidget(new SideNavBarWidget(connection, SideNavBarWidget::logoutServices(window),
+                                               NavItem::none, true, true));
     return screen;
 }
 
