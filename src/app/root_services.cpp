@@ -48,6 +48,8 @@ WindowServices lookUpWindowServices() {
     services.sessionToken = ifRegistered<TokenRepositoryInterface>(locator, "keyValue");
     services.chosenGate = ifRegistered<GateRepositoryInterface>(locator, "keyValue");
     services.server = ifRegistered<AccessControlApiClientInterface>(locator);
+    services.chosenZone = ifRegistered<ZoneRepositoryInterface>(locator, "keyValue");
+    services.localTickets = ifRegistered<TicketRepositoryInterface>(locator, "database");
     addPlatformDefaults(services);
     return services;
 }

@@ -81,6 +81,10 @@ WindowServices ScreenHarness::windowServicesFromLocator() {
         services.chosenGate = locator.get<GateRepositoryInterface>("keyValue");
     if (locator.isRegistered<AccessControlApiClientInterface>())
         services.server = locator.get<AccessControlApiClientInterface>();
+    if (locator.isRegistered<ZoneRepositoryInterface>("keyValue"))
+        services.chosenZone = locator.get<ZoneRepositoryInterface>("keyValue");
+    if (locator.isRegistered<TicketRepositoryInterface>("database"))
+        services.localTickets = locator.get<TicketRepositoryInterface>("database");
     addPlatformDefaults(services);
     return services;
 }

@@ -118,7 +118,8 @@ DialogFrameWidget::Look existingConfigLook() {
 
 ExistingConfigurationDialogWidget::ExistingConfigurationDialogWidget(
     const DateTime& start, const DateTime& end, EventList events, ShowList shows, bool byShow, bool allEvents,
-    std::function<void()> onKeep, std::function<void()> onDelete, bool sameZone, QWidget* parent)
+    std::function<void()> onKeep, std::function<void()> onDelete, bool sameZone, GaugeWidget::Services gauge,
+    QWidget* parent)
     : DialogFrameWidget({new ExistingConfigButtonBox(new WarningActionButtonWidget(
                              existingConfigMessages(parent).delete_().toUpper(), std::move(onDelete))),
                          new ExistingConfigButtonBox(new SecondaryActionButtonWidget(
@@ -126,7 +127,7 @@ ExistingConfigurationDialogWidget::ExistingConfigurationDialogWidget(
                         existingConfigMessages(parent).existingConfigurationTitle(),
                         new ExistingConfigScrollArea, existingConfigLook(), parent),
       _start(start), _end(end), _events(std::move(events)), _shows(std::move(shows)), _byShow(byShow),
-      _allEvents(allEvents) {
+      _allEvents(allEvents), _gauge(std::move(gauge)) {
     setObjectName(QStringLiteral("existingConfigurationDialog"));
     content()->setObjectName(QStringLiteral("existingConfigurationContent"));
     const S s = existingConfigMessages(parent);
@@ -153,7 +154,7 @@ ExistingConfigurationDialogWidget::ExistingConfigurationDialogWidget(
 QWidget* ExistingConfigurationDialogWidget::buildBody(bool mobile, QWidget* parent) const {
     auto* body = new QWidget(parent);
     // A new key at every build: the gauge counts again whenever the body is rebuilt.
-    auto* gauge = new GaugeSlotWidget(QUuid::createUuid(), body);
+    auto* gauge = new GaugeSlotWidget(_gauge, QUuid::createUuid(), body);
     // As tall as the gauge asks, its tabs, ring and legend whole: the column scrolls when that is too much.
     gauge->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     if (mobile) {

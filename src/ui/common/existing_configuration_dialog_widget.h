@@ -3,6 +3,7 @@
 #include "core/domain/model/catalogue.h"
 #include "core/domain/value_object/date_time.h"
 #include "ui/common/dialog_frame_widget.h"
+#include "ui/setup/gauge_widget.h"
 
 #include <functional>
 
@@ -19,7 +20,7 @@ public:
     ExistingConfigurationDialogWidget(const DateTime& start, const DateTime& end, EventList events,
                                       ShowList shows, bool byShow, bool allEvents,
                                       std::function<void()> onKeep, std::function<void()> onDelete,
-                                      bool sameZone, QWidget* parent = nullptr);
+                                      bool sameZone, GaugeWidget::Services gauge, QWidget* parent = nullptr);
 
     // The lines under "Events", in their order.
     QStringList listedLines() const;
@@ -35,6 +36,7 @@ private:
     ShowList _shows;
     bool _byShow;
     bool _allEvents;
+    GaugeWidget::Services _gauge;
     ResponsiveLayout* _body = nullptr;
 };
 

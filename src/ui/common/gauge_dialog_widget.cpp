@@ -55,12 +55,20 @@ StyledActionButton* buildRefreshButton(std::function<void()> refresh) {
 
 } // namespace
 
+GaugeWidget::Services GaugeDialogWidget::windowGauge(const WindowServices& window) {
+    return {.chosenZone = window.chosenZone,
+            .chosenGate = window.chosenGate,
+            .localTickets = window.localTickets,
+            .settings = window.settings,
+            .timers = window.timers};
+}
+
 int GaugeDialogWidget::contentHeightFor(int windowHeight) {
     return std::min(static_cast<int>(std::floor(windowHeight * kGaugeShareOfWindowHeight)),
                     kGaugeMaximumHeight);
 }
 
-GaugeDialogWidget::GaugeDialogWidget(QWidget* parent)
+GaugeDialogWidget::GaugeDialogWidget(GaugeWidget::Services services, QWidget* parent)
     : DialogFrameWidget({new SecondaryActionButtonWidget(gaugeDialogMessages(parent).close(),
                                                          [this] {
                                                              if (Navigator* navigator = Navigator::of(this))
@@ -69,9 +77,9 @@ GaugeDialogWidget::GaugeDialogWidget(QWidget* parent)
                          buildRefreshButton([this] { _refresh(); })},
                         gaugeDialogMessages(parent).settingsScanAppBarTypeGauge(), buildGaugeBox(),
                         gaugeLook(), parent),
-      _refreshKey(QUuid::createUuid()) {
+      _services(std::move(services)), _refreshKey(QUuid::createUuid()) {
     setObjectName(QStringLiteral("gaugeDialog"));
-    _gauge = new GaugeSlotWidget(_refreshKey, content());
+    _gauge = new GaugeSlotWidget(_services, _refreshKey, content());
     content()->layout()->addWidget(_gauge);
 }
 
@@ -82,7 +90,7 @@ void GaugeDialogWidget::windowSizeChanged(const QSize& windowSize) {
 void GaugeDialogWidget::_refresh() {
     // A new key makes a new gauge, which counts again.
     _refreshKey = QUuid::createUuid();
-    auto* rebuilt = new GaugeSlotWidget(_refreshKey, content());
+    auto* rebuilt = new GaugeSlotWidget(_services, _refreshKey, content());
     delete content()->layout()->replaceWidget(_gauge, rebuilt); // the old gauge's layout item
     delete _gauge;
     _gauge = rebuilt;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ui/common/dialog_frame_widget.h"
+#include "ui/setup/gauge_widget.h"
+#include "ui/shell/window_services.h"
 
 #include <QUuid>
 
@@ -14,7 +16,9 @@ class GaugeSlotWidget;
 class GaugeDialogWidget : public DialogFrameWidget {
     Q_OBJECT
 public:
-    explicit GaugeDialogWidget(QWidget* parent = nullptr);
+    explicit GaugeDialogWidget(GaugeWidget::Services services, QWidget* parent = nullptr);
+    // The gauge of the window's chosen zone and gate, as the frame's bars open it.
+    static GaugeWidget::Services windowGauge(const WindowServices& window);
 
     QUuid refreshKey() const { return _refreshKey; }
     GaugeSlotWidget* gauge() const { return _gauge; }
@@ -28,6 +32,7 @@ private:
     void _refresh();
 
     QUuid _refreshKey;
+    GaugeWidget::Services _services;
     GaugeSlotWidget* _gauge = nullptr;
 };
 

@@ -54,6 +54,7 @@ public:
     QCoro::Task<> wipeConfiguration(std::optional<Zone> previous);
 
     SettingsManager& settings() const { return *_services.settings; }
+    const Services& stores() const { return _services; }
 
 private:
     Services _services;

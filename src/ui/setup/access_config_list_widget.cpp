@@ -279,7 +279,12 @@ void AccessConfigListWidget::_showExistingConfigurationDialog(const Zone& stored
         settings.getSelectedPeriodStartDate().value_or(DateTime()),
         settings.getSelectedPeriodEndDate().value_or(DateTime()), sharedRecords(std::move(events)),
         sharedRecords(std::move(shows)), settings.getDownloadByShowAsked(), settings.getAllEventsSelected(),
-        onKeep, onDelete, fromSelection);
+        onKeep, onDelete, fromSelection,
+        GaugeWidget::Services{.chosenZone = _setup->stores().chosenZone,
+                              .chosenGate = _setup->stores().chosenGate,
+                              .localTickets = _setup->stores().localTickets,
+                              .settings = _setup->stores().settings,
+                              .timers = navigator->services().timers});
     closer->moveInto(dialog);
     navigator->openDialog(dialog, false);
 }

@@ -106,7 +106,8 @@ void BottomNavBarWidget::onGaugeTap() {
     if (!navigator)
         return;
     if (_gaugeAsDialog)
-        navigator->openDialog(new GaugeDialogWidget, true);
+        navigator->openDialog(new GaugeDialogWidget(GaugeDialogWidget::windowGauge(navigator->services())),
+                              true);
     else
         navigator->replaceWith(QStringLiteral("/downloaded_tickets_resume"));
 }

@@ -59,7 +59,8 @@ SideNavBarWidget::SideNavBarWidget(NavBarConnectionState::Services connection, L
             return;
         }
         if (Navigator* navigator = Navigator::of(this))
-            navigator->openDialog(new GaugeDialogWidget, true);
+            navigator->openDialog(
+                new GaugeDialogWidget(GaugeDialogWidget::windowGauge(navigator->services())), true);
     });
     _gauge->setVisible(actionsEnabled);
     _foot = makeItem("navLogin", kSideBarLoginIcon, [this] { onFootTap(); });

@@ -15,10 +15,12 @@ class ProcessExit;
 class ScanReaderManager;
 class SettingsManager;
 class SynchronizationManager;
+class TicketRepositoryInterface;
 class TimerSource;
 class TokenRepositoryInterface;
 class UserRepositoryInterface;
 class Vibration;
+class ZoneRepositoryInterface;
 struct DeploymentConfig;
 
 // What the widgets of a window share whatever the screen: its time and timers, the scanner, the sound and
@@ -46,6 +48,9 @@ struct WindowServices {
     std::shared_ptr<TokenRepositoryInterface> sessionToken;
     std::shared_ptr<GateRepositoryInterface> chosenGate;
     std::shared_ptr<AccessControlApiClientInterface> server;
+    // What the bars' gauge counts besides the chosen gate: the chosen zone and the local tickets.
+    std::shared_ptr<ZoneRepositoryInterface> chosenZone;
+    std::shared_ptr<TicketRepositoryInterface> localTickets;
 };
 
 // Fills what the platform itself provides and was not handed in: the sound, the vibrator, the exit through

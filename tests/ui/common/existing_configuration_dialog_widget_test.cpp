@@ -45,7 +45,7 @@ protected:
                 calls.push_back("delete");
                 navigator->closeDialog(dialog);
             },
-            sameZone);
+            sameZone, test::GaugeStandIns::services());
         navigator->openDialog(dialog, false);
         QCoreApplication::processEvents();
         return dialog;

@@ -20,7 +20,7 @@ protected:
         standIns = std::make_unique<test::GaugeStandIns>();
     }
     GaugeDialogWidget* open() {
-        dialog = new GaugeDialogWidget;
+        dialog = new GaugeDialogWidget(test::GaugeStandIns::services());
         navigator->openDialog(dialog, true);
         QCoreApplication::processEvents();
         return dialog;

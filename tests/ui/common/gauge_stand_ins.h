@@ -3,9 +3,11 @@
 #include "core/application/persistence/settings_manager.h"
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/service_locator.h"
+#include "core/platform/timer_source.h"
 #include "infrastructure/persistence/key_value/key_value_storage.h"
 #include "infrastructure/persistence/key_value/key_value_store.h"
 #include "tests/support/in_memory_record_repository.h"
+#include "ui/setup/gauge_widget.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -42,6 +44,16 @@ public:
         auto store = std::make_shared<KeyValueStore>(QDir(_folder.path()).filePath("prefs.json"));
         locator.registerSingleton<SettingsManager>(
             std::make_shared<SettingsManager>(std::make_shared<KeyValueStorage>(store)));
+    }
+
+    // What a gauge built now reads: the stand-ins above, and the locator's timers.
+    static GaugeWidget::Services services() {
+        auto& locator = ServiceLocator::instance();
+        return {.chosenZone = locator.get<ZoneRepositoryInterface>("keyValue"),
+                .chosenGate = locator.get<GateRepositoryInterface>("keyValue"),
+                .localTickets = locator.get<TicketRepositoryInterface>("database"),
+                .settings = locator.get<SettingsManager>(),
+                .timers = locator.get<TimerSource>()};
     }
 
 private:
