@@ -24,6 +24,7 @@
 #include "ui/shell/global_screen.h"
 #include "ui/shell/infos_screen.h"
 #include "ui/shell/menu_screen.h"
+#include "ui/shell/route_names.h"
 #include "ui/shell/route_placeholder_screen.h"
 
 namespace quorvel {
@@ -46,26 +47,26 @@ void advancedPasswordGuard(Navigator& navigator, std::function<void()> open) {
 
 QList<Route> Routes::getRoutes() {
     return {
-        {QStringLiteral("/login"), [](const QVariantMap&) { return new LoginScreen(loginServices()); }},
-        {QStringLiteral("/access_config_choice"),
+        {QString(RouteName::login), [](const QVariantMap&) { return new LoginScreen(loginServices()); }},
+        {QString(RouteName::accessConfigChoice),
          [](const QVariantMap&) { return new AccessConfigChoiceScreen(zoneChoiceServices()); }},
-        {QStringLiteral("/tutorial"),
+        {QString(RouteName::tutorial),
          [](const QVariantMap&) { return new TutorialScreen(tutorialServices()); }},
-        {QStringLiteral("/event_choice"),
+        {QString(RouteName::eventChoice),
          [](const QVariantMap&) { return new EventChoiceScreen(eventChoiceServices()); }},
-        {QStringLiteral("/download_tickets"),
+        {QString(RouteName::downloadTickets),
          [](const QVariantMap& arguments) {
              return new DownloadTicketsScreen(downloadServices(), arguments);
          }},
-        {QStringLiteral("/downloaded_tickets_resume"),
+        {QString(RouteName::downloadedTicketsResume),
          [](const QVariantMap&) { return new DownloadedTicketsResumeScreen(resumeServices()); }},
-        {QStringLiteral("/menu"), [](const QVariantMap&) { return new MenuScreen(menuServices()); }},
-        {QStringLiteral("/settings"),
+        {QString(RouteName::menu), [](const QVariantMap&) { return new MenuScreen(menuServices()); }},
+        {QString(RouteName::settings),
          [](const QVariantMap&) { return new SettingsScreen(settingsServices()); }},
-        {QStringLiteral("/advanced_settings"),
+        {QString(RouteName::advancedSettings),
          [](const QVariantMap&) { return new AdvancedSettingsScreen(advancedSettingsServices()); }},
-        {QStringLiteral("/infos"), [](const QVariantMap&) { return new InfosScreen(infosServices()); }},
-        {QStringLiteral("/scan_tickets"),
+        {QString(RouteName::infos), [](const QVariantMap&) { return new InfosScreen(infosServices()); }},
+        {QString(RouteName::scanTickets),
          [](const QVariantMap&) {
              auto* frame =
                  new GlobalScreen(new ScanTicketsScreen(scanTicketsServices()), true, true, NavItem::none);
@@ -73,15 +74,15 @@ QList<Route> Routes::getRoutes() {
              frame->setGaugeAsDialog(true);
              return frame;
          }},
-        {QStringLiteral("/gate_choice"),
+        {QString(RouteName::gateChoice),
          [](const QVariantMap&) { return new GateChoiceScreen(gateChoiceServices()); }},
-        {QStringLiteral("/barcode_audit_error_list"),
+        {QString(RouteName::barcodeAuditErrorList),
          [](const QVariantMap&) { return new BarcodeAuditErrorListScreen(unsentStampsServices()); }},
-        {QStringLiteral("/logs_viewer"),
+        {QString(RouteName::logsViewer),
          [](const QVariantMap&) { return new LogsViewerScreen(logsViewerServices()); }},
         // The developers' page can log in over the agent's session, stamp and show every table: it opens only
         // after the advanced password.
-        {QStringLiteral("/test"), [](const QVariantMap&) { return new TestScreen(testsPageServices()); },
+        {QString(RouteName::test), [](const QVariantMap&) { return new TestScreen(testsPageServices()); },
          advancedPasswordGuard},
     };
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/shell/navigator.h"
+#include "ui/shell/route_names.h"
 
 #include <QList>
 #include <QString>
@@ -13,7 +14,7 @@ namespace quorvel {
 class Routes {
 public:
     // The screen of a name outside the table.
-    static constexpr const char* fallbackRoute = "/menu";
+    static constexpr const char* fallbackRoute = RouteName::menu;
 
     // Every route in its order; each builds its screen anew, without parameters.
     static QList<Route> getRoutes();

@@ -14,6 +14,7 @@
 #include "ui/maintenance/long_press_filter.h"
 #include "ui/shell/circular_progress_indicator.h"
 #include "ui/shell/navigator.h"
+#include "ui/shell/route_names.h"
 #include "ui/theme/custom_theme.h"
 
 #include <QApplication>
@@ -162,7 +163,7 @@ QWidget* LogsViewerWidget::buildHeader() {
     connect(back, &QToolButton::clicked, this, [this] {
         Navigator* navigator = Navigator::of(this);
         if (navigator && !navigator->pop())
-            navigator->replaceWith(QStringLiteral("/advanced_settings"));
+            navigator->replaceWith(QString(RouteName::advancedSettings));
     });
     auto* title = new PlainLabel(s.logsViewerTitle(), header);
     title->setObjectName(QStringLiteral("logsTitle"));

@@ -18,6 +18,7 @@
 #include "ui/scan/scan_resume_overlay.h"
 #include "ui/scan/scan_tickets_widget.h"
 #include "ui/shell/navigator.h"
+#include "ui/shell/route_names.h"
 #include "ui/theme/custom_theme.h"
 
 #include <QApplication>
@@ -82,9 +83,9 @@ void ScanTicketsScreen::confirmGate(const Gate& gate) {
 }
 
 void ScanTicketsScreen::_onChangeGateChoiceButton() {
-    _services.settings->setPreviousScreen("/scan_tickets");
+    _services.settings->setPreviousScreen(RouteName::scanTickets);
     if (auto* navigator = Navigator::of(this)) {
-        navigator->replaceWith(QStringLiteral("/gate_choice"));
+        navigator->replaceWith(QString(RouteName::gateChoice));
     }
 }
 

@@ -18,6 +18,7 @@
 #include "ui/settings/settings_backup_widget.h"
 #include "ui/settings/settings_page_frame.h"
 #include "ui/shell/navigator.h"
+#include "ui/shell/route_names.h"
 #include "ui/theme/custom_theme.h"
 
 #include <QKeyEvent>
@@ -29,8 +30,8 @@ namespace quorvel {
 
 namespace {
 
-const QString kLoginRoute = QStringLiteral("/login");
-const QString kLogsViewerRoute = QStringLiteral("/logs_viewer");
+const QString kLoginRoute = QString(RouteName::login);
+const QString kLogsViewerRoute = QString(RouteName::logsViewer);
 
 // Escape closes an open dialog of the page the way a tap outside it does; the dialog's buttons leave the key
 // to it.

@@ -20,6 +20,7 @@
 #include "ui/setup/server_list_pages.h"
 #include "ui/shell/circular_progress_indicator.h"
 #include "ui/shell/navigator.h"
+#include "ui/shell/route_names.h"
 #include "ui/theme/custom_theme.h"
 
 #include <QHBoxLayout>
@@ -212,7 +213,7 @@ QCoro::Task<> AccessConfigListWidget::_wipeAndChooseAgain(Zone zone, std::option
     auto storing = setup->storeZone(std::move(zone));
     co_await storing;
     if (self)
-        replaceScreen(QStringLiteral("/event_choice"));
+        replaceScreen(QString(RouteName::eventChoice));
 }
 
 QCoro::Task<> AccessConfigListWidget::_checkAndShowExistingConfiguration(bool fromSelection) {
@@ -266,7 +267,7 @@ void AccessConfigListWidget::_showExistingConfigurationDialog(const Zone& stored
         if (closer)
             closer->close();
         if (self)
-            self->replaceScreen(QStringLiteral("/downloaded_tickets_resume"));
+            self->replaceScreen(QString(RouteName::downloadedTicketsResume));
     };
     auto onDelete = [self, closer, stored, fromSelection] {
         if (closer)
@@ -302,7 +303,7 @@ QCoro::Task<> AccessConfigListWidget::_deleteExistingConfiguration(Zone stored, 
         auto storing = setup->storeZone(std::move(stored));
         co_await storing;
         if (self)
-            replaceScreen(QStringLiteral("/event_choice"));
+            replaceScreen(QString(RouteName::eventChoice));
     } catch (...) {
         log::e("Deleting the existing configuration failed", errorText(std::current_exception()));
     }

@@ -5,6 +5,7 @@
 #include "ui/common/main_action_button_with_icon_widget.h"
 #include "ui/l10n/s.h"
 #include "ui/shell/navigator.h"
+#include "ui/shell/route_names.h"
 
 #include <QDateTime>
 #include <QVBoxLayout>
@@ -48,7 +49,7 @@ void AutoSyncManager::_navigateToTodayDownload() {
         return;
     }
     const std::int64_t now = navigator->services().clock->nowMicros();
-    navigator->push(QStringLiteral("/download_tickets"), todayBounds(now));
+    navigator->push(QString(RouteName::downloadTickets), todayBounds(now));
 }
 
 } // namespace quorvel

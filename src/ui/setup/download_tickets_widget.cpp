@@ -13,6 +13,7 @@
 #include "ui/shell/circular_progress_indicator.h"
 #include "ui/shell/menu_events_widget.h"
 #include "ui/shell/navigator.h"
+#include "ui/shell/route_names.h"
 #include "ui/theme/custom_theme.h"
 
 #include <QFrame>
@@ -232,13 +233,13 @@ void DownloadTicketsWidget::_onTapCancelDialogButton() {
 void DownloadTicketsWidget::_onTapCancelButton() {
     _run->cancel();
     if (Navigator* navigator = Navigator::of(this)) {
-        navigator->replaceWith(QStringLiteral("/event_choice"));
+        navigator->replaceWith(QString(RouteName::eventChoice));
     }
 }
 
 void DownloadTicketsWidget::_onDownloadingDone() {
     if (Navigator* navigator = Navigator::of(this)) {
-        navigator->replaceWith(QStringLiteral("/downloaded_tickets_resume"));
+        navigator->replaceWith(QString(RouteName::downloadedTicketsResume));
     }
 }
 

@@ -11,6 +11,7 @@
 #include "ui/shell/menu_events_widget.h"
 #include "ui/shell/menu_scan_area_widget.h"
 #include "ui/shell/navigator.h"
+#include "ui/shell/route_names.h"
 #include "ui/shell/scan_area_page.h"
 #include "ui/theme/custom_theme.h"
 
@@ -141,7 +142,7 @@ QCoro::Task<> DownloadedTicketsResumeWidget::_onTapScanButton() {
     if (navigator == nullptr)
         co_return;
     if (destination == ScanDestination::scanTickets) {
-        navigator->replaceWith(QStringLiteral("/scan_tickets"));
+        navigator->replaceWith(QString(RouteName::scanTickets));
         co_return;
     }
     // Choosing a gate changes the gate this device controls: the same lock as the menu's gate card.
@@ -164,9 +165,9 @@ QCoro::Task<> DownloadedTicketsResumeWidget::_onTapScanButton() {
 
 void DownloadedTicketsResumeWidget::_openGateChoice() {
     // The gate choice then goes on to the scan screen.
-    _services.settings->setPreviousScreen("/downloaded_tickets_resume");
+    _services.settings->setPreviousScreen(RouteName::downloadedTicketsResume);
     if (Navigator* navigator = Navigator::of(this))
-        navigator->replaceWith(QStringLiteral("/gate_choice"));
+        navigator->replaceWith(QString(RouteName::gateChoice));
 }
 
 } // namespace quorvel

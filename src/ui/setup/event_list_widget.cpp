@@ -31,6 +31,7 @@
 #include "ui/setup/show_choice_widget.h"
 #include "ui/shell/circular_progress_indicator.h"
 #include "ui/shell/navigator.h"
+#include "ui/shell/route_names.h"
 #include "ui/theme/custom_theme.h"
 
 #include <QHBoxLayout>
@@ -135,7 +136,7 @@ QCoro::Task<> EventListWidget::start() {
         // Nothing to list without a zone: back to the zone choice.
         log::e("Event choice - no zone is stored");
         if (Navigator* navigator = Navigator::of(this))
-            navigator->replaceWith(QStringLiteral("/access_config_choice"));
+            navigator->replaceWith(QString(RouteName::accessConfigChoice));
         co_return;
     }
     _selectedZone = zone;
@@ -329,7 +330,7 @@ QCoro::Task<> EventListWidget::_onTapConfirmDownloadButton() {
     if (!self)
         co_return;
     if (Navigator* navigator = Navigator::of(this))
-        navigator->replaceWith(QStringLiteral("/download_tickets"),
+        navigator->replaceWith(QString(RouteName::downloadTickets),
                                QVariantMap{{QStringLiteral("start"), start}, {QStringLiteral("end"), end}});
 }
 

@@ -18,6 +18,7 @@
 #include "ui/setup/progress_download_widget.h"
 #include "ui/shell/circular_progress_indicator.h"
 #include "ui/shell/navigator.h"
+#include "ui/shell/route_names.h"
 #include "ui/theme/custom_theme.h"
 
 #include <QEvent>
@@ -279,8 +280,9 @@ void GateListWidget::_onSelectGate(const Gate& gate) {
     if (_downloadingGatePrices)
         return;
     auto store = _services.chosenGate->insert(gate);
-    const QString next = _services.settings->getPreviousScreen() == "/menu" ? QStringLiteral("/menu")
-                                                                            : QStringLiteral("/scan_tickets");
+    const QString next = _services.settings->getPreviousScreen() == RouteName::menu
+                             ? QString(RouteName::menu)
+                             : QString(RouteName::scanTickets);
     if (Navigator* navigator = Navigator::of(this))
         navigator->replaceWith(next);
 }

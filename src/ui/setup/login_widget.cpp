@@ -16,6 +16,7 @@
 #include "ui/setup/login_field_widget.h"
 #include "ui/setup/login_hidden_area_widget.h"
 #include "ui/shell/navigator.h"
+#include "ui/shell/route_names.h"
 #include "ui/theme/custom_theme.h"
 
 #include <QLabel>
@@ -28,8 +29,8 @@ namespace quorvel {
 namespace {
 
 constexpr int kLoginColumnMaxWidth = 600;
-const QString kTutorialRoute = QStringLiteral("/tutorial");
-const QString kAdvancedSettingsRoute = QStringLiteral("/advanced_settings");
+const QString kTutorialRoute = QString(RouteName::tutorial);
+const QString kAdvancedSettingsRoute = QString(RouteName::advancedSettings);
 
 QString loginFailureText(const S& s, const LoginResult& result) {
     switch (result.outcome) {

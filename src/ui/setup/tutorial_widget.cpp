@@ -8,6 +8,7 @@
 #include "ui/l10n/s.h"
 #include "ui/setup/tutorial_stepper_widget.h"
 #include "ui/shell/navigator.h"
+#include "ui/shell/route_names.h"
 #include "ui/theme/custom_theme.h"
 
 #include <QLabel>
@@ -19,7 +20,7 @@ namespace {
 
 constexpr int kTutorialStepperWidth = 300;
 constexpr QSize kTutorialButtonSize{300, 70};
-const QString kZoneChoiceRoute = QStringLiteral("/access_config_choice");
+const QString kZoneChoiceRoute = QString(RouteName::accessConfigChoice);
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "ui/shell/nav_bar_connection_state.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/offline_tag_widget.h"
+#include "ui/shell/route_names.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -98,7 +99,7 @@ void BottomNavBarWidget::paintEvent(QPaintEvent*) {
 
 void BottomNavBarWidget::onMenuTap() {
     if (Navigator* navigator = Navigator::of(this))
-        navigator->replaceWith(QStringLiteral("/menu"));
+        navigator->replaceWith(QString(RouteName::menu));
 }
 
 void BottomNavBarWidget::onGaugeTap() {
@@ -109,7 +110,7 @@ void BottomNavBarWidget::onGaugeTap() {
         navigator->openDialog(new GaugeDialogWidget(GaugeDialogWidget::windowGauge(navigator->services())),
                               true);
     else
-        navigator->replaceWith(QStringLiteral("/downloaded_tickets_resume"));
+        navigator->replaceWith(QString(RouteName::downloadedTicketsResume));
 }
 
 } // namespace quorvel

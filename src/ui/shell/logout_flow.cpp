@@ -13,6 +13,7 @@
 #include "ui/common/ui_pause.h"
 #include "ui/l10n/localization.h"
 #include "ui/shell/navigator.h"
+#include "ui/shell/route_names.h"
 #include "ui/shell/upload_refusal_dialog.h"
 #include "ui/theme/custom_theme.h"
 
@@ -28,8 +29,8 @@ namespace quorvel {
 
 namespace {
 
-const QString loginRoute = QStringLiteral("/login");
-const QString unsentStampsRoute = QStringLiteral("/barcode_audit_error_list");
+const QString loginRoute = QString(RouteName::login);
+const QString unsentStampsRoute = QString(RouteName::barcodeAuditErrorList);
 
 // Deletes a stored record; nobody waits for it, so its failure is logged here. Holds the repository
 // until the write ends.

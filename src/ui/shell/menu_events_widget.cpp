@@ -11,6 +11,7 @@
 #include "ui/setup/show_chosen_widget.h"
 #include "ui/shell/menu_card_icon_button.h"
 #include "ui/shell/navigator.h"
+#include "ui/shell/route_names.h"
 #include "ui/theme/custom_theme.h"
 
 #include <QHBoxLayout>
@@ -229,7 +230,7 @@ void MenuEventsWidget::mouseReleaseEvent(QMouseEvent* event) {
 void MenuEventsWidget::_onTap() {
     if (!_loadFlag) {
         if (Navigator* navigator = Navigator::of(this)) {
-            navigator->replaceWith(QStringLiteral("/event_choice"));
+            navigator->replaceWith(QString(RouteName::eventChoice));
         }
         return;
     }

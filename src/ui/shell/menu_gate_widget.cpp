@@ -7,6 +7,7 @@
 #include "ui/l10n/localization.h"
 #include "ui/setup/gate_choice_widget.h"
 #include "ui/shell/navigator.h"
+#include "ui/shell/route_names.h"
 
 #include <QPointer>
 
@@ -62,9 +63,9 @@ void MenuGateWidget::rebuild() {
 }
 
 void MenuGateWidget::change() {
-    settings().setPreviousScreen("/menu");
+    settings().setPreviousScreen(RouteName::menu);
     if (Navigator* navigator = Navigator::of(this)) {
-        navigator->replaceWith(QStringLiteral("/gate_choice"));
+        navigator->replaceWith(QString(RouteName::gateChoice));
     }
 }
 

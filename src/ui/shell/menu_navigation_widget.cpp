@@ -4,6 +4,7 @@
 #include "ui/common/plain_label.h"
 #include "ui/common/svg_icon.h"
 #include "ui/shell/navigator.h"
+#include "ui/shell/route_names.h"
 #include "ui/theme/custom_theme.h"
 
 #include <QHBoxLayout>
@@ -96,8 +97,8 @@ void MenuNavigationWidget::_showCheckPasswordDialog() {
     if (!navigator)
         return;
     // The lock is asked at every tap, whatever the security pop-up setting says.
-    const PasswordLevel level =
-        _route == QLatin1String("/advanced_settings") ? PasswordLevel::advanced : PasswordLevel::classic;
+    const PasswordLevel level = _route == QLatin1String(RouteName::advancedSettings) ? PasswordLevel::advanced
+                                                                                     : PasswordLevel::classic;
     // The menu may rebuild its entries while the dialog is open: the route still opens then.
     auto onSuccess = [self = QPointer<MenuNavigationWidget>(this), nav = QPointer<Navigator>(navigator),
                       route = _route] {

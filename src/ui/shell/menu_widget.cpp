@@ -16,6 +16,7 @@
 #include "ui/shell/menu_scan_area_widget.h"
 #include "ui/shell/menu_zone_widget.h"
 #include "ui/shell/navigator.h"
+#include "ui/shell/route_names.h"
 #include "ui/shell/scan_area_page.h"
 #include "ui/theme/custom_theme.h"
 
@@ -263,14 +264,14 @@ QList<QWidget*> MenuWidget::_getSetupList() {
         list << widget;
     };
     if (_userStored) {
-        entry("assets/icones/menu_tutorial.svg", s.pageTutorialTitle(), "/tutorial", false);
+        entry("assets/icones/menu_tutorial.svg", s.pageTutorialTitle(), RouteName::tutorial, false);
         if (_user->isAccessSettingsRoleAllowed())
-            entry("assets/icones/settings.svg", s.pageSettingsTitle(), "/settings", true);
+            entry("assets/icones/settings.svg", s.pageSettingsTitle(), RouteName::settings, true);
         if (_user->isAccessAdvancedSettingsRoleAllowed())
             entry("assets/icones/advanced_settings.svg", s.userAccessRoleAdvancedSettings(),
-                  "/advanced_settings", true);
+                  RouteName::advancedSettings, true);
     }
-    entry("assets/icones/menu_information.svg", s.pageInfosTitle(), "/infos", false);
+    entry("assets/icones/menu_information.svg", s.pageInfosTitle(), RouteName::infos, false);
     // On tablet and desktop the side bar logs out.
     if (_userStored && _kind == ResponsiveLayout::Kind::mobile) {
         if (!_disconnectCard)
@@ -278,7 +279,7 @@ QList<QWidget*> MenuWidget::_getSetupList() {
         list << _disconnectCard;
     }
     if (!_userStored)
-        entry("assets/icones/connect.svg", s.connect(), "/login", false);
+        entry("assets/icones/connect.svg", s.connect(), RouteName::login, false);
     return list;
 }
 
@@ -333,11 +334,11 @@ QCoro::Task<> MenuWidget::_onTapScanButton() {
     if (!self)
         co_return;
     _scanRunning = false;
-    QString route = QStringLiteral("/scan_tickets");
+    QString route = QString(RouteName::scanTickets);
     if (destination == ScanDestination::gateChoice) {
         // The gate choice then goes on to the scan screen.
-        _services.settings->setPreviousScreen("/downloaded_tickets_resume");
-        route = QStringLiteral("/gate_choice");
+        _services.settings->setPreviousScreen(RouteName::downloadedTicketsResume);
+        route = QString(RouteName::gateChoice);
     }
     if (Navigator* navigator = Navigator::of(this))
         navigator->replaceWith(route);

@@ -6,6 +6,7 @@
 #include "ui/l10n/localization.h"
 #include "ui/setup/access_config_choice_widget.h"
 #include "ui/shell/navigator.h"
+#include "ui/shell/route_names.h"
 #include "ui/shell/upload_refusal_dialog.h"
 
 #include <QPointer>
@@ -16,8 +17,8 @@ namespace quorvel {
 
 namespace {
 
-const QString zoneChoiceRoute = QStringLiteral("/access_config_choice");
-const QString zoneCardUnsentStampsRoute = QStringLiteral("/barcode_audit_error_list");
+const QString zoneChoiceRoute = QString(RouteName::accessConfigChoice);
+const QString zoneCardUnsentStampsRoute = QString(RouteName::barcodeAuditErrorList);
 
 } // namespace
 

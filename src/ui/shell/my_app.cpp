@@ -18,6 +18,7 @@
 #include "ui/common/svg_icon.h"
 #include "ui/l10n/localization.h"
 #include "ui/settings/backup_restore_wrapper.h"
+#include "ui/shell/route_names.h"
 #include "ui/shell/session_end_notice.h"
 #include "ui/shell/waiting_init_screen.h"
 
@@ -133,12 +134,12 @@ QString MyApp::scanReaderTypeFor(const QString& modelName) {
 
 QString MyApp::firstRouteName() const {
     if (!_userLoggedIn)
-        return QStringLiteral("/login");
+        return QString(RouteName::login);
     if (_ticketsDownloaded)
-        return QStringLiteral("/downloaded_tickets_resume");
+        return QString(RouteName::downloadedTicketsResume);
     if (_zoneChosen)
-        return QStringLiteral("/event_choice");
-    return QStringLiteral("/access_config_choice");
+        return QString(RouteName::eventChoice);
+    return QString(RouteName::accessConfigChoice);
 }
 
 void MyApp::rebuild() {

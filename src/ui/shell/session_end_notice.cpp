@@ -5,6 +5,7 @@
 #include "ui/common/message_dialog.h"
 #include "ui/l10n/s.h"
 #include "ui/shell/navigator.h"
+#include "ui/shell/route_names.h"
 
 namespace quorvel {
 
@@ -31,7 +32,7 @@ void SessionEndNotice::_tell() {
                                    navigator,
                                    [navigator] {
                                        navigator->closeAllDialogs();
-                                       navigator->replaceWith(QStringLiteral("/login"));
+                                       navigator->replaceWith(QString(RouteName::login));
                                    },
                                    Qt::QueuedConnection);
                            }});

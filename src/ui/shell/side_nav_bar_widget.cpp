@@ -9,6 +9,7 @@
 #include "ui/shell/nav_bar_connection_state.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/offline_tag_widget.h"
+#include "ui/shell/route_names.h"
 #include "ui/shell/stored_user_check.h"
 #include "ui/shell/window_services.h"
 
@@ -52,10 +53,11 @@ SideNavBarWidget::SideNavBarWidget(NavBarConnectionState::Services connection, L
         return item;
     };
     _tag = new OfflineTagWidget(this);
-    _home = makeItem("navHome", QStringLiteral("assets/icones/home.svg"), [this] { showRoute("/menu"); });
+    _home =
+        makeItem("navHome", QStringLiteral("assets/icones/home.svg"), [this] { showRoute(RouteName::menu); });
     _gauge = makeItem("navGauge", QStringLiteral("assets/icones/gauge.svg"), [this] {
         if (!_gaugeAsDialog) {
-            showRoute(QStringLiteral("/downloaded_tickets_resume"));
+            showRoute(QString(RouteName::downloadedTicketsResume));
             return;
         }
         if (Navigator* navigator = Navigator::of(this))
@@ -157,7 +159,7 @@ void SideNavBarWidget::onFootTap() {
     if (_userStored)
         _logout->onTapWithSynchronizing();
     else
-        showRoute(QStringLiteral("/login"));
+        showRoute(QString(RouteName::login));
 }
 
 } // namespace quorvel
