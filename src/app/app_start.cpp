@@ -72,7 +72,7 @@ QCoro::Task<> finishStartApplication(QPointer<QWidget> view, EnvironmentFile env
         onFailure(startFailureText(std::current_exception()));
         co_return;
     }
-    auto crashReporting = _initSentry(std::move(environment), package);
+    auto crashReporting = initSentry(std::move(environment), package);
 }
 
 } // namespace
@@ -93,7 +93,7 @@ CrashReportOptions crashReportOptions(const std::string& dsn, const PackageInfo&
     return options;
 }
 
-QCoro::Task<> _initSentry(EnvironmentFile environment, PackageInfo package) {
+QCoro::Task<> initSentry(EnvironmentFile environment, PackageInfo package) {
     const std::optional<std::string> dsn = environment.value("SENTRY_DSN");
     if (!dsn || dsn->empty())
         co_return;

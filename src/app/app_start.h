@@ -27,7 +27,7 @@ CrashReportOptions crashReportOptions(const std::string& dsn, const PackageInfo&
 
 // Starts crash reporting when the environment file names a collector. This build has no crash-reporting
 // client: a collector named is logged as a failure to start, and the program goes on without reports.
-QCoro::Task<> _initSentry(EnvironmentFile environment, PackageInfo package);
+QCoro::Task<> initSentry(EnvironmentFile environment, PackageInfo package);
 
 // The start-up of the application logic, in this order: the log-line printer; the environment file of
 // `dataFolder`; the version text; the service registrations (`configure`); the root screen in `view`;

@@ -111,12 +111,12 @@ TEST_F(AppStartTest, ARegistrationFailureIsReportedOnceWhetherAtOnceOrLater) {
 TEST_F(AppStartTest, ACollectorNamedInTheEnvironmentIsLoggedAsNotStarted) {
     CapturedLog log(LogLevel::error);
     const PackageInfo package{"2.8.1", "20801"};
-    QCoro::waitFor(_initSentry(EnvironmentFile::parse("SENTRY_DSN=\n"), package));
-    QCoro::waitFor(_initSentry(EnvironmentFile::parse("OTHER=1\n"), package));
+    QCoro::waitFor(initSentry(EnvironmentFile::parse("SENTRY_DSN=\n"), package));
+    QCoro::waitFor(initSentry(EnvironmentFile::parse("OTHER=1\n"), package));
     EXPECT_TRUE(log.records().empty());
 
     QCoro::waitFor(
-        _initSentry(EnvironmentFile::parse("SENTRY_DSN=https://secret@collector.invalid/4\n"), package));
+        initSentry(EnvironmentFile::parse("SENTRY_DSN=https://secret@collector.invalid/4\n"), package));
     ASSERT_EQ(log.records().size(), 1u);
     EXPECT_EQ(log.records()[0].message, "Sentry initialization failed");
     EXPECT_NE(log.records()[0].error.find("ac-quorvel-app@2.8.1+20801"), std::string::npos);

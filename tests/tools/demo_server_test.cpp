@@ -233,7 +233,7 @@ TEST_F(DemoServerTest, MalformedRequestsGetTheFakeServersAnswers) {
         EXPECT_GE(demoAnswers[i].first, 400);
     }
     settings->host = "127.0.0.1:" + std::to_string(port);
-    EXPECT_EQ(run(client->_getHealthResponse()).status, 200) << "the demo server survived";
+    EXPECT_EQ(run(client->getHealthResponse()).status, 200) << "the demo server survived";
 }
 
 // Each sample barcode printed at start is in the venue, in the state its label says.

@@ -260,13 +260,13 @@ void AccessControlApiClient::onSslErrors(QNetworkReply* reply, const QList<QSslE
     }
 }
 
-QCoro::Task<HttpAnswer> AccessControlApiClient::_getHealthResponse() {
+QCoro::Task<HttpAnswer> AccessControlApiClient::getHealthResponse() {
     return get("/_health");
 }
 
 QCoro::Task<bool> AccessControlApiClient::testConnection() {
     try {
-        const auto answer = co_await _getHealthResponse();
+        const auto answer = co_await getHealthResponse();
         co_return answer.status == 200;
     } catch (const std::exception&) {
         co_return false;
@@ -414,7 +414,7 @@ QCoro::Task<bool> AccessControlApiClient::reconnect() {
 
 QCoro::Task<DateTime> AccessControlApiClient::fetchServerDateUtc() {
     try {
-        const HttpAnswer answer = co_await _getHealthResponse();
+        const HttpAnswer answer = co_await getHealthResponse();
         if (const auto date = parseHttpDate(answer.header("date"))) {
             co_return *date;
         }

@@ -65,7 +65,7 @@ public:
     void settleRefreshRound();
 
     // GET of the path prefix + "/_health".
-    QCoro::Task<HttpAnswer> _getHealthResponse();
+    QCoro::Task<HttpAnswer> getHealthResponse();
 
     // Trusts the root certificates in these PEM or DER bytes from now on; returns how many were added.
     int addTrustedRootCertificates(const QByteArray& bytes);

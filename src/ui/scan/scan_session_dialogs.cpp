@@ -107,7 +107,7 @@ void ScanSessionDialogs::askTicketChoice(ScanId scan, std::vector<Ticket> ticket
         card.gate = _session.gate();
         card.isFullTicket = true;
         card.onSelect = [this, scan](const Ticket& ticket) {
-            _session._onSelectTicketChoiceButton(scan, ticket);
+            _session.onSelectTicketChoiceButton(scan, ticket);
         };
         auto* row = new ScanTicketChoiceWidget(_cards, std::move(card));
         row->setObjectName(QStringLiteral("ticketChoiceRow%1").arg(i));
@@ -127,7 +127,7 @@ void ScanSessionDialogs::askZoneRule(ScanId scan, const Ticket& ticket,
         const auto& rule = *(*ticket.zoneRules)[std::size_t(index)];
         auto* row =
             new ScanZoneRuleChoiceWidget(rule, index, ticket, _clock, [this, scan](std::int64_t chosen) {
-                _session._onSelectZoneRule(scan, chosen, true);
+                _session.onSelectZoneRule(scan, chosen, true);
             });
         row->setObjectName(QStringLiteral("zoneRuleChoiceRow%1").arg(index));
         rows->addWidget(row);
@@ -137,7 +137,7 @@ void ScanSessionDialogs::askZoneRule(ScanId scan, const Ticket& ticket,
     auto* dialog =
         new ChoiceDialogWidget({refuse}, s.chooseOneRule(), QString(), scrollingCards(list, _screen));
     dialog->setObjectName(QStringLiteral("zoneRuleChoiceDialog"));
-    closeOn(refuse, dialog, [this, scan] { _session._onCancelZoneRuleChoiceButton(scan); });
+    closeOn(refuse, dialog, [this, scan] { _session.onCancelZoneRuleChoiceButton(scan); });
     _open(dialog, ScanDialogKind::choice, true, {});
 }
 
@@ -152,10 +152,10 @@ void ScanSessionDialogs::confirmZoneRule(ScanId scan, const Ticket& ticket, std:
     auto* dialog = new InfoDialogWidget({refuse, stamp}, s.warningTitle(), content);
     dialog->setObjectName(QStringLiteral("zoneRuleConfirmDialog"));
     auto accepted = std::make_shared<bool>(false);
-    closeOn(refuse, dialog, [this, scan] { _session._onCancelZoneRuleChoiceButton(scan); });
+    closeOn(refuse, dialog, [this, scan] { _session.onCancelZoneRuleChoiceButton(scan); });
     closeOn(stamp, dialog, [this, scan, accepted] {
         *accepted = true;
-        _session._onAcceptZoneRuleChoiceButton(scan);
+        _session.onAcceptZoneRuleChoiceButton(scan);
     });
     _open(dialog, ScanDialogKind::confirmation, true,
           [this, scan, accepted] { _session.onZoneRuleConfirmationClosed(scan, *accepted); });

@@ -237,10 +237,10 @@ void ScanTicketsScreen::_refresh() {
         config.offlineEntryValidationEnable = state.isOfflineEntryValidationShown;
         config.offlineEntryValidated = state.isOfflineEntryValidated;
         config.resultDisplayStampStatusResult = state.resultDisplayStampStatusResult;
-        config.onStamp = [this] { _session->_onTapStampButton(); };
-        config.onMarkDown = [this] { auto marking = _session->_onTapMarkDown(); };
+        config.onStamp = [this] { _session->onTapStampButton(); };
+        config.onMarkDown = [this] { auto marking = _session->onTapMarkDown(); };
         config.onShowingDialog = [this](bool showing) { _session->setDialogShowing(showing); };
-        config.onValidateOfflineEntry = [this] { _session->_onTapValidateOfflineEntry(); };
+        config.onValidateOfflineEntry = [this] { _session->onTapValidateOfflineEntry(); };
         config.onSelectTicket = [this](const Ticket& ticket) { _session->onLinkedTicketChosen(ticket); };
         _panel->setConfig(std::move(config));
         _panel->setVisible(!(_searchRow && state.isManualSearching));

@@ -71,9 +71,8 @@ ScanTicketsScreen::ScanTicketsScreen(Services services, QWidget* parent)
     _initSynchro();
     log::i("ScanTicketsScreen - Init Barcode Reader");
     const std::shared_ptr<ScanReaderManager>& reader = _services.scanReader;
-    _readerConnection =
-        connect(reader.get(), &ScanReaderManager::barcodeRead, this,
-                [this](const QString& text) { _session->_onBarcodeRead(text.toStdString()); });
+    _readerConnection = connect(reader.get(), &ScanReaderManager::barcodeRead, this,
+                                [this](const QString& text) { _session->onBarcodeRead(text.toStdString()); });
     connect(reader.get(), &ScanReaderManager::keyboardBarcodeRead, this, [this](const QString& text) {
         // A scan closes the open search list, as one typed into its field with Enter does: the list's
         // text is no longer what the agent looks at.
@@ -81,7 +80,7 @@ ScanTicketsScreen::ScanTicketsScreen(Services services, QWidget* parent)
             _searchBar->controller().readBarcode(text);
             return;
         }
-        _session->_onBarcodeRead(text.toStdString());
+        _session->onBarcodeRead(text.toStdString());
     });
     _wedge = std::make_unique<KeyboardWedgeReader>(
         _services.clock, _services.timers, [this](QObject* target) { return _watchesKeysOf(target); },

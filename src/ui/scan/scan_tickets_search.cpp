@@ -25,12 +25,12 @@ QWidget* ScanTicketsScreen::_buildSearchRow(QWidget* parent) {
     config.onBarcodeRead = [this](const QString& barcode) {
         _session->onTypedBarcodeRead(barcode.toStdString());
     };
-    config.onManualSearching = [this](bool open) { _session->_onManualSearching(open); };
+    config.onManualSearching = [this](bool open) { _session->onManualSearching(open); };
     config.onTicketSelected = [this](const Ticket& ticket, const std::string& barcode, const QString& text) {
         _currentSearchText.clear();
-        auto selecting = _session->_onTicketSelectedWithSurveyAnalysis(ticket, barcode, text.toStdString());
+        auto selecting = _session->onTicketSelectedWithSurveyAnalysis(ticket, barcode, text.toStdString());
     };
-    config.onClearSearch = [this] { _session->_onClearSearch(); };
+    config.onClearSearch = [this] { _session->onClearSearch(); };
     _searchBar = new SearchTicketWidget(std::move(config), _services.search, row);
     _scanField = _searchBar->idleField();
     _scanField->field()->installEventFilter(this);

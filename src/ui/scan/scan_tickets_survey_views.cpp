@@ -31,7 +31,7 @@ void ScanTicketsScreen::_onSurveyOptionSelected(const SurveyOption& option, bool
     if (fromSurveyDialog && _surveyDialog) {
         Navigator::of(this)->closeDialog(_surveyDialog);
     }
-    _session->_onSurveyOptionSelected(option);
+    _session->onSurveyOptionSelected(option);
 }
 
 void ScanTicketsScreen::holdForBlockingSurvey() {
@@ -52,7 +52,7 @@ QWidget* ScanTicketsScreen::_newSurveyPanel(QWidget* parent, bool inSurveyDialog
         [this, inSurveyDialog](const SurveyOption& option) {
             _onSurveyOptionSelected(option, inSurveyDialog);
         },
-        [this] { _session->_onSurveyOptionTouch(); }, _session->isSurveyHighlighted(), parent);
+        [this] { _session->onSurveyOptionTouch(); }, _session->isSurveyHighlighted(), parent);
 }
 
 QWidget* ScanTicketsScreen::_buildSurveyColumn(QWidget* parent) {

@@ -189,27 +189,27 @@ QCoro::Task<> EventListWidget::_loadEvents() {
         co_return;
     if (failure)
         showChoiceLoadError(this, failure, true);
-    _lists._updateEventsList(_lists.searchText());
+    _lists.updateEventsList(_lists.searchText());
     setIsLoading(false);
 }
 
 void EventListWidget::_updateEventsList(const QString& text) {
-    _lists._updateEventsList(text);
+    _lists.updateEventsList(text);
     rebuildList();
 }
 
 void EventListWidget::_onSelectEvent(const Event& event) {
-    _lists._onSelectEvent(event);
+    _lists.onSelectEvent(event);
     refreshSelection();
 }
 
 void EventListWidget::_onSelectShow(const Show& show) {
-    _lists._onSelectShow(show);
+    _lists.onSelectShow(show);
     refreshSelection();
 }
 
 void EventListWidget::_onSelectAllEvent(bool selectAll) {
-    _lists._onSelectAllEvent(selectAll);
+    _lists.onSelectAllEvent(selectAll);
     refreshSelection();
 }
 
@@ -475,7 +475,7 @@ void EventListWidget::addTileBatch() {
         } else {
             const Event& event = _lists.shownEvents()[_tilesBuilt];
             tile = new EventChoiceWidget(
-                event, _lists.isSelected(event), _lists._hasEventExternalCheck(event),
+                event, _lists.isSelected(event), _lists.hasEventExternalCheck(event),
                 [this](const Event& tapped) { _onSelectEvent(tapped); }, _tilesHolder);
         }
         _tilesLayout->insertWidget(static_cast<int>(_tilesBuilt), tile);

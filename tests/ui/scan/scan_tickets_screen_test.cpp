@@ -338,7 +338,7 @@ TEST_F(ScanScreenTest, AMarkDownChoiceTakesThePlaceOfTheDetailsSheet) {
     storeEntryFromAnotherDevice("/api/barcode_audits/70");
     storeEntryFromAnotherDevice("/api/barcode_audits/71", "2025-12-31T23:05:00Z");
     ASSERT_TRUE(openScan(mobile));
-    screen()->session()._onBarcodeRead("VALID-1");
+    screen()->session().onBarcodeRead("VALID-1");
     waitForLookup();
     ASSERT_TRUE(markDownFromDetails(QStringLiteral("markDownChoiceDialog")));
     ASSERT_NE(find<ScanBarcodeAuditChoiceWidget>(QStringLiteral("markDownChoiceRow0")), nullptr);

@@ -216,11 +216,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LoginTest, TheAdminRolesAloneAreAccepted) {
     for (const char* role : {"ROLE_ADMIN", "ROLE_SUPER_ADMIN"}) {
         User user = User::fromJson(agentUser(Json::array({role})));
-        EXPECT_TRUE(LoginConnection::_checkUser(user)) << role;
+        EXPECT_TRUE(LoginConnection::checkUser(user)) << role;
         user.active = false;
-        EXPECT_FALSE(LoginConnection::_checkUser(user)) << role;
+        EXPECT_FALSE(LoginConnection::checkUser(user)) << role;
     }
-    EXPECT_FALSE(LoginConnection::_checkUser(User::fromJson(agentUser(Json::array()))));
+    EXPECT_FALSE(LoginConnection::checkUser(User::fromJson(agentUser(Json::array()))));
 }
 
 TEST_F(LoginTest, EnterTwiceWhileConnectingStartsOneConnection) {

@@ -89,7 +89,7 @@ void EventChoiceLists::addShowsPage(std::vector<Show> shows) {
     }
 }
 
-void EventChoiceLists::_updateEventsList(const QString& text) {
+void EventChoiceLists::updateEventsList(const QString& text) {
     _searchText = text;
     _searchText.remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
     const QString lower = _searchText.toLower();
@@ -126,7 +126,7 @@ void EventChoiceLists::_sortShowFilteredList() {
     });
 }
 
-bool EventChoiceLists::_hasEventExternalCheck(const Event& event) const {
+bool EventChoiceLists::hasEventExternalCheck(const Event& event) const {
     if (!event.zoneEvents)
         return false;
     return std::any_of(event.zoneEvents->begin(), event.zoneEvents->end(),
@@ -136,18 +136,18 @@ bool EventChoiceLists::_hasEventExternalCheck(const Event& event) const {
 }
 
 bool EventChoiceLists::isShowExternallyChecked(const Show& show) const {
-    return show.event && _hasEventExternalCheck(*show.event);
+    return show.event && hasEventExternalCheck(*show.event);
 }
 
-void EventChoiceLists::_onSelectEvent(const Event& event) {
+void EventChoiceLists::onSelectEvent(const Event& event) {
     toggleRecord(_selectedEvents, event, _selectAll);
 }
 
-void EventChoiceLists::_onSelectShow(const Show& show) {
+void EventChoiceLists::onSelectShow(const Show& show) {
     toggleRecord(_selectedShows, show, _selectAll);
 }
 
-void EventChoiceLists::_onSelectAllEvent(bool selectAll) {
+void EventChoiceLists::onSelectAllEvent(bool selectAll) {
     _selectAll = selectAll;
     if (_showMode)
         chooseShown(_selectedShows, _shownShows, selectAll);

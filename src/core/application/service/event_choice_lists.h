@@ -31,20 +31,20 @@ public:
     void addShowsPage(std::vector<Show> shows);
 
     // Applies a search text (line breaks removed) to the list of the current mode, then sorts it.
-    void _updateEventsList(const QString& text);
+    void updateEventsList(const QString& text);
     void setSort(SortEventBy sort);
     SortEventBy sort() const { return _sort; }
     const QString& searchText() const { return _searchText; }
 
     // One of the zone's zone events of the event sends its tickets to the server's external check.
-    bool _hasEventExternalCheck(const Event& event) const;
+    bool hasEventExternalCheck(const Event& event) const;
     bool isShowExternallyChecked(const Show& show) const;
 
-    void _onSelectEvent(const Event& event);
-    void _onSelectShow(const Show& show);
+    void onSelectEvent(const Event& event);
+    void onSelectShow(const Show& show);
     // Unchooses every shown item of the current mode, then chooses them all when `selectAll`; items the
     // search hides keep their state.
-    void _onSelectAllEvent(bool selectAll);
+    void onSelectAllEvent(bool selectAll);
     bool selectAll() const { return _selectAll; }
     bool isSelected(const Event& event) const;
     bool isSelected(const Show& show) const;

@@ -62,7 +62,7 @@ LoginConnection::Services LoginConnection::Services::fromLocator() {
 
 LoginConnection::LoginConnection(Services services) : _services(std::move(services)) {}
 
-bool LoginConnection::_checkUser(const User& user) {
+bool LoginConnection::checkUser(const User& user) {
     if (user.active != true || !user.roles || user.roles->empty())
         return false;
     return user.isScanRoleAllowed();
@@ -117,7 +117,7 @@ QCoro::Task<LoginResult> LoginConnection::attempt(std::string login, std::string
         log::w(std::string("LOGIN ERROR : unreadable user (") + error.what() + ")");
         co_return LoginResult{LoginOutcome::serverError, answer.dump()};
     }
-    if (!_checkUser(connected))
+    if (!checkUser(connected))
         co_return LoginResult{LoginOutcome::refusedUser, {}};
 
     try {

@@ -59,7 +59,7 @@ public:
     QCoro::Task<LoginResult> run(std::string login, std::string password, std::string agent);
 
     // True when the user is active and holds a scanning role.
-    static bool _checkUser(const User& user);
+    static bool checkUser(const User& user);
 
 private:
     QCoro::Task<LoginResult> attempt(std::string login, std::string password, std::string agent);

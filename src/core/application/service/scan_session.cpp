@@ -134,7 +134,7 @@ void ScanSession::warnSearchPending(const std::string& from) {
     _display.playSignal(ResultDisplayStatus::warning, ResultDisplayStampStatus::unknown);
 }
 
-void ScanSession::_onBarcodeRead(const std::string& given) {
+void ScanSession::onBarcodeRead(const std::string& given) {
     std::string text = given;
     std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
     if (text.empty()) {
@@ -175,7 +175,7 @@ void ScanSession::onTypedBarcodeRead(const std::string& text) {
     if (!_services.settings->manualBarcodeOverride().empty()) {
         _services.settings->setManualBarcodeOverride("");
     }
-    _onBarcodeRead(text);
+    onBarcodeRead(text);
 }
 
 QCoro::Task<> ScanSession::_onSearchBarcodeRead(std::string text) {
@@ -432,7 +432,7 @@ void ScanSession::_showTicketChoiceDialog(std::vector<Ticket> tickets, const std
     _display.askTicketChoice(_state.scanId, std::move(tickets), barcode, online);
 }
 
-void ScanSession::_onSelectTicketChoiceButton(ScanId scan, const Ticket& chosen) {
+void ScanSession::onSelectTicketChoiceButton(ScanId scan, const Ticket& chosen) {
     if (!_isCurrent(scan)) {
         log::w("ScanTicketsScreen - a ticket chosen for a scan no longer on display is ignored");
         return;
@@ -474,10 +474,10 @@ void ScanSession::onLinkedTicketChosen(const Ticket& ticket) {
     _barcodeScanned = barcode;
     _state.isOfflineEntryValidationShown = false;
     _state.isOfflineEntryValidated = false;
-    _onSelectTicketChoiceButton(_newScan(), ticket);
+    onSelectTicketChoiceButton(_newScan(), ticket);
 }
 
-void ScanSession::_onManualSearching(bool open) {
+void ScanSession::onManualSearching(bool open) {
     _state.isManualSearching = open;
     if (open) {
         _state.surveyOptionChosen = nullptr;
@@ -485,7 +485,7 @@ void ScanSession::_onManualSearching(bool open) {
     _show();
 }
 
-void ScanSession::_onClearSearch() {
+void ScanSession::onClearSearch() {
     _newScan();
     _state.isManualSearching = false;
     _state.currentTicket.reset();
@@ -506,7 +506,7 @@ void ScanSession::onSearchDialogClosed(const std::optional<Ticket>& ticket, cons
         }
         warnSearchPending("_onTapSearchTickets");
     } else if (ticket && !barcode.empty()) {
-        auto selecting = _onTicketSelectedWithSurveyAnalysis(*ticket, barcode, _previousSearch);
+        auto selecting = onTicketSelectedWithSurveyAnalysis(*ticket, barcode, _previousSearch);
     } else if (!barcode.empty()) {
         log::i("_onTapSearchTickets scan SCREEN : " + barcode);
         onTypedBarcodeRead(barcode);
@@ -514,8 +514,8 @@ void ScanSession::onSearchDialogClosed(const std::optional<Ticket>& ticket, cons
     _show();
 }
 
-QCoro::Task<> ScanSession::_onTicketSelectedWithSurveyAnalysis(Ticket ticket, std::string barcode,
-                                                               std::string search) {
+QCoro::Task<> ScanSession::onTicketSelectedWithSurveyAnalysis(Ticket ticket, std::string barcode,
+                                                              std::string search) {
     QPointer<ScanSession> self(this);
     _previousSearch = std::move(search);
     const ScanId scan = _newScan();

@@ -98,33 +98,33 @@ public:
 
     // --- The road of one scan ---
     // Every barcode: from the scan field, a reader or the manual search.
-    void _onBarcodeRead(const std::string& text);
+    void onBarcodeRead(const std::string& text);
     // A barcode typed or checked online, not a ticket chosen by hand.
     void onTypedBarcodeRead(const std::string& text);
     // A scan refused while a lookup waits: the toast and the log line.
     void warnSearchPending(const std::string& from = "_onBarcodeRead");
     // The agent chose one of the tickets of a barcode.
-    void _onSelectTicketChoiceButton(ScanId scan, const Ticket& ticket);
+    void onSelectTicketChoiceButton(ScanId scan, const Ticket& ticket);
     // A ticket picked in the manual search, with its barcode and the search's text.
-    QCoro::Task<> _onTicketSelectedWithSurveyAnalysis(Ticket ticket, std::string barcode, std::string search);
+    QCoro::Task<> onTicketSelectedWithSurveyAnalysis(Ticket ticket, std::string barcode, std::string search);
     // A linked ticket chosen in the details of the ticket on display.
     void onLinkedTicketChosen(const Ticket& ticket);
 
     // --- The agent's actions on the ticket on display ---
-    void _onTapStampButton();
-    void _onSelectZoneRule(ScanId scan, std::int64_t index, bool fromPopup);
-    void _onAcceptZoneRuleChoiceButton(ScanId scan);
-    void _onCancelZoneRuleChoiceButton(ScanId scan);
+    void onTapStampButton();
+    void onSelectZoneRule(ScanId scan, std::int64_t index, bool fromPopup);
+    void onAcceptZoneRuleChoiceButton(ScanId scan);
+    void onCancelZoneRuleChoiceButton(ScanId scan);
     // The confirmation closed, however it closed: a rule not accepted is no longer chosen.
     void onZoneRuleConfirmationClosed(ScanId scan, bool accepted);
-    QCoro::Task<> _onTapMarkDown();
+    QCoro::Task<> onTapMarkDown();
     void onMarkDownAccepted(ScanId scan, BarcodeAuditPtr stamp);
-    void _onTapValidateOfflineEntry();
+    void onTapValidateOfflineEntry();
     void resetManualCounter();
 
     // --- Surveys ---
-    void _onSurveyOptionTouch();
-    void _onSurveyOptionSelected(const SurveyOption& option);
+    void onSurveyOptionTouch();
+    void onSurveyOptionSelected(const SurveyOption& option);
     const SurveyZoneList& surveyZoneList() const { return _surveyZoneList; }
     const SurveyZoneList& displayedSurveyZoneList() const { return _displayedSurveyZoneList; }
     const std::vector<SurveyLogEntry>& surveyLogEntries() const { return _surveyLogEntries; }
@@ -135,8 +135,8 @@ public:
     bool isSurveyPhysicalReturnEnabled() const { return _isSurveyPhysicalReturnEnabled; }
 
     // --- The manual search ---
-    void _onManualSearching(bool open);
-    void _onClearSearch();
+    void onManualSearching(bool open);
+    void onClearSearch();
     // The search dialog closed with a ticket and its barcode, only a barcode, or nothing.
     void onSearchDialogClosed(const std::optional<Ticket>& ticket, const std::string& barcode,
                               const std::string& currentSearch);

@@ -100,7 +100,7 @@ QCoro::Task<bool> ScanSession::_stampTicket(std::int64_t type, BarcodeAuditPtr l
     co_return true;
 }
 
-void ScanSession::_onTapStampButton() {
+void ScanSession::onTapStampButton() {
     if (!_state.currentTicket) {
         log::e("ScanTicketsScreen - _onTapStampButton error : _currentTicket are null");
         return;
@@ -115,13 +115,13 @@ void ScanSession::_onTapStampButton() {
     if (_idxZoneRuleChosen < 0 && offered.size() >= 2) {
         _display.askZoneRule(_state.scanId, ticket, offered);
     } else if (_idxZoneRuleChosen < 0 && offered.size() == 1) {
-        _onSelectZoneRule(_state.scanId, offered.front(), false);
+        onSelectZoneRule(_state.scanId, offered.front(), false);
     } else {
         _stampTicketWithSurveyAnalysis(BarcodeAuditType::markedManual);
     }
 }
 
-void ScanSession::_onSelectZoneRule(ScanId scan, std::int64_t index, bool fromPopup) {
+void ScanSession::onSelectZoneRule(ScanId scan, std::int64_t index, bool fromPopup) {
     if (!_isCurrent(scan)) {
         return;
     }
@@ -156,7 +156,7 @@ void ScanSession::onZoneRuleConfirmationClosed(ScanId scan, bool accepted) {
     _show();
 }
 
-void ScanSession::_onAcceptZoneRuleChoiceButton(ScanId scan) {
+void ScanSession::onAcceptZoneRuleChoiceButton(ScanId scan) {
     if (!_isCurrent(scan) || !_state.currentTicket) {
         return;
     }
@@ -172,7 +172,7 @@ void ScanSession::_onAcceptZoneRuleChoiceButton(ScanId scan) {
     _stampTicketWithSurveyAnalysis(type);
 }
 
-void ScanSession::_onCancelZoneRuleChoiceButton(ScanId scan) {
+void ScanSession::onCancelZoneRuleChoiceButton(ScanId scan) {
     if (!_isCurrent(scan)) {
         return;
     }
@@ -188,7 +188,7 @@ void ScanSession::_onCancelZoneRuleChoiceButton(ScanId scan) {
     auto writing = _stampTicket(BarcodeAuditType::noValidRules);
 }
 
-QCoro::Task<> ScanSession::_onTapMarkDown() {
+QCoro::Task<> ScanSession::onTapMarkDown() {
     QPointer<ScanSession> self(this);
     if (!_state.currentTicket || _state.isBlockingSurveyActive) {
         co_return;
@@ -226,7 +226,7 @@ void ScanSession::onMarkDownAccepted(ScanId scan, BarcodeAuditPtr stamp) {
     auto writing = _stampTicket(BarcodeAuditType::markedDown, std::move(stamp));
 }
 
-void ScanSession::_onTapValidateOfflineEntry() {
+void ScanSession::onTapValidateOfflineEntry() {
     const Ticket* ticket = _state.currentTicket ? &*_state.currentTicket : nullptr;
     if (!ScanStamp::canValidateOfflineEntry(ticket, _state.isOfflineEntryValidated)) {
         return;

@@ -143,7 +143,7 @@ void ScanSession::_dropSurveyOfReplacedTicket() {
     _displaySurveys(_surveyZoneList);
 }
 
-void ScanSession::_onSurveyOptionTouch() {
+void ScanSession::onSurveyOptionTouch() {
     log::i("_onSurveyOptionTouch scan SCREEN");
     if (_state.isSearchTicket) {
         log::i("ScanTicketsScreen - _onSurveyOptionTouch : Last scanned barcode ( " + _barcodeScanned +
@@ -156,7 +156,7 @@ void ScanSession::_onSurveyOptionTouch() {
     _show();
 }
 
-void ScanSession::_onSurveyOptionSelected(const SurveyOption& option) {
+void ScanSession::onSurveyOptionSelected(const SurveyOption& option) {
     log::i("ScanTicketsScreen - _onSurveyOptionSelected : Survey option selected: " +
            option.value.value_or("") + ", isBlocking: " + (_state.isBlockingSurveyActive ? "true" : "false"));
     if (_state.isSearchTicket) {

@@ -38,21 +38,21 @@ TEST(EventChoiceListsTest, SelectAllUnderASearchTakesAndLeavesOnlyTheShownItems)
     EventChoiceLists lists(listsZone);
     lists.addEventsPage(
         {listedEvent(1, "Jazz night"), listedEvent(2, "Rock night"), listedEvent(3, "Jazz brunch")});
-    lists._updateEventsList("");
-    lists._onSelectEvent(lists.events()[1]); // Rock, hidden by the search below
-    lists._updateEventsList("JAZZ\n");
+    lists.updateEventsList("");
+    lists.onSelectEvent(lists.events()[1]); // Rock, hidden by the search below
+    lists.updateEventsList("JAZZ\n");
     EXPECT_EQ(lists.searchText(), "JAZZ");
     ASSERT_EQ(lists.shownEvents().size(), 2u);
-    lists._onSelectAllEvent(true);
+    lists.onSelectAllEvent(true);
     EXPECT_TRUE(lists.selectAll());
     EXPECT_EQ(lists.selectedCount(), 3u);
-    lists._onSelectAllEvent(false);
+    lists.onSelectAllEvent(false);
     EXPECT_EQ(idsOf(lists.selectedEvents()), std::vector<std::string>{"/api/events/2"})
         << "hidden items keep their state";
 
     // Unchoosing one item clears select all, even with every other one chosen.
-    lists._onSelectAllEvent(true);
-    lists._onSelectEvent(lists.shownEvents()[0]);
+    lists.onSelectAllEvent(true);
+    lists.onSelectEvent(lists.shownEvents()[0]);
     EXPECT_FALSE(lists.selectAll());
     EXPECT_EQ(lists.selectedCount(), 2u);
 }
@@ -65,9 +65,9 @@ TEST(EventChoiceListsTest, ZoneEventsOfTheZoneAreKeptWithBareEventsAndMarkExtern
     ASSERT_EQ(lists.zoneEvents().size(), 2u);
     EXPECT_EQ(lists.zoneEvents()[0].event->id, "/api/events/1");
     EXPECT_FALSE(lists.zoneEvents()[0].event->name.has_value()) << "the event is reduced to its id";
-    EXPECT_FALSE(lists._hasEventExternalCheck(lists.events()[0])) << "checked in another zone only";
-    EXPECT_TRUE(lists._hasEventExternalCheck(lists.events()[1]));
-    EXPECT_FALSE(lists._hasEventExternalCheck(lists.events()[2]));
+    EXPECT_FALSE(lists.hasEventExternalCheck(lists.events()[0])) << "checked in another zone only";
+    EXPECT_TRUE(lists.hasEventExternalCheck(lists.events()[1]));
+    EXPECT_FALSE(lists.hasEventExternalCheck(lists.events()[2]));
 
     lists.setShowMode(true);
     lists.addShowsPage({listedShow(1, 2), listedShow(2, 3)});
@@ -81,18 +81,18 @@ TEST(EventChoiceListsTest, AllEventsAreCoveredByDistinctEventsOfTheChosenShows) 
     lists.setShowMode(true);
     lists.addShowsPage(
         {listedShow(1, 1), listedShow(2, 1), listedShow(3, 1), listedShow(4, 2), listedShow(5, 3)});
-    lists._updateEventsList("");
+    lists.updateEventsList("");
     for (int i = 0; i < 3; ++i)
-        lists._onSelectShow(lists.shows()[i]);
+        lists.onSelectShow(lists.shows()[i]);
     EXPECT_FALSE(lists.coversAllEvents(3)) << "three shows of one event of three";
-    lists._onSelectShow(lists.shows()[3]);
-    lists._onSelectShow(lists.shows()[4]);
+    lists.onSelectShow(lists.shows()[3]);
+    lists.onSelectShow(lists.shows()[4]);
     EXPECT_TRUE(lists.coversAllEvents(3));
 
     lists.setShowMode(false);
-    lists._updateEventsList("");
+    lists.updateEventsList("");
     for (const Event& event : lists.events())
-        lists._onSelectEvent(event);
+        lists.onSelectEvent(event);
     EXPECT_TRUE(lists.coversAllEvents(3));
     EXPECT_FALSE(lists.coversAllEvents(4));
 }

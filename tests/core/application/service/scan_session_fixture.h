@@ -192,7 +192,7 @@ protected:
 
     // A barcode read, and its lookup waited for.
     void scan(const std::string& barcode) {
-        session->_onBarcodeRead(barcode);
+        session->onBarcodeRead(barcode);
         settle();
     }
     void settle() {

@@ -137,7 +137,7 @@ TEST_F(ScanSessionTest, TheSameBarcodeWithinFiveSecondsIsIgnoredAndAfterThemTake
 
 TEST_F(ScanSessionTest, TwoTicketsOfABarcodeAreChosenByTheAgentAndStampedOnlyByHand) {
     start();
-    session->_onManualSearching(true);
+    session->onManualSearching(true);
     scan("SHARED");
     ASSERT_EQ(display.questions.size(), 1u);
     const auto question = display.last();
@@ -146,7 +146,7 @@ TEST_F(ScanSessionTest, TwoTicketsOfABarcodeAreChosenByTheAgentAndStampedOnlyByH
     EXPECT_TRUE(deviceStamps().empty());
     EXPECT_EQ(settings->manualBarcode, "SHARED");
 
-    session->_onSelectTicketChoiceButton(question.scan, question.tickets[1]);
+    session->onSelectTicketChoiceButton(question.scan, question.tickets[1]);
     settle();
     ASSERT_TRUE(state().currentTicket);
     EXPECT_EQ(state().currentTicket->id, question.tickets[1].id);
@@ -154,7 +154,7 @@ TEST_F(ScanSessionTest, TwoTicketsOfABarcodeAreChosenByTheAgentAndStampedOnlyByH
     EXPECT_TRUE(deviceStamps().empty()); // chosen by hand: never stamped by the decision
     EXPECT_FALSE(state().isManualSearching);
 
-    session->_onTapStampButton();
+    session->onTapStampButton();
     settle();
     EXPECT_EQ(written(deviceStamps()),
               (std::vector<WrittenStamp>{{6, question.tickets[1].id, "/api/zone_rules/1", gate}}));
@@ -162,14 +162,14 @@ TEST_F(ScanSessionTest, TwoTicketsOfABarcodeAreChosenByTheAgentAndStampedOnlyByH
 
     // An answer of a scan no longer on display changes nothing.
     scan("VALID-2");
-    session->_onSelectTicketChoiceButton(question.scan, question.tickets[0]);
+    session->onSelectTicketChoiceButton(question.scan, question.tickets[0]);
     settle();
     EXPECT_EQ(state().currentTicket->id, "/api/tickets/6");
 }
 
 TEST_F(ScanSessionTest, ABarcodeReadWhileTheManualSearchIsOpenClosesIt) {
     start();
-    session->_onManualSearching(true);
+    session->onManualSearching(true);
     scan("VALID-1");
     EXPECT_FALSE(state().isManualSearching);
     ASSERT_TRUE(state().currentTicket);
@@ -185,19 +185,19 @@ TEST_F(ScanSessionTest, TheAgentChoosesTheRuleOrRefusesIt) {
         start();
         scan("TWO-RULES");
         EXPECT_TRUE(deviceStamps().empty());
-        session->_onTapStampButton();
+        session->onTapStampButton();
         ASSERT_FALSE(display.questions.empty());
         ASSERT_EQ(display.last().kind, "rule");
         EXPECT_EQ(display.last().offered, (std::vector<std::int64_t>{0, 1}));
         const ScanId scan = display.last().scan;
-        session->_onSelectZoneRule(scan, 1, true);
+        session->onSelectZoneRule(scan, 1, true);
         ASSERT_EQ(display.last().kind, "confirmRule");
         EXPECT_EQ(display.last().index, 1);
         if (accept) {
-            session->_onAcceptZoneRuleChoiceButton(scan);
+            session->onAcceptZoneRuleChoiceButton(scan);
             session->onZoneRuleConfirmationClosed(scan, true);
         } else {
-            session->_onCancelZoneRuleChoiceButton(scan);
+            session->onCancelZoneRuleChoiceButton(scan);
             session->onZoneRuleConfirmationClosed(scan, false);
         }
         settle();
@@ -218,7 +218,7 @@ TEST_F(ScanSessionTest, AMarkDownCancelsTheEntryItNamesAndGivesThePassageBack) {
     start();
     scan("VALID-1");
     ASSERT_EQ(state().currentTicket->passRemaining, 2);
-    runTask(session->_onTapMarkDown());
+    runTask(session->onTapMarkDown());
     ASSERT_FALSE(display.questions.empty());
     ASSERT_EQ(display.last().kind, "confirmMarkDown");
     const auto entry = display.last().stamps.front();
@@ -242,8 +242,8 @@ TEST_F(ScanSessionTest, AnUnknownBarcodeOfflineIsValidatedOnceByTheAgent) {
     start();
     scan("NOBODY");
     ASSERT_TRUE(state().isOfflineEntryValidationShown);
-    session->_onTapValidateOfflineEntry();
-    session->_onTapValidateOfflineEntry();
+    session->onTapValidateOfflineEntry();
+    session->onTapValidateOfflineEntry();
     settle();
     EXPECT_EQ(written(deviceStamps()), (std::vector<WrittenStamp>{{20, "", "", gate}, {21, "", "", gate}}));
     EXPECT_EQ(state().resultDisplayStampStatusResult, ResultDisplayStampStatus::valid);
@@ -271,7 +271,7 @@ TEST_F(ScanSessionTest, ABlockingSurveyHoldsTheEntryUntilItsAnswer) {
     EXPECT_TRUE(deviceStamps().empty());
 
     const auto& option = session->displayedSurveyZoneList().front()->survey->surveyOptions.front();
-    session->_onSurveyOptionSelected(*option);
+    session->onSurveyOptionSelected(*option);
     settle();
     const auto stamps = deviceStamps();
     EXPECT_EQ(written(stamps),
@@ -345,13 +345,13 @@ TEST_F(ScanSessionTest, AStampIsSavedAtItsCommitWhileAReaderHoldsALongLog) {
     }
     time->advance(10s);
     const auto before = display.warnings.size();
-    session->_onBarcodeRead("VALID-1");
+    session->onBarcodeRead("VALID-1");
     // Saved at its commit: nothing waited for the checkpoint.
     ASSERT_TRUE(state().currentTicket);
     EXPECT_EQ(state().currentTicket->id, "/api/tickets/1");
     EXPECT_EQ(state().resultDisplayStampStatusResult, ResultDisplayStampStatus::valid);
     EXPECT_FALSE(state().isSearchTicket);
-    session->_onBarcodeRead("CANCEL-1");
+    session->onBarcodeRead("CANCEL-1");
     EXPECT_EQ(state().currentTicket->id, "/api/tickets/4");
     EXPECT_EQ(display.warnings.size(), before);
     EXPECT_EQ(deviceStamps().size(), 3u);
