@@ -98,9 +98,13 @@ void ScreenHarness::closeWindow() {
 }
 
 QWidget* ScreenHarness::showRoute(const QString& route, QSize size, const QVariantMap& arguments) {
+    return showScreen(navigator->buildScreen(route, arguments), route, size);
+}
+
+QWidget* ScreenHarness::showScreen(QWidget* screen, const QString& route, QSize size) {
     window->resize(size);
     window->show();
-    navigator->resetTo(navigator->buildScreen(route, arguments), route);
+    navigator->resetTo(screen, route);
     settle();
     return navigator->currentScreen();
 }

@@ -49,6 +49,8 @@ public:
 
     // Shows `route` alone in the window at `size`, and lets it read what it reads after its first frame.
     QWidget* showRoute(const QString& route, QSize size, const QVariantMap& arguments = {});
+    // Shows `screen`, built by the test with what it is handed, alone under the name `route`.
+    QWidget* showScreen(QWidget* screen, const QString& route, QSize size);
 
     // Runs what is posted, deferred deletions included, a few rounds over.
     static void settle(int rounds = 8);

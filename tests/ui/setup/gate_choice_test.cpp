@@ -1,3 +1,5 @@
+#include "core/application/downloader/downloaders.h"
+#include "core/domain/repository/synchronization_repository_interface.h"
 #include "infrastructure/http_client/access_control_api_client.h"
 #include "tests/support/capturing_log_printer.h"
 #include "tests/support/fake_server/fake_access_control_server.h"
@@ -37,8 +39,18 @@ protected:
         MenuTest::TearDown();
     }
 
+    // The screen built from exactly what it is handed: the program's own parts, over the fake server.
     GateListWidget* openGateChoice(QSize size = tablet) {
-        showRoute(QStringLiteral("/gate_choice"), size);
+        auto* screen =
+            new GateChoiceScreen({.chosenZone = service<ZoneRepositoryInterface>("keyValue"),
+                                  .chosenGate = service<GateRepositoryInterface>("keyValue"),
+                                  .gateCursor = service<SynchronizationGateInterface>(),
+                                  .localGates = service<GateRepositoryInterface>("database"),
+                                  .localGatePrices = service<GatePriceRepositoryInterface>("database"),
+                                  .gateDownloader = service<GateDownloader>(),
+                                  .gatePriceDownloader = service<GatePriceDownloader>(),
+                                  .settings = settings});
+        showScreen(screen, QStringLiteral("/gate_choice"), size);
         return list();
     }
     GateListWidget* list() const { return find<GateListWidget>(); }
