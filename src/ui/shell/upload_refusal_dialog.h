@@ -10,6 +10,7 @@ class QWidget;
 namespace quorvel {
 
 class Navigator;
+class S;
 
 // The refusal of a move that needs every stamp uploaded first (the log-out, a change of zone).
 namespace upload_refusal {

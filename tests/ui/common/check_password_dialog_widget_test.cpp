@@ -71,8 +71,8 @@ public:
     // Lets every check that was started end and its result reach the dialog.
     static void settleChecks() {
         QThreadPool::globalInstance()->waitForDone(5000);
-        for (int round = 0; round < 3; ++round)
-            QCoreApplication::processEvents();
+        // The finished check reaches the dialog through a few posted events; a busy machine needs every round.
+        test::ScreenHarness::settle();
     }
 
     bool waitClosed() {

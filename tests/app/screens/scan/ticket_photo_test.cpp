@@ -1,0 +1,201 @@
+#include "tests/app/screens/scan/scan_screen_fixture.h"
+
+#include "infrastructure/http_client/access_control_api_client.h"
+#include "infrastructure/http_client/network_image_loader.h"
+#include "ui/scan/ticket_top_details_enlarged_photo.h"
+#include "ui/scan/ticket_top_details_photo_widget.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QLabel>
+
+namespace quorvel::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+QByteArray photoPng(QColor colour, int side = 40) {
+    QImage image(side, side, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Subscribers' photos served by the fake server: /photos/<n>.png answers a picture, anything else under
+// /photos/ a 404, /photos/big a body of 100 kB, /photos/to-file a redirection to a local file.
+class TicketPhotoTest : public ScanScreenTest {
+protected:
+    void SetUp() override {
+        ScanScreenTest::SetUp();
+        server->addRoute([](const RecordedRequest& request) -> std::optional<FakeAnswer> {
+            if (!request.path.startsWith(QStringLiteral("/photos/")))
+                return std::nullopt;
+            FakeAnswer answer;
+            if (request.path == QStringLiteral("/photos/big")) {
+                answer.body = QByteArray(100 * 1024, 'x');
+                answer.contentType = "image/png";
+            } else if (request.path == QStringLiteral("/photos/to-file")) {
+                answer.status = 302;
+                answer.headers.append(qMakePair(QByteArray("Location"), QByteArray("file:///etc/hostname")));
+            } else if (request.path.endsWith(QStringLiteral(".png")) &&
+                       !request.path.contains(QStringLiteral("missing"))) {
+                answer.body = photoPng(Qt::blue);
+                answer.contentType = "image/png";
+            } else {
+                answer.status = 404;
+                answer.body = "{}";
+            }
+            return answer;
+        });
+    }
+
+    QString photoAddress(const QString& path) const {
+        return QStringLiteral("https://127.0.0.1:%1%2").arg(server->port()).arg(path);
+    }
+
+    void storeSubscriber(const std::string& n, const QString& photo) {
+        Json ticket = ticketJson(n, {"SUB-" + n});
+        ticket["subNumber"] = "S-" + n;
+        ticket["subImage"] = photo.toStdString();
+        ticket["holder"] = Json{{"id", "/api/holders/" + n}, {"firstname", "Ada"}, {"lastname", "Byron"}};
+        database->insertOrUpdateAllTickets({Ticket::fromJson(ticket)});
+    }
+
+    SubscriptionPhotoWidget* photoOnDisplay() {
+        auto* photo = find<SubscriptionPhotoWidget>(QStringLiteral("subscriptionPhoto"));
+        if (photo) {
+            (void)QTest::qWaitFor(
+                [photo] { return photo->state() != SubscriptionPhotoWidget::State::loading; }, 5000);
+        }
+        return photo;
+    }
+
+    std::optional<QByteArray> load(NetworkImageLoader& loader, const QString& address) {
+        return runTask(loader.load(address.toStdString()));
+    }
+    NetworkImageLoader::Trust clientTrust() const {
+        auto client = service<AccessControlApiClient>();
+        return {[client] { return client->sslConfiguration(); },
+                [client](QNetworkReply* reply, const QList<QSslError>& errors) {
+                    client->judgeSslErrors(reply, errors);
+                }};
+    }
+};
+
+TEST_F(TicketPhotoTest, APhotoFromTheServerIsShownAndFetchedWithoutTheClientsToken) {
+    server->addUser("agent@venue.test", "secret", Json{{"id", "/api/users/7"}, {"roles", {"ROLE_SCAN"}}});
+    auto client = service<AccessControlApiClient>();
+    runTask(client->connect("agent@venue.test", "secret"));
+    const auto& headers = client->defaultHeaders();
+    ASSERT_TRUE(std::any_of(headers.begin(), headers.end(),
+                            [](const auto& h) { return h.first == "Authorization"; }));
+
+    storeSubscriber("30", photoAddress(QStringLiteral("/photos/30.png")));
+    settings->setAutomaticStamp(false);
+    ASSERT_TRUE(openScan(tablet));
+    server->clearRequests();
+    scan(QStringLiteral("SUB-30"));
+    auto* photo = photoOnDisplay();
+    ASSERT_NE(photo, nullptr);
+    EXPECT_EQ(photo->state(), SubscriptionPhotoWidget::State::shown);
+    const QImage drawn = photo->grab().toImage();
+    EXPECT_EQ(drawn.pixelColor(QPoint(100, 100) * drawn.devicePixelRatio()), QColor(Qt::blue));
+    EXPECT_TRUE(find<QLabel>(QStringLiteral("subscriptionPhotoEnlarge"))->isVisible());
+
+    const auto fetched = server->requestsTo(QStringLiteral("/photos/30.png"));
+    ASSERT_EQ(fetched.size(), 1u);
+    EXPECT_FALSE(fetched[0].hasHeader("Authorization"));
+    EXPECT_FALSE(fetched[0].hasHeader("Cookie"));
+    EXPECT_FALSE(fetched[0].hasHeader("x-app-info"));
+
+    // A redraw of the same ticket fetches nothing again.
+    time->advance(1s);
+    settle();
+    EXPECT_EQ(server->requestsTo(QStringLiteral("/photos/30.png")).size(), 1u);
+}
+
+TEST_F(TicketPhotoTest, AMissingPhotoShowsThePersonGlyphAndEnlargedSaysSo) {
+    storeSubscriber("31", photoAddress(QStringLiteral("/photos/missing.png")));
+    settings->setAutomaticStamp(false);
+    ASSERT_TRUE(openScan(tablet));
+    scan(QStringLiteral("SUB-31"));
+    auto* photo = photoOnDisplay();
+    ASSERT_NE(photo, nullptr);
+    EXPECT_EQ(photo->state(), SubscriptionPhotoWidget::State::failed);
+    // The person glyph is drawn in the panel's colour in the middle of the box.
+    const QImage drawn = photo->grab().toImage();
+    const QColor middle = drawn.pixelColor(QPoint(100, 96) * drawn.devicePixelRatio());
+    EXPECT_EQ(middle, QColor(0x27, 0xA8, 0x3C));
+
+    QTest::mouseClick(photo, Qt::LeftButton, {}, QPoint(100, 100));
+    settle();
+    auto* enlarged = find<EnlargedPhotoDialog>(QStringLiteral("enlargedPhotoDialog"));
+    ASSERT_NE(enlarged, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([enlarged] { return !enlarged->isLoading(); }, 5000));
+    auto* error = find<QLabel>(QStringLiteral("enlargedPhotoError"));
+    ASSERT_TRUE(error && error->isVisible());
+    EXPECT_TRUE(error->text().contains(QStringLiteral("Impossible to load image")));
+    // A tap anywhere closes it.
+    QTest::mouseClick(enlarged, Qt::LeftButton, {}, QPoint(20, 20));
+    settle();
+    EXPECT_EQ(navigator->openDialogCount(), 0);
+}
+
+TEST_F(TicketPhotoTest, OnlyHttpAndHttpsAddressesAreFetchedAndNeverALocalFile) {
+    const QString local = tempFile("photo.png");
+    {
+        QFile file(local);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(photoPng(Qt::red));
+    }
+    NetworkImageLoader loader(clientTrust(), time);
+    struct Case {
+        QString address;
+        bool fetched;
+    };
+    const std::vector<Case> cases{
+        {photoAddress(QStringLiteral("/photos/7.png")), true},
+        {QUrl::fromLocalFile(local).toString(), false},
+        {QStringLiteral("qrc:/assets/icones/home.svg"), false},
+        {QStringLiteral(":/assets/icones/home.svg"), false},
+        {QStringLiteral("data:image/png;base64,") + QString::fromLatin1(photoPng(Qt::red).toBase64()), false},
+        {local, false},
+        {QStringLiteral("ftp://127.0.0.1/photo.png"), false},
+        {photoAddress(QStringLiteral("/photos/to-file")), false},
+        {photoAddress(QStringLiteral("/photos/missing.png")), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address.left(60).toStdString());
+        EXPECT_EQ(load(loader, c.address).has_value(), c.fetched);
+    }
+}
+
+TEST_F(TicketPhotoTest, APhotoTooLargeOrTooSlowIsGivenUp) {
+    NetworkImageLoader capped(clientTrust(), time, NetworkImageLoader::defaultTimeout, 10 * 1024);
+    EXPECT_FALSE(load(capped, photoAddress(QStringLiteral("/photos/big"))));
+    EXPECT_TRUE(load(capped, photoAddress(QStringLiteral("/photos/8.png"))));
+
+    NetworkImageLoader loader(clientTrust(), time);
+    server->addFault("GET", QStringLiteral("/photos/slow.png"), Fault::hang());
+    server->clearRequests();
+    std::optional<std::optional<QByteArray>> result;
+    auto waiting = [](NetworkImageLoader& l, QString address,
+                      std::optional<std::optional<QByteArray>>& out) -> QCoro::Task<> {
+        auto loading = l.load(address.toStdString());
+        out = co_await loading;
+    };
+    auto running = waiting(loader, photoAddress(QStringLiteral("/photos/slow.png")), result);
+    ASSERT_TRUE(server->waitForRequests(1));
+    time->advance(14s);
+    settle();
+    EXPECT_FALSE(result.has_value());
+    time->advance(1s);
+    ASSERT_TRUE(QTest::qWaitFor([&result] { return result.has_value(); }, 3000));
+    EXPECT_FALSE(result->has_value());
+}
+
+} // namespace
+} // namespace quorvel::test

@@ -1,0 +1,331 @@
+#include "tests/app/screens/setup/login_fixture.h"
+
+#include "core/application/service/login_connection.h"
+#include "core/application/service/scan_reader_manager.h"
+#include "ui/common/editor_secret_code_dialog_widget.h"
+#include "ui/setup/login_field_widget.h"
+#include "ui/setup/tutorial_widget.h"
+
+#include <QRegularExpression>
+
+namespace quorvel::test {
+namespace {
+
+TEST_F(LoginTest, AConnectionStoresTheSessionAndOpensTheTutorial) {
+    CapturedLog log;
+    openLogin();
+    fillForm(QStringLiteral("  agent@venue.test \t"), QString::fromLatin1(agentPassword));
+    auto* button = find<QPushButton>(QStringLiteral("connectButton"));
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return navigator->currentRouteName() == "/tutorial"; }, 10000));
+
+    // The login is sent trimmed, the password as typed.
+    const auto logins = server->requestsTo("/api/authentication_token");
+    ASSERT_EQ(logins.size(), 1u);
+    EXPECT_EQ(logins[0].json(), (Json{{"email", agentEmail}, {"password", agentPassword}}));
+    // The device is registered once, under the new token.
+    const auto registrations = server->requestsTo("/api/scan/devices");
+    ASSERT_EQ(registrations.size(), 1u);
+    EXPECT_EQ(registrations[0].header("Authorization"), QByteArray("Bearer ") + server->lastToken().c_str());
+
+    const auto user = storedUser();
+    ASSERT_TRUE(user);
+    EXPECT_EQ(user->username, "jdoe");
+    const auto token = storedToken();
+    ASSERT_TRUE(token);
+    EXPECT_EQ(token->token, server->lastToken());
+    const auto device = storedDevice();
+    ASSERT_TRUE(device);
+    const std::string deviceId = server->collection("/api/scan/devices").at(0)["@id"];
+    EXPECT_EQ(device->id, deviceId);
+
+    EXPECT_EQ(settings->getAgent(false), "");
+    const std::string defaultAgent = settings->getDefaultAgent();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^jdoe_[1-9][0-9]{5}$"))
+                    .match(QString::fromStdString(defaultAgent))
+                    .hasMatch())
+        << defaultAgent;
+    EXPECT_EQ(settings->getHttpXAppInfo(), "Quorvel-Android#2.8.1+20801#GATE-PC-3#" +
+                                               device->serialNumber.value_or("?") + "#" +
+                                               deviceId.substr(deviceId.rfind('/') + 1) + "#" + defaultAgent);
+    EXPECT_TRUE(settings->getIsUserNewConnection());
+    EXPECT_FALSE(settings->getIsTutorialAlreadySeen());
+
+    for (const LogRecord& record : log.records()) {
+        EXPECT_EQ(record.message.find("s3cret"), std::string::npos) << record.message;
+        EXPECT_EQ(record.error.find("s3cret"), std::string::npos) << record.error;
+    }
+
+    // The tutorial's button leads on to the zone choice and marks the tutorial seen.
+    auto* tutorialButton = find<QPushButton>(QStringLiteral("tutorialButton"));
+    ASSERT_NE(tutorialButton, nullptr);
+    QTest::mouseClick(tutorialButton, Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(settings->getIsTutorialAlreadySeen());
+    EXPECT_EQ(navigator->currentRouteName(), "/access_config_choice");
+}
+
+TEST_F(LoginTest, ATypedAgentNameIsStoredCleanedAndEndsTheAppInfo) {
+    settings->setAgent("previous_agent");
+    openLogin();
+    EXPECT_EQ(field("agentField")->text(), "previous_agent") << "the stored agent name, without the default";
+    fillForm(QString::fromLatin1(agentEmail), QString::fromLatin1(agentPassword),
+             QStringLiteral("Gate 3-North"));
+    pressEnterIn("agentField");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return navigator->currentRouteName() == "/tutorial"; }, 10000));
+    EXPECT_EQ(settings->getAgent(false), "Gate3North");
+    const std::string appInfo = settings->getHttpXAppInfo();
+    EXPECT_EQ(appInfo.substr(appInfo.rfind('#') + 1), "Gate3North");
+}
+
+// One failure of the connection and what the agent is told.
+struct LoginFailureCase {
+    const char* name;
+    std::function<void(FakeAccessControlServer&)> prepare;
+    std::function<QString(const S&)> message;
+    bool timesOut = false;
+};
+
+void PrintTo(const LoginFailureCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// A 200 answer with the token cookies and this body.
+Fault loginAnswerWithTokens(const Json& body) {
+    Fault fault = Fault::json(200, body);
+    fault.answer->headers.append(qMakePair(QByteArray("Set-Cookie"),
+                                           QByteArray("BEARER=eyJ.refused.token; path=/; secure; httponly")));
+    fault.answer->headers.append(qMakePair(
+        QByteArray("Set-Cookie"), QByteArray("refresh_token=cmVmdXNlZA==; path=/api/auth/refresh; secure")));
+    return fault;
+}
+
+class LoginFailureTest : public LoginTest, public ::testing::WithParamInterface<LoginFailureCase> {};
+
+TEST_P(LoginFailureTest, ShowsItsMessageKeepsTheFieldsAndLeavesNoSession) {
+    const LoginFailureCase& c = GetParam();
+    CapturedLog log;
+    c.prepare(*server);
+    const std::string appInfoBefore = settings->getHttpXAppInfo();
+    openLogin();
+    fillForm(QString::fromLatin1(agentEmail), QString::fromLatin1(agentPassword), QStringLiteral("gate_3"));
+    field("passwordField")->setFocus();
+    pressEnterIn("passwordField");
+    if (c.timesOut) {
+        ASSERT_TRUE(server->waitForRequests(1));
+        time->advance(std::chrono::seconds(61));
+    }
+    ASSERT_TRUE(waitForConnectionEnd());
+    ASSERT_NE(login(), nullptr) << "the screen stays";
+    EXPECT_EQ(navigator->currentRouteName(), "/login");
+
+    const S s = S::of(login());
+    EXPECT_TRUE(dialogHasTitle("WARNING"));
+    EXPECT_EQ(dialogText(), c.message(s));
+    EXPECT_EQ(field("loginField")->text(), agentEmail);
+    EXPECT_EQ(field("passwordField")->text(), agentPassword);
+    EXPECT_EQ(field("agentField")->text(), "gate_3");
+    EXPECT_TRUE(login()->isConnectEnabled());
+    EXPECT_NE(find<QPushButton>(QStringLiteral("connectButton")), nullptr);
+
+    EXPECT_FALSE(storedUser());
+    EXPECT_FALSE(storedToken());
+    EXPECT_FALSE(storedDevice());
+    EXPECT_EQ(settings->getAgent(false), "");
+    EXPECT_EQ(settings->getDefaultAgent(), "");
+    EXPECT_EQ(settings->getHttpXAppInfo(), appInfoBefore);
+    EXPECT_FALSE(nextRequestIsAuthorized());
+    for (const LogRecord& record : log.records())
+        EXPECT_EQ(record.message.find("s3cret"), std::string::npos) << record.message;
+
+    // Ok closes the dialog; the agent can try again.
+    QTest::mouseClick(navigator->topDialog()->findChild<QPushButton*>(QStringLiteral("loginErrorOk")),
+                      Qt::LeftButton);
+    settle();
+    EXPECT_EQ(navigator->openDialogCount(), 0);
+    EXPECT_EQ(window->focusWidget(), field("passwordField")) << "the focus goes back where the agent left it";
+}
+
+const Json kServerFailureBody{{"detail", "database down"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, LoginFailureTest,
+    ::testing::Values(
+        LoginFailureCase{
+            "WrongPassword",
+            [](FakeAccessControlServer& server) { server.addUser(LoginTest::agentEmail, "other", {}); },
+            [](const S& s) { return s.connectionLoginErrorMsg(); }},
+        LoginFailureCase{
+            "ServerErrorWithJson",
+            [](FakeAccessControlServer& server) {
+                server.addFault("POST", "/api/authentication_token", Fault::json(500, kServerFailureBody));
+            },
+            [](const S& s) {
+                return s.serverErrorMsg() + "\n\n" +
+                       QString::fromStdString(Json{{"detail", "database down"}, {"code", 500}}.dump());
+            }},
+        LoginFailureCase{"TokenWithoutUser",
+                         [](FakeAccessControlServer& server) {
+                             server.addFault("POST", "/api/authentication_token",
+                                             loginAnswerWithTokens({{"tokenExpiresAt", 1797339600}}));
+                         },
+                         [](const S& s) {
+                             return s.serverErrorMsg() + "\n\n" +
+                                    QString::fromStdString(
+                                        Json{{"tokenExpiresAt", 1797339600}, {"code", 200}}.dump());
+                         }},
+        LoginFailureCase{"HtmlBody",
+                         [](FakeAccessControlServer& server) {
+                             server.addFault("POST", "/api/authentication_token",
+                                             Fault::html(502, "<html><body>Bad gateway</body></html>"));
+                         },
+                         [](const S& s) { return s.connectionServerErrorMsg(); }},
+        LoginFailureCase{"NoAnswer",
+                         [](FakeAccessControlServer& server) {
+                             server.addFault("POST", "/api/authentication_token", Fault::hang());
+                         },
+                         [](const S& s) { return s.connectionServerErrorMsg(); }, true},
+        LoginFailureCase{"RoleRefused",
+                         [](FakeAccessControlServer& server) {
+                             server.addUser(LoginTest::agentEmail, LoginTest::agentPassword,
+                                            LoginTest::agentUser(Json::array({"ROLE_SCAN_MARK_DOWN"})));
+                         },
+                         [](const S& s) { return s.connectionUserErrorMsg(); }},
+        LoginFailureCase{"ActiveAbsent",
+                         [](FakeAccessControlServer& server) {
+                             server.addUser(LoginTest::agentEmail, LoginTest::agentPassword,
+                                            LoginTest::agentUser(Json::array({"ROLE_ADMIN"}), false));
+                         },
+                         [](const S& s) { return s.connectionUserErrorMsg(); }},
+        LoginFailureCase{"DeviceRegistration500",
+                         [](FakeAccessControlServer& server) {
+                             server.addFault("POST", "/api/scan/devices",
+                                             Fault::json(500, kServerFailureBody));
+                         },
+                         [](const S& s) { return s.connectionDeviceErrorMsg(); }},
+        LoginFailureCase{"UserWithoutUsername",
+                         [](FakeAccessControlServer& server) {
+                             Json user = LoginTest::agentUser();
+                             user.erase("username");
+                             server.addUser(LoginTest::agentEmail, LoginTest::agentPassword, user);
+                         },
+                         [](const S& s) { return s.connectionDeviceErrorMsg(); }}),
+    [](const ::testing::TestParamInfo<LoginFailureCase>& info) { return std::string(info.param.name); });
+
+TEST_F(LoginTest, TheAdminRolesAloneAreAccepted) {
+    for (const char* role : {"ROLE_ADMIN", "ROLE_SUPER_ADMIN"}) {
+        User user = User::fromJson(agentUser(Json::array({role})));
+        EXPECT_TRUE(LoginConnection::checkUser(user)) << role;
+        user.active = false;
+        EXPECT_FALSE(LoginConnection::checkUser(user)) << role;
+    }
+    EXPECT_FALSE(LoginConnection::checkUser(User::fromJson(agentUser(Json::array()))));
+}
+
+TEST_F(LoginTest, EnterTwiceWhileConnectingStartsOneConnection) {
+    openLogin();
+    fillForm(QString::fromLatin1(agentEmail), QString::fromLatin1(agentPassword));
+    pressEnterIn("passwordField");
+    ASSERT_TRUE(login()->isLoading());
+    EXPECT_NE(find<QWidget>(QStringLiteral("connectProgress")), nullptr);
+    EXPECT_TRUE(find<QWidget>(QStringLiteral("connectProgress"))->isVisible());
+    pressEnterIn("passwordField");
+    pressEnterIn("loginField");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return navigator->currentRouteName() == "/tutorial"; }, 10000));
+    settle();
+    EXPECT_EQ(server->requestsTo("/api/authentication_token").size(), 1u);
+    EXPECT_EQ(server->requestsTo("/api/scan/devices").size(), 1u);
+}
+
+TEST_F(LoginTest, AScreenLeftWhileConnectingIsNotReplacedByTheTutorial) {
+    openLogin();
+    fillForm(QString::fromLatin1(agentEmail), QString::fromLatin1(agentPassword));
+    pressEnterIn("passwordField");
+    ASSERT_TRUE(login()->isLoading());
+    navigator->replaceWith(QStringLiteral("/menu"));
+    settle();
+    ASSERT_EQ(login(), nullptr);
+    // The connection ends all the same and keeps what it stored.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return storedUser().has_value(); }, 10000));
+    settle();
+    EXPECT_EQ(navigator->currentRouteName(), "/menu");
+    EXPECT_EQ(server->requestsTo("/api/scan/devices").size(), 1u);
+}
+
+TEST_F(LoginTest, EmptyFieldsKeepTheButtonInertButEnterStillSends) {
+    openLogin();
+    auto* button = find<QPushButton>(QStringLiteral("connectButton"));
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(server->requestsTo("/api/authentication_token").empty());
+    EXPECT_FALSE(login()->isConnectEnabled());
+
+    // Spaces alone are no login.
+    type("loginField", QStringLiteral("   "));
+    type("passwordField", QStringLiteral("x"));
+    EXPECT_FALSE(login()->isConnectEnabled());
+    type("loginField", QStringLiteral("a"));
+    EXPECT_TRUE(login()->isConnectEnabled());
+    type("loginField", QString());
+    type("passwordField", QString());
+
+    pressEnterIn("loginField");
+    ASSERT_TRUE(waitForConnectionEnd());
+    const auto logins = server->requestsTo("/api/authentication_token");
+    ASSERT_EQ(logins.size(), 1u);
+    EXPECT_EQ(logins[0].json(), (Json{{"email", ""}, {"password", ""}}));
+    EXPECT_EQ(dialogText(), S::of(login()).connectionLoginErrorMsg());
+}
+
+TEST_F(LoginTest, AReaderFillsTheFocusedFieldAndMovesOn) {
+    openLogin();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    EXPECT_TRUE(field("loginField")->hasFocus()) << "the login field has the first focus";
+    auto reader = service<ScanReaderManager>();
+    reader->emitBarcode(QStringLiteral("reader-login"));
+    EXPECT_EQ(field("loginField")->text(), "reader-login");
+    EXPECT_TRUE(field("passwordField")->hasFocus());
+    reader->emitBarcode(QStringLiteral("reader-pass"));
+    EXPECT_EQ(field("passwordField")->text(), "reader-pass");
+    EXPECT_TRUE(field("agentField")->hasFocus());
+    reader->emitBarcode(QStringLiteral("reader-agent"));
+    EXPECT_EQ(field("agentField")->text(), "reader-agent");
+    EXPECT_FALSE(field("agentField")->hasFocus());
+    // With no field focused, a read changes nothing.
+    reader->emitBarcode(QStringLiteral("stray"));
+    EXPECT_EQ(field("loginField")->text(), "reader-login");
+    EXPECT_EQ(field("passwordField")->text(), "reader-pass");
+    EXPECT_EQ(field("agentField")->text(), "reader-agent");
+}
+
+TEST_F(LoginTest, ThePasswordHidesUntilTheEyeShowsIt) {
+    openLogin();
+    auto* box = find<LoginFieldWidget>(QStringLiteral("passwordFieldBox"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(field("passwordField")->echoMode(), QLineEdit::Password);
+    box->findChild<QAction*>(QStringLiteral("passwordFieldEye"))->trigger();
+    EXPECT_EQ(field("passwordField")->echoMode(), QLineEdit::Normal);
+    box->findChild<QAction*>(QStringLiteral("passwordFieldEye"))->trigger();
+    EXPECT_EQ(field("passwordField")->echoMode(), QLineEdit::Password);
+}
+
+TEST_F(LoginTest, TheVersionLineNamesTheServerEnvironmentAndDomain) {
+    auto& locator = ServiceLocator::instance();
+    auto config = std::make_shared<DeploymentConfig>(*locator.get<DeploymentConfig>());
+    config->hostsByDomainId["ovr_korva_staging"] = server->host();
+    locator.registerSingleton<DeploymentConfig>(config);
+    settings->setAccessControlApiHost(server->host());
+    openLogin();
+    EXPECT_EQ(find<QLabel>(QStringLiteral("loginVersionLine"))->text(), "v2.8.1 (20801) - Staging - KORVA");
+
+    // A host outside the table leaves both labels empty.
+    settings->setAccessControlApiHost("elsewhere.invalid");
+    openLogin();
+    EXPECT_EQ(find<QLabel>(QStringLiteral("loginVersionLine"))->text(), "v2.8.1 (20801) -  - ");
+}
+
+} // namespace
+} // namespace quorvel::test
