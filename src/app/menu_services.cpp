@@ -39,14 +39,12 @@ MenuEventsWidget::Services chosenEventsServices() {
 
 LogoutFlow::Services logoutServices() {
     auto& locator = ServiceLocator::instance();
-    // A start-up without a server client still logs out; the flow logs that the token stays in use.
-    const bool server = locator.isRegistered<AccessControlApiClientInterface>();
-    return {locator.get<SynchronizationManager>(),
-            locator.get<SettingsManager>(),
+    return {locator.get<SynchronizationManager>(), locator.get<SettingsManager>(),
             locator.get<UserRepositoryInterface>("keyValue"),
             locator.get<TokenRepositoryInterface>("keyValue"),
             locator.get<GateRepositoryInterface>("keyValue"),
-            server ? locator.get<AccessControlApiClientInterface>() : nullptr};
+            // A start-up without a server client still logs out; the flow logs that the token stays in use.
+            locator.find<AccessControlApiClientInterface>()};
 }
 
 } // namespace quorvel

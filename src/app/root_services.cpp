@@ -20,36 +20,27 @@
 
 namespace quorvel {
 
-namespace {
-
-template <class T>
-std::shared_ptr<T> ifRegistered(const ServiceLocator& locator, const std::string& name = {}) {
-    return locator.isRegistered<T>(name) ? locator.get<T>(name) : nullptr;
-}
-
-} // namespace
-
 WindowServices lookUpWindowServices() {
     const auto& locator = ServiceLocator::instance();
     WindowServices services;
-    services.clock = ifRegistered<Clock>(locator);
+    services.clock = locator.find<Clock>();
     services.timers = locator.get<TimerSource>();
     services.scanReader = locator.get<ScanReaderManager>();
-    services.deployment = ifRegistered<DeploymentConfig>(locator);
-    services.passwordVerifier = ifRegistered<PasswordHashVerifier>(locator);
-    services.alertSound = ifRegistered<AlertSoundPlayer>(locator);
-    services.vibration = ifRegistered<Vibration>(locator);
-    services.processExit = ifRegistered<ProcessExit>(locator);
+    services.deployment = locator.find<DeploymentConfig>();
+    services.passwordVerifier = locator.find<PasswordHashVerifier>();
+    services.alertSound = locator.find<AlertSoundPlayer>();
+    services.vibration = locator.find<Vibration>();
+    services.processExit = locator.find<ProcessExit>();
     services.settings = locator.get<SettingsManager>();
     services.network = locator.get<NetworkConnectionManager>();
-    services.signedInUser = ifRegistered<UserRepositoryInterface>(locator, "keyValue");
+    services.signedInUser = locator.find<UserRepositoryInterface>("keyValue");
     if (locator.isRegistered<SynchronizationManager>())
         services.newSynchronization = [] { return ServiceLocator::instance().get<SynchronizationManager>(); };
-    services.sessionToken = ifRegistered<TokenRepositoryInterface>(locator, "keyValue");
-    services.chosenGate = ifRegistered<GateRepositoryInterface>(locator, "keyValue");
-    services.server = ifRegistered<AccessControlApiClientInterface>(locator);
-    services.chosenZone = ifRegistered<ZoneRepositoryInterface>(locator, "keyValue");
-    services.localTickets = ifRegistered<TicketRepositoryInterface>(locator, "database");
+    services.sessionToken = locator.find<TokenRepositoryInterface>("keyValue");
+    services.chosenGate = locator.find<GateRepositoryInterface>("keyValue");
+    services.server = locator.find<AccessControlApiClientInterface>();
+    services.chosenZone = locator.find<ZoneRepositoryInterface>("keyValue");
+    services.localTickets = locator.find<TicketRepositoryInterface>("database");
     addPlatformDefaults(services);
     return services;
 }
@@ -63,8 +54,8 @@ MyApp::Services lookUpRootServices() {
         .chosenZone = locator.get<ZoneRepositoryInterface>("keyValue"),
         .localEvents = locator.get<EventRepositoryInterface>("database"),
         .defaultApiHost = locator.get<std::string>("access_control_api_host"),
-        .sessionEnd = ifRegistered<ServerSessionEnd>(locator),
-        .backupManager = ifRegistered<BackupManagerInterface>(locator),
+        .sessionEnd = locator.find<ServerSessionEnd>(),
+        .backupManager = locator.find<BackupManagerInterface>(),
     };
 }
 

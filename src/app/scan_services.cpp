@@ -24,7 +24,8 @@ constexpr const char* scanKeyValueLayer = "keyValue";
 
 // The registered one (tests record with theirs), else the platform's.
 template <class T, class Fallback> std::shared_ptr<T> registeredOr(const ServiceLocator& locator) {
-    return locator.isRegistered<T>() ? locator.get<T>() : std::make_shared<Fallback>();
+    const std::shared_ptr<T> registered = locator.find<T>();
+    return registered ? registered : std::make_shared<Fallback>();
 }
 
 } // namespace
@@ -51,8 +52,7 @@ ScanTicketsScreen::Services scanTicketsServices() {
     services.localShows = locator.get<ShowRepositoryInterface>(scanDatabaseLayer);
     services.localGates = locator.get<GateRepositoryInterface>(scanDatabaseLayer);
     services.localStamps = locator.get<BarcodeAuditRepositoryInterface>(scanDatabaseLayer);
-    if (locator.isRegistered<ImageLoaderInterface>())
-        services.photoLoader = locator.get<ImageLoaderInterface>();
+    services.photoLoader = locator.find<ImageLoaderInterface>();
     services.search = ManualSearchController::Services::fromLocator();
     return services;
 }

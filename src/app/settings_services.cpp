@@ -14,25 +14,20 @@ namespace {
 
 constexpr const char* kKeyValue = "keyValue";
 
-// A page asks for a backup when it goes, where the start-up set one up.
-std::shared_ptr<BackupTriggerInterface> backupTriggerIfAny(const ServiceLocator& locator) {
-    return locator.isRegistered<BackupTriggerInterface>() ? locator.get<BackupTriggerInterface>() : nullptr;
-}
-
 } // namespace
 
+// A page asks for a backup when it goes, where the start-up set one up.
 SettingsWidget::Services settingsServices() {
     const auto& locator = ServiceLocator::instance();
-    return {.settings = locator.get<SettingsManager>(), .backupTrigger = backupTriggerIfAny(locator)};
+    return {.settings = locator.get<SettingsManager>(),
+            .backupTrigger = locator.find<BackupTriggerInterface>()};
 }
 
 AdvancedSettingsWidget::Services advancedSettingsServices() {
     const auto& locator = ServiceLocator::instance();
     ServerDomainChange::Services domainChange{
         .settings = locator.get<SettingsManager>(),
-        .apiClient = locator.isRegistered<AccessControlApiClientInterface>()
-                         ? locator.get<AccessControlApiClientInterface>()
-                         : nullptr,
+        .apiClient = locator.find<AccessControlApiClientInterface>(),
         .chosenZone = locator.get<ZoneRepositoryInterface>(kKeyValue),
         .signedInUser = locator.get<UserRepositoryInterface>(kKeyValue),
         .storedToken = locator.get<TokenRepositoryInterface>(kKeyValue),
@@ -41,7 +36,7 @@ AdvancedSettingsWidget::Services advancedSettingsServices() {
     return {.domainChange = std::move(domainChange),
             .deployment = locator.get<DeploymentConfig>(),
             .backupManager = locator.get<BackupManagerInterface>(),
-            .backupTrigger = backupTriggerIfAny(locator)};
+            .backupTrigger = locator.find<BackupTriggerInterface>()};
 }
 
 } // namespace quorvel

@@ -51,40 +51,24 @@ void ScreenHarness::buildWindow(QList<Route> routes, const QString& fallback, co
 WindowServices ScreenHarness::windowServicesFromLocator() {
     const auto& locator = ServiceLocator::instance();
     WindowServices services;
-    if (locator.isRegistered<Clock>())
-        services.clock = locator.get<Clock>();
-    if (locator.isRegistered<TimerSource>())
-        services.timers = locator.get<TimerSource>();
-    if (locator.isRegistered<ScanReaderManager>())
-        services.scanReader = locator.get<ScanReaderManager>();
-    if (locator.isRegistered<DeploymentConfig>())
-        services.deployment = locator.get<DeploymentConfig>();
-    if (locator.isRegistered<PasswordHashVerifier>())
-        services.passwordVerifier = locator.get<PasswordHashVerifier>();
-    if (locator.isRegistered<AlertSoundPlayer>())
-        services.alertSound = locator.get<AlertSoundPlayer>();
-    if (locator.isRegistered<Vibration>())
-        services.vibration = locator.get<Vibration>();
-    if (locator.isRegistered<ProcessExit>())
-        services.processExit = locator.get<ProcessExit>();
-    if (locator.isRegistered<SettingsManager>())
-        services.settings = locator.get<SettingsManager>();
-    if (locator.isRegistered<NetworkConnectionManager>())
-        services.network = locator.get<NetworkConnectionManager>();
-    if (locator.isRegistered<UserRepositoryInterface>("keyValue"))
-        services.signedInUser = locator.get<UserRepositoryInterface>("keyValue");
+    services.clock = locator.find<Clock>();
+    services.timers = locator.find<TimerSource>();
+    services.scanReader = locator.find<ScanReaderManager>();
+    services.deployment = locator.find<DeploymentConfig>();
+    services.passwordVerifier = locator.find<PasswordHashVerifier>();
+    services.alertSound = locator.find<AlertSoundPlayer>();
+    services.vibration = locator.find<Vibration>();
+    services.processExit = locator.find<ProcessExit>();
+    services.settings = locator.find<SettingsManager>();
+    services.network = locator.find<NetworkConnectionManager>();
+    services.signedInUser = locator.find<UserRepositoryInterface>("keyValue");
     if (locator.isRegistered<SynchronizationManager>())
         services.newSynchronization = [] { return ServiceLocator::instance().get<SynchronizationManager>(); };
-    if (locator.isRegistered<TokenRepositoryInterface>("keyValue"))
-        services.sessionToken = locator.get<TokenRepositoryInterface>("keyValue");
-    if (locator.isRegistered<GateRepositoryInterface>("keyValue"))
-        services.chosenGate = locator.get<GateRepositoryInterface>("keyValue");
-    if (locator.isRegistered<AccessControlApiClientInterface>())
-        services.server = locator.get<AccessControlApiClientInterface>();
-    if (locator.isRegistered<ZoneRepositoryInterface>("keyValue"))
-        services.chosenZone = locator.get<ZoneRepositoryInterface>("keyValue");
-    if (locator.isRegistered<TicketRepositoryInterface>("database"))
-        services.localTickets = locator.get<TicketRepositoryInterface>("database");
+    services.sessionToken = locator.find<TokenRepositoryInterface>("keyValue");
+    services.chosenGate = locator.find<GateRepositoryInterface>("keyValue");
+    services.server = locator.find<AccessControlApiClientInterface>();
+    services.chosenZone = locator.find<ZoneRepositoryInterface>("keyValue");
+    services.localTickets = locator.find<TicketRepositoryInterface>("database");
     addPlatformDefaults(services);
     return services;
 }

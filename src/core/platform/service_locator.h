@@ -44,6 +44,11 @@ public:
         return _entries.contains(key<T>(name));
     }
 
+    // What get() returns, or null where nothing is registered under that type and name.
+    template <class T> std::shared_ptr<T> find(const std::string& name = {}) const {
+        return isRegistered<T>(name) ? get<T>(name) : nullptr;
+    }
+
     template <class T> void unregister(const std::string& name = {}) { _entries.erase(key<T>(name)); }
 
     void reset() { _entries.clear(); }

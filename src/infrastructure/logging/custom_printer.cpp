@@ -69,9 +69,8 @@ void CustomPrinter::setCrashReportingClient(std::shared_ptr<CrashReportingClient
 std::shared_ptr<LogSettingsInterface> CustomPrinter::settings() const {
     if (_settings)
         return _settings();
-    auto& locator = ServiceLocator::instance();
-    if (locator.isRegistered<LogSettingsInterface>())
-        return locator.get<LogSettingsInterface>();
+    if (auto settings = ServiceLocator::instance().find<LogSettingsInterface>())
+        return settings;
     static const auto defaults = std::make_shared<DefaultLogSettings>();
     return defaults;
 }

@@ -44,6 +44,8 @@ TEST(ServiceLocator, NamedInstancesAreToldApart) {
     EXPECT_EQ(locator.get<Repository>("accessControlApi")->source(), "server");
     EXPECT_EQ(locator.get<Repository>("database")->source(), "database");
     EXPECT_FALSE(locator.isRegistered<Repository>());
+    EXPECT_EQ(locator.find<Repository>(), nullptr);
+    EXPECT_EQ(locator.find<Repository>("database")->source(), "database");
 }
 
 TEST(ServiceLocator, UnknownTypeOrNameFailsClearly) {

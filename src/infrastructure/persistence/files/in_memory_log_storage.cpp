@@ -72,9 +72,8 @@ bool openNewExportFile(const QString& stem, QFile& file, QString* error) {
 } // namespace
 
 std::int64_t InMemoryLogStorage::retentionDaysFromSettings() {
-    auto& locator = ServiceLocator::instance();
-    if (locator.isRegistered<LogSettingsInterface>())
-        return locator.get<LogSettingsInterface>()->getLogFileRetentionDays();
+    if (const auto settings = ServiceLocator::instance().find<LogSettingsInterface>())
+        return settings->getLogFileRetentionDays();
     return 30;
 }
 
