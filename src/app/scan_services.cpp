@@ -12,8 +12,9 @@
 #include "core/platform/clock.h"
 #include "core/platform/service_locator.h"
 #include "core/platform/timer_source.h"
-#include "ui/shell/desktop_vibration.h"
-#include "ui/shell/qt_alert_sound_player.h"
+#include "ui/shell/alert_sound_player.h"
+#include "ui/shell/vibration.h"
+#include "ui/shell/window_services.h"
 
 namespace quorvel {
 
@@ -21,12 +22,6 @@ namespace {
 
 constexpr const char* scanDatabaseLayer = "database";
 constexpr const char* scanKeyValueLayer = "keyValue";
-
-// The registered one (tests record with theirs), else the platform's.
-template <class T, class Fallback> std::shared_ptr<T> registeredOr(const ServiceLocator& locator) {
-    const std::shared_ptr<T> registered = locator.find<T>();
-    return registered ? registered : std::make_shared<Fallback>();
-}
 
 } // namespace
 
@@ -39,8 +34,13 @@ ScanTicketsScreen::Services scanTicketsServices() {
     services.scanReader = locator.get<ScanReaderManager>();
     services.timers = locator.get<TimerSource>();
     services.clock = locator.get<Clock>();
-    services.vibration = registeredOr<Vibration, DesktopVibration>(locator);
-    services.alertSound = registeredOr<AlertSoundPlayer, QtAlertSoundPlayer>(locator);
+    // The registered ones (tests record with theirs), else the platform's.
+    WindowServices signal;
+    signal.vibration = locator.find<Vibration>();
+    signal.alertSound = locator.find<AlertSoundPlayer>();
+    addPlatformDefaults(signal);
+    services.vibration = signal.vibration;
+    services.alertSound = signal.alertSound;
     services.scanTicketManager = locator.get<ScanTicketManager>();
     services.surveyManager = locator.get<SurveyManager>();
     services.devices = locator.get<CurrentDeviceManager>();
