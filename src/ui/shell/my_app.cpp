@@ -78,11 +78,9 @@ void MyApp::setTrustExtraRoot(TrustExtraRoot trust) {
     extraRootTrust() = std::move(trust);
 }
 
-MyApp::MyApp(Services services, WindowServices window, QList<Route> routes, QString fallbackRoute,
+MyApp::MyApp(Services services, WindowServices windowServices, QList<Route> routes, QString fallbackRoute,
              QWidget* parent)
-    : QWidget(parent), _services(std::move(services)), _settings(window.settings),
-      _scanReader(window.scanReader), _network(window.network), _signedInUser(window.signedInUser),
-      _timers(window.timers) {
+    : QWidget(parent), _services(std::move(services)) {
     setObjectName(QStringLiteral("myApp"));
 
     // Messages are reachable from every screen, built before they join the window too.
@@ -92,7 +90,7 @@ MyApp::MyApp(Services services, WindowServices window, QList<Route> routes, QStr
         _localization->setParent(this);
     _navigator = new Navigator(this);
     _navigator->setRoutes(std::move(routes), std::move(fallbackRoute));
-    _navigator->setServices(std::move(window));
+    _navigator->setServices(std::move(windowServices));
     if (_services.sessionEnd)
         new SessionEndNotice(*_services.sessionEnd, *_navigator);
     rebuild();
@@ -102,11 +100,11 @@ MyApp::MyApp(Services services, WindowServices window, QList<Route> routes, QStr
                 &MyApp::onApplicationStateChanged);
     // ALLOW_BAD_CERTIFICATES needs nothing installed here: the server client read it once when it was built,
     // and with it trusts only the certificate pinned for each host, verification staying on.
-    if (_settings->getAccessControlApiHost().empty())
-        _settings->setAccessControlApiHost(*_services.defaultApiHost);
-    _ticketsDownloaded = _settings->getIsTicketsDownloaded();
+    if (window().settings->getAccessControlApiHost().empty())
+        window().settings->setAccessControlApiHost(*_services.defaultApiHost);
+    _ticketsDownloaded = window().settings->getIsTicketsDownloaded();
 
-    _watchdog = _timers->createTimer();
+    _watchdog = window().timers->createTimer();
     connect(_watchdog.get(), &Timer::timeout, this, &MyApp::onWatchdog);
     _watchdog->start(watchdogDelay, true);
     auto starting = _initializeApp();
@@ -182,7 +180,7 @@ QCoro::Task<> MyApp::_initializeApp() {
 
     std::exception_ptr failure;
     try {
-        const auto users = _signedInUser;
+        const auto users = window().signedInUser;
         const auto zones = _services.chosenZone;
         if (!users)
             throw std::runtime_error("no signed-in agent to read in this window");
@@ -281,12 +279,12 @@ void MyApp::_finishInitializationWithDevice(const Device& device, const PackageI
     _applyDeviceContext(device, package);
     _initializationDone = true;
     rebuild();
-    _network->startMonitoring();
+    window().network->startMonitoring();
     const QString model = QString::fromStdString(_services.deviceInfo->modelName());
     if (model.contains(QLatin1String("RS50")))
         trustExtraRootCertificate();
-    _settings->setScanReaderType(scanReaderTypeFor(model).toStdString());
-    _scanReader->initBarcodeReader();
+    window().settings->setScanReaderType(scanReaderTypeFor(model).toStdString());
+    window().scanReader->initBarcodeReader();
 }
 
 void MyApp::trustExtraRootCertificate() {
@@ -299,8 +297,8 @@ void MyApp::trustExtraRootCertificate() {
 }
 
 void MyApp::_applyDeviceContext(const Device& device, const PackageInfo& package) {
-    const std::string agent = _settings->getAgent(true);
-    _settings->setHttpXAppInfo(xAppInfoText(package, device, agent));
+    const std::string agent = window().settings->getAgent(true);
+    window().settings->setHttpXAppInfo(xAppInfoText(package, device, agent));
 
     const std::string model = _services.deviceInfo->modelName();
     const std::string id = resource_id::lastSegment(device.id);
@@ -309,7 +307,7 @@ void MyApp::_applyDeviceContext(const Device& device, const PackageInfo& package
     crashReports.setTag("device_model", model);
     crashReports.setTag("device_type", type);
     crashReports.setTag("device_id", id);
-    crashReports.setTag("scan_reader_type", _settings->getScanReaderType());
+    crashReports.setTag("scan_reader_type", window().settings->getScanReaderType());
     crashReports.setTag("agent", agent);
     crashReports.setContext("Device", {{"id", id},
                                        {"model", model},
@@ -321,7 +319,7 @@ void MyApp::_applyDeviceContext(const Device& device, const PackageInfo& package
 QCoro::Task<> MyApp::_syncDeviceInBackground(std::shared_ptr<CurrentDeviceManager> deviceManager,
                                              PackageInfo package) {
     QPointer<MyApp> self(this);
-    const auto timers = _timers;
+    const auto timers = window().timers;
     const auto client = _services.apiClient;
     std::exception_ptr failure;
     try {
@@ -349,7 +347,7 @@ QCoro::Task<> MyApp::_syncDeviceInBackground(std::shared_ptr<CurrentDeviceManage
 }
 
 QCoro::Task<> MyApp::_configureSentryEventsContext() {
-    const auto settings = _settings;
+    const auto settings = window().settings;
     const auto events = _services.localEvents;
     try {
         auto eventsRead = events->find();

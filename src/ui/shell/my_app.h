@@ -65,10 +65,10 @@ public:
         std::shared_ptr<BackupManagerInterface> backupManager;
     };
 
-    // Hands `window` to the window's navigator and starts the start-up at once. `window` needs its settings,
-    // timers, scanner, connection and signed-in agent. `routes` build the screens; a name outside them gives
-    // the screen of `fallbackRoute`.
-    MyApp(Services services, WindowServices window, QList<Route> routes, QString fallbackRoute,
+    // Hands `windowServices` (which must hold the settings, timers, scanner, connection and signed-in agent)
+    // to the window's navigator, and starts the start-up at once. `routes` build the screens; a name outside
+    // them gives the screen of `fallbackRoute`.
+    MyApp(Services services, WindowServices windowServices, QList<Route> routes, QString fallbackRoute,
           QWidget* parent = nullptr);
     ~MyApp() override;
 
@@ -100,18 +100,15 @@ private:
     void trustExtraRootCertificate();
     // Shows the screen the flags ask for, while the current screen is still the one shown at start.
     void rebuild();
+    // What the window shares, as the start-up handed it to the navigator.
+    const WindowServices& window() const { return _navigator->services(); }
 
     Services _services;
-    std::shared_ptr<SettingsManager> _settings;
-    std::shared_ptr<ScanReaderManager> _scanReader;
-    std::shared_ptr<NetworkConnectionManager> _network;
-    std::shared_ptr<UserRepositoryInterface> _signedInUser;
     bool _zoneChosen = false;
     bool _userLoggedIn = false;
     bool _ticketsDownloaded = false;
     bool _initializationDone = false;
     bool _initializationRunning = false;
-    std::shared_ptr<TimerSource> _timers;
     std::unique_ptr<Timer> _watchdog;
 
     Navigator* _navigator;
