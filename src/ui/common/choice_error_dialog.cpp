@@ -6,6 +6,8 @@
 #include "ui/l10n/localization.h"
 #include "ui/shell/navigator.h"
 
+#include <QWidget>
+
 namespace quorvel {
 
 void showChoiceErrorDialog(QWidget* from, const QString& title, const QString& text, bool closeOnOutsideTap) {

@@ -7,6 +7,8 @@
 #include "ui/shell/navigator.h"
 #include "ui/shell/route_names.h"
 
+#include <QWidget>
+
 namespace quorvel {
 
 SessionEndNotice::SessionEndNotice(ServerSessionEnd& source, Navigator& navigator)

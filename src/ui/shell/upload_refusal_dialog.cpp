@@ -5,6 +5,8 @@
 #include "ui/l10n/localization.h"
 #include "ui/shell/navigator.h"
 
+#include <QWidget>
+
 #include <algorithm>
 #include <climits>
 #include <utility>
