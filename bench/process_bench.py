@@ -15,7 +15,7 @@ Gate A) against the demo server; its database then grows to the number of ticket
 downloaded tickets (a venue of a million tickets would take the demo server gigabytes to generate), and it is kept
 in <work>/large for the next runs.
 
-Usage: process_bench.py --build build/gcc [--work build/gcc/bench-process] [--tickets 1000000] [--runs 5]
+Usage: process_bench.py --build build/demo [--work build/demo/bench-process] [--tickets 1000000] [--runs 5]
        [--scans 1000]
 Targets: cold start under 1 s with the large database; resident memory under 200 MB; typed to painted under
 16 ms median.

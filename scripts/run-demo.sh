@@ -9,10 +9,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 
 bash scripts/install-deps.sh
-cmake -G Ninja -S . -B build/demo -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++ \
-      -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=OFF -DQUORVEL_DEMO_SERVER=ON \
-      "-DQUORVEL_DEPLOYMENT_CONFIG=$root/config/deployment.demo.json"
-cmake --build build/demo -j "${QUORVEL_JOBS:-$(nproc)}" --target quorvel app quorvel-demo-server
+bash scripts/demo-build.sh
 
 data="$root/build/demo-data"
 mkdir -p "$data/home/Documents" "$data/home/.config" "$data/home/.local/share" "$data/home/.cache"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The one test command: installs what is needed, builds with g++ and runs every test, checks that the
-# application code compiles for Windows and that every benchmark program runs, then the end-to-end tests on that
-# build, then builds the tests again with clang under AddressSanitizer and UndefinedBehaviorSanitizer and runs
-# them there too, then fuzzes.
+# The one test command: installs what is needed, builds what the run command builds (scripts/demo-build.sh) and
+# checks that each of its source files compiles on its own, builds with g++ and runs every test, checks that the
+# application code compiles for Windows and that every benchmark program runs, then the end-to-end tests on the
+# run command's build, then builds the tests again with clang under AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs them there too, then fuzzes.
 # Ends with the time each phase took. QUORVEL_JOBS sets the parallel jobs (default: all cores).
 set -euo pipefail
 shopt -s inherit_errexit
@@ -30,13 +31,12 @@ print_timings() {
 }
 
 # Both builds compile in batches of 32 files (unity build) and run each test program whole, which keeps the
-# CI's processor time in budget; the g++ build is lightly optimised, with line-level debug information. A file
-# that leans on another's includes shows in a developer's file-by-file build.
+# CI's processor time in budget. The g++ build is the run command's own folder, built first exactly as the run
+# command builds it, then with the tests and benchmarks added: its flags stay the same, so the program's code is
+# compiled once, and the tests and the end-to-end tests run on the very program a user runs.
 gcc_build() {
-    cmake -G Ninja -S . -B build/gcc -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++ \
-          -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=32 -DQUORVEL_TEST_PER_CASE=OFF \
-          "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
-    cmake --build build/gcc -j "$jobs"
+    cmake -S . -B build/demo -DQUORVEL_TESTS=ON -DQUORVEL_BENCH=ON -DQUORVEL_TEST_PER_CASE=OFF
+    cmake --build build/demo -j "$jobs"
 }
 # Line tables are all that sanitizer reports need.
 asan_build() {
@@ -52,17 +52,21 @@ run_tests() {
     (cd "$1" && ctest -j "$jobs" --output-on-failure "${@:2}")
 }
 
+# The user's build first: the README's run command builds exactly this, so it cannot break unseen.
+phase demo-build bash scripts/demo-build.sh
+# Each file of src/ and tools/ compiled alone, with the demo build's flags: the batches hide a missing include.
+phase compile-alone python3 scripts/compile_alone_check.py --build build/demo --jobs "$jobs"
 phase gcc-build gcc_build
-phase gcc-tests run_tests build/gcc --repeat until-pass:2
+phase gcc-tests run_tests build/demo --repeat until-pass:2
 # The application code compiled for Windows with the MinGW-w64 cross compiler, syntax only: a call Windows
 # lacks fails here. It reads the include folders of the g++ build.
-phase windows-syntax python3 scripts/windows_syntax_check.py --build build/gcc --jobs "$jobs"
+phase windows-syntax python3 scripts/windows_syntax_check.py --build build/demo --jobs "$jobs"
 # Every benchmark program once, on a small venue and for a few iterations: one that no longer runs fails
 # here. Its figures are not looked at.
 bench_smoke() {
     local program log failed=0
     log=$(mktemp)
-    for program in build/gcc/bench/*_bench; do
+    for program in build/demo/bench/*_bench; do
         if ! QUORVEL_BENCH_QUICK=1 QUORVEL_BENCH_TICKETS=2000 QUORVEL_BENCH_STAMPS=2000 \
              QUORVEL_BENCH_DOWNLOAD_TICKETS=500 "$program" --benchmark_min_time=0 >"$log" 2>&1 ||
            grep -q "ERROR OCCURRED" "$log"; then
@@ -74,14 +78,15 @@ bench_smoke() {
     rm -f "$log"
     return "$failed"
 }
-if [ -d build/gcc/bench ]; then
+if [ -d build/demo/bench ]; then
     phase benchmarks bench_smoke
 fi
-# The built program and demo server as real processes on a virtual display, driven only by X input: the whole
-# road from login to log-out, then the kill test. Screenshots and window titles stay in build/gcc/e2e.
+# The program and demo server of the run command's build as real processes on a virtual display, driven only by
+# X input: the whole road from login to log-out, then the kill test. Screenshots and window titles stay in
+# build/demo/e2e.
 e2e_tests() {
-    python3 tests/e2e/road.py --build build/gcc --out build/gcc/e2e/road
-    python3 tests/e2e/kill.py --build build/gcc --out build/gcc/e2e/kill
+    python3 tests/e2e/road.py --build build/demo --out build/demo/e2e/road
+    python3 tests/e2e/kill.py --build build/demo --out build/demo/e2e/kill
 }
 phase e2e-tests e2e_tests
 phase asan-build asan_build

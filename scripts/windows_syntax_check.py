@@ -6,7 +6,7 @@ ones checked. It reads Qt's headers of this machine and each library's own inclu
 the build folder (written there by cmake/windows_syntax_check.cmake); the few outside headers that live in
 /usr/include are offered through a folder of their own, since /usr/include itself holds the C library of Linux.
 
-Usage: windows_syntax_check.py --build build/gcc [--jobs N]
+Usage: windows_syntax_check.py --build build/demo [--jobs N]
 """
 
 import argparse

@@ -10,7 +10,7 @@ stamp of the database reaches it exactly once and none waits.
 The barcodes are refusals and unknown barcodes, whose stamps are written at once whatever the zone's surveys ask;
 each is typed once in the whole run, so one decision is one stamp.
 
-Usage: kill.py --build build/gcc --out build/gcc/e2e/kill [--kills 20] [--seed N]
+Usage: kill.py --build build/demo --out build/demo/e2e/kill [--kills 20] [--seed N]
 """
 
 import argparse

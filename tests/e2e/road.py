@@ -11,7 +11,7 @@ from outside: the demo server's stamp file holds exactly the stamps the scans ma
 database holds none still waiting. The window's title and a screenshot after every step go to <out>/steps; a
 failing step keeps its screenshot under its own name.
 
-Usage: road.py --build build/gcc --out build/gcc/e2e/road
+Usage: road.py --build build/demo --out build/demo/e2e/road
 """
 
 import argparse
