@@ -121,8 +121,9 @@ class Fingerprints:
         digest = hashlib.sha256()
         digest.update(self._compiler(flags[0]).encode())
         digest.update(relative(" ".join(flags[1:])).encode())
-        for path in included:
-            digest.update(f"\n{relative(path)} {self._content(path)}".encode())
+        # In the order of the paths as written from the root, which is the same wherever the checkout is.
+        for name, path in sorted((relative(path), path) for path in included):
+            digest.update(f"\n{name} {self._content(path)}".encode())
         return digest.hexdigest()
 
 
