@@ -1,4 +1,5 @@
 // The built program started as it ships, in a home folder of its own.
+#include "core/config/deployment_config.h"
 #include "tests/support/temp_dir.h"
 
 #include <QDate>
@@ -101,7 +102,12 @@ TEST_F(ProgramStartTest, StartsOnANewComputerWithTheLoginAndKeepsRunning) {
     const QString document = readAll(prefs);
     EXPECT_TRUE(document.contains("Quorvel-Android#2.8.1+20801#unknown#unknown#unknown#"))
         << document.toStdString();
-    EXPECT_TRUE(document.contains("ACCESS_CONTROL_API_HOST\":\"global-prod.quorvel.invalid\""))
+    // The default host is the shipped configuration's: the demo build ships the demo server's.
+    const QString shipped = QFileInfo(QStringLiteral(QUORVEL_PROGRAM)).absolutePath() + "/data/" +
+                            quorvel::DeploymentConfig::kFileName;
+    const std::string host =
+        quorvel::DeploymentConfig::load(shipped.toStdString()).hostsByDomainId.at("ovr_global_prod");
+    EXPECT_TRUE(document.contains("ACCESS_CONTROL_API_HOST\":\"" + QString::fromStdString(host) + "\""))
         << document.toStdString();
 }
 
