@@ -348,7 +348,8 @@ private:
                                     bool useIndex);
     SQLite::Statement* searchedTicketQuery(const std::optional<Json>& criteria, const std::string& text,
                                            bool useIndex);
-    std::string searchIndexPath() const;
+    // Opens the database first: the index file lies beside it, and its path is known once it is open.
+    std::string searchIndexPath();
 
     FolderSource _folderSource;
     std::vector<db::TableMapping> _mappings;

@@ -305,7 +305,8 @@ SQLite::Statement* MyDatabase::searchedTicketQuery(const std::optional<Json>& cr
     return &query;
 }
 
-std::string MyDatabase::searchIndexPath() const {
+std::string MyDatabase::searchIndexPath() {
+    connection();
     return db::SearchIndex::filePathBeside(_filePath.toStdString());
 }
 

@@ -11,7 +11,9 @@
 #include <qcoro/qcorotask.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QStringList>
 
 #include <algorithm>
 #include <set>
@@ -48,6 +50,18 @@ std::set<std::string> idsOf(const std::vector<Ticket>& tickets) {
     }
     return ids;
 }
+
+// Runs from another working directory while it lives.
+class WorkingDirectory {
+public:
+    explicit WorkingDirectory(const QString& path) : _before(QDir::currentPath()) { QDir::setCurrent(path); }
+    ~WorkingDirectory() { QDir::setCurrent(_before); }
+    WorkingDirectory(const WorkingDirectory&) = delete;
+    WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+
+private:
+    QString _before;
+};
 
 class TicketSearchIndexTest : public test::DatabaseTest {
 protected:
@@ -338,17 +352,22 @@ TEST_F(TicketSearchIndexTest, AnIndexFileOfAnotherShapeOrWithGarbledPagesHidesNo
         const char* name;
         std::function<void()> damage;
         Search search;
+        bool failsASearch; // whether a search through the damaged index fails, rather than being kept from it
     };
     const Case cases[] = {
-        {"a word tokenizer, searched on the logic thread", wordTokenizer, onTheLogicThread},
-        {"a word tokenizer, searched off it", wordTokenizer, offIt},
-        {"garbled index pages, searched on the logic thread", garbledPages, onTheLogicThread},
-        {"garbled index pages, searched off it", garbledPages, offIt},
+        {"a word tokenizer, searched on the logic thread", wordTokenizer, onTheLogicThread, false},
+        {"a word tokenizer, searched off it", wordTokenizer, offIt, false},
+        {"garbled index pages, searched on the logic thread", garbledPages, onTheLogicThread, true},
+        {"garbled index pages, searched off it", garbledPages, offIt, true},
     };
     const std::string names =
         "SELECT DISTINCT tickets.id FROM tickets JOIN users ON users.ticket_id = tickets.id "
         "WHERE users.lastname LIKE ?1 OR users.firstname LIKE ?1";
     const Json criteria{{"fields", {"firstname", "lastname"}}};
+    // The program may run from any folder: a failed index is marked beside the database, never there.
+    const QString runFolder = tempFile("run-folder");
+    ASSERT_TRUE(QDir().mkpath(runFolder));
+    const WorkingDirectory runningFrom(runFolder);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         catchUp();
@@ -360,6 +379,11 @@ TEST_F(TicketSearchIndexTest, AnIndexFileOfAnotherShapeOrWithGarbledPagesHidesNo
                 EXPECT_EQ(c.search(firstStart, criteria, text), plainLike(names, text));
             }
         }
+        if (c.failsASearch) {
+            EXPECT_FALSE(db::SearchIndex::usable(indexPath)) << "the garbled index is marked for rebuilding";
+        }
+        EXPECT_EQ(QDir(runFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(", ").toStdString(),
+                  "");
         MyDatabase nextStart(tempPath());
         nextStart.catchUpSearchIndexNow();
         EXPECT_EQ(c.search(nextStart, criteria, "mart"), (std::set<std::string>{"T1", "T2"}));
