@@ -317,15 +317,24 @@ void MyDatabase::updateBarcodeAuditUploadState(const BarcodeAudit& stamp) {
         throw std::invalid_argument("The stamp " + stamp.id + " was not read from the local database");
     }
     // By rowid, never by key: a NULL barcode finds no row by key, and an upsert would add a second one. Only
-    // what the upload learnt is written, so a cancellation made meanwhile keeps its link.
-    auto& update =
-        prepare("UPDATE barcode_audits SET id = ?, status = ?, nb_post_http = ?, last_code_http = ?, "
-                "last_error_http = ? WHERE rowid = ?");
+    // what the upload learnt is written, so a cancellation made meanwhile keeps its link; a refusal that
+    // names no code or reason keeps the earlier refusal's, which the page of unsent stamps shows.
+    auto& update = prepare("UPDATE barcode_audits SET id = ?, status = ?, nb_post_http = ?, "
+                           "last_code_http = COALESCE(?, last_code_http), "
+                           "last_error_http = COALESCE(?, last_error_http) WHERE rowid = ?");
     update.bind(1, stamp.id);
     update.bind(2, stamp.status.value_or(barcode_audit_status::received));
     update.bind(3, stamp.nbPostHttp.value_or(0));
-    update.bind(4, stamp.lastCodeHttp.value_or(0));
-    update.bind(5, stamp.lastErrorHttp.value_or(""));
+    if (stamp.lastCodeHttp) {
+        update.bind(4, *stamp.lastCodeHttp);
+    } else {
+        update.bind(4);
+    }
+    if (stamp.lastErrorHttp) {
+        update.bind(5, *stamp.lastErrorHttp);
+    } else {
+        update.bind(5);
+    }
     update.bind(6, *stamp.localRowId);
     if (update.exec() == 0) {
         log::w("The stamp " + stamp.id + " is no longer stored: its upload state is not kept");

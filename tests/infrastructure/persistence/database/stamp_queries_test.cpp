@@ -269,6 +269,28 @@ TEST_F(StampQueriesTest, AnUploadWriteBackChangesOnlyTheUploadStateOfTheRowItWas
     EXPECT_EQ(storedStamps(), (std::vector<std::string>{"/api/barcode_audits/7 1 - south"}));
 }
 
+// A refusal whose answer names no code or reason counts as an attempt and keeps the earlier refusal's.
+TEST_F(StampQueriesTest, AnUploadWriteBackWithoutCodeOrReasonKeepsTheStoredOnes) {
+    database.insertOrUpdateAllBarcodeAudits({stamp("1", 0, "QV-1")});
+    BarcodeAudit refused = database.findNotSynchronizedBarcodeAudits().at(0);
+    refused.nbPostHttp = 1;
+    refused.lastCodeHttp = 422;
+    refused.lastErrorHttp = "Ticket not valid for this zone";
+    database.updateBarcodeAuditUploadState(refused);
+
+    BarcodeAudit again = database.findNotSynchronizedBarcodeAudits().at(0);
+    again.nbPostHttp = 2;
+    again.lastCodeHttp.reset();
+    again.lastErrorHttp.reset();
+    database.updateBarcodeAuditUploadState(again);
+
+    const auto rows = database.selectAll(database.barcodeAudits());
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].integer("nbPostHttp"), 2);
+    EXPECT_EQ(rows[0].integer("lastCodeHttp"), 422);
+    EXPECT_EQ(rows[0].text("lastErrorHttp"), "Ticket not valid for this zone");
+}
+
 TEST_F(StampQueriesTest, AFailedWriteLeavesTheStoredCopiesOfServerStampsInPlace) {
     const std::string iri = "/api/barcode_audits/7";
     database.insertOrUpdateAllBarcodeAudits({stamp(iri, 2, "QV-1")});
