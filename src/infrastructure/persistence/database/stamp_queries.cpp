@@ -10,6 +10,7 @@
 #include "core/platform/log.h"
 #include "infrastructure/persistence/database/criteria.h"
 #include "infrastructure/persistence/database/record_json_shapes.h"
+#include "infrastructure/persistence/database/table_mapping.h"
 
 #include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Statement.h>
@@ -325,16 +326,8 @@ void MyDatabase::updateBarcodeAuditUploadState(const BarcodeAudit& stamp) {
     update.bind(1, stamp.id);
     update.bind(2, stamp.status.value_or(barcode_audit_status::received));
     update.bind(3, stamp.nbPostHttp.value_or(0));
-    if (stamp.lastCodeHttp) {
-        update.bind(4, *stamp.lastCodeHttp);
-    } else {
-        update.bind(4);
-    }
-    if (stamp.lastErrorHttp) {
-        update.bind(5, *stamp.lastErrorHttp);
-    } else {
-        update.bind(5);
-    }
+    db::bindValue(update, 4, stamp.lastCodeHttp ? db::Value(*stamp.lastCodeHttp) : db::Value());
+    db::bindValue(update, 5, stamp.lastErrorHttp ? db::Value(*stamp.lastErrorHttp) : db::Value());
     update.bind(6, *stamp.localRowId);
     if (update.exec() == 0) {
         log::w("The stamp " + stamp.id + " is no longer stored: its upload state is not kept");
