@@ -1,6 +1,7 @@
 // The main window in this process, on the stand-in application library.
 #include "host/engine_project.h"
 #include "host/host_window.h"
+#include "tests/support/temp_dir.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -87,10 +88,10 @@ TEST_F(HostWindowTest, ANamedEntryPointIsTheOneCalled) {
 
 TEST(EngineProject, TheDataFolderIsTakenFromTheProgramsFolderNeverTheWorkingDirectory) {
     const QString programFolder = QCoreApplication::applicationDirPath();
-    const QString before = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(QDir::tempPath()));
-    const EngineProject project = EngineProject::forDataFolder(QStringLiteral("data"), {"a", "b c"});
-    QDir::setCurrent(before);
+    const EngineProject project = [] {
+        const test::WorkingDirectory elsewhere(QDir::tempPath());
+        return EngineProject::forDataFolder(QStringLiteral("data"), {"a", "b c"});
+    }();
 
     EXPECT_EQ(project.assetFolder, programFolder + "/data");
     EXPECT_EQ(project.appLibrary, programFolder + "/data/app.so");

@@ -20,4 +20,18 @@ private:
     QTemporaryDir _dir;
 };
 
+// Runs from another working directory while it lives, and back from the one it found.
+class WorkingDirectory {
+public:
+    explicit WorkingDirectory(const QString& path) : _before(QDir::currentPath()) {
+        EXPECT_TRUE(QDir::setCurrent(path)) << "cannot run from " << path.toStdString();
+    }
+    ~WorkingDirectory() { QDir::setCurrent(_before); }
+    WorkingDirectory(const WorkingDirectory&) = delete;
+    WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+
+private:
+    QString _before;
+};
+
 } // namespace quorvel::test

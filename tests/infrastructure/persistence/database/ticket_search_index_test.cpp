@@ -6,6 +6,7 @@
 #include "infrastructure/persistence/database/search_index.h"
 #include "infrastructure/persistence/database/search_index_catch_up.h"
 #include "infrastructure/persistence/database/ticket_search_reader.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/virtual_time.h"
 
 #include <qcoro/qcorotask.h>
@@ -50,18 +51,6 @@ std::set<std::string> idsOf(const std::vector<Ticket>& tickets) {
     }
     return ids;
 }
-
-// Runs from another working directory while it lives.
-class WorkingDirectory {
-public:
-    explicit WorkingDirectory(const QString& path) : _before(QDir::currentPath()) { QDir::setCurrent(path); }
-    ~WorkingDirectory() { QDir::setCurrent(_before); }
-    WorkingDirectory(const WorkingDirectory&) = delete;
-    WorkingDirectory& operator=(const WorkingDirectory&) = delete;
-
-private:
-    QString _before;
-};
 
 class TicketSearchIndexTest : public test::DatabaseTest {
 protected:
@@ -367,7 +356,7 @@ TEST_F(TicketSearchIndexTest, AnIndexFileOfAnotherShapeOrWithGarbledPagesHidesNo
     // The program may run from any folder: a failed index is marked beside the database, never there.
     const QString runFolder = tempFile("run-folder");
     ASSERT_TRUE(QDir().mkpath(runFolder));
-    const WorkingDirectory runningFrom(runFolder);
+    const test::WorkingDirectory runningFrom(runFolder);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         catchUp();
