@@ -161,18 +161,17 @@ def main() -> int:
     on_disk = {path.resolve() for folder in CHECKED_FOLDERS for path in folder.rglob("*.cpp")}
     missing = sorted(relative(str(path)) for path in on_disk - set(sources))
 
+    names = {source: relative(str(source)) for source in sources}
     fingerprints = Fingerprints()
     with concurrent.futures.ThreadPoolExecutor(max_workers=arguments.jobs) as pool:
         lists = dict(zip(sources, pool.map(lambda item: Fingerprints.included_files(item[0], *item[1]),
                                            sources.items())))
-    current = {}
-    for source, (directory, flags) in sources.items():
-        if lists[source] is not None:
-            current[relative(str(source))] = fingerprints.of(source, directory, flags, lists[source])
+    current = {names[source]: fingerprints.of(source, directory, flags, lists[source])
+               for source, (directory, flags) in sources.items() if lists[source] is not None}
     record = {} if arguments.all else read_record()
+    # A file is compiled when it has no fingerprint (the preprocessor failed) or not the one that passed.
     to_check = sorted(source for source in sources
-                      if record.get(relative(str(source))) is None
-                      or record.get(relative(str(source))) != current.get(relative(str(source))))
+                      if current.get(names[source]) is None or record.get(names[source]) != current[names[source]])
 
     failed = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=arguments.jobs) as pool:
@@ -180,12 +179,12 @@ def main() -> int:
         for source, code, errors in pool.map(syntax_check, jobs):
             if code != 0:
                 failed.append(source)
-                print(f"== {relative(str(source))} does not compile on its own\n{errors}", file=sys.stderr)
+                print(f"== {names[source]} does not compile on its own\n{errors}", file=sys.stderr)
     for path in missing:
         print(f"== {path} is compiled by no target of {arguments.build}", file=sys.stderr)
 
     if arguments.record:
-        passed = {relative(str(source)) for source in sources} - {relative(str(source)) for source in failed}
+        passed = set(names.values()) - {names[source] for source in failed}
         write_record({path: current[path] for path in passed if path in current})
     print(f"{len(sources)} files: {len(to_check)} compiled on their own ({len(failed)} failed), "
           f"{len(sources) - len(to_check)} unchanged since they last passed, {len(missing)} in no build target")
