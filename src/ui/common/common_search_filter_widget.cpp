@@ -9,6 +9,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 
@@ -84,6 +85,14 @@ void CommonSearchFilterWidget::setOptions(CommonSearchFilterOptions options) {
     if (enabledAgain && _options.keepFocus && isVisible()) {
         _field->setFocus(Qt::OtherFocusReason);
     }
+}
+
+void CommonSearchFilterWidget::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void CommonSearchFilterWidget::showEvent(QShowEvent* event) {

@@ -49,6 +49,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Enter in the field is its submission; it goes no further (a dialog holding the field has nothing
+    // to press for it).
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void _onTextChanged(const QString& text);

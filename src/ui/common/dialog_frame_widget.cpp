@@ -4,6 +4,7 @@
 #include "ui/common/window_size_watch.h"
 #include "ui/theme/custom_theme.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -92,6 +93,14 @@ DialogFrameWidget::DialogFrameWidget(QList<QWidget*> actions, const QString& tit
     layout->addWidget(contentBox, 1);
     layout->addWidget(actionRow);
     new WindowSizeWatch(this, [this] { fitContentToWindow(); });
+}
+
+void DialogFrameWidget::setWayOut(QAbstractButton* button) {
+    _wayOut = button;
+}
+
+QAbstractButton* DialogFrameWidget::wayOut() const {
+    return _wayOut;
 }
 
 QString DialogFrameWidget::title() const {

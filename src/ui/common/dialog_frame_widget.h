@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QAbstractButton;
 class QLabel;
 
 namespace quorvel {
@@ -48,6 +49,15 @@ public:
     QWidget* titleBand() const { return _band; }
     QString title() const;
 
+    // The button that closes the dialog and changes nothing (a Cancel): Escape presses it when the dialog
+    // does not close by itself.
+    void setWayOut(QAbstractButton* button);
+    QAbstractButton* wayOut() const;
+    // A confirmation that writes a stamp starts with the focus on its way out, or on itself when closing it
+    // is its only way out: a stray Enter then answers nothing.
+    void startFocusOnWayOut() { _focusStartsOnWayOut = true; }
+    bool focusStartsOnWayOut() const { return _focusStartsOnWayOut; }
+
     // The height the wrapped texts take at the preferred width, not at a guessed one.
     QSize sizeHint() const override;
 
@@ -65,6 +75,8 @@ private:
     QWidget* _band;
     QLabel* _title;
     QPointer<QWidget> _content;
+    QPointer<QAbstractButton> _wayOut;
+    bool _focusStartsOnWayOut = false;
 };
 
 } // namespace quorvel

@@ -56,11 +56,17 @@ QWidget* showMessage(QWidget* from, const QString& title, QWidget* content, QLis
         return nullptr;
     }
     QList<QWidget*> actions;
-    for (const MessageButton& button : buttons)
+    StyledActionButton* wayOut = nullptr;
+    for (const MessageButton& button : buttons) {
         actions.append(buttonOf(button));
-    QWidget* dialog = options.warning
-                          ? static_cast<QWidget*>(new WarningDialogWidget(actions, title, content))
-                          : new InfoDialogWidget(actions, title, content);
+        // A secondary button that only closes the message is its way out: Escape presses it.
+        if (button.style == MessageButtonStyle::secondary && !button.action && !wayOut)
+            wayOut = static_cast<StyledActionButton*>(actions.back());
+    }
+    DialogFrameWidget* dialog =
+        options.warning ? static_cast<DialogFrameWidget*>(new WarningDialogWidget(actions, title, content))
+                        : new InfoDialogWidget(actions, title, content);
+    dialog->setWayOut(wayOut);
     if (!options.objectName.isEmpty())
         dialog->setObjectName(options.objectName);
     QPointer<QWidget> opened(dialog);

@@ -1,7 +1,6 @@
 #include "ui/common/styled_action_button.h"
 
 #include "ui/common/dialog_frame_widget.h"
-#include "ui/common/main_action_button_widget.h"
 
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -82,20 +81,10 @@ void StyledActionButton::resizeEvent(QResizeEvent* event) {
 }
 
 void StyledActionButton::keyPressEvent(QKeyEvent* event) {
-    // Enter presses a focused button as Space does; in a dialog, Enter is the main action whichever of its
-    // buttons has the focus.
+    // Enter presses a focused button as Space does.
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
         event->accept();
-        StyledActionButton* pressed = this;
-        if (QWidget* scope = focusScopeOfButton(this); qobject_cast<DialogFrameWidget*>(scope)) {
-            for (auto* main : scope->findChildren<MainActionButtonWidget*>()) {
-                if (main->isVisible() && main->isEnabled() && main->isActionEnabled()) {
-                    pressed = main;
-                    break;
-                }
-            }
-        }
-        pressed->click();
+        click();
         return;
     }
     QPushButton::keyPressEvent(event);

@@ -8,6 +8,7 @@
 #include "ui/shell/navigator.h"
 
 #include <QHideEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 
@@ -26,7 +27,17 @@ TextEntryDialogWidget::TextEntryDialogWidget(const QString& title, QWidget* cont
            new MainActionButtonWidget(messagesAt(parent).ok(), [this] { _onTapOk(); })},
           title, content, look, parent),
       _field(content->findChild<QLineEdit*>()), _logName(logName) {
+    setWayOut(findChild<SecondaryActionButtonWidget*>());
     connect(_field, &QLineEdit::returnPressed, this, [this] { _onTapOk(); });
+}
+
+void TextEntryDialogWidget::keyPressEvent(QKeyEvent* event) {
+    // Enter in the field has confirmed already; it goes no further.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    DialogFrameWidget::keyPressEvent(event);
 }
 
 void TextEntryDialogWidget::_initBarcodeReader() {

@@ -17,6 +17,9 @@ class TextEntryDialogWidget : public DialogFrameWidget {
     Q_OBJECT
 public:
     QLineEdit* field() const { return _field; }
+    // A text read by a reader that is not the built-in one (a keyboard scanner's burst): as typed, then
+    // confirmed.
+    void readBarcode(const QString& text) { _onBarcodeRead(text); }
 
 protected:
     // The field is the one line edit in `content`; `logName` starts the dialog's log lines.
@@ -38,6 +41,7 @@ protected:
 
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QCoro::Task<> _onTapOk();

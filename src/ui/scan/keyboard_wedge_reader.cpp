@@ -1,16 +1,13 @@
 #include "ui/scan/keyboard_wedge_reader.h"
 
 #include "core/platform/clock.h"
-#include "core/platform/log.h"
 #include "core/platform/timer_source.h"
 
-#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QKeyEvent>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTextEdit>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace quorvel {
 
@@ -42,30 +39,28 @@ bool isModifierOnly(const QKeyEvent& key) {
     }
 }
 
-// A control a person types text into; a key sent elsewhere (a button, a panel) does nothing a person meant.
-bool takesText(const QObject* target) {
-    return qobject_cast<const QLineEdit*>(target) || qobject_cast<const QTextEdit*>(target) ||
-           qobject_cast<const QPlainTextEdit*>(target) || qobject_cast<const QAbstractSpinBox*>(target);
-}
-
-// The first receiver of a key: the focused control, else the active window.
-QObject* firstReceiverOfKeys() {
-    if (QWidget* focused = QApplication::focusWidget()) {
-        return focused;
+// The first receiver of a key: the open popup's focused control (or the popup), else the focused control;
+// with no focus anywhere, the window the key was sent to.
+bool isFirstReceiverOfKeys(const QObject* watched) {
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        QWidget* focused = popup->focusWidget();
+        return watched == (focused ? focused : popup);
     }
-    return QApplication::activeWindow();
+    if (QWidget* focused = QApplication::focusWidget()) {
+        return watched == focused;
+    }
+    const auto* widget = qobject_cast<const QWidget*>(watched);
+    return widget && widget->isWindow();
 }
 
 } // namespace
 
 KeyboardWedgeReader::KeyboardWedgeReader(std::shared_ptr<const Clock> clock,
-                                         std::shared_ptr<TimerSource> timers, Watches watches,
-                                         Deliver deliver, QObject* parent)
-    : QObject(parent), _clock(std::move(clock)), _watches(std::move(watches)), _deliver(std::move(deliver)),
-      _gapTimer(timers->createTimer()) {
+                                         std::shared_ptr<TimerSource> timers, Route route, QObject* parent)
+    : QObject(parent), _clock(std::move(clock)), _route(std::move(route)), _gapTimer(timers->createTimer()) {
     connect(_gapTimer.get(), &Timer::timeout, this, [this] {
         _releaseHeldKeys();
-        _burst.clear();
+        _forgetBurst();
     });
     qApp->installEventFilter(this);
 }
@@ -79,17 +74,30 @@ bool KeyboardWedgeReader::_continuesBurst(std::int64_t nowMicros, std::chrono::m
     return !_burst.isEmpty() && nowMicros - _lastKeyAtMicros <= std::chrono::microseconds(gap).count();
 }
 
+void KeyboardWedgeReader::_forgetBurst() {
+    _burst.clear();
+}
+
 bool KeyboardWedgeReader::eventFilter(QObject* watched, QEvent* event) {
+    const bool press = event->type() == QEvent::KeyPress;
     // A key travels up from the focused control when it is ignored: only its first delivery is read.
-    if (_replaying || event->type() != QEvent::KeyPress || watched != firstReceiverOfKeys()) {
-        return false;
-    }
-    if (!_watches(watched)) {
-        _releaseHeldKeys();
-        _burst.clear();
+    if (_replaying || !(press || event->type() == QEvent::KeyRelease) || !isFirstReceiverOfKeys(watched)) {
         return false;
     }
     const auto& key = *static_cast<QKeyEvent*>(event);
+    if (!press) {
+        return _holdsRelease(watched, key);
+    }
+    Deliver route = _route(watched);
+    if (!route) {
+        _releaseHeldKeys();
+        _forgetBurst();
+        return false;
+    }
+    return _readKeyPress(watched, key, std::move(route));
+}
+
+bool KeyboardWedgeReader::_readKeyPress(QObject* watched, const QKeyEvent& key, Deliver route) {
     if (isModifierOnly(key)) {
         return false;
     }
@@ -98,39 +106,50 @@ bool KeyboardWedgeReader::eventFilter(QObject* watched, QEvent* event) {
     // is timed by the clock.
     const std::int64_t now =
         key.timestamp() != 0 ? std::int64_t(key.timestamp()) * 1000 : _clock->nowMicros();
-    if (isTypedCharacter(key)) {
-        const bool continues = _continuesBurst(now, maxKeyGap);
-        if (!continues) {
+    if (isTypedCharacter(key) && !key.isAutoRepeat()) {
+        if (!_continuesBurst(now, maxKeyGap)) {
             _releaseHeldKeys();
-            _burst.clear();
+            _forgetBurst();
         }
-        _held.push_back({QPointer<QObject>(watched),
-                         std::make_unique<QKeyEvent>(key.type(), key.key(), key.modifiers(), key.text(),
-                                                     key.isAutoRepeat(), key.count())});
+        _hold(watched, key);
         _burst += key.text();
         _lastKeyAtMicros = now;
-        // Only a text field waits for its held keys; a window busy for a moment may read the rest of a burst
-        // after the timer, which must not cut it where no person types anyway.
-        if (takesText(watched)) {
-            _gapTimer->start(heldKeysRelease, true);
-        }
+        // A key no burst follows goes to its control once the gap is over: a letter into its field, Space
+        // onto its button, as typed.
+        _gapTimer->start(heldKeysRelease, true);
         return true;
     }
     if (isEnter(key) && _continuesBurst(now, maxEnterGap) && _burst.size() >= minBarcodeLength) {
         _gapTimer->stop();
         _held.clear();
-        const QString barcode = _burst;
-        _burst.clear();
-        log::i("KeyboardWedgeReader - a scanner's burst read outside the scan field : " +
-               barcode.toStdString());
-        _deliver(barcode);
+        const QString text = _burst;
+        _forgetBurst();
+        route(text);
         return true;
     }
     // Any other key: what was held goes first, then this key, as typed.
     _gapTimer->stop();
     _releaseHeldKeys();
-    _burst.clear();
+    _forgetBurst();
     return false;
+}
+
+bool KeyboardWedgeReader::_holdsRelease(QObject* watched, const QKeyEvent& key) {
+    const bool pressHeld = std::any_of(_held.begin(), _held.end(), [&](const HeldKey& held) {
+        return held.target == watched && held.event->type() == QEvent::KeyPress &&
+               held.event->key() == key.key();
+    });
+    if (!pressHeld) {
+        return false;
+    }
+    _hold(watched, key);
+    return true;
+}
+
+void KeyboardWedgeReader::_hold(QObject* watched, const QKeyEvent& key) {
+    _held.push_back({QPointer<QObject>(watched),
+                     std::make_unique<QKeyEvent>(key.type(), key.key(), key.modifiers(), key.text(),
+                                                 key.isAutoRepeat(), key.count())});
 }
 
 void KeyboardWedgeReader::_releaseHeldKeys() {
@@ -138,7 +157,7 @@ void KeyboardWedgeReader::_releaseHeldKeys() {
     _held.clear();
     _replaying = true;
     for (auto& key : held) {
-        if (key.target && takesText(key.target)) {
+        if (key.target) {
             QCoreApplication::sendEvent(key.target, key.event.get());
         }
     }

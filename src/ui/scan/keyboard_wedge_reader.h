@@ -20,9 +20,10 @@ class TimerSource;
 
 // On a desktop the keyboard is a reader: a keyboard scanner types a barcode and Enter in a burst, a few
 // milliseconds between keys, into whatever has the focus. While the keys go elsewhere than the scan field
-// (it is disabled or absent, or a dialog, a button or the search list's field has the focus), such a burst
-// is taken here as one barcode and handed on; its keys never reach that control. Keys typed at a person's
-// pace reach their control as typed, only held back for the length of a gap.
+// (it is disabled or absent, or a dialog, a button, a sheet or the search list's field has the focus), such a
+// burst is taken here as one text and handed to where its control's route says (a scan, or the dialog that
+// reads the reader itself); its keys never reach that control. Keys typed at a person's pace reach their
+// control as typed, presses and releases alike, only held back for the length of a gap.
 class KeyboardWedgeReader : public QObject {
     Q_OBJECT
 public:
@@ -36,12 +37,12 @@ public:
     // A shorter burst before Enter is a person's.
     static constexpr int minBarcodeLength = 3;
 
-    // Whether a key sent to this object is watched.
-    using Watches = std::function<bool(QObject* target)>;
-    using Deliver = std::function<void(const QString& barcode)>;
+    using Deliver = std::function<void(const QString& text)>;
+    // Where a burst typed into this control goes; empty: its keys are not watched.
+    using Route = std::function<Deliver(QObject* target)>;
 
-    KeyboardWedgeReader(std::shared_ptr<const Clock> clock, std::shared_ptr<TimerSource> timers,
-                        Watches watches, Deliver deliver, QObject* parent = nullptr);
+    KeyboardWedgeReader(std::shared_ptr<const Clock> clock, std::shared_ptr<TimerSource> timers, Route route,
+                        QObject* parent = nullptr);
     ~KeyboardWedgeReader() override;
 
 protected:
@@ -52,13 +53,17 @@ private:
         QPointer<QObject> target;
         std::unique_ptr<QKeyEvent> event;
     };
+    bool _readKeyPress(QObject* watched, const QKeyEvent& key, Deliver route);
+    // The release of a held key waits behind its press: a button clicks on the release of Space.
+    bool _holdsRelease(QObject* watched, const QKeyEvent& key);
+    void _hold(QObject* watched, const QKeyEvent& key);
     // The held keys go to their controls, in order, as typed.
     void _releaseHeldKeys();
+    void _forgetBurst();
     bool _continuesBurst(std::int64_t nowMicros, std::chrono::milliseconds gap) const;
 
     std::shared_ptr<const Clock> _clock;
-    Watches _watches;
-    Deliver _deliver;
+    Route _route;
     std::unique_ptr<Timer> _gapTimer;
     std::vector<HeldKey> _held;
     QString _burst;

@@ -101,6 +101,7 @@ void ScanSessionDialogs::askTicketChoice(ScanId scan, std::vector<Ticket> ticket
     auto* cancel = namedButton<SecondaryActionButtonWidget>(s.cancel(), "ticketChoiceCancelButton");
     auto* dialog = new ChoiceDialogWidget({cancel}, s.chooseOneTicket(), subtitle, list);
     dialog->setObjectName(QStringLiteral("ticketChoiceDialog"));
+    dialog->setWayOut(cancel);
     for (std::size_t i = 0; i < tickets.size(); ++i) {
         ScanTicketChoiceWidget::Config card;
         card.ticket = tickets[i];
@@ -151,6 +152,9 @@ void ScanSessionDialogs::confirmZoneRule(ScanId scan, const Ticket& ticket, std:
     auto* stamp = namedButton<MainActionButtonWidget>(s.scanStamp(), "zoneRuleConfirmStampButton");
     auto* dialog = new InfoDialogWidget({refuse, stamp}, s.warningTitle(), content);
     dialog->setObjectName(QStringLiteral("zoneRuleConfirmDialog"));
+    // Both buttons write a stamp: the focus starts on the dialog itself, whose way out (Escape, a tap
+    // outside) changes nothing.
+    dialog->startFocusOnWayOut();
     auto accepted = std::make_shared<bool>(false);
     closeOn(refuse, dialog, [this, scan] { _session.onCancelZoneRuleChoiceButton(scan); });
     closeOn(stamp, dialog, [this, scan, accepted] {
@@ -183,6 +187,7 @@ void ScanSessionDialogs::askMarkDown(ScanId scan, const BarcodeAuditList& candid
     auto* dialog = new ChoiceDialogWidget({cancel}, s.markDown(), s.chooseOneBarcodeAudit(),
                                           scrollingCards(list, _screen));
     dialog->setObjectName(QStringLiteral("markDownChoiceDialog"));
+    dialog->setWayOut(cancel);
     closeOn(cancel, dialog);
     _open(dialog, ScanDialogKind::choice, true, {});
 }
@@ -196,6 +201,8 @@ void ScanSessionDialogs::confirmMarkDown(ScanId scan, BarcodeAuditPtr stamp) {
     auto* dialog = new InfoDialogWidget({refuse, accept}, s.confirmationTitle(),
                                         questionOverCard(s.confirmMarkDownMessage(), card));
     dialog->setObjectName(QStringLiteral("markDownConfirmDialog"));
+    dialog->setWayOut(refuse);
+    dialog->startFocusOnWayOut();
     auto accepted = std::make_shared<bool>(false);
     closeOn(refuse, dialog);
     closeOn(accept, dialog, [accepted] { *accepted = true; });

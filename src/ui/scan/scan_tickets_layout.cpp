@@ -251,17 +251,24 @@ bool ScanTicketsScreen::eventFilter(QObject* watched, QEvent* event) {
     if (_scanField && watched == _scanField->field() && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        // Keys typed while a lookup waits are dropped up to their Enter: no fragment is looked up.
+        // Keys typed while a lookup waits, or before the screen is ready, are held back from the field up to
+        // their Enter, so that no fragment is looked up; with the Enter the whole barcode is read, and the
+        // session decides it or refuses it with a sign.
         const bool waiting = _session->state().isSearchTicket || !_session->isReady();
-        if (waiting || _droppingUntilEnter) {
+        if (waiting || _heldBackBarcode) {
             if (enter) {
-                _droppingUntilEnter = false;
+                const QString barcode = _heldBackBarcode.value_or(QString());
+                _heldBackBarcode.reset();
                 _scanField->field()->clear();
-                if (waiting) {
+                if (barcode.isEmpty()) {
                     _session->warnSearchPending();
+                } else {
+                    _session->onTypedBarcodeRead(barcode.toStdString());
                 }
             } else {
-                _droppingUntilEnter = true;
+                const QString typed = key->text();
+                const bool character = typed.size() == 1 && typed.front().isPrint();
+                _heldBackBarcode = _heldBackBarcode.value_or(QString()) + (character ? typed : QString());
             }
             return true;
         }

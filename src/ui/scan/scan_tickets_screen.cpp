@@ -20,12 +20,14 @@
 #include "ui/common/main_action_button_widget.h"
 #include "ui/common/responsive_layout.h"
 #include "ui/common/secondary_action_button_widget.h"
+#include "ui/common/text_entry_dialog_widget.h"
 #include "ui/l10n/s.h"
 #include "ui/scan/keyboard_wedge_reader.h"
 #include "ui/scan/manual_search_widget.h"
 #include "ui/scan/scan_result_signal.h"
 #include "ui/scan/scan_tickets_widget.h"
 #include "ui/scan/warning_toast.h"
+#include "ui/shell/lost_connection_alert.h"
 #include "ui/shell/navigator.h"
 
 #include <QApplication>
@@ -34,6 +36,21 @@
 #include <QVBoxLayout>
 
 namespace quorvel {
+
+namespace {
+
+// A control of `window`, or of a popup or sheet opened over it (a window of its own).
+bool belongsToWindow(const QWidget& widget, const QWidget& window) {
+    for (const QWidget* own = widget.window(); own;
+         own = own->parentWidget() ? own->parentWidget()->window() : nullptr) {
+        if (own == &window) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
 
 ScanTicketsWidget::Services ScanTicketsScreen::Services::ticketArea() const {
     return {scanTicketManager, devices, signedInUser, settings, clock, localGates, photoLoader};
@@ -71,9 +88,13 @@ ScanTicketsScreen::ScanTicketsScreen(Services services, QWidget* parent)
     _initSynchro();
     log::i("ScanTicketsScreen - Init Barcode Reader");
     const std::shared_ptr<ScanReaderManager>& reader = _services.scanReader;
-    _readerConnection = connect(reader.get(), &ScanReaderManager::barcodeRead, this,
-                                [this](const QString& text) { _session->onBarcodeRead(text.toStdString()); });
+    _readerConnection =
+        connect(reader.get(), &ScanReaderManager::barcodeRead, this, [this](const QString& text) {
+            _closeLostConnectionAlert();
+            _session->onBarcodeRead(text.toStdString());
+        });
     connect(reader.get(), &ScanReaderManager::keyboardBarcodeRead, this, [this](const QString& text) {
+        _closeLostConnectionAlert();
         // A scan closes the open search list, as one typed into its field with Enter does: the list's
         // text is no longer what the agent looks at.
         if (_searchBar && _searchBar->isResultLayoutShown()) {
@@ -82,9 +103,8 @@ ScanTicketsScreen::ScanTicketsScreen(Services services, QWidget* parent)
         }
         _session->onBarcodeRead(text.toStdString());
     });
-    _wedge = std::make_unique<KeyboardWedgeReader>(
-        _services.clock, _services.timers, [this](QObject* target) { return _watchesKeysOf(target); },
-        [reader](const QString& barcode) { reader->emitKeyboardBarcode(barcode); });
+    _wedge = std::make_unique<KeyboardWedgeReader>(_services.clock, _services.timers,
+                                                   [this](QObject* target) { return _burstRouteOf(target); });
     connect(reader.get(), &ScanReaderManager::streamError, this,
             [] { log::e("ScanTicketsScreen - ScanReaderManager stream error"); });
     connect(reader.get(), &ScanReaderManager::streamDone, this,
@@ -118,16 +138,47 @@ ScanTicketsScreen::~ScanTicketsScreen() {
     disconnect(_focusConnection);
 }
 
-bool ScanTicketsScreen::_watchesKeysOf(QObject* target) const {
+KeyboardWedgeReader::Deliver ScanTicketsScreen::_burstRouteOf(QObject* target) const {
     auto* widget = qobject_cast<QWidget*>(target);
-    if (!widget || !isVisible() || widget->window() != window() || !window()->isActiveWindow()) {
-        return false;
+    // The screen on top of the navigator, shown or about to be (a scan may come before its first frame).
+    Navigator* navigator = Navigator::of(this);
+    QWidget* current = navigator ? navigator->currentScreen() : nullptr;
+    const bool onTop = current && (current == this || current->isAncestorOf(this));
+    if (!widget || !onTop || !belongsToWindow(*widget, *window())) {
+        return {};
+    }
+    // A dialog that reads the reader itself (a password, a name) takes a burst as its typed and confirmed
+    // text: never a scan, never in a log line.
+    for (QWidget* holder = widget; holder; holder = holder->parentWidget()) {
+        if (auto* entry = qobject_cast<TextEntryDialogWidget*>(holder)) {
+            return [entry = QPointer<TextEntryDialogWidget>(entry)](const QString& text) {
+                if (entry) {
+                    entry->readBarcode(text);
+                }
+            };
+        }
+    }
+    // A secret typed anywhere else is never a scan either.
+    if (auto* field = qobject_cast<QLineEdit*>(widget); field && field->echoMode() != QLineEdit::Normal) {
+        return {};
     }
     // The scan field takes a scanner's keys itself while it can; while the search list is open, its text is
     // a search, and a burst there is a scan all the same.
     const bool scanFieldTakesThem = _scanField && widget == _scanField->field() &&
                                     _scanField->field()->isEnabled() && !_session->state().isManualSearching;
-    return !scanFieldTakesThem;
+    if (scanFieldTakesThem) {
+        return {};
+    }
+    return [reader = _services.scanReader](const QString& barcode) {
+        log::i("KeyboardWedgeReader - a scanner's burst read outside the scan field : " +
+               barcode.toStdString());
+        reader->emitKeyboardBarcode(barcode);
+    };
+}
+
+void ScanTicketsScreen::_closeLostConnectionAlert() {
+    // The agent must see every verdict: the alert over the screen gives way; the bar stays orange.
+    LostConnectionAlert::closeOpenAlert(this);
 }
 
 bool ScanTicketsScreen::isReady() const {

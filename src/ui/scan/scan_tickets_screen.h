@@ -2,6 +2,7 @@
 
 #include "core/application/service/manual_search_controller.h"
 #include "core/application/service/scan_session_display.h"
+#include "ui/scan/keyboard_wedge_reader.h"
 #include "ui/scan/scan_session_dialogs.h"
 #include "ui/scan/scan_tickets_widget.h"
 
@@ -25,7 +26,6 @@ class CurrentDeviceManager;
 class EventRepositoryInterface;
 class GateRepositoryInterface;
 class ImageLoaderInterface;
-class KeyboardWedgeReader;
 class ManualCounterWidget;
 class NetworkConnectionManager;
 class ResponsiveLayout;
@@ -129,8 +129,10 @@ private:
     QWidget* _openDialog(QWidget* dialog, ScanDialogKind kind, bool closeOnOutsideTap,
                          std::function<void()> onClosed);
     void _guardScanFieldFocus(QWidget* old, QWidget* now);
-    // Keys sent to this control may be a scanner's burst to read as a barcode.
-    bool _watchesKeysOf(QObject* target) const;
+    // Where a scanner's burst typed into this control goes: a scan, the dialog that reads the reader itself,
+    // or nowhere (the control takes its keys).
+    KeyboardWedgeReader::Deliver _burstRouteOf(QObject* target) const;
+    void _closeLostConnectionAlert();
     void _showWarningToast(const QString& text);
 
     // The survey panel and log: beside the ticket on desktop, as dialogs on a phone.
@@ -162,7 +164,8 @@ private:
 
     // What only the screen knows of itself.
     std::int64_t _scanAppBarType = 0;
-    bool _droppingUntilEnter = false;
+    // The keys typed into the scan field while it could not take them, up to their Enter.
+    std::optional<QString> _heldBackBarcode;
     QString _currentSearchText;
     std::optional<std::tuple<std::uint64_t, bool, bool>> _surveyViewsBuilt;
 

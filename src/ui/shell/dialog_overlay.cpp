@@ -1,7 +1,13 @@
 #include "ui/shell/dialog_overlay.h"
 
+#include "ui/common/dialog_frame_widget.h"
+#include "ui/common/main_action_button_widget.h"
+
+#include <QAbstractButton>
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -20,19 +26,75 @@ DialogOverlay::DialogOverlay(QWidget* window, QWidget* dialog, bool closeOnOutsi
     show();
     raise();
     dialog->show();
+    _placeFirstFocus();
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget*, QWidget* now) { _keepFocusInside(now); });
+}
+
+void DialogOverlay::_placeFirstFocus() {
+    if (auto* frame = qobject_cast<DialogFrameWidget*>(_dialog.data());
+        frame && frame->focusStartsOnWayOut()) {
+        QWidget* start = frame->wayOut() ? static_cast<QWidget*>(frame->wayOut()) : frame;
+        start->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     // A control that took the focus as it was shown (a main button) keeps it; else the first control of the
     // dialog that accepts the focus takes it; else the dialog.
-    if (QWidget* focused = window->focusWidget(); focused && dialog->isAncestorOf(focused))
+    if (QWidget* focused = window()->focusWidget(); focused && _dialog->isAncestorOf(focused))
         return;
-    dialog->setFocus();
-    for (QWidget* next = dialog->nextInFocusChain(); next && next != dialog;
+    const QList<QWidget*> stops = _tabStops();
+    (stops.isEmpty() ? _dialog.data() : stops.front())->setFocus(Qt::OtherFocusReason);
+}
+
+QList<QWidget*> DialogOverlay::_tabStops() const {
+    QList<QWidget*> stops;
+    if (!_dialog)
+        return stops;
+    for (QWidget* next = _dialog->nextInFocusChain(); next && next != _dialog;
          next = next->nextInFocusChain()) {
-        if (dialog->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) && next->isEnabled() &&
-            next->isVisibleTo(dialog)) {
-            next->setFocus();
-            break;
-        }
+        if (_dialog->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) && next->isEnabled() &&
+            next->isVisibleTo(_dialog))
+            stops.append(next);
     }
+    return stops;
+}
+
+bool DialogOverlay::focusNextPrevChild(bool next) {
+    if (!_dialog)
+        return QWidget::focusNextPrevChild(next);
+    const QList<QWidget*> stops = _tabStops();
+    if (stops.isEmpty()) {
+        _dialog->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    const qsizetype count = stops.size();
+    qsizetype at = stops.indexOf(QApplication::focusWidget());
+    if (at < 0)
+        at = next ? count - 1 : 0; // from the dialog itself: to the first, or back to the last
+    stops[((at + (next ? 1 : -1)) % count + count) % count]->setFocus(next ? Qt::TabFocusReason
+                                                                           : Qt::BacktabFocusReason);
+    return true;
+}
+
+void DialogOverlay::_keepFocusInside(QWidget* now) {
+    if (_closed || !_dialog || !now || now->window() != window() || isAncestorOf(now) || !_isTopDialog())
+        return;
+    // Another handler may have put it back already.
+    if (QWidget* current = QApplication::focusWidget(); current && isAncestorOf(current))
+        return;
+    _placeFirstFocus();
+}
+
+bool DialogOverlay::_isTopDialog() const {
+    if (!parentWidget())
+        return false;
+    const QObjectList& siblings = parentWidget()->children();
+    for (auto it = siblings.crbegin(); it != siblings.crend(); ++it) {
+        auto* overlay = qobject_cast<DialogOverlay*>(*it);
+        if (overlay && !overlay->isClosed())
+            return overlay == this;
+    }
+    return false;
 }
 
 DialogOverlay::~DialogOverlay() {
@@ -65,13 +127,51 @@ void DialogOverlay::mousePressEvent(QMouseEvent* event) {
 }
 
 void DialogOverlay::keyPressEvent(QKeyEvent* event) {
-    // Escape reaches here when no control of the dialog took it: it dismisses like a tap outside.
-    if (event->key() == Qt::Key_Escape && _closeOnOutsideTap) {
+    // A key reaches here when no control of the dialog took it.
+    if (_closed) {
         event->accept();
-        close();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        _leaveOnEscape();
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
+        event->accept();
+        _pressOnEnter();
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void DialogOverlay::_leaveOnEscape() {
+    if (_closeOnOutsideTap) {
+        close();
+        return;
+    }
+    auto* frame = qobject_cast<DialogFrameWidget*>(_dialog.data());
+    if (QAbstractButton* wayOut = frame ? frame->wayOut() : nullptr; wayOut && wayOut->isEnabled())
+        wayOut->click();
+}
+
+void DialogOverlay::_pressOnEnter() {
+    QWidget* focused = QApplication::focusWidget();
+    if (!_dialog || !focused || !_dialog->isAncestorOf(focused))
+        return;
+    if (auto* button = qobject_cast<QAbstractButton*>(focused)) {
+        button->click();
+        return;
+    }
+    // In a text field: the dialog's main action.
+    if (!qobject_cast<QLineEdit*>(focused))
+        return;
+    for (auto* main : _dialog->findChildren<MainActionButtonWidget*>()) {
+        if (main->isVisible() && main->isEnabled() && main->isActionEnabled()) {
+            main->click();
+            return;
+        }
+    }
 }
 
 void DialogOverlay::paintEvent(QPaintEvent*) {

@@ -8,8 +8,10 @@
 namespace quorvel {
 
 // A dialog shown over the whole window: a dimmed backdrop that follows the window's size, with the dialog
-// centred on it. A press on the backdrop outside the dialog, or Escape, closes it when its caller allowed
-// that: the way out that changes nothing. (Enter is the dialog's main action: see StyledActionButton.)
+// centred on it. The keyboard follows the desktop's rule: Enter presses the focused button, and in a text
+// field it is the dialog's main action; Escape is the way out that changes nothing (what a press on the
+// backdrop does when the caller allowed it, else the dialog's way out); Tab goes round the dialog's
+// controls and never behind it.
 class DialogOverlay : public QWidget {
     Q_OBJECT
 public:
@@ -29,11 +31,21 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void place();
+    void _placeFirstFocus();
+    // The dialog's controls that Tab stops at, in the order of the focus chain.
+    QList<QWidget*> _tabStops() const;
+    void _pressOnEnter();
+    void _leaveOnEscape();
+    // The focus never stays behind the top dialog: a screen built under it, or a timer that refocuses a
+    // field, would take keys meant for the dialog.
+    void _keepFocusInside(QWidget* now);
+    bool _isTopDialog() const;
 
     QPointer<QWidget> _dialog;
     bool _closeOnOutsideTap;

@@ -18,6 +18,8 @@ namespace quorvel {
 
 namespace {
 
+const QString kAlertDialogName = QStringLiteral("lostConnectionAlertDialog");
+
 std::string alertFailureText(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
@@ -97,7 +99,15 @@ void LostConnectionAlert::showAlertDialog(const QString& title, const QString& t
     message->setWordWrap(true);
     message->setAlignment(Qt::AlignCenter);
     message->setStyleSheet(QStringLiteral("color: white; font-size: 20px;"));
-    showMessage(_host, title, message, {{S::of(_host).ok(), MessageButtonStyle::warning}}, {.warning = true});
+    showMessage(_host, title, message, {{S::of(_host).ok(), MessageButtonStyle::warning}},
+                {.warning = true, .objectName = kAlertDialogName});
+}
+
+void LostConnectionAlert::closeOpenAlert(QWidget* anyWidget) {
+    Navigator* navigator = Navigator::of(anyWidget);
+    QWidget* top = navigator ? navigator->topDialog() : nullptr;
+    if (top && top->objectName() == kAlertDialogName)
+        navigator->closeDialog(top);
 }
 
 QCoro::Task<> LostConnectionAlert::animateAlertPopup(std::shared_ptr<SettingsManager> settings,

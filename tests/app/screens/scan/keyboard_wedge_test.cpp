@@ -1,10 +1,18 @@
 #include "tests/app/screens/scan/scan_survey_fixture.h"
+#include "tests/support/bcrypt_test_hash.h"
 
+#include "core/config/deployment_config.h"
+#include "ui/common/check_password_dialog_widget.h"
 #include "ui/common/main_action_button_widget.h"
 #include "ui/common/secondary_action_button_widget.h"
+#include "ui/common/snack_bar.h"
+#include "ui/common/ui_pause.h"
 #include "ui/common/warning_action_button_widget.h"
 #include "ui/common/warning_dialog_widget.h"
 #include "ui/scan/manual_search_widget.h"
+#include "ui/shell/route_names.h"
+
+#include <QCheckBox>
 
 namespace quorvel::test {
 namespace {
@@ -28,9 +36,36 @@ protected:
         QTest::keyClick(focused(), Qt::Key_Return);
         waitForLookup();
     }
+    // Where the system sends a key: an open popup's focused control (or the popup), else the focused
+    // control, else the window.
     QWidget* focused() const {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            return popup->focusWidget() ? popup->focusWidget() : popup;
+        }
         QWidget* widget = QApplication::focusWidget();
         return widget ? widget : window.get();
+    }
+    // A password manager's auto-type, or a badge read by the scanner: 20 ms a key, then Enter.
+    void typeAtScannerPace(const QString& text) {
+        for (const QChar c : text) {
+            QTest::keyClick(focused(), c.toLatin1());
+            time->advance(20ms);
+        }
+        QTest::keyClick(focused(), Qt::Key_Return);
+    }
+    // The gap after which held keys reach their control, and what follows from them.
+    void letTheGapPass() {
+        time->advance(300ms);
+        settle();
+    }
+    // The gate chosen by an earlier case is confirmed at each opening.
+    void closeGateConfirmation() {
+        navigator->closeAllDialogs();
+        settle();
+    }
+    bool focusInside(const QWidget* dialog) const {
+        QWidget* widget = QApplication::focusWidget();
+        return widget && (widget == dialog || dialog->isAncestorOf(widget));
     }
     // A dialog of the window that is not the screen's own, as the lost-connection alert is.
     QPointer<QPushButton> openAlert(bool* answered) {
@@ -141,27 +176,217 @@ TEST_F(KeyboardWedgeTest, KeysTypedAtAPersonsPaceReachTheirFieldAndEnterIsNoScan
     EXPECT_FALSE(screen()->currentTicket());
 }
 
-// Enter is a dialog's main action whichever button has the focus; Escape closes it and changes nothing.
-TEST_F(KeyboardWedgeTest, TheGateConfirmationAnswersEnterWithConfirmAndEscapeWithNothing) {
-    for (const auto key : {Qt::Key_Return, Qt::Key_Escape}) {
-        SCOPED_TRACE(key == Qt::Key_Return ? "Enter" : "Escape");
+// A lock's password typed at a scanner's pace is the dialog's typed and confirmed text: the lock opens or
+// refuses, and the text is never a scan, a log line, a stamp or a request.
+TEST_F(KeyboardWedgeTest, APasswordTypedAtAScannersPaceIsTheLocksTextAndNeverAScan) {
+    struct Case {
+        std::string name;
+        bool gateChange; // else the log-out
+        bool rightPassword;
+    };
+    // The log-out that succeeds comes last: it forgets the gate and the agent.
+    const std::vector<Case> cases{{"gate change, the right password", true, true},
+                                  {"gate change, a wrong password", true, false},
+                                  {"log-out, a wrong password", false, false},
+                                  {"log-out, the right password", false, true}};
+    const std::string password = "Door7secret";
+    ServiceLocator::instance().get<DeploymentConfig>()->classicPasswordHash = bcryptTestHash(password);
+    settings->setSecurityPopUpEnable(true);
+    setPauseWithoutEventsForTesting([this](std::chrono::milliseconds pause) { time->advance(pause); });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         chooseGate("North");
         ASSERT_TRUE(openScan(tablet));
-        auto* change = find<QPushButton>(QStringLiteral("gateChangeButton"));
-        auto* confirm = find<QPushButton>(QStringLiteral("gateConfirmButton"));
-        ASSERT_TRUE(change && confirm);
-        bool confirmed = false;
-        bool changed = false;
-        QObject::connect(confirm, &QPushButton::clicked, [&] { confirmed = true; });
-        QObject::connect(change, &QPushButton::clicked, [&] { changed = true; });
-        change->setFocus();
-        QTest::keyClick(change, key);
-        time->advance(1s);
+        ASSERT_NE(find<QWidget>(QStringLiteral("gateConfirmationDialog")), nullptr);
+        if (c.gateChange) {
+            click(QStringLiteral("gateChangeButton"));
+            time->advance(200ms);
+        } else {
+            click(QStringLiteral("gateConfirmButton"));
+            click(QStringLiteral("navLogout"));
+            ASSERT_NE(find<QWidget>(QStringLiteral("logoutDialogText")), nullptr);
+            navigator->topDialog()->findChild<MainActionButtonWidget*>()->click();
+        }
         settle();
-        EXPECT_EQ(confirmed, key == Qt::Key_Return);
-        EXPECT_FALSE(changed);
+        QPointer<CheckPasswordDialogWidget> dialog = find<CheckPasswordDialogWidget>();
+        ASSERT_TRUE(dialog && dialog->isVisible());
+        ASSERT_TRUE(focusInside(dialog));
+        const auto stampsBefore = surveyStamps().size();
+        server->clearRequests();
+        CapturedLog log;
+        const QString typed = QString::fromStdString(c.rightPassword ? password : password + "x");
+        typeAtScannerPace(typed);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog || !dialog->isVisible(); }, 5000));
+        settle();
+        auto* refusal = find<SnackBar>();
+        EXPECT_EQ(refusal != nullptr && refusal->text() == QStringLiteral("Incorrect password"),
+                  !c.rightPassword);
+        if (c.gateChange) {
+            EXPECT_EQ(navigator->currentRouteName() == QString(RouteName::gateChoice), c.rightPassword);
+        }
+        for (const auto& record : log.records()) {
+            EXPECT_EQ(record.message.find(typed.toStdString()), std::string::npos) << record.message;
+        }
+        EXPECT_EQ(surveyStamps().size(), stampsBefore);
+        for (const auto& request : server->requests()) {
+            EXPECT_FALSE(request.rawPath.contains(typed.toUtf8()) ||
+                         request.rawQuery.contains(typed.toUtf8()) || request.body.contains(typed.toUtf8()))
+                << request.rawPath.toStdString();
+        }
+        navigator->closeAllDialogs();
+        time->advance(5s);
+        settle();
+    }
+    setPauseWithoutEventsForTesting({});
+}
+
+// Keys at a person's pace over the scan screen reach their control and do what they do elsewhere.
+TEST_F(KeyboardWedgeTest, SpaceOnAFocusedControlOfADialogWorksIt) {
+    ASSERT_TRUE(openScan(tablet));
+    bool pressed = false;
+    auto* box = new QCheckBox(QStringLiteral("Remember"));
+    auto* ok = new MainActionButtonWidget(QStringLiteral("Ok"), [&pressed] { pressed = true; });
+    navigator->openDialog(new WarningDialogWidget({ok}, QStringLiteral("Question"), box), true);
+    settle();
+    box->setFocus();
+    QTest::keyClick(focused(), Qt::Key_Space);
+    letTheGapPass();
+    EXPECT_TRUE(box->isChecked());
+    ok->setFocus();
+    QTest::keyClick(focused(), Qt::Key_Space);
+    letTheGapPass();
+    EXPECT_TRUE(pressed);
+    EXPECT_FALSE(screen()->currentTicket());
+}
+
+// The narrow layout's details sheet is a window of its own: a burst typed into it is a scan all the same.
+TEST_F(KeyboardWedgeTest, ABurstWhileTheDetailsSheetIsOpenIsAScan) {
+    ASSERT_TRUE(openScan(mobile));
+    scanIntoFocus(QStringLiteral("VALID-1"));
+    ASSERT_TRUE(screen()->currentTicket());
+    ASSERT_TRUE(openTicketDetails());
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+    scanIntoFocus(QStringLiteral("VALID-2"));
+    ASSERT_TRUE(screen()->currentTicket());
+    EXPECT_EQ(screen()->currentTicket()->id, "/api/tickets/6");
+    const auto stamps = surveyStamps();
+    ASSERT_EQ(stamps.size(), 2u);
+    EXPECT_EQ(stamps[1].ticket, "/api/tickets/6");
+}
+
+// Every verdict is seen: a scan closes the lost-connection alert over the screen.
+TEST_F(KeyboardWedgeTest, AScanClosesTheLostConnectionAlertAndShowsItsVerdict) {
+    ASSERT_TRUE(openScan(tablet));
+    bool answered = false;
+    openAlert(&answered);
+    navigator->topDialog()->setObjectName(QStringLiteral("lostConnectionAlertDialog"));
+    scanIntoFocus(QStringLiteral("VALID-1"));
+    ASSERT_TRUE(screen()->currentTicket());
+    EXPECT_EQ(navigator->openDialogCount(), 0);
+    EXPECT_TRUE(find<QWidget>(QStringLiteral("scanResultPanel"))->isVisible());
+    EXPECT_FALSE(answered);
+}
+
+// A scan that comes before the screen is ready, or while no control of the window has the focus, is handled
+// or refused with a sign and a log line, never lost.
+TEST_F(KeyboardWedgeTest, AScanRightAfterTheScreenOpensIsHandledOrRefusedWithASign) {
+    window->resize(tablet);
+    window->show();
+    navigator->resetTo(navigator->buildScreen(QStringLiteral("/scan_tickets")),
+                       QStringLiteral("/scan_tickets"));
+    // Before the window is active, or before any control took the focus, the keys go to the window itself.
+    if (QWidget* first = QApplication::focusWidget()) {
+        first->clearFocus();
+    }
+    CapturedLog log;
+    scanIntoFocus(QStringLiteral("VALID-1"));
+    const bool decided = screen()->currentTicket().has_value();
+    const bool refused =
+        logged(log, "always in search -> Ignored") && find<QWidget>(QStringLiteral("scanWarningToast"));
+    EXPECT_TRUE(decided || refused);
+    EXPECT_TRUE(logged(log, "VALID-1"));
+}
+
+// The desktop rule in the dialogs over the scan screen: the focus starts where Enter changes nothing in a
+// confirmation that writes a stamp, Enter presses the focused button, Escape leaves changing nothing, and Tab
+// goes round the dialog's controls only.
+TEST_F(KeyboardWedgeTest, TheScanScreensConfirmationsFollowTheDesktopKeyRule) {
+    struct Case {
+        std::string name;
+        QString dialog;
+        std::function<void()> open;
+    };
+    const std::vector<Case> cases{
+        {"gate confirmation", QStringLiteral("gateConfirmationDialog"),
+         [this] {
+             chooseGate("North");
+             ASSERT_TRUE(openScan(tablet));
+         }},
+        {"zone rule confirmation", QStringLiteral("zoneRuleConfirmDialog"),
+         [this] {
+             settings->setZoneAccessRightChoiceEnable(true);
+             ASSERT_TRUE(openScan(tablet));
+             closeGateConfirmation();
+             scan(QStringLiteral("TWO-RULES"));
+             click(QStringLiteral("scanStampButton"));
+             click(QStringLiteral("zoneRuleChoiceRow1"));
+         }},
+        {"log-out confirmation", QStringLiteral("infoDialog"),
+         [this] {
+             ASSERT_TRUE(openScan(tablet));
+             closeGateConfirmation();
+             click(QStringLiteral("navLogout"));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        navigator->closeAllDialogs();
+        database->connection().exec("DELETE FROM barcode_audits");
+        time->advance(10s);
+        c.open();
+        QPointer<QWidget> dialog = find<QWidget>(c.dialog);
+        ASSERT_TRUE(dialog && dialog->isVisible());
+        ASSERT_TRUE(focusInside(dialog));
+        const QString route = navigator->currentRouteName();
+        if (c.name == "zone rule confirmation") {
+            // Both of its buttons write a stamp: the dialog starts with the focus on itself, where Enter
+            // answers nothing.
+            EXPECT_EQ(QApplication::focusWidget(), dialog.data());
+            QTest::keyClick(focused(), Qt::Key_Return);
+            letTheGapPass();
+            EXPECT_TRUE(dialog && dialog->isVisible());
+            EXPECT_TRUE(storedStamps().empty());
+        }
+        // Tab goes round: never behind the dialog.
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClick(focused(), i % 2 ? Qt::Key_Backtab : Qt::Key_Tab);
+            QTest::keyClick(focused(), Qt::Key_Tab);
+            ASSERT_TRUE(focusInside(dialog)) << "after Tab " << i;
+        }
+        QTest::keyClick(focused(), Qt::Key_Escape);
+        letTheGapPass();
+        EXPECT_TRUE(!dialog || !dialog->isVisible()) << "Escape closes it";
+        EXPECT_TRUE(storedStamps().empty());
+        EXPECT_EQ(navigator->currentRouteName(), route);
+    }
+}
+
+// Enter presses the focused button: on the gate confirmation, "Change" goes to the gate choice and
+// "Confirm" keeps the gate.
+TEST_F(KeyboardWedgeTest, EnterPressesTheFocusedButtonOfTheGateConfirmation) {
+    settings->setSecurityPopUpEnable(false);
+    for (const bool change : {false, true}) {
+        SCOPED_TRACE(change ? "Change" : "Confirm");
+        chooseGate("North");
+        ASSERT_TRUE(openScan(tablet));
+        auto* button = find<QPushButton>(change ? QStringLiteral("gateChangeButton")
+                                                : QStringLiteral("gateConfirmButton"));
+        ASSERT_TRUE(button);
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Return);
+        letTheGapPass();
         EXPECT_EQ(navigator->openDialogCount(), 0);
-        EXPECT_TRUE(screen() != nullptr) << "still on the scan screen";
+        EXPECT_EQ(navigator->currentRouteName() == QString(RouteName::gateChoice), change);
     }
 }
 
