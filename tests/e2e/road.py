@@ -40,21 +40,30 @@ OUT_OF_VALIDITY = 14
 UNKNOWN_ONLINE = 0
 UNKNOWN_OFFLINE = 20
 
-# What each kind of sample the demo server prints shows at Gate A, and the stamp the scan makes (None: none;
-# ENTRY: an entry, after the zone's survey when it asks one). Ordered so that a verdict's colour mostly differs
-# from the one before it, so a panel still showing the last scan is not taken for the next.
+# Where the program finds a sample's ticket: in its database (the download of the event choice's default period,
+# today, holds every sample of the venue's own events), through the server's online lookup (the event the server
+# checks), or nowhere.
+LOCAL = "local"
+ONLINE = "online"
+NOWHERE = "nowhere"
+ONLINE_LOOKUP = re.compile(r"CheckOnline - ")
+FOUND_ONLINE = re.compile(r"CheckOnline - Ticket found in server database")
+
+# What each kind of sample the demo server prints shows at Gate A, the stamp the scan makes (None: none; ENTRY:
+# an entry, after the zone's survey when it asks one) and where its ticket is found. Ordered so that a verdict's
+# colour mostly differs from the one before it, so a panel still showing the last scan is not taken for the next.
 SAMPLE_VERDICTS = (
-    ("valid", at.GREEN, ENTRY),
-    ("already entered", at.RED, ALREADY_ENTERED),
-    ("needs a survey answer", at.GREEN, ENTRY),
-    ("not valid today", at.RED, OUT_OF_VALIDITY),
-    ("subscription", at.GREEN, ENTRY),
-    ("other zone", at.RED, PRICE_EXCLUDED),
-    ("externally checked", at.GREEN, ENTRY),
-    ("cancelled", at.RED, TICKET_CANCELLED),
-    ("proof required", at.ORANGE, None),
-    ("cancelled barcode", at.RED, BARCODE_CANCELLED),
-    ("unknown", at.RED, UNKNOWN_ONLINE),
+    ("valid", at.GREEN, ENTRY, LOCAL),
+    ("already entered", at.RED, ALREADY_ENTERED, LOCAL),
+    ("needs a survey answer", at.GREEN, ENTRY, LOCAL),
+    ("not valid today", at.RED, OUT_OF_VALIDITY, LOCAL),
+    ("subscription", at.GREEN, ENTRY, LOCAL),
+    ("other zone", at.RED, PRICE_EXCLUDED, LOCAL),
+    ("externally checked", at.GREEN, ENTRY, ONLINE),
+    ("cancelled", at.RED, TICKET_CANCELLED, LOCAL),
+    ("proof required", at.ORANGE, None, LOCAL),
+    ("cancelled barcode", at.RED, BARCODE_CANCELLED, LOCAL),
+    ("unknown", at.RED, UNKNOWN_ONLINE, NOWHERE),
 )
 
 REPEAT_WINDOW_S = 5.0
@@ -236,17 +245,45 @@ class Road:
 
     def sample_verdicts(self):
         """A sample of each kind the demo server prints, typed as a scanner types it: the result panel shows the
-        verdict its label says, and the scan stamps what that verdict asks. The last sample of each kind: the
-        first ones of some kinds were scanned above."""
-        for kind, colour, stamp in SAMPLE_VERDICTS:
+        verdict its label says, its ticket is found where its kind is (a refusal of a downloaded ticket is no
+        "Unknown" of one the lookup missed), and the scan stamps what that verdict asks, before the next sample.
+        The last sample of each kind: the first ones of some kinds were scanned above."""
+        for kind, colour, stamp, where in SAMPLE_VERDICTS:
             barcode = self.server.samples[kind][-1]
             with self.steps.step(f"sample: {kind}"):
                 before = self.log
+                stamps_before = self.stamp_types_of(barcode)
                 self.decision(barcode)
+                self.check_found(kind, barcode, where, before)
                 answered = self.answer_survey_if_held(before) if stamp == ENTRY else False
                 self.program.wait_colour(f"the verdict of {kind} {barcode}", at.RESULT_VERDICT_BAND, colour)
-                if stamp is not None:
-                    self.expected.append((barcode, ENTRY_AFTER_SURVEY if answered else stamp))
+                made = [] if stamp is None else [ENTRY_AFTER_SURVEY if answered else stamp]
+                self.check_stamps_made(kind, barcode, stamps_before, made)
+                self.expected += [(barcode, kind_of_stamp) for kind_of_stamp in made]
+
+    def check_found(self, kind, barcode, where, before):
+        """The lookup that ended in the decision just shown asked the server only for a ticket not downloaded,
+        and found the externally checked one there."""
+        asked = self.program.search_log(ONLINE_LOOKUP, before)
+        asked = asked is not None and asked[1] <= self.log
+        found = self.program.search_log(FOUND_ONLINE, before)
+        found = found is not None and found[1] <= self.log
+        if asked != (where != LOCAL) or found != (where == ONLINE):
+            said = "found online" if found else "asked online, not found" if asked else "found locally"
+            raise E2EError(f"the {kind} sample {barcode} was {said}, not as its kind says ({where})")
+
+    def stamp_types_of(self, barcode):
+        return sorted(kind for code, kind, _ in self.program_stamps() if code == barcode)
+
+    def check_stamps_made(self, kind, barcode, before, made):
+        """The scan's stamps reach the program's database: the types its verdict asks, and no other."""
+        wanted = sorted(before + made)
+        try:
+            wait_until(f"the stamps of {kind} {barcode}", lambda: self.stamp_types_of(barcode) == wanted, 5,
+                       poll=0.1)
+        except E2EError:
+            raise E2EError(f"the {kind} sample {barcode} holds the stamp types {self.stamp_types_of(barcode)}, "
+                           f"not {wanted}")
 
     def wedge_decision(self, barcode):
         """A barcode typed where the scan field may not take it: read (by the field, or as a scanner's burst

@@ -25,11 +25,13 @@
 #include "tests/support/fake_server/fake_access_control_server.h"
 #include "tests/support/fake_server/fake_api_client_settings.h"
 #include "tests/support/fake_server/fake_stamp_endpoints.h"
+#include "tests/support/fake_server/fake_ticket_endpoints.h"
 #include "tests/support/in_memory_record_repository.h"
 #include "tests/support/run_task.h"
 #include "tests/support/virtual_time.h"
 #include "tests/tools/demo_server_process.h"
 #include "tools/demo_server/demo_venue.h"
+#include "tools/demo_server/online_ticket_lookup.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -38,7 +40,9 @@
 #include <QTemporaryDir>
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <algorithm>
 #include <chrono>
+#include <set>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -51,7 +55,8 @@ using DemoTokenStore = InMemoryRecordRepository<Token, TokenRepositoryInterface>
 using DemoUserStore = InMemoryRecordRepository<User, UserRepositoryInterface>;
 
 constexpr int kDemoTestTickets = 600;
-constexpr int kDemoTestSeed = 7;
+// A seed whose small venue holds samples of every kind, subscriptions (one ticket in fifty) included.
+constexpr int kDemoTestSeed = 5;
 
 // A demo server on a free port with a stamp file in a temporary folder, and a client that trusts only the
 // demo CA.
@@ -323,6 +328,7 @@ TEST_F(DemoServerTest, ThePrintedSampleBarcodesAreInTheVenueInTheStateTheirLabel
         EXPECT_EQ(stamped.count(value) > 0, kind == demo::sample_kind::alreadyEntered);
         if (kind == demo::sample_kind::subscription) {
             EXPECT_TRUE(ticket.contains("subNumber"));
+            EXPECT_FALSE(priceOf(ticket).contains("survey")) << "its label names no survey";
         } else if (kind == demo::sample_kind::proof) {
             EXPECT_TRUE(priceOf(ticket).value("isProofRequired", false));
         } else if (kind == demo::sample_kind::survey) {
@@ -335,8 +341,9 @@ TEST_F(DemoServerTest, ThePrintedSampleBarcodesAreInTheVenueInTheStateTheirLabel
     }
 }
 
-// The device as the README sets it up: the main zone, the events of the venue's first day downloaded with the
-// program's own criteria into a real SQLite file, and Gate A, judging by the given clock.
+// The device as the README sets it up on the default road: the main zone, the venue's first two events chosen
+// in the event choice's default period (today, by the device's clock) and downloaded with the program's own
+// criteria into a real SQLite file, and Gate A, judging by the given clock.
 class DemoDevice {
 public:
     DemoDevice(const QString& folder, std::shared_ptr<AccessControlApiClient> client,
@@ -353,12 +360,15 @@ public:
         }
     }
 
-    void downloadFirstDay() {
+    void downloadToday() {
         DownloadScope scope;
         scope.zoneId = _zone.id;
         for (const Event& event : _events) {
             scope.eventIds.push_back(event.id);
         }
+        const QDate today = QDateTime::fromMSecsSinceEpoch(_time->nowMicros() / 1000).date();
+        scope.firstDay = today;
+        scope.lastDay = today;
         download<ShowDownloader, ShowRepositoryInterface, api::ShowRepository,
                  key_value::SynchronizationShowRepository>(download_criteria::shows(scope));
         download<ZoneRuleDownloader, ZoneRuleRepositoryInterface, api::ZoneRuleRepository,
@@ -482,7 +492,7 @@ protected:
         // The process generated its venue by the wall clock: the device judges by it too.
         time->setNow(DateTime::now(SystemClock()).microsecondsSinceEpoch());
         run(client->connect(demo::demoAgent().email, demo::demoAgent().password));
-        device.downloadFirstDay();
+        device.downloadToday();
     }
 
     DemoDevice device{folder.path(), client, keyValue, time};
@@ -495,6 +505,56 @@ TEST_F(DemoSampleDecisionTest, EveryPrintedSampleGetsTheVerdictItsLabelSays) {
         expectTheVerdictOfItsKind(device, sampleKind, barcode);
     }
     EXPECT_EQ(judged.size(), verdictOfEachKind().size()) << "a sample of every kind";
+}
+
+// Tickets the default period leaves out (tomorrow's show) are found by the online lookup, with what the
+// decision needs to refuse them as the server knows them.
+TEST_F(DemoSampleDecisionTest, TicketsOfTomorrowsShowAreJudgedThroughTheOnlineLookup) {
+    const auto venue =
+        demo::generateDemoVenue({kDemoTestSeed, kDemoTestTickets, 3}, DateTime::now(SystemClock()));
+    const std::string tomorrowsShow = "/api/catalog/shows/2";
+    // A price excluded at the zone would refuse the ticket before its validity is looked at.
+    std::set<Json> excluded;
+    for (const Json& zonePrice : venue.records(venue_endpoint::zonePrices)) {
+        excluded.insert(zonePrice["price"].is_object() ? zonePrice["price"]["id"] : zonePrice["price"]);
+    }
+    auto soldAtEveryZone = [&](const Json& ticket) {
+        return std::none_of(ticket["seats"].begin(), ticket["seats"].end(),
+                            [&](const Json& seat) { return excluded.count(seat["priceIri"]) > 0; });
+    };
+    struct Case {
+        std::string what;
+        std::int64_t ticketStatus;
+        SampleVerdict want;
+    };
+    const std::vector<Case> cases{
+        {"cancelled",
+         1,
+         {ResultDisplayStatus::notValid, TicketStatus::canceled, BarcodeAuditType::ticketCanceled}},
+        {"valid tomorrow",
+         0,
+         {ResultDisplayStatus::notValid, TicketStatus::incorrectValidityPeriod, BarcodeAuditType::expired}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Json* found = nullptr;
+        for (const Json& ticket : venue.records(venue_endpoint::tickets)) {
+            if (ticket["showIri"] == tomorrowsShow && ticket["status"] == c.ticketStatus &&
+                ticket["barcodes"].size() == 1 && soldAtEveryZone(ticket)) {
+                found = &ticket;
+                break;
+            }
+        }
+        ASSERT_NE(found, nullptr);
+        Ticket ticket = device.ticketOf((*found)["barcodes"][0]["value"]);
+        EXPECT_TRUE(ticket.isExternal == true) << "found online";
+        const StatusCheckResult decision =
+            device.manager().statusChecker(ticket, &device.gateA(), 0, -1, false);
+        EXPECT_EQ(ticket.status, c.want.status);
+        EXPECT_EQ(device.manager().getResultDisplay(ticket), c.want.verdict);
+        EXPECT_TRUE(decision.needToStamp);
+        EXPECT_EQ(decision.auditType, c.want.refusalStamp);
+    }
 }
 
 // The venue and its samples as the demo server makes them at a given time of day, served in process with
@@ -512,6 +572,11 @@ TEST(DemoSampleTimeOfDayTest, TheSamplesGetTheVerdictOfTheirKindWhateverTheHourT
         server.setCollection("/api/scan/devices", {});
         server.setCollection("/api/scan/zone_access_rights", {});
         FakeStampEndpoints stamps(server);
+        FakeTicketEndpoints tickets(server);
+        const demo::OnlineTicketLookup lookup(venue);
+        tickets.answerOnlineWith([&lookup](const std::string& zone, const std::string& barcode) {
+            return lookup.find(zone, barcode);
+        });
         server.addUser(demo::demoAgent().email, demo::demoAgent().password, demo::demoAgent().user);
         // Downloaded a minute after the start, scanned a minute later.
         const QDateTime serverNow = QDateTime::fromMSecsSinceEpoch(
@@ -532,18 +597,14 @@ TEST(DemoSampleTimeOfDayTest, TheSamplesGetTheVerdictOfTheirKindWhateverTheHourT
         client->addTrustedRootCertificates(FakeAccessControlServer::caCertificate());
         runTask(client->connect(demo::demoAgent().email, demo::demoAgent().password));
         DemoDevice device(folder.path(), client, keyValue, time);
-        device.downloadFirstDay();
+        device.downloadToday();
 
         std::set<std::string> judged;
         for (const auto& sample : demo::pickSampleBarcodes(venue, now)) {
-            // Those two go through the demo server's online lookup, judged above; here the file decides.
-            if (sample.kind == demo::sample_kind::external || sample.kind == demo::sample_kind::unknown) {
-                continue;
-            }
             judged.insert(sample.kind);
             expectTheVerdictOfItsKind(device, sample.kind, sample.barcode);
         }
-        EXPECT_EQ(judged.size(), verdictOfEachKind().size() - 2) << "a sample of every local kind";
+        EXPECT_EQ(judged.size(), verdictOfEachKind().size()) << "a sample of every kind";
     }
 }
 

@@ -45,18 +45,19 @@ public:
         for (const Json& stamp : venue.records(endpoint::stamps)) {
             _stampedBarcodes.insert(stamp.value("barcode", ""));
         }
-        // The events of the venue's first day: those whose tickets the samples are chosen from.
+        // The shows of the venue's first day, today's: those the default period (today) downloads, and the
+        // externally checked one.
         std::optional<DateTime> firstDay;
-        for (const Json& event : venue.records(endpoint::events)) {
-            const auto start = DateTime::tryParse(event.at("stats").value("showFirstStartAt", ""));
+        for (const Json& show : venue.records(endpoint::shows)) {
+            const auto start = DateTime::tryParse(show.value("startAt", ""));
             if (start && (!firstDay || start->isBefore(*firstDay))) {
                 firstDay = start;
             }
         }
-        for (const Json& event : venue.records(endpoint::events)) {
-            const auto start = DateTime::tryParse(event.at("stats").value("showFirstStartAt", ""));
+        for (const Json& show : venue.records(endpoint::shows)) {
+            const auto start = DateTime::tryParse(show.value("startAt", ""));
             if (start && firstDay && !start->isAfter(*firstDay)) {
-                _firstDayEvents.insert(event.at("@id").get<std::string>());
+                _firstDayShows.insert(show.at("@id").get<std::string>());
             }
         }
     }
@@ -65,9 +66,18 @@ public:
         return _externalEvents.count(ticket.at("show").at("event").at("id").get<std::string>()) > 0;
     }
     bool isOfFirstDay(const Json& ticket) const {
-        return _firstDayEvents.count(ticket.at("show").at("event").at("id").get<std::string>()) > 0;
+        return _firstDayShows.count(ticket.value("showIri", "")) > 0;
     }
     bool isStamped(const std::string& barcode) const { return _stampedBarcodes.count(barcode) > 0; }
+    // Entered with nothing in the way: one barcode, not cancelled, never stamped, no subscription, and no
+    // price that is excluded, asks a proof or asks a survey.
+    bool isPlain(const Json& ticket) const {
+        const Json& barcodes = ticket.at("barcodes");
+        return ticket.value("status", 0) == 0 && barcodes.size() == 1 &&
+               !isStamped(barcodes.front().at("value").get<std::string>()) && !ticket.contains("subNumber") &&
+               !anyPriceIn(ticket, _excludedAtMainZone) && !anyPriceIn(ticket, _proofPrices) &&
+               !anyPriceIn(ticket, _surveyPrices);
+    }
     bool anyPriceIn(const Json& ticket, const std::set<std::string>& prices) const {
         for (const Json& seat : ticket.value("seats", Json::array())) {
             if (prices.count(seat.value("priceIri", "")) > 0) {
@@ -86,7 +96,7 @@ private:
     std::set<std::string> _proofPrices;
     std::set<std::string> _surveyPrices;
     std::set<std::string> _stampedBarcodes;
-    std::set<std::string> _firstDayEvents;
+    std::set<std::string> _firstDayShows;
 };
 
 bool coversNow(const Json& ticket, DateTime now) {
@@ -95,22 +105,20 @@ bool coversNow(const Json& ticket, DateTime now) {
     return start && end && !now.isBefore(*start) && !now.isAfter(*end);
 }
 
-// The kind a ticket's barcode stands for at the main zone, or "" when it shows nothing worth a sample.
+// The kind a ticket's barcode stands for at the main zone, or "" when it shows nothing worth a sample. Every
+// sample is of today's shows: the default road downloads them, and the server checks the external one.
 std::string kindOf(const DemoVenueFacts& facts, const Json& ticket, const Json& barcode, DateTime now) {
     if (!facts.isOfFirstDay(ticket)) {
         return "";
     }
-    const bool reprinted = ticket.at("barcodes").size() > 1;
-    const bool excluded = facts.anyPriceIn(ticket, facts.excludedAtMainZone());
-    const bool proof = facts.anyPriceIn(ticket, facts.proofPrices());
-    const bool survey = facts.anyPriceIn(ticket, facts.surveyPrices());
-    const bool subscription = ticket.contains("subNumber");
     if (facts.isExternal(ticket)) {
         // Found online and judged like a downloaded ticket: one that enters now, at any gate.
-        const bool plain = !reprinted && ticket.value("status", 0) == 0 && !excluded && !proof && !survey &&
-                           !subscription && coversNow(ticket, now);
-        return plain ? sample_kind::external : "";
+        return facts.isPlain(ticket) && coversNow(ticket, now) ? sample_kind::external : "";
     }
+    if (!coversNow(ticket, now)) {
+        return facts.isPlain(ticket) ? sample_kind::notValidToday : "";
+    }
+    const bool reprinted = ticket.at("barcodes").size() > 1;
     if (ticket.value("status", 0) != 0) {
         return reprinted ? "" : sample_kind::cancelledTicket;
     }
@@ -120,19 +128,19 @@ std::string kindOf(const DemoVenueFacts& facts, const Json& ticket, const Json& 
     if (reprinted) {
         return "";
     }
+    const bool excluded = facts.anyPriceIn(ticket, facts.excludedAtMainZone());
+    const bool proof = facts.anyPriceIn(ticket, facts.proofPrices());
+    const bool survey = facts.anyPriceIn(ticket, facts.surveyPrices());
     const bool stamped = facts.isStamped(barcode.at("value").get<std::string>());
-    if (!coversNow(ticket, now)) {
-        return excluded || stamped || subscription ? "" : sample_kind::notValidToday;
-    }
     if (excluded) {
         return stamped ? "" : sample_kind::otherZone;
     }
     if (stamped) {
         return sample_kind::alreadyEntered;
     }
-    if (subscription) {
-        // A reduced price would warn for its proof, and the sample is meant to enter.
-        return proof ? "" : sample_kind::subscription;
+    if (ticket.contains("subNumber")) {
+        // Meant to enter at once: a reduced price would warn for its proof, a price's survey would hold it.
+        return proof || survey ? "" : sample_kind::subscription;
     }
     if (proof) {
         return sample_kind::proof;
@@ -145,7 +153,7 @@ std::string noteOf(const std::string& kind) {
         {sample_kind::valid, "enters once; a second scan says already entered"},
         {sample_kind::survey, "its price asks a survey, which holds the entry until it is answered"},
         {sample_kind::alreadyEntered, "entered earlier at Gate A as often as its show's rule allows"},
-        {sample_kind::notValidToday, "its show is tomorrow"},
+        {sample_kind::notValidToday, "of today's show, but its validity starts tomorrow"},
         {sample_kind::otherZone, "its price is not sold at the main zone"},
         {sample_kind::cancelledTicket, "the ticket was cancelled"},
         {sample_kind::cancelledBarcode, "replaced by a reprint of the ticket"},
@@ -214,6 +222,24 @@ void enterStampedTicketsToTheLimit(GeneratedVenue& venue, DateTime now) {
                   std::make_move_iterator(earlier.end()));
 }
 
+// The venue's tickets are all valid around their own show. Some of today's tickets are made valid only from
+// tomorrow on, so that the default period (today) downloads tickets its scans refuse as not valid today: one
+// plain ticket in four of today's downloaded show.
+void makeSomeOfTodaysTicketsValidFromTomorrow(GeneratedVenue& venue) {
+    const DemoVenueFacts facts(venue);
+    const std::chrono::hours day(24);
+    int plain = 0;
+    for (Json& ticket : venue.collections.at(endpoint::tickets)) {
+        if (!facts.isOfFirstDay(ticket) || facts.isExternal(ticket) || !facts.isPlain(ticket) ||
+            ++plain % 4 != 0) {
+            continue;
+        }
+        for (const char* bound : {"validityStartAt", "validityEndAt"}) {
+            ticket[bound] = DateTime::parse(ticket.at(bound).get<std::string>()).add(day).toIso8601String();
+        }
+    }
+}
+
 } // namespace
 
 const DemoAccount& demoAgent() {
@@ -263,6 +289,7 @@ GeneratedVenue generateDemoVenue(const DemoVenueOptions& options, DateTime now) 
     venue.externalEventFirst = true;
     GeneratedVenue generated = test::generateVenue(venue);
     enterStampedTicketsToTheLimit(generated, now);
+    makeSomeOfTodaysTicketsValidFromTomorrow(generated);
     return generated;
 }
 

@@ -2,6 +2,7 @@
 // demo accounts and a stamp file, for trying the program by hand on one machine.
 
 #include "tools/demo_server/demo_venue.h"
+#include "tools/demo_server/online_ticket_lookup.h"
 #include "tools/demo_server/stamp_file.h"
 
 #include "core/platform/clock.h"
@@ -19,7 +20,7 @@
 #include <cstdio>
 #include <iostream>
 #include <limits>
-#include <map>
+#include <string>
 
 namespace {
 
@@ -88,54 +89,6 @@ test::TlsIdentity demoIdentity(const QString& folder) {
     return {dir.filePath("server.pem"), dir.filePath("server.key")};
 }
 
-// The tickets of externally checked events stay on the server: the online lookup answers them with what the
-// program judges them by, their show's rules and their event's zone events with theirs.
-void serveExternalTicketsOnline(const test::GeneratedVenue& venue, test::FakeTicketEndpoints& tickets) {
-    namespace endpoint = test::venue_endpoint;
-    std::map<std::string, test::Json> externalEvents; // id -> the event with its zone events and rules
-    for (const test::Json& zoneEvent : venue.records(endpoint::zoneEvents)) {
-        if (zoneEvent.value("zone", "") == venue.mainZone && zoneEvent.value("isExternalCheck", false)) {
-            externalEvents[zoneEvent.at("event").at("id").get<std::string>()] = test::Json();
-        }
-    }
-    for (const test::Json& event : venue.records(endpoint::events)) {
-        const auto found = externalEvents.find(event.at("@id").get<std::string>());
-        if (found != externalEvents.end()) {
-            found->second = event;
-            found->second["zoneEvents"] = test::Json::array();
-        }
-    }
-    for (const test::Json& zoneEvent : venue.records(endpoint::zoneEvents)) {
-        const auto found = externalEvents.find(zoneEvent.at("event").at("id").get<std::string>());
-        if (found != externalEvents.end()) {
-            found->second["zoneEvents"].push_back(zoneEvent);
-        }
-    }
-    std::map<std::string, test::Json> shows; // id -> the show with its own rules
-    for (const test::Json& show : venue.records(endpoint::shows)) {
-        shows[show.at("@id").get<std::string>()] = show;
-        shows[show.at("@id").get<std::string>()]["zoneRules"] = test::Json::array();
-    }
-    for (const test::Json& rule : venue.records(endpoint::zoneRules)) {
-        if (const auto found = shows.find(rule.value("show", "")); found != shows.end()) {
-            found->second["zoneRules"].push_back(rule);
-        }
-    }
-    const std::string zone = venue.mainZone.substr(venue.mainZone.rfind('/') + 1);
-    for (const test::Json& ticket : venue.records(endpoint::tickets)) {
-        const auto event = externalEvents.find(ticket.at("show").at("event").at("id").get<std::string>());
-        if (event == externalEvents.end()) {
-            continue;
-        }
-        test::Json answered = ticket;
-        answered["show"] = shows.at(ticket.at("showIri").get<std::string>());
-        answered["show"]["event"] = event->second;
-        for (const std::string& barcode : test::barcodeValues(ticket)) {
-            tickets.addOnlineTickets(zone, barcode, {answered});
-        }
-    }
-}
-
 void printStart(const DemoServerOptions& options, const test::GeneratedVenue& venue, int restored,
                 const std::vector<demo::SampleBarcode>& samples) {
     std::printf("quorvel demo server listening on https://127.0.0.1:%u\n", unsigned(options.port));
@@ -168,6 +121,7 @@ int main(int argc, char** argv) {
         const test::TlsIdentity identity = demoIdentity(options.tlsFolder);
         const DateTime now = DateTime::now(SystemClock());
         const test::GeneratedVenue venue = demo::generateDemoVenue(options.venue, now);
+        const demo::OnlineTicketLookup lookup(venue);
 
         test::FakeAccessControlServer server(identity, options.port);
         venue.serveOn(server);
@@ -184,7 +138,9 @@ int main(int argc, char** argv) {
             }
         });
         test::FakeTicketEndpoints tickets(server);
-        serveExternalTicketsOnline(venue, tickets);
+        tickets.answerOnlineWith([&lookup](const std::string& zone, const std::string& barcode) {
+            return lookup.find(zone, barcode);
+        });
         for (const demo::DemoAccount* account : {&demo::demoAgent(), &demo::refusedAgent()}) {
             server.addUser(account->email, account->password, account->user);
         }

@@ -21,11 +21,16 @@ FakeTicketEndpoints::FakeTicketEndpoints(FakeAccessControlServer& server) {
         if (!segments) {
             return std::nullopt;
         }
-        const auto found = data->online.find(*segments);
-        if (found == data->online.end()) {
+        std::optional<std::vector<Json>> tickets;
+        if (const auto found = data->online.find(*segments); found != data->online.end()) {
+            tickets = found->second;
+        } else if (data->answer) {
+            tickets = data->answer(segments->first, segments->second);
+        }
+        if (!tickets) {
             return json(404, {{"hydra:description", "Not Found"}});
         }
-        Json members(found->second);
+        Json members(*tickets);
         return json(200, {{"hydra:member", members}, {"hydra:totalItems", members.size()}});
     });
     server.addRoute([data = _data](const RecordedRequest& request) -> std::optional<FakeAnswer> {
@@ -44,6 +49,10 @@ FakeTicketEndpoints::FakeTicketEndpoints(FakeAccessControlServer& server) {
 void FakeTicketEndpoints::addOnlineTickets(const std::string& zoneId, const std::string& barcode,
                                            std::vector<Json> tickets) {
     _data->online[{zoneId, barcode}] = std::move(tickets);
+}
+
+void FakeTicketEndpoints::answerOnlineWith(OnlineAnswer answer) {
+    _data->answer = std::move(answer);
 }
 
 void FakeTicketEndpoints::addExternalTicket(const std::string& barcode, Json ticket) {

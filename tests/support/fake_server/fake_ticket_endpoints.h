@@ -2,6 +2,7 @@
 
 #include "tests/support/fake_server/fake_access_control_server.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -19,8 +20,13 @@ public:
     explicit FakeTicketEndpoints(FakeAccessControlServer& server);
 
     // The lookup of this barcode in the zone of this bare id answers 200 with these tickets; any other
-    // lookup answers 404 without "hydra:member".
+    // lookup asks the answer below, and without one answers 404 without "hydra:member".
     void addOnlineTickets(const std::string& zoneId, const std::string& barcode, std::vector<Json> tickets);
+    // Answers the lookups no tickets were added for, from the zone's bare id and the barcode: the tickets to
+    // answer 200 with, or nothing for the 404.
+    using OnlineAnswer = std::function<std::optional<std::vector<Json>>(const std::string& zoneId,
+                                                                        const std::string& barcode)>;
+    void answerOnlineWith(OnlineAnswer answer);
     // The verification of this barcode answers 201 with this ticket; any other barcode answers 409.
     void addExternalTicket(const std::string& barcode, Json ticket);
 
@@ -30,6 +36,7 @@ public:
 private:
     struct Data {
         std::map<std::pair<std::string, std::string>, std::vector<Json>> online;
+        OnlineAnswer answer;
         std::map<std::string, Json> external;
     };
     std::shared_ptr<Data> _data = std::make_shared<Data>();
