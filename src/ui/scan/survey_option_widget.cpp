@@ -1,5 +1,6 @@
 #include "ui/scan/survey_option_widget.h"
 
+#include "ui/common/keyboard_activation.h"
 #include "ui/common/plain_label.h"
 #include "ui/theme/custom_theme.h"
 
@@ -57,6 +58,7 @@ SurveyOptionWidget::SurveyOptionWidget(SurveyOption option,
             onRelease(_option);
         }
     });
+    keyboard_activation::enable(*this);
 }
 
 QColor SurveyOptionWidget::colorOf(const std::optional<std::string>& text, const QColor& fallback) {

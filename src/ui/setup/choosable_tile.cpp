@@ -1,6 +1,7 @@
 #include "ui/setup/choosable_tile.h"
 
-#include <QKeyEvent>
+#include "ui/common/keyboard_activation.h"
+
 #include <QMouseEvent>
 
 namespace quorvel {
@@ -9,6 +10,10 @@ ChoosableTile::ChoosableTile(std::function<void()> onChoose, QWidget* parent)
     : QFrame(parent), _onChoose(std::move(onChoose)) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    keyboard_activation::enable(*this, [this] {
+        if (_onChoose)
+            _onChoose();
+    });
 }
 
 void ChoosableTile::showEvent(QShowEvent* event) {
@@ -18,15 +23,6 @@ void ChoosableTile::showEvent(QShowEvent* event) {
         if (QWidget* top = window(); top && top->focusWidget() == nullptr)
             setFocus(Qt::OtherFocusReason);
     }
-}
-
-void ChoosableTile::keyPressEvent(QKeyEvent* event) {
-    if (_onChoose &&
-        (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
-        _onChoose();
-        return;
-    }
-    QFrame::keyPressEvent(event);
 }
 
 void ChoosableTile::mouseReleaseEvent(QMouseEvent* event) {

@@ -1,5 +1,7 @@
 #include "ui/setup/event_choice_widget.h"
 
+#include "ui/common/keyboard_activation.h"
+
 #include <QMouseEvent>
 
 namespace quorvel {
@@ -23,6 +25,10 @@ EventChoiceWidget::EventChoiceWidget(Event event, bool selected, bool externally
     : EventChoiceCard({95, 40, 20}, eventChoiceLines(event), selected, externallyChecked, parent),
       _event(std::move(event)), _onTap(std::move(onTap)) {
     setObjectName(QStringLiteral("eventChoice"));
+    keyboard_activation::enable(*this, [this] {
+        if (_onTap)
+            _onTap(_event);
+    });
 }
 
 void EventChoiceWidget::mouseReleaseEvent(QMouseEvent* event) {

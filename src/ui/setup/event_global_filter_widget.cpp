@@ -1,5 +1,6 @@
 #include "ui/setup/event_global_filter_widget.h"
 
+#include "ui/common/keyboard_activation.h"
 #include "ui/common/plain_label.h"
 #include "ui/l10n/localization.h"
 #include "ui/setup/event_filter_card.h"
@@ -32,6 +33,10 @@ EventGlobalFilterWidget::EventGlobalFilterWidget(const QDateTime& first, const Q
     row->addLayout(lines, 1);
     event_filter_card::addSquare(row, *this, QStringLiteral("assets/icones/sort.svg"),
                                  QStringLiteral("globalFilterSquare"));
+    keyboard_activation::enable(*this, [this] {
+        if (_onTap)
+            _onTap();
+    });
 }
 
 void EventGlobalFilterWidget::mouseReleaseEvent(QMouseEvent* event) {

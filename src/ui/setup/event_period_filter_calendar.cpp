@@ -1,7 +1,9 @@
 #include "ui/setup/event_period_filter_calendar.h"
 
+#include "ui/common/keyboard_activation.h"
 #include "ui/theme/custom_theme.h"
 
+#include <QAbstractItemView>
 #include <QPainter>
 
 namespace quorvel {
@@ -26,6 +28,9 @@ EventPeriodFilterCalendar::EventPeriodFilterCalendar(QDate today, QDate first, Q
     setCurrentPage(shown.year(), shown.month());
     setSelectedDate(shown);
     connect(this, &QCalendarWidget::clicked, this, &EventPeriodFilterCalendar::chooseDay);
+    // The arrows move the day under the keyboard; Enter or Space picks it as a click does.
+    if ((_days = findChild<QAbstractItemView*>()))
+        keyboard_activation::enable(*_days, [this] { chooseDay(selectedDate()); });
 }
 
 void EventPeriodFilterCalendar::chooseDay(QDate day) {
@@ -68,6 +73,11 @@ void EventPeriodFilterCalendar::paintCell(QPainter* painter, const QRect& rect, 
         text = CustomTheme::hintGrey;
     painter->setPen(text);
     painter->drawText(rect, Qt::AlignCenter, QString::number(date.day()));
+    if (date == selectedDate() && _days && _days->hasFocus()) {
+        painter->setPen(QPen(CustomTheme::teal, 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRectF(rect).adjusted(1, 1, -1, -1), 4, 4);
+    }
     painter->restore();
 }
 

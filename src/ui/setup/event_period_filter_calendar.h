@@ -6,11 +6,14 @@
 #include <functional>
 #include <optional>
 
+class QAbstractItemView;
+
 namespace quorvel {
 
 // A month calendar that picks a range: a first click starts it (nothing reported), a second ends it and
 // reports both days in order, a third starts again. Days of the range are drawn in teal; days outside the
-// bounds cannot be picked. objectName: periodCalendar.
+// bounds cannot be picked. While the days have the keyboard focus, the day the arrows reached is framed in
+// teal. objectName: periodCalendar.
 class EventPeriodFilterCalendar : public QCalendarWidget {
     Q_OBJECT
 public:
@@ -33,6 +36,7 @@ private:
     std::optional<QDate> _start;
     std::optional<QDate> _end;
     std::function<void(QDate, QDate)> _onRange;
+    QAbstractItemView* _days = nullptr;
 };
 
 } // namespace quorvel

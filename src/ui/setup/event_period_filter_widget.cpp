@@ -1,5 +1,6 @@
 #include "ui/setup/event_period_filter_widget.h"
 
+#include "ui/common/keyboard_activation.h"
 #include "ui/common/plain_label.h"
 #include "ui/common/svg_icon.h"
 #include "ui/l10n/localization.h"
@@ -46,6 +47,7 @@ EventPeriodFilterWidget::EventPeriodFilterWidget(const QDateTime& first, const Q
     _arrow = event_filter_card::addSquare(row, *_card, QStringLiteral("assets/icones/arrow_down.svg"),
                                           QStringLiteral("periodFilterArrow"));
     _card->installEventFilter(this);
+    keyboard_activation::enable(*_card, [this] { toggle(); });
 
     _entries->setObjectName(QStringLiteral("periodFilterEntries"));
     _entries->setAttribute(Qt::WA_StyledBackground, true);
@@ -63,6 +65,8 @@ EventPeriodFilterWidget::EventPeriodFilterWidget(const QDateTime& first, const Q
     auto* calendarEntry = new QPushButton(s.selectFromTheCalender(), _entries);
     calendarEntry->setObjectName(QStringLiteral("periodCalendarEntry"));
     connect(calendarEntry, &QPushButton::clicked, this, [this] { _selectCustomDate(); });
+    keyboard_activation::enable(*todayEntry);
+    keyboard_activation::enable(*calendarEntry);
     list->addWidget(periodEntryDivider(_entries));
     list->addWidget(todayEntry);
     list->addWidget(periodEntryDivider(_entries));

@@ -1,5 +1,6 @@
 #include "ui/setup/event_select_all_widget.h"
 
+#include "ui/common/keyboard_activation.h"
 #include "ui/common/plain_label.h"
 #include "ui/l10n/localization.h"
 #include "ui/setup/event_check_box.h"
@@ -26,6 +27,7 @@ EventSelectAllWidget::EventSelectAllWidget(bool value, std::function<void(bool)>
     row->setSpacing(8);
     row->addWidget(_label);
     row->addWidget(_box);
+    keyboard_activation::enable(*this, [this] { _onSelectAllShow(); });
     refresh();
 }
 

@@ -11,7 +11,8 @@ namespace quorvel {
 class EventCheckBox;
 
 // "All" and a check box. A tap on the row inverts the value and calls back, even while disabled (the list
-// may still be loading); a tap on the box does the same, but nothing while disabled.
+// may still be loading); a tap on the box does the same, but nothing while disabled. Enter or Space on the
+// focused row works as a tap on the row.
 // objectNames: eventSelectAll, selectAllLabel, selectAllBox.
 class EventSelectAllWidget : public QWidget {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "ui/setup/event_sort_filter_choice_widget.h"
 
+#include "ui/common/keyboard_activation.h"
 #include "ui/common/plain_label.h"
 #include "ui/l10n/localization.h"
 #include "ui/setup/sort_event_by_label.h"
@@ -59,6 +60,9 @@ EventSortFilterChoiceWidget::EventSortFilterChoiceWidget(SortEventBy sort,
         line->addWidget(radio);
         line->addWidget(label, 1);
         row->installEventFilter(this);
+        // The row, not its small radio, is the stop of Tab, so that the ring frames the whole line.
+        radio->setFocusPolicy(Qt::NoFocus);
+        keyboard_activation::enable(*row, [this, value] { _onChangeSortEventFilter(value); });
         column->addWidget(row);
         _rows.emplace_back(row, radio);
     }

@@ -1,5 +1,6 @@
 #include "ui/setup/event_sort_filter_widget.h"
 
+#include "ui/common/keyboard_activation.h"
 #include "ui/common/plain_label.h"
 #include "ui/common/svg_icon.h"
 #include "ui/l10n/localization.h"
@@ -27,6 +28,10 @@ EventSortFilterWidget::EventSortFilterWidget(SortEventBy sort, std::function<voi
     row->addWidget(label, 1);
     event_filter_card::addSquare(row, *this, QStringLiteral("assets/icones/arrow_down.svg"),
                                  QStringLiteral("sortFilterArrow"));
+    keyboard_activation::enable(*this, [this] {
+        if (_onTap)
+            _onTap();
+    });
 }
 
 void EventSortFilterWidget::mousePressEvent(QMouseEvent* event) {

@@ -1,5 +1,7 @@
 #include "ui/setup/show_choice_widget.h"
 
+#include "ui/common/keyboard_activation.h"
+
 #include <QMouseEvent>
 
 namespace quorvel {
@@ -20,6 +22,10 @@ ShowChoiceWidget::ShowChoiceWidget(Show show, bool selected, bool externallyChec
     : EventChoiceCard({120, 60, 30}, showChoiceLines(show), selected, externallyChecked, parent),
       _show(std::move(show)), _onTap(std::move(onTap)) {
     setObjectName(QStringLiteral("showChoice"));
+    keyboard_activation::enable(*this, [this] {
+        if (_onTap)
+            _onTap(_show);
+    });
 }
 
 void ShowChoiceWidget::mouseReleaseEvent(QMouseEvent* event) {

@@ -1,4 +1,5 @@
 #include "ui/shell/menu_agent_widget.h"
+#include "ui/common/keyboard_activation.h"
 
 #include "core/application/persistence/settings_manager.h"
 #include "core/domain/repository/repository_interfaces.h"
@@ -49,6 +50,10 @@ MenuAgentWidget::MenuAgentWidget(std::shared_ptr<SettingsManager> settings,
 
     rebuild();
     auto check = _checkUserConnection();
+    keyboard_activation::enable(*this, [this] {
+        if (_userStored)
+            _showTextInputDialog();
+    });
 }
 
 MenuAgentWidget::~MenuAgentWidget() = default;

@@ -1,4 +1,5 @@
 #include "ui/shell/menu_disconnect_widget.h"
+#include "ui/common/keyboard_activation.h"
 
 #include "ui/common/plain_label.h"
 #include "ui/common/svg_icon.h"
@@ -39,6 +40,7 @@ MenuDisconnectWidget::MenuDisconnectWidget(LogoutFlow::Services logout, QWidget*
     showSynchronized(false);
     connect(_flow, &LogoutFlow::synchronizationChanged, this, &MenuDisconnectWidget::showSynchronized);
     auto check = _flow->isSynchronized();
+    keyboard_activation::enable(*this, [this] { _flow->onTapWithSynchronizing(); });
 }
 
 void MenuDisconnectWidget::showSynchronized(bool synchronised) {

@@ -1,4 +1,5 @@
 #include "ui/shell/menu_events_widget.h"
+#include "ui/common/keyboard_activation.h"
 
 #include "core/application/persistence/settings_manager.h"
 #include "core/domain/repository/repository_interfaces.h"
@@ -126,6 +127,7 @@ MenuEventsWidget::MenuEventsWidget(Services services, bool loadFlag, QWidget* pa
             },
             Qt::QueuedConnection);
     }
+    keyboard_activation::enable(*this, [this] { _onTap(); });
 }
 
 MenuEventsWidget::~MenuEventsWidget() = default;

@@ -1,5 +1,6 @@
 #include "ui/shell/nav_bar_action_button_widget.h"
 
+#include "ui/common/keyboard_activation.h"
 #include "ui/common/svg_icon.h"
 #include "ui/theme/custom_theme.h"
 
@@ -14,7 +15,6 @@ NavBarActionButtonWidget::NavBarActionButtonWidget(QString iconAsset, std::funct
     : QAbstractButton(parent), _iconAsset(std::move(iconAsset)), _onTap(std::move(onTap)),
       _background(backgroundColor), _iconColor(iconColor), _border(borderColor) {
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (_onTap) {
@@ -23,6 +23,8 @@ NavBarActionButtonWidget::NavBarActionButtonWidget(QString iconAsset, std::funct
             action();
         }
     });
+    // Reached by Tab; a tap still leaves the focus where it was (the scan field keeps it).
+    keyboard_activation::enable(*this);
     renderIcon();
 }
 

@@ -1,5 +1,7 @@
 #include "ui/theme/custom_theme.h"
 
+#include "ui/theme/focus_ring.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QPalette>
@@ -78,6 +80,7 @@ void CustomTheme::apply(QAbstractButton& button, const ButtonStyle& style) {
     button.setMinimumSize(100, 60);
     if (style.fixedSize.isValid())
         button.resize(style.fixedSize);
+    FocusRing::attach(button);
 }
 
 void CustomTheme::installMainTheme(QApplication& application) {

@@ -48,6 +48,7 @@ public:
 
     // Gives the button the style's colours, font, padding, corner radius 10 and minimum size 100 x 60.
     // The fixed size is the button's preferred size; a caller's box of its own size stretches it.
+    // The button shows the focus ring while it holds the keyboard focus.
     // The font is the button's own (not in its style sheet), so that a button may shrink it to fit its label.
     static void apply(QAbstractButton& button, const ButtonStyle& style);
     // The whole style as a style sheet, font included.

@@ -6,6 +6,8 @@
 
 #include "tests/ui/common/common_widget_fixture.h"
 
+#include "ui/theme/focus_ring.h"
+
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,7 +30,8 @@ protected:
     }
 
     static QColor fillOf(QWidget* button) {
-        return button->grab().toImage().pixelColor(button->width() / 2, 4);
+        // Inside the focus ring, which a button that takes the focus when shown wears.
+        return button->grab().toImage().pixelColor(button->width() / 2, FocusRing::kWidth + 4);
     }
 };
 
@@ -154,7 +157,7 @@ TEST_F(ActionButtonsTest, TheMainButtonWithIconFillsItsWidthWithTheIconInTheFirs
     EXPECT_EQ(button->labelCell()->font().pixelSize(), 25);
     // The icon is white on teal.
     const QImage shown = button->grab().toImage();
-    EXPECT_EQ(shown.pixelColor(5, 5), CustomTheme::teal);
+    EXPECT_EQ(shown.pixelColor(8, 8), CustomTheme::teal);
 }
 
 TEST_F(ActionButtonsTest, CancelAndMenuButtonsWearTheirStylesAndCancelNeverTakesTheFocus) {

@@ -6,6 +6,7 @@
 #include "infrastructure/persistence/database/repository/database_repositories.h"
 #include "tests/support/await.h"
 #include "tests/support/capturing_log_printer.h"
+#include "tests/support/keyboard_reach.h"
 #include "tests/support/screen_harness.h"
 #include "tests/ui/common/common_widget_fixture.h"
 #include "ui/scan/survey_choice_widget.h"
@@ -13,6 +14,7 @@
 #include "ui/scan/survey_option_widget.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTextDocument>
 
@@ -90,6 +92,29 @@ TEST_F(SurveyPanelTest, OnlyTheFirstSurveyZoneIsShownAndAnAnswerCarriesItsModeAn
     QTest::mouseRelease(options[0], Qt::LeftButton, {}, QPoint(-20, -20));
     EXPECT_EQ(chosen.size(), 1U);
     EXPECT_EQ(touches, 2);
+}
+
+// At a door station without a mouse: each answer is reached by Tab, shows its ring and is chosen by Enter or
+// Space as by a tap, the touch action included.
+TEST_F(SurveyPanelTest, AnswersAreReachedByTabAndChosenByEnterOrSpace) {
+    auto* start = new QLineEdit(window.get());
+    start->show();
+    auto* panel = showPanel({panelZone(panelSurvey("S1", "Free entry?", 3), "CREATE")}, true);
+    const auto options = panel->findChildren<SurveyOptionWidget*>(QStringLiteral("surveyOption"));
+    ASSERT_EQ(options.size(), 3);
+    start->setFocus(Qt::OtherFocusReason);
+    for (const auto& [index, key] : {std::pair{0, Qt::Key_Space}, std::pair{2, Qt::Key_Return}}) {
+        SCOPED_TRACE(index);
+        ASSERT_TRUE(reachByTab(*options[index], 4));
+        EXPECT_TRUE(showsFocusRing(*options[index]));
+        QTest::keyClick(options[index], key);
+        ASSERT_FALSE(chosen.empty());
+        EXPECT_EQ(chosen.back().id, "S1-O" + std::to_string(index));
+        EXPECT_EQ(chosen.back().surveyMode, "CREATE");
+    }
+    EXPECT_EQ(chosen.size(), 2U);
+    EXPECT_EQ(touches, 2);
+    EXPECT_FALSE(showsFocusRing(*options[0]));
 }
 
 TEST_F(SurveyPanelTest, WithoutSurveyOnlyTheTitleAndAWaitingSurveyTurnsTheFrameOrange) {

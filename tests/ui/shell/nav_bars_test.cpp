@@ -1,3 +1,4 @@
+#include "tests/support/keyboard_reach.h"
 #include "tests/ui/shell/shell_harness.h"
 #include "ui/common/info_dialog_widget.h"
 #include "ui/shell/bottom_nav_bar_widget.h"
@@ -240,6 +241,41 @@ TEST(NavBarsTest, FootTapAfterAFailedReadOpensTheLogin) {
     shell.open("/settings", ShellHarness::desktop);
     tapNavItem(shell.find<NavBarActionButtonWidget>("navLogin"));
     EXPECT_EQ(shell.navigator->currentRouteName(), "/login");
+}
+
+// The side bar by keyboard: its items are reached by Tab with their ring, and Enter or Space works them as a
+// tap does: home and the gauge move, log-out starts its flow (here refused: the upload cannot reach the
+// server, and the refusal is a dialog).
+TEST(NavBarsTest, SideBarItemsByKeyboard) {
+    struct Case {
+        const char* item;
+        Qt::Key key;
+        const char* route;
+        int dialogs;
+    };
+    const Case cases[] = {
+        {"navHome", Qt::Key_Return, "/menu", 0},
+        {"navGauge", Qt::Key_Space, "/downloaded_tickets_resume", 0},
+        {"navLogout", Qt::Key_Return, "/settings", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        ShellHarness shell;
+        shell.allowGauge();
+        shell.open("/settings", ShellHarness::desktop);
+        QApplication::setActiveWindow(shell.window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(shell.window.get()));
+        auto* item = shell.find<NavBarActionButtonWidget>(c.item);
+        ASSERT_NE(item, nullptr);
+        if (QApplication::focusWidget() == nullptr)
+            shell.screen()->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(reachByTab(*item));
+        EXPECT_TRUE(showsFocusRing(*item));
+        QTest::keyClick(item, c.key);
+        ShellHarness::settle();
+        EXPECT_EQ(shell.navigator->currentRouteName(), c.route);
+        EXPECT_EQ(shell.navigator->openDialogCount(), c.dialogs);
+    }
 }
 
 } // namespace
