@@ -4,6 +4,7 @@
 
 #include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QStackedWidget>
 
 #include <algorithm>
@@ -27,6 +28,13 @@ QWidget* focusScopeOfButton(QWidget* button) {
             return widget;
     }
     return button->window();
+}
+
+// A field takes the focus when shown, as a button that asks for it does.
+bool askedForFocusWhenShown(const QWidget* control) {
+    if (const auto* button = qobject_cast<const StyledActionButton*>(control))
+        return button->takesFocusWhenShown();
+    return qobject_cast<const QLineEdit*>(control) != nullptr;
 }
 
 } // namespace
@@ -67,10 +75,12 @@ void StyledActionButton::showEvent(QShowEvent* event) {
 }
 
 void StyledActionButton::takeFocusOnFirstShow() {
-    // As with every control that asks for the focus when shown: the first one in its dialog or screen wins.
+    // As with every control that asks for the focus when shown: the first one in its dialog or screen wins. A
+    // control that only holds the focus because the window gave it to its first stop asked for nothing.
     QWidget* scope = focusScopeOfButton(this);
     QWidget* current = window()->focusWidget();
-    if (current && current != this && scope->isAncestorOf(current) && current->isVisible())
+    if (current && current != this && scope->isAncestorOf(current) && current->isVisible() &&
+        askedForFocusWhenShown(current))
         return;
     setFocus(Qt::OtherFocusReason);
 }
