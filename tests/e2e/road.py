@@ -6,7 +6,7 @@ Login with the demo agent, the tutorial, the main zone, the first day's two even
 Gate A, then barcodes typed as a keyboard-wedge scanner types them, a ticket chosen by hand from the search, a
 survey answer, barcodes typed where the scan field does not take them (a survey waiting, the search list open,
 the narrow layout), a sample of each kind the demo server prints shown with its verdict, a barcode typed while the
-lost-connection alert is open, then the log-out. Checked
+lost-connection alert is open (it gives way to the verdict), then the log-out. Checked
 from outside: the demo server's stamp file holds exactly the stamps the scans made, each once, and the program's
 database holds none still waiting. The window's title and a screenshot after every step go to <out>/steps; a
 failing step keeps its screenshot under its own name.
@@ -326,19 +326,17 @@ class Road:
             self.wait_log("the wide layout", r"ScanTicketsScreen - layout desktop")
 
     def scan_while_the_alert_is_open(self):
-        """The server out of reach: the lost-connection alert opens, and a scan's Enter does not answer it. The
-        barcode is decided offline; the alert stays until the agent closes it."""
+        """The server out of reach: the lost-connection alert opens, and a scan closes it so that its verdict shows
+        (the scan's Enter answers nothing of the alert). The barcode is decided offline."""
         p = self.program
         with self.steps.step("a scan while the lost-connection alert is open"):
             self.relay.shut()
             p.wait_colour("the lost-connection alert", at.ALERT_SHOWN, at.ALERT_RED, timeout=60)
             self.wedge_decision("ROAD-WEDGE-4")
             self.expected.append(("ROAD-WEDGE-4", UNKNOWN_OFFLINE))
-            if not p.shows(at.ALERT_SHOWN, at.ALERT_RED):
-                raise E2EError("the scanner's Enter answered the lost-connection alert")
+            p.wait_colour("the alert closed by the scan", at.ALERT_SHOWN, at.ALERT_RED, present=False)
+            p.wait_colour("the scan's verdict", at.RESULT_VERDICT_BAND, at.RED)
             self.relay.open()
-            p.click(*at.ALERT_OK)
-            p.wait_colour("the alert closed", at.ALERT_SHOWN, at.ALERT_RED, present=False)
 
     def pick_from_search(self, barcode):
         """Types a barcode without Enter, so that it is searched, and chooses the ticket found: shown, as valid,
