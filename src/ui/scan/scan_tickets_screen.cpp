@@ -90,6 +90,12 @@ ScanTicketsScreen::ScanTicketsScreen(Services services, QWidget* parent)
     const std::shared_ptr<ScanReaderManager>& reader = _services.scanReader;
     _readerConnection =
         connect(reader.get(), &ScanReaderManager::barcodeRead, this, [this](const QString& text) {
+            // A lock or text dialog over the screen reads the reader itself: what is read then is its text (a
+            // password, say), never a scan and never in a log line.
+            if (auto* navigator = Navigator::of(this);
+                navigator && qobject_cast<TextEntryDialogWidget*>(navigator->topDialog())) {
+                return;
+            }
             _closeLostConnectionAlert();
             _session->onBarcodeRead(text.toStdString());
         });

@@ -183,10 +183,12 @@ TEST_F(KeyboardWedgeTest, APasswordTypedAtAScannersPaceIsTheLocksTextAndNeverASc
         std::string name;
         bool gateChange; // else the log-out
         bool rightPassword;
+        bool builtInReader = false; // else typed
     };
     // The log-out that succeeds comes last: it forgets the gate and the agent.
     const std::vector<Case> cases{{"gate change, the right password", true, true},
                                   {"gate change, a wrong password", true, false},
+                                  {"gate change, a badge read by the built-in reader", true, false, true},
                                   {"log-out, a wrong password", false, false},
                                   {"log-out, the right password", false, true}};
     const std::string password = "Door7secret";
@@ -215,7 +217,11 @@ TEST_F(KeyboardWedgeTest, APasswordTypedAtAScannersPaceIsTheLocksTextAndNeverASc
         server->clearRequests();
         CapturedLog log;
         const QString typed = QString::fromStdString(c.rightPassword ? password : password + "x");
-        typeAtScannerPace(typed);
+        if (c.builtInReader) {
+            ServiceLocator::instance().get<ScanReaderManager>()->emitBarcode(typed);
+        } else {
+            typeAtScannerPace(typed);
+        }
         ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog || !dialog->isVisible(); }, 5000));
         settle();
         auto* refusal = find<SnackBar>();
