@@ -4,17 +4,35 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QList>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
 
 namespace quorvel::photo_source {
 
+namespace {
+
+// The formats a photo comes in. Anything else is no photo: a vector picture, say, may name other files to
+// draw, local ones among them.
+bool isPhotoFormat(const QByteArray& format) {
+    static const QList<QByteArray> raster{"jpeg", "jpg", "png", "webp", "gif", "bmp"};
+    return raster.contains(format.toLower());
+}
+
+} // namespace
+
 std::optional<QImage> decode(const QByteArray& bytes) {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    // Told by the content, never by a name or a type the server gave.
+    const QByteArray format = QImageReader::imageFormat(&buffer);
+    if (!isPhotoFormat(format)) {
+        return std::nullopt;
+    }
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(false);
     // A small file may claim a huge picture: never allocate more than a photo needs.
     reader.setAllocationLimit(64);
     const QSize size = reader.size();

@@ -3,9 +3,12 @@
 #include "infrastructure/http_client/access_control_api_client.h"
 #include "infrastructure/http_client/network_image_loader.h"
 #include "ui/scan/ticket_top_details_enlarged_photo.h"
+#include "ui/scan/ticket_top_details_photo_source.h"
 #include "ui/scan/ticket_top_details_photo_widget.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QUrl>
 #include <QImage>
 #include <QLabel>
 
@@ -198,4 +201,45 @@ TEST_F(TicketPhotoTest, APhotoTooLargeOrTooSlowIsGivenUp) {
 }
 
 } // namespace
+// A photo is decoded only as the raster formats a photo comes in: a vector picture could draw a local file in
+// the photo's place, or hold a thread reading a pipe.
+TEST_F(TicketPhotoTest, OnlyRasterPhotosAreDecoded) {
+    const QString local = tempFile("local.png");
+    {
+        QFile file(local);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(photoPng(Qt::red));
+    }
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QImage image(16, 16, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        image.save(&buffer, "JPEG");
+    }
+    const QByteArray svgNamingAFile =
+        "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='40' "
+        "height='40'><image width='40' height='40' xlink:href='" +
+        QUrl::fromLocalFile(local).toEncoded() + "'/></svg>";
+    struct Case {
+        std::string name;
+        QByteArray bytes;
+        bool decoded;
+    };
+    const std::vector<Case> cases{
+        {"png", photoPng(Qt::blue), true},
+        {"jpeg", jpeg, true},
+        {"svg naming a local file", svgNamingAFile, false},
+        {"plain svg",
+         "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'><rect width='4' height='4'/></svg>",
+         false},
+        {"not a picture", "hello", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(photo_source::decode(c.bytes).has_value(), c.decoded);
+    }
+}
+
 } // namespace quorvel::test
