@@ -55,5 +55,17 @@ TEST_F(LoggerTest, RecordsCarryTheirErrorAndStackTrace) {
     EXPECT_GT(printer->records[0].timeMicros, 0);
 }
 
+// Text from outside (a barcode, a server's answer, an event's name) never writes a line the program did not.
+TEST_F(LoggerTest, ARecordIsOneLineWhateverItsMessageAndErrorCarry) {
+    auto printer = std::make_shared<RecordingPrinter>();
+    Logger::instance().addPrinter(printer);
+    log::e("lookup failed: <html>\n[2026-12-16 10:00:00.000] forged\r\n", "body\nline", "#0 main\n#1 start");
+    ASSERT_EQ(printer->records.size(), 1u);
+    EXPECT_EQ(printer->records[0].message,
+              "lookup failed: <html>\\x0a[2026-12-16 10:00:00.000] forged\\x0d\\x0a");
+    EXPECT_EQ(printer->records[0].error, "body\\x0aline");
+    EXPECT_EQ(printer->records[0].stackTrace, "#0 main\n#1 start");
+}
+
 } // namespace
 } // namespace quorvel

@@ -28,6 +28,10 @@ ApiError::ApiError(std::string message, int status, std::string body)
     : std::runtime_error("Exception: " + shortened(message)), _message(std::move(message)), _status(status),
       _body(std::move(body)) {}
 
+std::string ApiError::quotedMessage() const {
+    return shortened(_message);
+}
+
 ApiError ApiError::fromAnswer(int status, const std::string& body) {
     return ApiError(body, status, body);
 }

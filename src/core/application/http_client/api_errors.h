@@ -17,6 +17,8 @@ public:
     static ApiError timeout();
 
     const std::string& message() const { return _message; }
+    // The message as the text quotes it: a long body cut, for a log line.
+    std::string quotedMessage() const;
     int status() const { return _status; } // 0 when there was no answer
     const std::string& body() const { return _body; }
     bool isTimeout() const;

@@ -34,7 +34,7 @@ bool isSessionCountedType(std::int64_t type) {
 // that got no answer (as the server client reads that status), or the failure.
 std::string onlineFailureText(const std::exception& error) {
     if (const auto* api = dynamic_cast<const ApiError*>(&error)) {
-        return api->isTimeout() ? "Timeout" : std::to_string(api->status()) + " " + api->message();
+        return api->isTimeout() ? "Timeout" : std::to_string(api->status()) + " " + api->quotedMessage();
     }
     if (dynamic_cast<const TransportError*>(&error)) {
         return std::string("599 ") + error.what();

@@ -1,3 +1,4 @@
+#include "core/application/http_client/api_errors.h"
 #include "core/application/service/scan_ticket_manager.h"
 #include "core/domain/enum/ticket_status.h"
 #include "infrastructure/http_client/repository/ticket_lookup_repositories.h"
@@ -254,6 +255,14 @@ TEST_F(ScanOnlineCheckTest, EveryServerFailureGivesAnEmptyListAndOneWarning) {
         {"drop", [](auto& s, auto m, auto p) { s.addFault(m, p, Fault::drop().always()); }, "599"},
         {"599", [](auto& s, auto m, auto p) { s.addFault(m, p, Fault::json(599, Json::object())); }, "599"},
         {"404 without members", [](auto&, auto, auto) {}, "hydra:member"},
+        // A body that would write a line of its own into the log, and would fill it.
+        {"long body with a forged line",
+         [](auto& s, auto m, auto p) {
+             s.addFault(m, p,
+                        Fault::html(500, QByteArray("<html>\n[2026-12-16 10:00:00.000] forged\n") +
+                                             QByteArray(20000, 'x') + "</html>"));
+         },
+         "500"},
     };
     for (const auto& c : cases) {
         for (const bool external : {false, true}) {
@@ -288,6 +297,8 @@ TEST_F(ScanOnlineCheckTest, EveryServerFailureGivesAnEmptyListAndOneWarning) {
             }
             ASSERT_EQ(warnings.size(), 1u) << c.name << " external " << external << "\n" << all;
             EXPECT_THAT(warnings[0], ::testing::HasSubstr(c.logged)) << c.name;
+            EXPECT_EQ(warnings[0].find('\n'), std::string::npos) << c.name;
+            EXPECT_LT(warnings[0].size(), ApiError::maxQuotedBody + 200) << c.name;
         }
     }
     server.clearFaults();
