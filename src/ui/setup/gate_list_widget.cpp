@@ -197,7 +197,7 @@ QCoro::Task<> GateListWidget::_downloadDatasFromApi(bool retry) {
 QCoro::Task<> GateListWidget::_downloadGates(Json criteria, bool retry) {
     QPointer<GateListWidget> self(this);
     std::shared_ptr<GateDownloader> downloader = _services.gateDownloader;
-    auto wipe = _services.localGates->deleteAll();
+    std::shared_ptr<GateRepositoryInterface> localGates = _services.localGates;
     if (!_gatesSubscribed) {
         _gatesSubscribed = true;
         downloader->stream().listen(
@@ -220,6 +220,9 @@ QCoro::Task<> GateListWidget::_downloadGates(Json criteria, bool retry) {
             });
     }
     try {
+        // The stale rows go before the download writes; a wipe that fails is the download's failure.
+        auto wipe = localGates->deleteAll();
+        co_await wipe;
         auto start = downloader->download(std::move(criteria), retry, false);
         co_await start;
     } catch (...) {
@@ -230,7 +233,7 @@ QCoro::Task<> GateListWidget::_downloadGates(Json criteria, bool retry) {
 QCoro::Task<> GateListWidget::_downloadScanGatePrices(bool retry) {
     QPointer<GateListWidget> self(this);
     std::shared_ptr<GatePriceDownloader> downloader = _services.gatePriceDownloader;
-    auto wipe = _services.localGatePrices->deleteAll();
+    std::shared_ptr<GatePriceRepositoryInterface> localGatePrices = _services.localGatePrices;
     if (!_gatePricesSubscribed) {
         _gatePricesSubscribed = true;
         downloader->stream().listen(
@@ -254,6 +257,8 @@ QCoro::Task<> GateListWidget::_downloadScanGatePrices(bool retry) {
     }
     const std::string bareZone = resource_id::lastSegment(_selectedZone->id);
     try {
+        auto wipe = localGatePrices->deleteAll();
+        co_await wipe;
         auto start = downloader->download(Json{{"zone[]", Json::array({bareZone})}}, retry, false);
         co_await start;
     } catch (...) {

@@ -1,10 +1,11 @@
 #include "core/application/downloader/downloaders.h"
 #include "core/domain/repository/synchronization_repository_interface.h"
 #include "infrastructure/http_client/access_control_api_client.h"
+#include "infrastructure/persistence/database/my_database.h"
+#include "tests/app/screens/shell/menu_fixture.h"
 #include "tests/support/capturing_log_printer.h"
 #include "tests/support/fake_server/fake_access_control_server.h"
 #include "tests/support/fake_server/venue_generator.h"
-#include "tests/app/screens/shell/menu_fixture.h"
 #include "ui/common/info_dialog_widget.h"
 #include "ui/setup/gate_choice_screen.h"
 #include "ui/setup/gate_choice_widget.h"
@@ -224,6 +225,37 @@ TEST_F(GateChoiceTest, AFailureOpensOneDialogAndCancelReadsAgainWithoutANewDownl
     list()->findChild<QToolButton*>("gateReloadButton")->click();
     ASSERT_TRUE(waitUntilIdle());
     EXPECT_EQ(tiles(), (QStringList{"Gate A", "Gate B"}));
+}
+
+// Stale gates and gate prices must be gone before a download writes: a wipe that fails is the download's
+// failure, told by its dialog, and nothing is downloaded over the stale rows.
+TEST_F(GateChoiceTest, AWipeThatFailsIsTheDownloadsFailure) {
+    for (const std::string table : {"scan_gate", "scan_gate_price"}) {
+        SCOPED_TRACE(table);
+        auto& connection = service<MyDatabase>()->connection();
+        connection.exec("CREATE TRIGGER keep_rows BEFORE DELETE ON " + table +
+                        " BEGIN SELECT RAISE(ABORT, 'disk gone'); END;");
+        // Rows to wipe: the stored gates, listed without a download, and one gate price.
+        storeLocalGates();
+        runTask(service<GatePriceRepositoryInterface>("database")
+                    ->insertOrUpdateAll({GatePrice::fromJson(Json{{"@id", "/api/gate_prices/1"},
+                                                                  {"gate", "/api/gates/north"},
+                                                                  {"price", Json{{"@id", "/api/prices/8"}}},
+                                                                  {"type", 0}})}));
+        openGateChoice();
+        ASSERT_TRUE(waitUntilIdle());
+        server->clearRequests();
+        list()->findChild<QToolButton*>("gateReloadButton")->click();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return navigator->openDialogCount() > 0; }, 10000));
+        settle();
+        auto* dialog = qobject_cast<InfoDialogWidget*>(navigator->topDialog());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->title(), "WARNING");
+        EXPECT_EQ(downloadsOf(table == "scan_gate" ? "/api/gates" : "/api/gate_prices"), 0);
+        navigator->closeAllDialogs();
+        connection.exec("DROP TRIGGER keep_rows");
+        settle();
+    }
 }
 
 TEST_F(GateChoiceTest, TheFailureDialogsButtonsCloseItAloneAndAnAlertOpenedMeanwhileStays) {
