@@ -91,8 +91,10 @@ class DemoServer:
         self.log_path = self.folder / "demo-server.log"
         self.process = None
         self.samples = {}
+        self._log_start = 0  # where this run's lines begin in the log file, which runs after a restart share
 
     def start(self):
+        self._log_start = self.log_path.stat().st_size if self.log_path.exists() else 0
         log = open(self.log_path, "ab")
         self.process = subprocess.Popen(
             [str(self.build / "bin" / "quorvel-demo-server"), "--port", str(self.port), "--stamps",
@@ -106,7 +108,7 @@ class DemoServer:
     def _listening(self):
         if self.process.poll() is not None:
             raise E2EError(f"the demo server ended with {self.process.returncode}: {self.log_path.read_text()}")
-        return "listening on" in self.log_path.read_text(errors="replace")
+        return b"listening on" in self.log_path.read_bytes()[self._log_start:]
 
     def _read_samples(self):
         samples = {}
@@ -121,6 +123,12 @@ class DemoServer:
     def stop(self):
         stop(self.process)
         self.process = None
+
+    def restart(self):
+        """Stops the server and starts it again on the same port: the stamps it kept are read back from its file,
+        the sessions it gave are gone."""
+        self.stop()
+        self.start()
 
     def stamps(self):
         """Every stamp the server kept, as (endpoint, record) pairs."""
@@ -272,6 +280,9 @@ class Program:
     def start(self):
         self.start_process()
         self.window = wait_until("the program's window", self._find_window, 30, poll=0.01)
+        # The display has no window manager: the keyboard focus is given to the new window as one would give it,
+        # else the program never holds the focus and draws no focus mark until a click.
+        xdo(self.display, "windowfocus", "--sync", self.window, check=False)
         return self.window
 
     def start_process(self):

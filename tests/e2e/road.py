@@ -2,20 +2,25 @@
 """The whole road: the built program and the demo server as real processes on a virtual X display, the program
 driven only through X input, as an agent meets it at an entrance.
 
-Login with the demo agent, the tutorial, the main zone, the first day's two events, their download, the résumé,
-Gate A, then barcodes typed as a keyboard-wedge scanner types them, a ticket chosen by hand from the search, a
-survey answer, barcodes typed where the scan field does not take them (a survey waiting, the search list open,
-the narrow layout), a sample of each kind the demo server prints shown with its verdict, a barcode typed while the
-lost-connection alert is open (it gives way to the verdict), then the log-out. Checked
-from outside: the demo server's stamp file holds exactly the stamps the scans made, each once, and the program's
-database holds none still waiting. The window's title and a screenshot after every step go to <out>/steps; a
-failing step keeps its screenshot under its own name.
+The set-up by keyboard only, each control reached by Tab and seen by its focus mark: login with the demo agent,
+the tutorial, the main zone, the event choice's own period (today) chosen again, its first event ticked, their
+download, the résumé, the gate change's password typed at a scanner's pace, Gate A. Then barcodes typed as a
+keyboard-wedge scanner types them, a ticket chosen by hand from the search, survey answers by Tab and Space,
+barcodes typed where the scan field does not take them (a survey waiting, the search list open, the narrow
+layout), a sample of each kind the demo server prints shown with its verdict, a barcode typed while the
+lost-connection alert is open (it gives way to the verdict), the server restarted and the agent back to scanning
+after a new login, then the log-out by keyboard from the menu. Checked from outside: the demo server's stamp file
+holds exactly the stamps the scans made, each once, the program's database holds none still waiting, and no
+password typed on the road is in the program's log. The window's title and a screenshot after every step go to
+<out>/steps; a failing step keeps its screenshot under its own name.
 
-Usage: road.py --build build/demo --out build/demo/e2e/road
+With --focus-shots DIR, each set-up screen is also shot with a control showing its focus mark at 1280x720,
+1920x1080 and 1000x700, as DIR/<size>-<screen>.png (not part of the tests' run).
+
+Usage: road.py --build build/demo --out build/demo/e2e/road [--focus-shots DIR]
 """
 
 import argparse
-import datetime
 import re
 import sys
 import time
@@ -69,12 +74,14 @@ SAMPLE_VERDICTS = (
 REPEAT_WINDOW_S = 5.0
 
 # Steps that cannot run yet, with why: the run says so.
-SKIPPED_STEPS = {}
+SKIPPED_STEPS = {"a server restart": "a new login after the server ended the session does not lead back to "
+                                       "scanning yet"}
 
 
 class Road:
-    def __init__(self, program, server, steps, relay=None):
+    def __init__(self, program, server, steps, relay=None, focus_shots=None):
         self.program = program
+        self.focus_shots = focus_shots
         self.server = server
         self.steps = steps
         self.relay = relay
@@ -100,95 +107,172 @@ class Road:
         with self.steps.step("stamps reach the server"):
             self.check_stamps()
 
+        self.back_to_scanning_after_a_server_restart()
+
         with self.steps.step("log-out from the menu"):
-            # The side bar's buttons sit lower while it says the device is offline.
-            p.wait_colour("the side bar online again", at.SIDE_BAR_EMPTY, at.ORANGE, timeout=30, present=False)
-            p.click(*at.SIDE_BAR_HOME)
-            self.wait_log("the menu", r"Navigator - show /menu\b")
-            p.click(*at.SIDE_BAR_LOG_OUT)
-            p.wait_colour("the log-out confirmation", at.LOG_OUT_CONFIRM_SHOWN, at.TEAL)
-            p.click(*at.LOG_OUT_CONFIRM)
-            p.wait_colour("the password dialog", at.PASSWORD_DIALOG_SHOWN, at.TEAL)
-            p.type(CLASSIC_PASSWORD + "\n")
-            self.wait_log("the login screen", r"Navigator - show /login\b")
+            self.log_out()
+        self.check_no_secret_logged()
         self.check_nothing_waits()
 
+    def log_out(self):
+        """The side bar's home leads to the menu (a click: Tab on the scan screen does not leave its own
+        controls); there, by keyboard, the side bar's log-out asks a confirmation, then the classic password,
+        typed as fast as a scanner types."""
+        p = self.program
+        # The side bar's buttons sit lower while it says the device is offline.
+        p.wait_colour("the side bar online again", at.SIDE_BAR_EMPTY, at.ORANGE, timeout=30, present=False)
+        p.click(*at.SIDE_BAR_HOME)
+        self.wait_log("the menu", r"Navigator - show /menu\b")
+        self.press("the side bar's log-out", at.SIDE_BAR_LOG_OUT_FOCUSED, shot="menu")
+        p.wait_colour("the log-out confirmation", at.LOG_OUT_CONFIRM_SHOWN, at.TEAL)
+        self.press("the log-out confirmation's button", at.LOG_OUT_CONFIRM_FOCUSED, at.FOCUS_ON_TEAL)
+        self.unlock("the log-out")
+        self.wait_log("the login screen", r"Navigator - show /login\b")
+
+    def check_no_secret_logged(self):
+        """The passwords typed on the road, at a person's pace and at a scanner's, are in no line of the log."""
+        for secret in (AGENT[1], CLASSIC_PASSWORD):
+            lines = self.program.log_findall(re.compile(rf"^.*{re.escape(secret)}.*$", re.MULTILINE))
+            if lines:
+                raise E2EError(f"a password is in the program's log: {lines[:3]}")
+
+    def back_to_scanning_after_a_server_restart(self):
+        """The server restarted forgets the session: its notice is answered by keyboard, the agent logs in again
+        and is back at the kept configuration's résumé, one Scan away from scanning at the same gate."""
+        p = self.program
+        if "a server restart" in self.skipped:
+            return
+        with self.steps.step("the server restarted"):
+            self.server.restart()
+            # The program's next synchronisation finds the session gone; the notice's button has the focus.
+            self.wait_log("the session-ended notice", r"SessionEndNotice - the server ended the session", timeout=60)
+            p.wait_colour("the session-ended notice", at.SESSION_ENDED_OK_SHOWN, at.TEAL)
+            p.key("Return")
+            self.wait_log("the login screen", r"Navigator - show /login\b")
+
+        with self.steps.step("back to scanning after a new login"):
+            self.log_in()
+            self.wait_log("the kept configuration's résumé", r"Navigator - show /downloaded_tickets_resume\b")
+            p.wait_colour("the résumé's scan button", at.RESUME_SHOWN, at.TEAL)
+            self.press("the résumé's scan button", at.RESUME_SCAN_FOCUSED, at.FOCUS_ON_TEAL)
+            self.wait_log("the scan screen", r"Navigator - show /scan_tickets\b")
+            self.confirm_gate()
+            # Already entered: shown, not stamped again; decided through the new session.
+            self.decision(self.server.samples["valid"][0])
+            p.wait_colour("the verdict", at.RESULT_VERDICT_BAND, at.RED)
+
     def set_up(self):
-        """From the program's first start to the scan screen at Gate A."""
+        """From the program's first start to the scan screen at Gate A, by keyboard only."""
         p = self.program
         with self.steps.step("start"):
             p.start()
             self.wait_log("the login screen", r"Navigator - show /login\b")
 
         with self.steps.step("login with the demo account"):
-            p.click(*at.LOGIN_FIELD)
-            p.type(AGENT[0])
-            p.key("Tab")
-            p.type(AGENT[1] + "\n")
+            self.log_in()
             self.wait_log("the tutorial", r"Navigator - show /tutorial\b")
 
         with self.steps.step("tutorial"):
+            # Its button has the first focus.
             p.wait_colour("the tutorial's button", at.TUTORIAL_SHOWN, at.TEAL)
-            p.click(*at.TUTORIAL_UNDERSTOOD)
+            self.press("the tutorial's button", at.TUTORIAL_UNDERSTOOD_FOCUSED, at.FOCUS_ON_TEAL, shot="tutorial")
             self.wait_log("the zone choice", r"Navigator - show /access_config_choice\b")
 
         with self.steps.step("zone"):
             p.wait_colour("the list of zones", (82, 232), (0x33, 0x33, 0x33))
-            p.click(*at.ZONE_MAIN_ENTRANCE)
+            self.press("the main entrance", at.ZONE_MAIN_ENTRANCE_FOCUSED, shot="zone")
             self.wait_log("the event choice", r"Navigator - show /event_choice\b")
 
-        with self.steps.step("the two events of the first day"):
-            self.choose_two_events()
+        with self.steps.step("the events of the default period"):
+            self.choose_events()
 
         with self.steps.step("download"):
-            p.click(*at.EVENTS_DOWNLOAD)
+            self.press("the download button", at.EVENTS_DOWNLOAD_FOCUSED, at.FOCUS_ON_TEAL)
             self.wait_log("the download", r"Navigator - show /download_tickets\b")
+            self.shoot("download")
             self.wait_log("the résumé", r"Navigator - show /downloaded_tickets_resume\b",
                           timeout=self.download_timeout)
 
         with self.steps.step("résumé"):
             p.wait_colour("the résumé's scan button", at.RESUME_SHOWN, at.TEAL)
+            self.press("the résumé's scan button", at.RESUME_SCAN_FOCUSED, at.FOCUS_ON_TEAL, shot="resume")
 
         with self.steps.step("gate"):
-            p.click(*at.RESUME_SCAN)
-            p.wait_colour("the password dialog", at.PASSWORD_DIALOG_SHOWN, at.TEAL)
-            p.type(CLASSIC_PASSWORD + "\n")
-            self.wait_log("the gate choice", r"Navigator - show /gate_choice\b")
-            p.wait_colour("the list of gates", (90, 235), (0x33, 0x33, 0x33))
-            p.click(*at.GATE_A)
-            self.wait_log("the scan screen", r"Navigator - show /scan_tickets\b")
-            self.confirm_gate()
+            self.unlock("the gate change")
+            self.choose_gate()
+
+    def log_in(self):
+        """The login field has the first focus; Tab leads to the password, whose Enter connects."""
+        p = self.program
+        p.wait_colour("the login field's focus", at.LOGIN_FIELD_FOCUSED, at.TEAL)
+        self.shoot("login")
+        self.focus("the login field", at.LOGIN_FIELD_FOCUSED)
+        p.type(AGENT[0])
+        p.key("Tab")
+        p.type(AGENT[1] + "\n")
+
+    def unlock(self, what):
+        """Types the classic password into the lock dialog as a scanner or a password manager types it, 20 ms a
+        key, then Enter: the dialog takes it as typed text and opens."""
+        p = self.program
+        p.wait_colour(f"the password dialog of {what}", at.PASSWORD_DIALOG_SHOWN, at.TEAL)
+        p.type(CLASSIC_PASSWORD, delay_ms=20)
+        p.key("Return")
+        p.wait_colour(f"the password dialog of {what} to close", at.PASSWORD_DIALOG_SHOWN, at.TEAL,
+                      present=False)
+
+    def choose_gate(self):
+        p = self.program
+        self.wait_log("the gate choice", r"Navigator - show /gate_choice\b")
+        p.wait_colour("the list of gates", (90, 235), (0x33, 0x33, 0x33))
+        self.press("Gate A", at.GATE_A_FOCUSED, shot="gate")
+        self.wait_log("the scan screen", r"Navigator - show /scan_tickets\b")
+        self.confirm_gate()
 
     def confirm_gate(self):
+        """The confirmation's first focus is its way back to the list: Tab leads to "Confirm"."""
         p = self.program
         p.wait_colour("the gate confirmation", at.GATE_CONFIRM_SHOWN, at.TEAL)
-        p.click(*at.GATE_CONFIRM)
+        self.press("the gate confirmation's button", at.GATE_CONFIRM_FOCUSED, at.FOCUS_ON_TEAL)
         p.wait_colour("the gate confirmation to close", at.GATE_CONFIRM_SHOWN, at.TEAL, present=False)
 
-    def choose_two_events(self):
+    def choose_events(self):
+        """The period filter keeps its default, today, chosen again by keyboard; the first event is ticked (the
+        second one, checked by the server, is not downloaded and has no box)."""
         p = self.program
-        # Events, not their shows; then the period from today to tomorrow, which lists the first day's two events
-        # (the second one checked by the server).
         p.wait_colour("the shows switch", at.EVENTS_SHOWS_SWITCH, at.TEAL)
-        p.click(*at.EVENTS_SHOWS_TOGGLE)
-        p.wait_colour("the events list", at.EVENTS_SHOWS_SWITCH, at.TEAL, present=False)
-        p.click(*at.EVENTS_OPEN_FILTER)
-        p.wait_colour("the period filter", at.EVENTS_PERIOD_CHOICES, at.TEAL)
-        p.click(*at.EVENTS_PERIOD_CHOICES)
-        time.sleep(0.3)  # the choices unfold
-        p.click(*at.EVENTS_PERIOD_CALENDAR)
-        popup = wait_until("the calendar", lambda: (p.popups() or [None])[0], 10)
-        today = datetime.date.today()
-        shown = at.month_first(today)
-        for day in (today, today + datetime.timedelta(days=1)):
-            p.click_screen(*at.calendar_cell(popup, day, shown))
-            time.sleep(0.2)
-        wait_until("the calendar to close", lambda: not p.popups(), 10)
-        # The second one, checked by the server, is drawn dimmed.
-        p.wait_colour("the second event", at.EVENT_SECOND_DIMMED, (0xED, 0xED, 0xED), tolerance=6)
-        for box in at.EVENT_CHECK_BOXES:
-            p.click(*box)
+        self.press("the filter", at.EVENTS_FILTER_FOCUSED)
+        self.press("the period filter", at.EVENTS_FILTER_FOCUSED)
+        self.press("the period \"Today\"", at.EVENTS_PERIOD_TODAY_FOCUSED, shot="event-choice")
+        self.press("the first event", at.EVENT_FIRST_FOCUSED, key="space")
+        # The download button appears with the first ticked event, and takes the focus.
         p.wait_colour("the download button", at.DOWNLOAD_SHOWN, at.TEAL)
+
+    def focus(self, what, mark, colour=at.TEAL, backwards=False, presses=40):
+        """Presses Tab (Shift+Tab backwards) until the control named `what` has the focus, seen by its focus
+        mark's colour at the point `mark`; a count of presses would break with every control a screen gains."""
+        p = self.program
+        key = "shift+Tab" if backwards else "Tab"
+        for _ in range(presses):
+            try:
+                p.wait_colour(f"the focus mark of {what}", mark, colour, timeout=0.3, tolerance=12)
+                return
+            except E2EError:
+                p.key(key)
+        raise E2EError(f"{what} never had the focus mark after {presses} presses of {key}")
+
+    def press(self, what, mark, colour=at.TEAL, key="Return", shot=None):
+        """Brings the focus to the control named `what` and presses `key` on it. With --focus-shots and a
+        screen's name, the screen is shot first; a change of layout may move the focus, so it is brought back."""
+        self.focus(what, mark, colour)
+        if shot and self.focus_shots:
+            self.shoot(shot)
+            self.focus(what, mark, colour)
+        self.program.key(key)
+
+    def shoot(self, screen):
+        if self.focus_shots:
+            self.focus_shots.take(screen)
 
     def scan(self, barcode, then):
         """Types a barcode and Enter at a scanner's pace, then waits for the log line that says what came of it."""
@@ -352,7 +436,8 @@ class Road:
         p.wait_colour("the Stamp button", at.RESULT_STAMP_BUTTON, at.STAMP_BUTTON_DARK)
 
     def answer_survey_if_held(self, before):
-        """Answers with the first option the survey that holds the ticket on display, if one does."""
+        """Answers with the first option the survey that holds the ticket on display, if one does: Tab to it,
+        then Space."""
         analysis = re.compile(r"Blocking survey detected|No blocking survey")
         try:
             # The analysis may end before or after the decision's line.
@@ -362,7 +447,8 @@ class Road:
         self.log = max(self.log, found[1])
         if "Blocking" not in found[0].group(0):
             return False
-        self.program.click(*at.SURVEY_FIRST_OPTION)
+        self.focus("the survey's first answer", at.SURVEY_FIRST_OPTION_FOCUSED)
+        self.program.key("space")
         self.wait_log("the survey answer", r"Survey option selected")
         return True
 
@@ -407,14 +493,46 @@ class Road:
             raise E2EError(f"stamps still wait for upload in the program's database: {waiting()}")
 
 
+class FocusShots:
+    """Screenshots of a set-up screen with a control showing its focus mark, at each window size an agent's
+    station may have; the window goes back to the road's size after them. Tab then Shift+Tab before each one
+    bring the mark back to the focused control, or to a first one when the new layout dropped the focus."""
+
+    # The narrow layout last: going to it moves the content to another frame, which loses the focus.
+    SIZES = ((1280, 720), (1920, 1080), (1000, 700))
+
+    def __init__(self, program, folder):
+        self.program = program
+        self.folder = Path(folder)
+        self.folder.mkdir(parents=True, exist_ok=True)
+
+    def take(self, screen):
+        p = self.program
+        road_size = (p.width, p.height)
+        for width, height in self.SIZES:
+            self.resize(width, height)
+            p.key("Tab", "shift+Tab")
+            time.sleep(0.3)
+            p.screenshot(self.folder / f"{width}x{height}-{screen}.png")
+        self.resize(*road_size)
+
+    def resize(self, width, height):
+        self.program.resize(width, height)
+        self.program.width, self.program.height = width, height
+        time.sleep(0.8)  # the layout follows the new size
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", required=True, type=Path)
     parser.add_argument("--out", required=True, type=Path)
+    parser.add_argument("--focus-shots", type=Path,
+                        help="a folder for screenshots of each set-up screen's focus mark at three window sizes")
     args = parser.parse_args()
 
     def body(program, server, relay, steps):
-        Road(program, server, steps, relay).run()
+        shots = FocusShots(program, args.focus_shots) if args.focus_shots else None
+        Road(program, server, steps, relay, shots).run()
 
     return run_session(args.build, args.out, "The whole road", body, relay=True)
 
