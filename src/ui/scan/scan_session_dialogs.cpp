@@ -3,6 +3,7 @@
 #include "core/application/service/scan_session.h"
 #include "core/platform/clock.h"
 #include "ui/common/choice_dialog_widget.h"
+#include "ui/common/control_scroll_area.h"
 #include "ui/common/dialog_closing.h"
 #include "ui/common/info_dialog_widget.h"
 #include "ui/common/main_action_button_widget.h"

@@ -1,5 +1,6 @@
 #include "ui/setup/choice_list_parts.h"
 
+#include "ui/common/control_scroll_area.h"
 #include "ui/common/keyboard_activation.h"
 #include "ui/common/svg_icon.h"
 #include "ui/shell/circular_progress_indicator.h"
@@ -40,7 +41,7 @@ QStackedWidget* listBody(QWidget* owner, QWidget* tiles, QLabel* noResult, const
     ringLayout->addWidget(new CircularProgressIndicator(CustomTheme::teal, CustomTheme::border, 4), 0,
                           Qt::AlignHCenter | Qt::AlignTop);
     ringLayout->addStretch(1);
-    auto* scroll = new QScrollArea(body);
+    auto* scroll = newControlScrollArea(body);
     scroll->setObjectName(prefix + QStringLiteral("Scroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

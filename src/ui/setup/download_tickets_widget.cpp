@@ -4,6 +4,7 @@
 #include "core/domain/repository/repository_interfaces.h"
 #include "ui/common/breadcrumb_widget.h"
 #include "ui/common/cancel_action_button_widget.h"
+#include "ui/common/control_scroll_area.h"
 #include "ui/common/dialog_text_label.h"
 #include "ui/common/message_dialog.h"
 #include "ui/common/plain_label.h"
@@ -68,7 +69,7 @@ DownloadTicketsWidget::DownloadTicketsWidget(Services services, std::optional<QD
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     const S s = S::maybeOf(parent).value_or(S{});
 
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = newControlScrollArea(this);
     scroll->setObjectName(QStringLiteral("downloadScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

@@ -8,6 +8,7 @@
 #include "core/platform/type_name.h"
 #include "ui/common/breadcrumb_widget.h"
 #include "ui/common/common_search_filter_widget.h"
+#include "ui/common/control_scroll_area.h"
 #include "ui/common/message_dialog.h"
 #include "ui/common/plain_label.h"
 #include "ui/common/responsive_layout.h"
@@ -378,7 +379,7 @@ void GateListWidget::_rebuildBody() {
         layout->addWidget(ring, 0, Qt::AlignHCenter);
         layout->addStretch(1);
     } else if (!_allGates.empty()) {
-        auto* scroll = new QScrollArea(body);
+        auto* scroll = newControlScrollArea(body);
         scroll->setObjectName(QStringLiteral("gateListScroll"));
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);

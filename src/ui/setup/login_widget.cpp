@@ -6,6 +6,7 @@
 #include "core/config/deployment_config.h"
 #include "core/platform/log.h"
 #include "core/platform/package_info.h"
+#include "ui/common/control_scroll_area.h"
 #include "ui/common/editor_secret_code_dialog_widget.h"
 #include "ui/common/message_dialog.h"
 #include "ui/common/plain_label.h"
@@ -57,7 +58,7 @@ LoginWidget::LoginWidget(Services services, QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     const S s = S::of(this);
 
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = newControlScrollArea(this);
     scroll->setObjectName(QStringLiteral("loginScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

@@ -3,6 +3,7 @@
 #include "core/application/persistence/settings_manager.h"
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/log.h"
+#include "ui/common/control_scroll_area.h"
 #include "ui/common/plain_label.h"
 #include "ui/common/responsive_layout.h"
 #include "ui/common/svg_icon.h"
@@ -179,7 +180,7 @@ QWidget* AllAccessConfigResumeWidget::_buildHeader() {
 }
 
 QWidget* AllAccessConfigResumeWidget::_buildList() {
-    auto* scroll = new QScrollArea(_content);
+    auto* scroll = newControlScrollArea(_content);
     scroll->setObjectName(QStringLiteral("configResumeList"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

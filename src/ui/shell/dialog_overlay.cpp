@@ -27,6 +27,8 @@ DialogOverlay::DialogOverlay(QWidget* window, QWidget* dialog, bool closeOnOutsi
     raise();
     dialog->show();
     _placeFirstFocus();
+    if (QWidget* focused = window->focusWidget(); focused && isAncestorOf(focused))
+        _lastFocused = focused;
     connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget*, QWidget* now) { _keepFocusInside(now); });
 }
@@ -77,12 +79,22 @@ bool DialogOverlay::focusNextPrevChild(bool next) {
 }
 
 void DialogOverlay::_keepFocusInside(QWidget* now) {
-    if (_closed || !_dialog || !now || now->window() != window() || isAncestorOf(now) || !_isTopDialog())
+    if (_closed || !_dialog || !now)
+        return;
+    if (isAncestorOf(now)) {
+        _lastFocused = now;
+        return;
+    }
+    if (now->window() != window() || !_isTopDialog())
         return;
     // Another handler may have put it back already.
     if (QWidget* current = QApplication::focusWidget(); current && isAncestorOf(current))
         return;
-    _placeFirstFocus();
+    // Back where it was in the dialog, else where it started.
+    if (_lastFocused && _lastFocused->isVisible() && _lastFocused->isEnabled())
+        _lastFocused->setFocus(Qt::OtherFocusReason);
+    else
+        _placeFirstFocus();
 }
 
 bool DialogOverlay::_isTopDialog() const {

@@ -48,6 +48,7 @@ private:
     bool _isTopDialog() const;
 
     QPointer<QWidget> _dialog;
+    QPointer<QWidget> _lastFocused; // the dialog's control that held the focus last
     bool _closeOnOutsideTap;
     std::function<void()> _onClosed;
     bool _closed = false;

@@ -1,8 +1,8 @@
 #include "ui/shell/menu_agent_widget.h"
-#include "ui/common/keyboard_activation.h"
 
 #include "core/application/persistence/settings_manager.h"
 #include "core/domain/repository/repository_interfaces.h"
+#include "ui/common/keyboard_activation.h"
 #include "ui/common/plain_label.h"
 #include "ui/common/svg_icon.h"
 #include "ui/common/text_input_dialog_widget.h"

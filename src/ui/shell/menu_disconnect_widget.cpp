@@ -1,6 +1,6 @@
 #include "ui/shell/menu_disconnect_widget.h"
-#include "ui/common/keyboard_activation.h"
 
+#include "ui/common/keyboard_activation.h"
 #include "ui/common/plain_label.h"
 #include "ui/common/svg_icon.h"
 #include "ui/l10n/localization.h"

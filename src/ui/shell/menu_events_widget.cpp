@@ -1,10 +1,10 @@
 #include "ui/shell/menu_events_widget.h"
-#include "ui/common/keyboard_activation.h"
 
 #include "core/application/persistence/settings_manager.h"
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/log.h"
 #include "core/platform/type_name.h"
+#include "ui/common/keyboard_activation.h"
 #include "ui/common/plain_label.h"
 #include "ui/common/svg_icon.h"
 #include "ui/l10n/localization.h"

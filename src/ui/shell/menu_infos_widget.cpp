@@ -7,6 +7,7 @@
 #include "core/platform/log.h"
 #include "core/platform/package_info.h"
 #include "ui/common/breadcrumb_widget.h"
+#include "ui/common/control_scroll_area.h"
 #include "ui/common/plain_label.h"
 #include "ui/common/responsive_layout.h"
 #include "ui/common/svg_icon.h"
@@ -84,7 +85,7 @@ MenuInfosWidget::MenuInfosWidget(Services services, QWidget* parent)
     _column->setSpacing(16);
 
     // The tab buttons in one centred row that scrolls sideways when the window is narrow.
-    auto* tabsArea = new QScrollArea(page);
+    auto* tabsArea = newControlScrollArea(page);
     tabsArea->setObjectName(QStringLiteral("infosTabs"));
     tabsArea->setFrameShape(QFrame::NoFrame);
     tabsArea->setWidgetResizable(true);
@@ -105,7 +106,7 @@ MenuInfosWidget::MenuInfosWidget(Services services, QWidget* parent)
     // The screen's background shows through the row.
     tabsArea->viewport()->setAutoFillBackground(false);
 
-    _sectionsArea = new QScrollArea(page);
+    _sectionsArea = newControlScrollArea(page);
     _sectionsArea->setObjectName(QStringLiteral("infosSectionsArea"));
     _sectionsArea->setFrameShape(QFrame::NoFrame);
     _sectionsArea->setWidgetResizable(true);

@@ -5,6 +5,7 @@
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/log.h"
 #include "ui/common/breadcrumb_widget.h"
+#include "ui/common/control_scroll_area.h"
 #include "ui/common/scan_destination.h"
 #include "ui/common/window_size_watch.h"
 #include "ui/l10n/s.h"
@@ -68,7 +69,7 @@ MenuWidget::MenuWidget(Services services, QWidget* parent) : QWidget(parent), _s
     _agent = new MenuAgentWidget(_services.settings, _services.signedInUser, page);
     pageLayout->addWidget(_agent);
 
-    _tabsScroll = new QScrollArea(page);
+    _tabsScroll = newControlScrollArea(page);
     _tabsScroll->setObjectName(QStringLiteral("menuTabs"));
     _tabsScroll->setFrameShape(QFrame::NoFrame);
     _tabsScroll->setWidgetResizable(true);

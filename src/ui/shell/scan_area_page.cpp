@@ -1,5 +1,6 @@
 #include "ui/shell/scan_area_page.h"
 
+#include "ui/common/control_scroll_area.h"
 #include "ui/shell/menu_scan_area_widget.h"
 
 #include <QScrollArea>
@@ -10,7 +11,7 @@ namespace quorvel {
 
 ScanAreaPage ScanAreaPage::build(QWidget* host, const QString& scrollName, const QString& pageName,
                                  int margin, int spacing) {
-    auto* scroll = new QScrollArea(host);
+    auto* scroll = newControlScrollArea(host);
     scroll->setObjectName(scrollName);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

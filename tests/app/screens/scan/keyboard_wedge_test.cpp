@@ -354,6 +354,11 @@ TEST_F(KeyboardWedgeTest, TheScanScreensConfirmationsFollowTheDesktopKeyRule) {
         ASSERT_TRUE(dialog && dialog->isVisible());
         ASSERT_TRUE(focusInside(dialog));
         const QString route = navigator->currentRouteName();
+        // The focus stays where it is while the scan field tries to take it back.
+        QWidget* first = QApplication::focusWidget();
+        time->advance(1s);
+        settle();
+        EXPECT_EQ(QApplication::focusWidget(), first);
         if (c.name == "zone rule confirmation") {
             // Both of its buttons write a stamp: the dialog starts with the focus on itself, where Enter
             // answers nothing.
