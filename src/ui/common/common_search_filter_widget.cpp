@@ -6,6 +6,8 @@
 #include "ui/theme/custom_theme.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFocusEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -87,6 +89,17 @@ void CommonSearchFilterWidget::setOptions(CommonSearchFilterOptions options) {
     }
 }
 
+bool CommonSearchFilterWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget != _field && widget->window() == window() &&
+            (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason))
+            _tabbedTo = widget;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void CommonSearchFilterWidget::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         event->accept();
@@ -114,9 +127,12 @@ void CommonSearchFilterWidget::_startFocusTimerIfNeeded() {
         connect(_focusTimer.get(), &Timer::timeout, this, [this] {
             // The timer runs on while the field is disabled, so the focus is back soon after it is enabled
             // again.
+            if (_tabbedTo && _tabbedTo->hasFocus())
+                return;
             if (_field->isEnabled() && isVisible())
                 _field->setFocus(Qt::OtherFocusReason);
         });
+        qApp->installEventFilter(this);
     }
     if (!_focusTimer->isActive())
         _focusTimer->start(kRefocusEvery, false);

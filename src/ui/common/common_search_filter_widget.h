@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -52,6 +53,7 @@ protected:
     // Enter in the field is its submission; it goes no further (a dialog holding the field has nothing
     // to press for it).
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void _onTextChanged(const QString& text);
@@ -71,6 +73,8 @@ private:
     QGraphicsOpacityEffect* _disabledLook;
     std::unique_ptr<Timer> _debounce;
     std::unique_ptr<Timer> _focusTimer;
+    // A control of the window the agent moved to by Tab: the refocus leaves it the focus while it holds it.
+    QPointer<QWidget> _tabbedTo;
     QString _lastText;
     bool _shown = false;
     bool _submitting = false;

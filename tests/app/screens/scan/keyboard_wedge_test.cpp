@@ -401,5 +401,23 @@ TEST_F(KeyboardWedgeTest, EnterPressesTheFocusedButtonOfTheGateConfirmation) {
     }
 }
 
+// The side bar by keyboard from the scan screen: the scan field's refocus leaves a control the agent tabbed
+// to (a scan typed there is read all the same, as a burst anywhere is).
+TEST_F(KeyboardWedgeTest, TheSideBarsLogOutIsReachedByTabAndKeepsTheFocus) {
+    ASSERT_TRUE(openScan(tablet));
+    QWidget* logOut = find<QWidget>(QStringLiteral("navLogout"));
+    ASSERT_TRUE(logOut);
+    for (int i = 0; i < 10 && QApplication::focusWidget() != logOut; ++i) {
+        QTest::keyClick(focused(), Qt::Key_Tab);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), logOut);
+    time->advance(2s);
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), logOut);
+    QTest::keyClick(focused(), Qt::Key_Return);
+    letTheGapPass();
+    EXPECT_NE(find<QWidget>(QStringLiteral("logoutDialogText")), nullptr);
+}
+
 } // namespace
 } // namespace quorvel::test
