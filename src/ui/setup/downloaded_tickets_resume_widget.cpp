@@ -3,11 +3,13 @@
 #include "core/application/persistence/settings_manager.h"
 #include "ui/common/breadcrumb_widget.h"
 #include "ui/common/check_password_dialog_widget.h"
+#include "ui/common/main_action_button_with_icon_widget.h"
 #include "ui/common/password_level.h"
 #include "ui/common/scan_destination.h"
 #include "ui/common/window_size_watch.h"
 #include "ui/l10n/s.h"
 #include "ui/setup/gauge_widget.h"
+#include "ui/setup/initial_focus.h"
 #include "ui/shell/menu_events_widget.h"
 #include "ui/shell/menu_scan_area_widget.h"
 #include "ui/shell/navigator.h"
@@ -19,6 +21,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QUuid>
 #include <QVBoxLayout>
 
@@ -63,6 +66,8 @@ DownloadedTicketsResumeWidget::DownloadedTicketsResumeWidget(Services services, 
     _breadcrumbSlot->setContentsMargins(0, 0, 0, 0);
     pageLayout->addLayout(_breadcrumbSlot);
     _gauge = new GaugeWidget(gaugeServicesOf(_services), QUuid::createUuid(), page);
+    // Scan asked for the focus first, and keeps it when the tabs appear.
+    _gauge->setTabsTakeFocus(false);
     pageLayout->addWidget(_gauge);
     pageLayout->addWidget(resumeDivider(page));
     pageLayout->addWidget(
@@ -96,6 +101,15 @@ DownloadedTicketsResumeWidget::DownloadedTicketsResumeWidget(Services services, 
 void DownloadedTicketsResumeWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     _placeScanArea();
+}
+
+void DownloadedTicketsResumeWidget::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Scan is the way on, from the login as from the download.
+    if (!_initialFocusGiven && _scanArea && _scanArea->isVisible()) {
+        _initialFocusGiven = true;
+        giveInitialFocus(_scanArea->scanButton());
+    }
 }
 
 void DownloadedTicketsResumeWidget::_rebuild() {

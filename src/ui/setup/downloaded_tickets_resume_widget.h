@@ -50,6 +50,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QCoro::Task<> _onTapScanButton();
@@ -61,6 +62,7 @@ private:
     ResponsiveLayout::Kind _kind = ResponsiveLayout::Kind::mobile;
     bool _built = false;
     bool _scanRunning = false;
+    bool _initialFocusGiven = false;
     QScrollArea* _scroll;
     QVBoxLayout* _breadcrumbSlot;
     GaugeWidget* _gauge;

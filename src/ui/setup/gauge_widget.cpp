@@ -184,7 +184,7 @@ QWidget* GaugeWidget::_buildTabs(QWidget* parent) {
     }
     layout->addStretch(1);
     // The tabs take the keyboard focus when they appear.
-    if (current && isVisible())
+    if (current && isVisible() && _tabsTakeFocus)
         QMetaObject::invokeMethod(
             current, [current] { current->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
     return row;

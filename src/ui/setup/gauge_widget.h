@@ -53,6 +53,9 @@ public:
 
     // A rebuild by the parent with a new key: the gauge shows it is calculating and counts again.
     void rebuild(QUuid refreshKey);
+    // The tabs take the keyboard focus when they appear, unless the parent holds it for a control of its
+    // own that asked first.
+    void setTabsTakeFocus(bool take) { _tabsTakeFocus = take; }
 
     QUuid refreshKey() const { return _refreshKey; }
     bool isLoading() const { return _loading; }
@@ -75,6 +78,7 @@ private:
     std::optional<bool> _countWithRefunded; // read at the first count, then kept
     Counts _counts;
     bool _loading = true;
+    bool _tabsTakeFocus = true;
     GaugeTab _tab = GaugeTab::zone;
     std::optional<Zone> _zone;
     std::optional<Gate> _gate;

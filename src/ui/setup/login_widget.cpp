@@ -13,6 +13,7 @@
 #include "ui/common/responsive_layout.h"
 #include "ui/common/svg_icon.h"
 #include "ui/l10n/s.h"
+#include "ui/setup/initial_focus.h"
 #include "ui/setup/login_connect_area.h"
 #include "ui/setup/login_field_widget.h"
 #include "ui/setup/login_hidden_area_widget.h"
@@ -31,6 +32,7 @@ namespace {
 
 constexpr int kLoginColumnMaxWidth = 600;
 const QString kTutorialRoute = QString(RouteName::tutorial);
+const QString kResumeRoute = QString(RouteName::downloadedTicketsResume);
 const QString kAdvancedSettingsRoute = QString(RouteName::advancedSettings);
 
 QString loginFailureText(const S& s, const LoginResult& result) {
@@ -217,9 +219,12 @@ QCoro::Task<> LoginWidget::_connect() {
     if (!self)
         co_return;
     if (result.outcome == LoginOutcome::connected) {
-        _services.settings->setIsUserNewConnection(true);
+        // The agent the server logged out finds the setup as it was, scanning one step away; any other
+        // connection is a new one, whose zone choice offers what is kept.
+        const bool resumes = result.resumesKeptConfiguration;
+        _services.settings->setIsUserNewConnection(!resumes);
         if (Navigator* navigator = Navigator::of(this)) {
-            navigator->replaceWith(kTutorialRoute);
+            navigator->replaceWith(resumes ? kResumeRoute : kTutorialRoute);
             co_return;
         }
     } else {
@@ -289,7 +294,7 @@ void LoginWidget::showEvent(QShowEvent* event) {
     // Given once shown: the frame moves the content into its layout, which drops an earlier focus.
     if (!_initialFocusGiven) {
         _initialFocusGiven = true;
-        _loginField->edit()->setFocus(Qt::OtherFocusReason);
+        giveInitialFocus(_loginField->edit());
     }
 }
 

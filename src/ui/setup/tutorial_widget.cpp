@@ -6,6 +6,7 @@
 #include "ui/common/responsive_layout.h"
 #include "ui/common/svg_icon.h"
 #include "ui/l10n/s.h"
+#include "ui/setup/initial_focus.h"
 #include "ui/setup/tutorial_stepper_widget.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/route_names.h"
@@ -28,7 +29,6 @@ TutorialWidget::TutorialWidget(Services services, QWidget* parent)
     : QWidget(parent), _services(std::move(services)) {
     setObjectName(QStringLiteral("tutorialWidget"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    _seen = _services.settings->getIsTutorialAlreadySeen();
     const S s = S::of(this);
 
     _icon = new PlainLabel(this);
@@ -48,14 +48,14 @@ TutorialWidget::TutorialWidget(Services services, QWidget* parent)
     layout->addStretch(1);
     layout->addWidget(stepper, 0, Qt::AlignHCenter);
     layout->addStretch(1);
-    if (!_seen) {
-        auto* button = new MainActionButtonWidget(
-            s.tutorialButton(), [this] { _tapButton(); }, true, true, this);
-        button->setObjectName(QStringLiteral("tutorialButton"));
-        button->setFixedSize(kTutorialButtonSize);
-        layout->addWidget(button, 0, Qt::AlignHCenter);
-        layout->addStretch(1);
-    }
+    // Always there, and first to the keyboard: without it a tutorial opened right after a login would
+    // have no way on.
+    _button = new MainActionButtonWidget(
+        s.tutorialButton(), [this] { _tapButton(); }, true, true, this);
+    _button->setObjectName(QStringLiteral("tutorialButton"));
+    _button->setFixedSize(kTutorialButtonSize);
+    layout->addWidget(_button, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
     _applyLayoutSizes();
 }
 
@@ -82,6 +82,10 @@ void TutorialWidget::resizeEvent(QResizeEvent* event) {
 void TutorialWidget::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     _applyLayoutSizes();
+    if (!_initialFocusGiven) {
+        _initialFocusGiven = true;
+        giveInitialFocus(_button);
+    }
 }
 
 } // namespace quorvel

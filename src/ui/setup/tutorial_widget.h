@@ -5,23 +5,22 @@
 #include <memory>
 
 class QLabel;
+class QPushButton;
 
 namespace quorvel {
 
 class SettingsManager;
 
-// The three steps of setting up an entrance. Until the tutorial has been seen, its button leads on to
-// the zone choice; afterwards the agent leaves through the navigation bars.
+// The three steps of setting up an entrance, and the button that leads on to the zone choice and marks
+// the tutorial seen.
 class TutorialWidget : public QWidget {
     Q_OBJECT
 public:
     struct Services {
-        std::shared_ptr<SettingsManager> settings; // whether the tutorial was seen
+        std::shared_ptr<SettingsManager> settings; // where the button marks the tutorial seen
     };
 
     explicit TutorialWidget(Services services, QWidget* parent = nullptr);
-
-    bool isSeen() const { return _seen; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -32,9 +31,9 @@ private:
     void _applyLayoutSizes();
 
     Services _services;
-    // Read once when the screen starts.
-    bool _seen = false;
     QLabel* _icon = nullptr;
+    QPushButton* _button = nullptr;
+    bool _initialFocusGiven = false;
     int _iconHeight = 0;
 };
 

@@ -148,6 +148,7 @@ QUORVEL_BOOL_SETTING(getFreeOnMobileEnable, setFreeOnMobileEnable, freeOnMobileE
 QUORVEL_STRING_SETTING(getHttpXAppInfo, setHttpXAppInfo, httpXAppInfo, "")
 QUORVEL_STRING_SETTING(getScanReaderType, setScanReaderType, scanReaderType, "unknown")
 QUORVEL_BOOL_SETTING(getAllowBadCertificates, setAllowBadCertificates, allowBadCertificates, false)
+QUORVEL_STRING_SETTING(getLastConnectedAccount, setLastConnectedAccount, lastConnectedAccount, "")
 
 #undef QUORVEL_BOOL_SETTING
 #undef QUORVEL_INT_SETTING

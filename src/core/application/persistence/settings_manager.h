@@ -68,6 +68,9 @@ inline constexpr const char* httpXAppInfo = "HTTP_X_APP_INFO";
 inline constexpr const char* scanReaderType = "SCAN_READER_TYPE";
 inline constexpr const char* allowBadCertificates = "ALLOW_BAD_CERTIFICATES";
 inline constexpr const char* disconnectAlertPopupLastDisplay = "DISCONNECT_ALERT_POPUP_LAST_DISPLAY";
+// Not one of the 52: which account on which server made the last connection, so that the same agent
+// coming back after the server ended the session finds the setup kept.
+inline constexpr const char* lastConnectedAccount = "LAST_CONNECTED_ACCOUNT";
 } // namespace setting_key
 
 // The lookups of a server domain's label in the table of server environments, by environment and domain id
@@ -199,6 +202,9 @@ public:
     void setScanReaderType(const std::string& value);
     bool getAllowBadCertificates() const;
     void setAllowBadCertificates(bool value);
+    // The account and server of the last successful connection, as the login writes it; "" before any.
+    std::string getLastConnectedAccount() const;
+    void setLastConnectedAccount(const std::string& value);
     // The local date-time of the last lost-connection alert; the epoch when none was shown.
     DateTime getDisconnectAlertPopupLastAlert() const;
     void setDisconnectAlertPopupLastAlert(const DateTime& value);

@@ -57,7 +57,12 @@ LoginConnection::Services LoginConnection::Services::fromLocator() {
             locator.get<UserRepositoryInterface>("keyValue"),
             locator.get<TokenRepositoryInterface>("keyValue"),
             locator.get<SettingsManager>(),
-            [](int bound) { return int(QRandomGenerator::system()->bounded(bound)); }};
+            [](int bound) { return int(QRandomGenerator::system()->bounded(bound)); },
+            {.chosenZone = locator.get<ZoneRepositoryInterface>("keyValue"),
+             .chosenGate = locator.get<GateRepositoryInterface>("keyValue"),
+             .localGates = locator.get<GateRepositoryInterface>("database"),
+             .localEvents = locator.get<EventRepositoryInterface>("database"),
+             .settings = locator.get<SettingsManager>()}};
 }
 
 LoginConnection::LoginConnection(Services services) : _services(std::move(services)) {}
@@ -127,7 +132,26 @@ QCoro::Task<LoginResult> LoginConnection::attempt(std::string login, std::string
         log::w(std::string("LOGIN ERROR : device registration or storage failed (") + error.what() + ")");
         co_return LoginResult{LoginOutcome::deviceError, {}};
     }
-    co_return LoginResult{LoginOutcome::connected, {}};
+    LoginResult connectedResult{LoginOutcome::connected, {}};
+    if (rememberAccount(connected)) {
+        KeptConfiguration kept(_services.keptConfiguration);
+        auto checking = kept.isComplete();
+        connectedResult.resumesKeptConfiguration = co_await std::move(checking);
+        if (connectedResult.resumesKeptConfiguration)
+            log::i("Login - the same account on the same server: back to its kept configuration");
+    }
+    co_return connectedResult;
+}
+
+bool LoginConnection::rememberAccount(const User& user) {
+    SettingsManager& settings = *_services.settings;
+    const std::string account = Json{{"host", settings.getAccessControlApiHost()},
+                                     {"id", user.id.value_or("")},
+                                     {"username", user.username.value_or("")}}
+                                    .dump();
+    const bool same = settings.getLastConnectedAccount() == account;
+    settings.setLastConnectedAccount(account);
+    return same;
 }
 
 QCoro::Task<> LoginConnection::storeConnection(const Json& answer, const std::string& agent) {

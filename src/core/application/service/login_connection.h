@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/application/service/kept_configuration.h"
 #include "core/domain/json/record_json.h"
 #include "core/domain/model/user.h"
 
@@ -31,11 +32,15 @@ struct LoginResult {
     LoginOutcome outcome = LoginOutcome::connectionError;
     // The server's answer as text, for `serverError`.
     std::string answer;
+    // Connected as the same account on the same server as the last time, with a complete setup kept: the
+    // agent goes back to it rather than through the tutorial.
+    bool resumesKeptConfiguration = false;
 };
 
 // The connection of the login screen, without its widgets: log in, check the user, register this computer,
-// store the agent, the x-app-info text, the user and the default agent name. A connection that fails leaves
-// no session behind: the client forgets its token and what this attempt stored of token and user goes.
+// store the agent, the x-app-info text, the user and the default agent name, and remember which account on
+// which server connected. A connection that fails leaves no session behind: the client forgets its token and
+// what this attempt stored of token and user goes.
 class LoginConnection {
 public:
     // Draws the number of the default agent name, from 0 to `bound` - 1.
@@ -48,6 +53,7 @@ public:
         std::shared_ptr<TokenRepositoryInterface> tokens; // key-value layer
         std::shared_ptr<SettingsManager> settings;
         RandomSource random;
+        KeptConfiguration::Services keptConfiguration;
 
         // From the service locator, with the system's secure random source.
         static Services fromLocator();
@@ -64,6 +70,9 @@ public:
 private:
     QCoro::Task<LoginResult> attempt(std::string login, std::string password, std::string agent);
     QCoro::Task<> storeConnection(const Json& answer, const std::string& agent);
+    // Writes the account of this connection; true when the last connection was the same account on the
+    // same server.
+    bool rememberAccount(const User& user);
     QCoro::Task<> forgetSession();
 
     Services _services;

@@ -1,4 +1,5 @@
 #include "tests/app/screens/setup/event_choice_fixture.h"
+#include "tests/app/screens/setup/zone_stamp.h"
 
 #include "infrastructure/persistence/database/my_database.h"
 #include "ui/common/existing_configuration_dialog_widget.h"
@@ -28,21 +29,6 @@ Json zoneRecord(int number, const std::string& name, bool active = true) {
                 {"name", name},
                 {"active", active},
                 {"image", "zone-" + std::to_string(number) + ".png"}};
-}
-
-BarcodeAudit zoneChoiceStamp(int number, std::int64_t status) {
-    const std::string n = std::to_string(number);
-    return BarcodeAudit::fromJson(Json{{"id", "local-" + n},
-                                       {"ticket", "/api/ticket_optim/tickets/" + n},
-                                       {"zoneRule", "/api/zone_rules/3"},
-                                       {"device", "/api/scan/devices/9"},
-                                       {"gate", "/api/gates/2"},
-                                       {"zone", "/api/zones/1"},
-                                       {"barcode", "QV" + n},
-                                       {"type", 1},
-                                       {"status", status},
-                                       {"agent", "north_gate"},
-                                       {"compostedAt", "2026-06-05T18:30:00Z"}});
 }
 
 class AccessConfigChoiceTest : public ChoiceScreenTest {
@@ -207,7 +193,7 @@ TEST_F(AccessConfigChoiceTest, AnotherZoneWipesThePreviousSetupButKeepsEveryStam
             ->insertOrUpdateAll({ZoneEvent::fromJson(
                 Json{{"@id", "/api/zone_events/1"}, {"zone", "/api/zones/1"}, {"event", "/api/events/1"}})}));
     auto stamps = service<BarcodeAuditRepositoryInterface>("database");
-    run(stamps->insertOrUpdateAll({zoneChoiceStamp(1, 0), zoneChoiceStamp(2, 1), zoneChoiceStamp(3, 3)}));
+    run(stamps->insertOrUpdateAll({zoneStamp(1, 0), zoneStamp(2, 1), zoneStamp(3, 3)}));
     run(service<GateRepositoryInterface>("keyValue")
             ->insert(Gate::fromJson(Json{{"@id", "/api/gates/2"}, {"name", "North"}})));
     const std::string counts = "SELECT (SELECT COUNT(*) FROM tickets), (SELECT COUNT(*) FROM barcodes),"

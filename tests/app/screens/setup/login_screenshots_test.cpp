@@ -25,12 +25,8 @@ TEST_F(LoginTest, ScreenshotsOfTheLoginAndTheTutorial) {
         save("login_error" + suffix);
         navigator->closeAllDialogs();
 
-        settings->setIsTutorialAlreadySeen(false);
         navigator->resetTo(navigator->buildScreen(QStringLiteral("/tutorial")), QStringLiteral("/tutorial"));
         save("tutorial" + suffix);
-        settings->setIsTutorialAlreadySeen(true);
-        navigator->resetTo(navigator->buildScreen(QStringLiteral("/tutorial")), QStringLiteral("/tutorial"));
-        save("tutorial_seen" + suffix);
     }
 }
 

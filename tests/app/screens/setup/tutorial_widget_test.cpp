@@ -32,13 +32,25 @@ TEST_F(TutorialTest, ShowsTheThreeStepsJoinedByTheirLines) {
     EXPECT_NE(find<QPushButton>(QStringLiteral("tutorialButton")), nullptr);
 }
 
-TEST_F(TutorialTest, OnceSeenItShowsNoButtonAndTheFlagStays) {
-    settings->setIsTutorialAlreadySeen(true);
-    TutorialWidget* tutorial = openTutorial();
-    ASSERT_NE(tutorial, nullptr);
-    EXPECT_TRUE(tutorial->isSeen());
-    EXPECT_EQ(find<QPushButton>(QStringLiteral("tutorialButton")), nullptr);
-    EXPECT_TRUE(settings->getIsTutorialAlreadySeen());
+// Opened after a login, from the menu, or after a session the server ended (when it was seen before): the
+// button is always there, holds the first focus, and Enter leads on to the zone choice.
+TEST_F(TutorialTest, ItsButtonIsAlwaysThereAndFirstToTheKeyboard) {
+    for (const bool seen : {false, true}) {
+        for (const QSize size : {mobile, tablet}) {
+            SCOPED_TRACE(testing::Message()
+                         << "seen " << seen << ", " << size.width() << "x" << size.height());
+            settings->setIsTutorialAlreadySeen(seen);
+            ASSERT_NE(openTutorial(size), nullptr);
+            auto* button = find<QPushButton>(QStringLiteral("tutorialButton"));
+            ASSERT_NE(button, nullptr);
+            settle();
+            EXPECT_EQ(window->focusWidget(), button);
+            QTest::keyClick(window->focusWidget(), Qt::Key_Return);
+            settle();
+            EXPECT_EQ(navigator->currentRouteName(), "/access_config_choice");
+            EXPECT_TRUE(settings->getIsTutorialAlreadySeen());
+        }
+    }
 }
 
 } // namespace
