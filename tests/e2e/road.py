@@ -74,8 +74,7 @@ SAMPLE_VERDICTS = (
 REPEAT_WINDOW_S = 5.0
 
 # Steps that cannot run yet, with why: the run says so.
-SKIPPED_STEPS = {"a server restart": "a new login after the server ended the session does not lead back to "
-                                       "scanning yet"}
+SKIPPED_STEPS = {}
 
 
 class Road:
