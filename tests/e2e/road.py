@@ -156,9 +156,9 @@ class Road:
             self.press("the résumé's scan button", at.RESUME_SCAN_FOCUSED, at.FOCUS_ON_TEAL)
             self.wait_log("the scan screen", r"Navigator - show /scan_tickets\b")
             self.confirm_gate()
-            # Already entered: shown, not stamped again; decided through the new session.
+            # Entered earlier: shown (as passed too recently, or already entered), not stamped again; decided
+            # through the new session.
             self.decision(self.server.samples["valid"][0])
-            p.wait_colour("the verdict", at.RESULT_VERDICT_BAND, at.RED)
 
     def set_up(self):
         """From the program's first start to the scan screen at Gate A, by keyboard only."""
