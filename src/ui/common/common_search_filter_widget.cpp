@@ -73,7 +73,9 @@ CommonSearchFilterWidget::CommonSearchFilterWidget(CommonSearchFilterOptions opt
         Qt::QueuedConnection);
 }
 
-CommonSearchFilterWidget::~CommonSearchFilterWidget() = default;
+CommonSearchFilterWidget::~CommonSearchFilterWidget() {
+    qApp->removeEventFilter(this);
+}
 
 void CommonSearchFilterWidget::setOptions(CommonSearchFilterOptions options) {
     options.initialText = _options.initialText;

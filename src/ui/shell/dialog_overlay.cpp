@@ -29,8 +29,8 @@ DialogOverlay::DialogOverlay(QWidget* window, QWidget* dialog, bool closeOnOutsi
     _placeFirstFocus();
     if (QWidget* focused = window->focusWidget(); focused && isAncestorOf(focused))
         _lastFocused = focused;
-    connect(qApp, &QApplication::focusChanged, this,
-            [this](QWidget*, QWidget* now) { _keepFocusInside(now); });
+    _focusWatch = connect(qApp, &QApplication::focusChanged, this,
+                          [this](QWidget*, QWidget* now) { _keepFocusInside(now); });
 }
 
 void DialogOverlay::_placeFirstFocus() {
@@ -110,6 +110,8 @@ bool DialogOverlay::_isTopDialog() const {
 }
 
 DialogOverlay::~DialogOverlay() {
+    // The dialog's controls move the focus as they are destroyed, after this part of the overlay is gone.
+    disconnect(_focusWatch);
     if (!_closed && _onClosed) {
         _closed = true;
         auto onClosed = std::move(_onClosed);

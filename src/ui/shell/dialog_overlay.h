@@ -49,6 +49,7 @@ private:
 
     QPointer<QWidget> _dialog;
     QPointer<QWidget> _lastFocused; // the dialog's control that held the focus last
+    QMetaObject::Connection _focusWatch;
     bool _closeOnOutsideTap;
     std::function<void()> _onClosed;
     bool _closed = false;
