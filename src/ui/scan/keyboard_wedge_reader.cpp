@@ -60,7 +60,7 @@ KeyboardWedgeReader::KeyboardWedgeReader(std::shared_ptr<const Clock> clock,
     : QObject(parent), _clock(std::move(clock)), _route(std::move(route)), _gapTimer(timers->createTimer()) {
     connect(_gapTimer.get(), &Timer::timeout, this, [this] {
         _releaseHeldKeys();
-        _forgetBurst();
+        _burst.clear();
     });
     qApp->installEventFilter(this);
 }
@@ -72,10 +72,6 @@ KeyboardWedgeReader::~KeyboardWedgeReader() {
 
 bool KeyboardWedgeReader::_continuesBurst(std::int64_t nowMicros, std::chrono::milliseconds gap) const {
     return !_burst.isEmpty() && nowMicros - _lastKeyAtMicros <= std::chrono::microseconds(gap).count();
-}
-
-void KeyboardWedgeReader::_forgetBurst() {
-    _burst.clear();
 }
 
 bool KeyboardWedgeReader::eventFilter(QObject* watched, QEvent* event) {
@@ -91,7 +87,7 @@ bool KeyboardWedgeReader::eventFilter(QObject* watched, QEvent* event) {
     Deliver route = _route(watched);
     if (!route) {
         _releaseHeldKeys();
-        _forgetBurst();
+        _burst.clear();
         return false;
     }
     return _readKeyPress(watched, key, std::move(route));
@@ -109,7 +105,7 @@ bool KeyboardWedgeReader::_readKeyPress(QObject* watched, const QKeyEvent& key, 
     if (isTypedCharacter(key) && !key.isAutoRepeat()) {
         if (!_continuesBurst(now, maxKeyGap)) {
             _releaseHeldKeys();
-            _forgetBurst();
+            _burst.clear();
         }
         _hold(watched, key);
         _burst += key.text();
@@ -123,14 +119,14 @@ bool KeyboardWedgeReader::_readKeyPress(QObject* watched, const QKeyEvent& key, 
         _gapTimer->stop();
         _held.clear();
         const QString text = _burst;
-        _forgetBurst();
+        _burst.clear();
         route(text);
         return true;
     }
     // Any other key: what was held goes first, then this key, as typed.
     _gapTimer->stop();
     _releaseHeldKeys();
-    _forgetBurst();
+    _burst.clear();
     return false;
 }
 

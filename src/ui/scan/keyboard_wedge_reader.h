@@ -59,7 +59,6 @@ private:
     void _hold(QObject* watched, const QKeyEvent& key);
     // The held keys go to their controls, in order, as typed.
     void _releaseHeldKeys();
-    void _forgetBurst();
     bool _continuesBurst(std::int64_t nowMicros, std::chrono::milliseconds gap) const;
 
     std::shared_ptr<const Clock> _clock;
