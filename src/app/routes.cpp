@@ -71,7 +71,7 @@ QList<Route> Routes::getRoutes() {
              auto* frame =
                  new GlobalScreen(new ScanTicketsScreen(scanTicketsServices()), true, true, NavItem::none);
              // The agent looks at the gauge and goes on scanning.
-             frame->setGaugeAsDialog(true);
+             frame->placeScanScreenBars();
              return frame;
          }},
         {QString(RouteName::gateChoice),

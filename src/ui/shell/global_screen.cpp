@@ -74,6 +74,8 @@ void GlobalScreen::build() {
 }
 
 bool GlobalScreen::barActions() const {
+    if (_scanScreenBars)
+        return true;
     // The settings are read in this order, and only while what comes before holds.
     return _actionsEnabled && _userStored && !_window.settings->getIsUserNewConnection() &&
            _window.settings->getIsTicketsDownloaded();
@@ -100,7 +102,7 @@ QWidget* GlobalScreen::buildMobile(QWidget* parent) {
 BottomNavBarWidget* GlobalScreen::newBottomBar(QWidget* parent) {
     const bool survey = _barItems.onTapSurvey || _barItems.onTapSurveyLog;
     return new BottomNavBarWidget(NavBarConnectionState::Services::fromWindow(_window), _navItem,
-                                  barActions(), _gaugeAsDialog, bool(_barItems.onTapSearch),
+                                  barActions(), _scanScreenBars, bool(_barItems.onTapSearch),
                                   _barItems.onTapSearch, survey, _barItems.onTapSurvey,
                                   _barItems.onTapSurveyLog, parent);
 }
@@ -140,7 +142,7 @@ QWidget* GlobalScreen::buildWide(QWidget* parent) {
     row->setSpacing(0);
     _sideBar = new SideNavBarWidget(NavBarConnectionState::Services::fromWindow(_window),
                                     SideNavBarWidget::logoutServices(_window), _navItem, barActions(),
-                                    _gaugeAsDialog, page);
+                                    _scanScreenBars, page);
     row->addWidget(_sideBar);
     if (_content) {
         _content->setParent(page);

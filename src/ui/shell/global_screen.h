@@ -41,8 +41,10 @@ public:
     bool barActions() const;
     // Offers these items from now on, rebuilding the bottom bar when it is shown.
     void setBottomBarItems(BottomBarItems items);
-    // The gauge item opens the gauge over this screen instead of leaving it; set before the frame is shown.
-    void setGaugeAsDialog(bool asDialog) { _gaugeAsDialog = asDialog; }
+    // The bars of the scan screen: the gauge item offered from the first frame, whatever the stored user
+    // and the settings, and opening the gauge over the screen instead of leaving it. Set before the frame
+    // is shown.
+    void placeScanScreenBars() { _scanScreenBars = true; }
     // The frame around `widget`, or null.
     static GlobalScreen* of(const QWidget* widget);
 
@@ -61,7 +63,7 @@ private:
     QPointer<QWidget> _content;
     bool _showBottomBar;
     bool _actionsEnabled;
-    bool _gaugeAsDialog = false;
+    bool _scanScreenBars = false;
     NavItem _navItem;
     WindowServices _window;
     ResponsiveLayout* _layout = nullptr;

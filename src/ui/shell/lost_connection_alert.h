@@ -45,9 +45,6 @@ public:
     // The bar's screen is on top (no dialog, sheet or screen over it), the alert is on, and the delay has
     // passed since the last alert.
     bool isNecessaryToShowAlertDialog();
-    // A modal window open over the bar's window (a bottom sheet, a selector), or null. Such windows are not
-    // the navigator's: it does not see them.
-    QWidget* openModalWindow() const;
     // Sound and vibration (not waited for), the alert time stored, then the dialog.
     void showAlertDialog(const QString& title, const QString& text);
 
@@ -58,6 +55,10 @@ public:
     static QString soundAssetFor(std::int64_t soundType);
 
 private:
+    // A modal window open over the bar's window (a bottom sheet, a selector), or null. Such windows are not
+    // the navigator's: it does not see them.
+    QWidget* openModalWindow() const;
+
     static QCoro::Task<> animateAlertPopup(std::shared_ptr<SettingsManager> settings,
                                            std::shared_ptr<AlertSoundPlayer> player,
                                            std::shared_ptr<Vibration> vibration,

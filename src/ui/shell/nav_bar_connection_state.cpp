@@ -5,7 +5,6 @@
 #include "ui/shell/nav_bar_colors.h"
 #include "ui/shell/window_services.h"
 
-#include <QEvent>
 #include <QWidget>
 
 namespace quorvel {
@@ -43,46 +42,11 @@ void NavBarConnectionState::updateConnectionStatus(bool connected) {
 }
 
 void NavBarConnectionState::raiseAlert() {
-    if (QWidget* sheet = _alert.openModalWindow()) {
-        // The agent is in the sheet, which the alert would open under: it waits for the sheet to close.
-        waitForSheet(sheet);
+    // A fall while the agent is in a dialog or a sheet raises nothing, then or later: only the bar turns.
+    if (!_alert.isNecessaryToShowAlertDialog())
         return;
-    }
-    if (_alert.isNecessaryToShowAlertDialog()) {
-        const S s = S::of(_bar);
-        _alert.showAlertDialog(s.warningTitle(), s.connectionServerErrorMsg());
-    }
-}
-
-void NavBarConnectionState::waitForSheet(QWidget* sheet) {
-    // Already waiting: once that sheet closes, whatever is still open is waited for in turn.
-    if (_waitedSheet)
-        return;
-    _waitedSheet = sheet;
-    sheet->installEventFilter(this);
-    connect(sheet, &QObject::destroyed, this, [this] { sheetClosed(); });
-}
-
-bool NavBarConnectionState::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == _waitedSheet && event->type() == QEvent::Hide)
-        sheetClosed();
-    return QObject::eventFilter(watched, event);
-}
-
-void NavBarConnectionState::sheetClosed() {
-    if (_waitedSheet) {
-        _waitedSheet->removeEventFilter(this);
-        disconnect(_waitedSheet, nullptr, this, nullptr);
-    }
-    _waitedSheet = nullptr;
-    // Once what the sheet's closing leads to is in place: a dialog it opens holds the alert back too.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (!_connected && !_waitedSheet)
-                raiseAlert();
-        },
-        Qt::QueuedConnection);
+    const S s = S::of(_bar);
+    _alert.showAlertDialog(s.warningTitle(), s.connectionServerErrorMsg());
 }
 
 } // namespace quorvel

@@ -4,7 +4,6 @@
 
 #include <QColor>
 #include <QObject>
-#include <QPointer>
 
 #include <memory>
 
@@ -17,8 +16,8 @@ struct WindowServices;
 
 // What the bottom and the side bar share: their copy of the online flag, their background from it, and the
 // lost-connection alert raised when the flag falls while the bar's screen is on top. Each bar starts from
-// the flag's value when it is set up, so a fall before its screen was shown raises nothing. A fall while a
-// modal sheet is open raises the alert once the sheet has closed, if the server is still out of reach.
+// the flag's value when it is set up, so a fall before its screen was shown raises nothing, nor does a fall
+// while a dialog or a sheet is open over it.
 class NavBarConnectionState : public QObject {
     Q_OBJECT
 public:
@@ -44,20 +43,14 @@ signals:
     // The flag's copy changed: the bar redraws.
     void changed();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void updateConnectionStatus(bool connected);
     void raiseAlert();
-    void waitForSheet(QWidget* sheet);
-    void sheetClosed();
 
     QWidget* _bar;
     std::shared_ptr<NetworkConnectionManager> _network;
     LostConnectionAlert _alert;
     bool _connected = true;
-    QPointer<QWidget> _waitedSheet;
 };
 
 } // namespace quorvel

@@ -213,27 +213,29 @@ TEST(LostConnectionAlertTest, ScreenUnderAnotherRaisesNothing) {
     EXPECT_EQ(shell.navigator->openDialogCount(), 0);
 }
 
-// A sheet (the ticket's details, a selector) is not the navigator's, yet the agent works in it: the alert
-// waits for it to close, and comes then only while the server is still out of reach.
-TEST(LostConnectionAlertTest, AnOpenSheetHoldsTheAlertUntilItCloses) {
-    for (const bool backOnline : {false, true}) {
-        SCOPED_TRACE(backOnline ? "back online before the sheet closes" : "still offline");
+// A sheet (the ticket's details, a selector) is not the navigator's, yet the agent works in it: a fall
+// while it is open raises no alert, then or after it closes. The next fall, with nothing open, does.
+TEST(LostConnectionAlertTest, AFallWhileASheetIsOpenRaisesNoAlertThenOrLater) {
+    for (const QSize size : {ShellHarness::mobile, ShellHarness::desktop}) {
+        SCOPED_TRACE(size.width());
         ShellHarness shell;
-        shell.open("/settings", ShellHarness::mobile);
+        shell.open("/settings", size);
         QPointer<BottomSheet> sheet =
             BottomSheet::open(new QLabel(QStringLiteral("Choose")), shell.navigator->currentScreen());
         ShellHarness::settle();
         shell.setOnline(false);
         EXPECT_EQ(alertBarBackground(shell), CustomTheme::orange);
-        EXPECT_EQ(shell.navigator->openDialogCount(), 0);
-        EXPECT_TRUE(shell.sounds->empty());
-        if (backOnline)
-            shell.setOnline(true);
         ASSERT_TRUE(sheet);
         sheet->reject();
         ShellHarness::settle();
-        EXPECT_EQ(lostConnectionAlertShown(shell), !backOnline);
-        EXPECT_EQ(shell.sounds->empty(), backOnline);
+        shell.time->advance(std::chrono::minutes(1));
+        ShellHarness::settle();
+        EXPECT_EQ(shell.navigator->openDialogCount(), 0);
+        EXPECT_TRUE(shell.sounds->empty());
+
+        shell.setOnline(true);
+        shell.setOnline(false);
+        EXPECT_TRUE(lostConnectionAlertShown(shell));
     }
 }
 

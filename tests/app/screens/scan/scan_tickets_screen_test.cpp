@@ -580,14 +580,15 @@ TEST_F(ScanScreenTest, TheCounterRowShowsThePeopleIconAndAResetButtonThatAsksFir
     EXPECT_EQ(settings->getScanManualCounter(), 12);
 }
 
+// The scan screen's bars offer the gauge from their first frame, whatever the frame's other screens read.
 TEST_F(ScanScreenTest, TheGaugeItemOpensTheGaugeOverTheScreenWhichStays) {
-    settings->setIsUserNewConnection(false);
-    settings->setIsTicketsDownloaded(true);
+    settings->setIsUserNewConnection(true);
+    settings->setIsTicketsDownloaded(false);
     for (const QSize size : {mobile, desktop}) {
         SCOPED_TRACE(size.width());
         ASSERT_TRUE(openScan(size));
         QWidget* scanning = screen();
-        (void)QTest::qWaitFor([this] { return visible(QStringLiteral("navGauge")); }, 2000);
+        EXPECT_TRUE(visible(QStringLiteral("navGauge")));
         auto* gauge = find<NavBarActionButtonWidget>(QStringLiteral("navGauge"));
         ASSERT_NE(gauge, nullptr);
         QTest::mouseClick(gauge, Qt::LeftButton);
