@@ -37,7 +37,7 @@ QLabel* centredText(const QString& text) {
 
 // The cards to choose from, as tall as they are up to half the window, scrolling beyond.
 QWidget* scrollingCards(QWidget* cards, const QWidget& screen) {
-    auto* scroll = new QScrollArea;
+    auto* scroll = newControlScrollArea();
     scroll->setObjectName(QStringLiteral("choiceCardsScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -99,10 +99,8 @@ void ScanSessionDialogs::askTicketChoice(ScanId scan, std::vector<Ticket> ticket
     const QString subtitle = "\n" + s.scanDetailsBarcode(1) + " " + QString::fromStdString(barcode);
     auto* list = new QWidget;
     auto* rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 0, 0, 0);
     auto* cancel = namedButton<SecondaryActionButtonWidget>(s.cancel(), "ticketChoiceCancelButton");
-    auto* dialog = new ChoiceDialogWidget({cancel}, s.chooseOneTicket(), subtitle, list);
-    dialog->setObjectName(QStringLiteral("ticketChoiceDialog"));
-    dialog->setWayOut(cancel);
     for (std::size_t i = 0; i < tickets.size(); ++i) {
         ScanTicketChoiceWidget::Config card;
         card.ticket = tickets[i];
@@ -113,8 +111,15 @@ void ScanSessionDialogs::askTicketChoice(ScanId scan, std::vector<Ticket> ticket
         };
         auto* row = new ScanTicketChoiceWidget(_cards, std::move(card));
         row->setObjectName(QStringLiteral("ticketChoiceRow%1").arg(i));
+        // Each row keeps the height its texts need: a long list scrolls instead.
+        row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         rows->addWidget(row);
     }
+    rows->addStretch(1);
+    auto* dialog =
+        new ChoiceDialogWidget({cancel}, s.chooseOneTicket(), subtitle, scrollingCards(list, _screen));
+    dialog->setObjectName(QStringLiteral("ticketChoiceDialog"));
+    dialog->setWayOut(cancel);
     closeOn(cancel, dialog);
     _open(dialog, ScanDialogKind::choice, true, {});
 }

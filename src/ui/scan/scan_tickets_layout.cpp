@@ -135,15 +135,19 @@ QWidget* ScanTicketsScreen::_buildDesktop(QWidget* parent) {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(kScanSideMargin);
     auto* page = new QWidget(sides);
+    page->setObjectName(QStringLiteral("scanDesktopTicketPanel"));
+    page->setAttribute(Qt::WA_StyledBackground);
+    page->setStyleSheet(QStringLiteral("#scanDesktopTicketPanel { background: white; }"));
     row->addWidget(page, 3);
     row->addWidget(_buildSurveyColumn(sides), 2);
     auto* panel = new QVBoxLayout(page);
     panel->setContentsMargins(0, 0, 0, 0);
     auto* title = new PlainLabel(S::of(this).pageScanDesktopTitle(), page);
     title->setObjectName(QStringLiteral("scanDesktopTitle"));
+    // The left border is drawn only under a border of its own kind set first.
     title->setStyleSheet(
-        QStringLiteral("font-size: 22px; font-weight: bold; color: %1; border-left: 4px solid %2; "
-                       "padding-left: 8px;")
+        QStringLiteral("#scanDesktopTitle { font-size: 22px; font-weight: bold; color: %1; "
+                       "border: 0px solid %2; border-left: 4px solid %2; padding-left: 8px; }")
             .arg(CustomTheme::textDark.name(), CustomTheme::teal.name()));
     panel->addWidget(title);
     panel->addWidget(_buildSearchRow(page));

@@ -115,6 +115,10 @@ ScanTicketsScreen::ScanTicketsScreen(Services services, QWidget* parent)
             [] { log::e("ScanTicketsScreen - ScanReaderManager stream error"); });
     connect(reader.get(), &ScanReaderManager::streamDone, this,
             [] { log::i("ScanTicketsScreen - ScanReaderManager stream done"); });
+    // Contactless cards are read by the phones and tablets only.
+    log::i(
+        "ScanTicketScreen - _initMobileCardReader : NFC Manager not supported on this platform (only Android "
+        "and iOS are managed)");
     _focusConnection = connect(qApp, &QApplication::focusChanged, this,
                                [this](QWidget* old, QWidget* now) { _guardScanFieldFocus(old, now); });
 

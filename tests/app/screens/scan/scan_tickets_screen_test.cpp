@@ -18,6 +18,10 @@
 #include "ui/theme/custom_theme.h"
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <algorithm>
 
 namespace quorvel::test {
 namespace {
@@ -201,6 +205,35 @@ TEST_F(ScanScreenTest, TwoTicketsOfOneBarcodeAreChosenByHandAndTheChoiceWritesNo
     ASSERT_TRUE(screen()->currentTicket());
     EXPECT_TRUE(storedStamps().empty());
     EXPECT_EQ(panelColour(), scanGreen);
+}
+
+// Eight tickets on one barcode: each row keeps the height its texts need and the list scrolls; Tab brings
+// the last row into view.
+TEST_F(ScanScreenTest, ManyTicketsOfOneBarcodeAreChosenFromAScrollingList) {
+    std::vector<Ticket> tickets;
+    for (int i = 0; i < 8; ++i)
+        tickets.push_back(Ticket::fromJson(ticketJson(std::to_string(70 + i), {"EIGHT"})));
+    database->insertOrUpdateAllTickets(tickets);
+    ASSERT_TRUE(openScan(QSize(1280, 720)));
+    scan(QStringLiteral("EIGHT"));
+    auto* scroll = find<QScrollArea>(QStringLiteral("choiceCardsScroll"));
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+    for (int i = 0; i < 8; ++i) {
+        auto* row = find<QWidget>(QStringLiteral("ticketChoiceRow%1").arg(i));
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->height(), row->sizeHint().height()) << i;
+    }
+    auto* before = find<QWidget>(QStringLiteral("ticketChoiceRow6"));
+    before->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(before, Qt::Key_Tab);
+    settle();
+    auto* last = find<QWidget>(QStringLiteral("ticketChoiceRow7"));
+    ASSERT_TRUE(last->hasFocus());
+    const QRect shown(last->mapTo(scroll->viewport(), QPoint(0, 0)), last->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(shown));
+    if (!screenshotFolder().isEmpty())
+        saveScreenshot(QStringLiteral("ticket_choice_eight_1280x720"));
 }
 
 TEST_F(ScanScreenTest, TheRepeatFilterIgnoresTheSameTextForFiveSecondsCutAsItIsKept) {
@@ -482,6 +515,30 @@ TEST_F(ScanScreenTest, ARuleConfirmationClosedByATapOutsideWritesNothingAndStart
     EXPECT_TRUE(storedStamps().empty());
     click(QStringLiteral("scanStampButton"));
     EXPECT_NE(find<QWidget>(QStringLiteral("zoneRuleChoiceDialog")), nullptr);
+}
+
+// The desktop layout: the ticket's side is a white panel under a title with a teal left border; the
+// screen says at its start that no card reader is read here.
+TEST_F(ScanScreenTest, TheDesktopTicketPanelIsWhiteUnderATealBorderedTitle) {
+    CapturedLog log(LogLevel::info);
+    ASSERT_TRUE(openScan(desktop));
+    auto* panel = find<QWidget>(QStringLiteral("scanDesktopTicketPanel"));
+    auto* title = find<QLabel>(QStringLiteral("scanDesktopTitle"));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(title, nullptr);
+    const QImage image = panel->grab().toImage();
+    const QPoint titleAt = title->mapTo(panel, QPoint(0, title->height() / 2));
+    EXPECT_EQ(image.pixelColor(titleAt + QPoint(1, 0)).rgb(), CustomTheme::teal.rgb());
+    EXPECT_EQ(image.pixelColor(title->mapTo(panel, QPoint(title->width() - 2, 2))).rgb(),
+              QColor(Qt::white).rgb());
+    const std::string cardReaderLine =
+        "ScanTicketScreen - _initMobileCardReader : NFC Manager not supported on "
+        "this platform (only Android and iOS are managed)";
+    EXPECT_EQ(std::count_if(log.records().begin(), log.records().end(),
+                            [&](const LogRecord& r) {
+                                return r.level == LogLevel::info && r.message == cardReaderLine;
+                            }),
+              1);
 }
 
 TEST_F(ScanScreenTest, TheMobileLayoutHasNoFieldAndShowsTheCounterWithItsReset) {
