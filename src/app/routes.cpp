@@ -25,19 +25,10 @@
 #include "ui/shell/infos_screen.h"
 #include "ui/shell/menu_screen.h"
 #include "ui/shell/route_names.h"
-#include "ui/shell/route_placeholder_screen.h"
 
 namespace quorvel {
 
 namespace {
-
-// A route whose screen comes in a later version: its placeholder page, framed as the screen will be.
-Route placeholderRoute(const QString& name, bool showBottomBar, bool actionsEnabled, NavItem navItem) {
-    return {name, [name, showBottomBar, actionsEnabled, navItem](const QVariantMap&) {
-                return new GlobalScreen(new RoutePlaceholderScreen(name), showBottomBar, actionsEnabled,
-                                        navItem);
-            }};
-}
 
 void advancedPasswordGuard(Navigator& navigator, std::function<void()> open) {
     navigator.openDialog(new CheckPasswordDialogWidget(std::move(open), PasswordLevel::advanced), true);

@@ -20,7 +20,6 @@
 #include "ui/setup/tutorial_screen.h"
 #include "ui/shell/infos_screen.h"
 #include "ui/shell/menu_screen.h"
-#include "ui/shell/route_placeholder_screen.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -33,12 +32,10 @@
 namespace quorvel::test {
 namespace {
 
-// The route a built screen stands for (the placeholder's own or the one inside its frame).
+// The route a built screen stands for.
 QString routeOf(QWidget* screen) {
     if (qobject_cast<MenuScreen*>(screen))
         return QStringLiteral("/menu");
-    if (auto* placeholder = qobject_cast<RoutePlaceholderScreen*>(screen))
-        return placeholder->routeName();
     if (qobject_cast<InfosScreen*>(screen))
         return QStringLiteral("/infos");
     if (qobject_cast<LogsViewerScreen*>(screen))
@@ -67,8 +64,7 @@ QString routeOf(QWidget* screen) {
         return QStringLiteral("/settings");
     if (qobject_cast<AdvancedSettingsScreen*>(screen))
         return QStringLiteral("/advanced_settings");
-    auto* inside = screen ? screen->findChild<RoutePlaceholderScreen*>() : nullptr;
-    return inside ? inside->routeName() : QString();
+    return {};
 }
 
 // The screens look their services up as in the program: the whole start-up fill of the locator.
