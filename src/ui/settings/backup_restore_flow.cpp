@@ -63,7 +63,6 @@ QCoro::Task<> BackupRestoreFlow::_showRestoredDialog(QWidget* caller, std::share
         co_return;
     const S s = S::of(caller);
     auto closing = std::make_shared<DialogClosing>();
-    // The running store writes nothing more: the only way on is a new start.
     auto* close = new MainActionButtonWidget(s.close(), [exit, closing] {
         exit->exit(0);
         closing->finish();
@@ -72,7 +71,9 @@ QCoro::Task<> BackupRestoreFlow::_showRestoredDialog(QWidget* caller, std::share
     auto* text = dialogTextLabel(s.backupRestoreCloseAndReopen(), QStringLiteral("backupRestoredText"));
     auto* dialog = new InfoDialogWidget({close}, s.backupRestoredSuccess(), text);
     dialog->setObjectName(QStringLiteral("backupRestoredDialog"));
-    navigator->openDialog(dialog, false, [closing] { closing->finish(); });
+    // The running store writes nothing more: the only way on is a new start. So neither the start-up's
+    // first screen nor the end of the session may take this dialog away.
+    navigator->openLastingDialog(dialog, [closing] { closing->finish(); });
     co_await closing->wait();
 }
 

@@ -16,7 +16,7 @@ namespace quorvel {
 
 namespace {
 // A later wrapper (the first screen replacing the waiting one) must not offer a second dialog while the
-// first is open.
+// first is open, nor while its answer is carried out (a restore's success dialog stays until "Close").
 bool restoreOfferOpen = false;
 } // namespace
 
@@ -58,8 +58,8 @@ QCoro::Task<> BackupRestoreWrapper::_showBackupDialogIfNeeded() {
     auto manager = _backupManager;
     auto choosing = BackupSelectionDialog::show(self, manager);
     std::optional<BackupSelectionResult> result = co_await std::move(choosing);
-    restoreOfferOpen = false;
     if (!result) {
+        restoreOfferOpen = false;
         // Closed without an answer, as when a slow start-up replaces the waiting screen under it: the offer
         // stays pending, and the wrapper of the next first screen makes it again.
         log::i("INFO: Backup restore dialog closed without an answer");
@@ -69,6 +69,7 @@ QCoro::Task<> BackupRestoreWrapper::_showBackupDialogIfNeeded() {
                                       std::move(exit));
     // Answered: automatic backups resume, and no later wrapper offers the dialog again.
     prefsRestorePending = false;
+    restoreOfferOpen = false;
 }
 
 } // namespace quorvel

@@ -169,6 +169,12 @@ DialogOverlay* Navigator::openDialog(QWidget* dialog, bool closeOnOutsideTap,
     return overlay;
 }
 
+DialogOverlay* Navigator::openLastingDialog(QWidget* dialog, std::function<void()> onClosed) {
+    DialogOverlay* overlay = openDialog(dialog, false, std::move(onClosed));
+    _lastingDialogs.append(overlay);
+    return overlay;
+}
+
 bool Navigator::closeDialog(const QWidget* widgetInDialog) {
     for (const QPointer<DialogOverlay>& overlay : _dialogs) {
         if (overlay && !overlay->isClosed() && overlay->dialog() &&
@@ -183,7 +189,7 @@ bool Navigator::closeDialog(const QWidget* widgetInDialog) {
 void Navigator::closeAllDialogs() {
     const auto dialogs = _dialogs;
     for (const QPointer<DialogOverlay>& overlay : dialogs) {
-        if (overlay)
+        if (overlay && !_lastingDialogs.contains(overlay))
             overlay->close();
     }
 }
@@ -211,7 +217,9 @@ bool Navigator::isOnTop(const QWidget* widget) const {
 }
 
 void Navigator::forget(DialogOverlay* overlay) {
-    _dialogs.removeIf([overlay](const QPointer<DialogOverlay>& open) { return !open || open == overlay; });
+    const auto isGone = [overlay](const QPointer<DialogOverlay>& open) { return !open || open == overlay; };
+    _dialogs.removeIf(isGone);
+    _lastingDialogs.removeIf(isGone);
     emit dialogClosed();
 }
 

@@ -82,9 +82,14 @@ public:
     // Opens `dialog` over the window, centred on a dimmed backdrop, and gives it the focus. The navigator
     // owns it until it closes. `onClosed` runs once when it closes, however it closes.
     DialogOverlay* openDialog(QWidget* dialog, bool closeOnOutsideTap, std::function<void()> onClosed = {});
+    // Opens a dialog that only its own actions close (through closeDialog): neither a tap outside nor
+    // closeAllDialogs, so neither a new screen nor resetTo, takes it away. For a dialog past which the
+    // program cannot go on.
+    DialogOverlay* openLastingDialog(QWidget* dialog, std::function<void()> onClosed = {});
     // Closes the open dialog that holds `widgetInDialog` (the dialog itself or any widget inside it).
     // False when it is not in an open dialog.
     bool closeDialog(const QWidget* widgetInDialog);
+    // Closes every open dialog but the lasting ones.
     void closeAllDialogs();
     int openDialogCount() const;
     QWidget* topDialog() const;
@@ -115,6 +120,7 @@ private:
     QString _fallbackName;
     QList<Entry> _entries;
     QList<QPointer<DialogOverlay>> _dialogs;
+    QList<QPointer<DialogOverlay>> _lastingDialogs;
     WindowServices _services;
 };
 

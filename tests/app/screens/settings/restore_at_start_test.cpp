@@ -1,4 +1,5 @@
 #include "app/root_services.h"
+#include "core/application/http_client/server_session_end.h"
 #include "core/application/persistence/backup_manager_interface.h"
 #include "core/application/persistence/backup_trigger_interface.h"
 #include "core/domain/enum/barcode_audit_type.h"
@@ -9,9 +10,9 @@
 #include "infrastructure/persistence/database/my_database.h"
 #include "infrastructure/persistence/key_value/key_value_storage.h"
 #include "tests/app/injection_fixture.h"
+#include "tests/app/screens/shell/my_app_fixture.h"
 #include "tests/support/capturing_log_printer.h"
 #include "tests/support/screen_harness.h"
-#include "tests/app/screens/shell/my_app_fixture.h"
 #include "ui/common/snack_bar.h"
 #include "ui/settings/backup_restore_wrapper.h"
 #include "ui/settings/process_exit.h"
@@ -87,6 +88,34 @@ protected:
             "/login");
         settle();
     }
+    // The second run on a damaged document, in the program's root screen, whose start-up waits for the
+    // stored agent until slowUserRead answers: the waiting screen stays until then.
+    void startSlowly() {
+        writeDocument("{\"quorvel.current_user\": ");
+        DependencyOptions given = options();
+        given.defaultHost = "127.0.0.1:1";
+        configure(given);
+        ASSERT_TRUE(prefsRestorePending);
+        ServiceLocator::instance().registerSingleton<ProcessExit>(exits);
+        slowUserRead = std::make_shared<StalledUserRepository>();
+        ServiceLocator::instance().registerFactory<UserRepositoryInterface>(
+            [read = slowUserRead] { return read; }, "keyValue");
+        window = std::make_unique<QWidget>();
+        window->resize(mobile);
+        auto* layout = new QVBoxLayout(window.get());
+        app = new MyApp(lookUpRootServices(), lookUpWindowServices(),
+                        {{QStringLiteral("/login"), [](const QVariantMap&) { return new QLabel("login"); }}},
+                        QStringLiteral("/login"));
+        layout->addWidget(app);
+        navigator = app->navigator();
+        window->show();
+        settle();
+    }
+    void finishStartUp() {
+        slowUserRead->answer();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return app->isInitializationDone(); }, 5000));
+        settle();
+    }
     void advance(std::chrono::milliseconds by) {
         time->advance(by);
         settle();
@@ -103,6 +132,10 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton);
         settle();
     }
+    QWidget* restoredDialog() const {
+        QWidget* top = navigator->topDialog();
+        return top && top->objectName() == "backupRestoredDialog" ? top : nullptr;
+    }
     static bool logged(CapturedLog& log, const std::string& message) {
         for (const LogRecord& record : log.records()) {
             if (record.message == message)
@@ -113,6 +146,8 @@ protected:
 
     std::shared_ptr<StartExitRecorder> exits = std::make_shared<StartExitRecorder>();
     BackupInfo preCorruptionBackup;
+    std::shared_ptr<StalledUserRepository> slowUserRead;
+    MyApp* app = nullptr;
 };
 
 TEST_F(RestoreAtStartTest, ASoundDocumentOffersNothing) {
@@ -146,11 +181,7 @@ TEST_F(RestoreAtStartTest, RestoreBringsBackAgentAAndKeepsTheWaitingStampsAndThe
     advance(std::chrono::milliseconds(100));
     ASSERT_TRUE(QTest::qWaitFor([this] { return choiceDialog() != nullptr; }, 5000));
     press("backupRestoreButton");
-    ASSERT_TRUE(QTest::qWaitFor(
-        [this] {
-            return navigator->topDialog() && navigator->topDialog()->objectName() == "backupRestoredDialog";
-        },
-        5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return restoredDialog() != nullptr; }, 5000));
     EXPECT_TRUE(prefsRestorePending) << "cleared once the agent closes the success dialog";
     press("backupRestoredCloseButton");
     EXPECT_EQ(exits->codes, std::vector<int>{0});
@@ -196,32 +227,12 @@ TEST_F(RestoreAtStartTest, CancelClearsTheFlagAndALaterAutomaticBackupKeepsTheFo
 // replaces that screen and its dialogs, and the offer is made again over the first screen until answered.
 TEST_F(RestoreAtStartTest, AnOfferOverASlowStartUpIsMadeAgainOnTheFirstScreen) {
     firstRun();
-    writeDocument("{\"quorvel.current_user\": ");
-    DependencyOptions given = options();
-    given.defaultHost = "127.0.0.1:1";
-    configure(given);
-    ASSERT_TRUE(prefsRestorePending);
-    auto slowUserRead = std::make_shared<StalledUserRepository>();
-    ServiceLocator::instance().registerFactory<UserRepositoryInterface>(
-        [slowUserRead] { return slowUserRead; }, "keyValue");
-    window = std::make_unique<QWidget>();
-    window->resize(mobile);
-    auto* layout = new QVBoxLayout(window.get());
-    auto* app =
-        new MyApp(lookUpRootServices(), lookUpWindowServices(),
-                  {{QStringLiteral("/login"), [](const QVariantMap&) { return new QLabel("login"); }}},
-                  QStringLiteral("/login"));
-    layout->addWidget(app);
-    navigator = app->navigator();
-    window->show();
-    settle();
+    startSlowly();
 
     advance(std::chrono::milliseconds(100));
     ASSERT_TRUE(QTest::qWaitFor([this] { return choiceDialog() != nullptr; }, 5000));
     EXPECT_FALSE(app->isInitializationDone());
-    slowUserRead->answer();
-    ASSERT_TRUE(QTest::qWaitFor([app] { return app->isInitializationDone(); }, 5000));
-    settle();
+    finishStartUp();
     EXPECT_EQ(navigator->currentRouteName(), "/login");
     EXPECT_TRUE(prefsRestorePending) << "the offer was closed, not answered";
 
@@ -232,6 +243,61 @@ TEST_F(RestoreAtStartTest, AnOfferOverASlowStartUpIsMadeAgainOnTheFirstScreen) {
     advance(std::chrono::seconds(1));
     EXPECT_EQ(navigator->openDialogCount(), 0);
 }
+
+// What happens in the window while the success dialog of a restore is shown.
+enum class OverTheSuccessDialog { startUpShowsTheFirstScreen, serverEndsTheSession };
+
+class RestoreSuccessDialogTest : public RestoreAtStartTest,
+                                 public ::testing::WithParamInterface<OverTheSuccessDialog> {
+protected:
+    void happen(OverTheSuccessDialog what) {
+        switch (what) {
+        case OverTheSuccessDialog::startUpShowsTheFirstScreen:
+            finishStartUp();
+            break;
+        case OverTheSuccessDialog::serverEndsTheSession:
+            service<ServerSessionEnd>()->notifyEnded();
+            settle();
+            press("sessionEndedOkButton");
+            break;
+        }
+        EXPECT_EQ(navigator->currentRouteName(), "/login");
+    }
+};
+
+// A restore answered over the waiting screen freezes the running store: whatever happens next in the window,
+// the success dialog stays alone, and only its "Close", which ends the program, takes it away.
+TEST_P(RestoreSuccessDialogTest, StaysUntilItsCloseEndsTheProgram) {
+    firstRun();
+    startSlowly();
+    advance(std::chrono::milliseconds(100));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return choiceDialog() != nullptr; }, 5000));
+    press("backupRestoreButton");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return restoredDialog() != nullptr; }, 5000));
+
+    happen(GetParam());
+    advance(std::chrono::seconds(1));
+    ASSERT_NE(restoredDialog(), nullptr);
+    EXPECT_EQ(navigator->openDialogCount(), 1) << "nothing is offered over it";
+    QTest::mouseClick(navigator->topDialog()->parentWidget(), Qt::LeftButton, {}, QPoint(2, 2));
+    QTest::keyClick(navigator->topDialog(), Qt::Key_Escape);
+    settle();
+    ASSERT_NE(restoredDialog(), nullptr);
+    EXPECT_TRUE(exits->codes.empty());
+
+    press("backupRestoredCloseButton");
+    EXPECT_EQ(exits->codes, std::vector<int>{0});
+    slowUserRead->answer();
+}
+
+INSTANTIATE_TEST_SUITE_P(RestoreAtStart, RestoreSuccessDialogTest,
+                         ::testing::Values(OverTheSuccessDialog::startUpShowsTheFirstScreen,
+                                           OverTheSuccessDialog::serverEndsTheSession),
+                         [](const ::testing::TestParamInfo<OverTheSuccessDialog>& info) {
+                             return info.param == OverTheSuccessDialog::startUpShowsTheFirstScreen
+                                        ? "StartUpShowsTheFirstScreen"
+                                        : "ServerEndsTheSession";
+                         });
 
 TEST_F(RestoreAtStartTest, AFailedRestoreIsLoggedShownAndClearsTheFlag) {
     firstRun();
