@@ -53,6 +53,7 @@ public:
     QCoro::Task<bool> testConnection() override;
     QCoro::Task<DateTime> fetchServerDateUtc() override;
     void forgetToken() override;
+    std::uint64_t currentSession() const override { return _session; }
 
     // The token pair from the answer's "set-cookie" lines (joined by ","); "" for what is missing.
     static Token getToken(const HttpAnswer& answer);
