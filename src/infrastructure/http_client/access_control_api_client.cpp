@@ -126,6 +126,41 @@ struct DeleteLater {
 
 } // namespace
 
+// Requests refused together renew together, with the same refresh token: the server takes the first and
+// refuses the others. Only a round of renewals that all failed ends the session, and only its own session.
+struct AccessControlApiClient::RefreshRound {
+    std::uint64_t session = 0;
+    int underWay = 0;
+    bool refused = false;
+    bool renewed = false;
+};
+
+// One renewal's place in its round: the round is settled when the renewal ends, however it ends.
+class AccessControlApiClient::RefreshRoundEntry {
+public:
+    explicit RefreshRoundEntry(AccessControlApiClient& client)
+        : _client(client), _round(client.joinRefreshRound()) {
+        ++_round->underWay;
+    }
+    ~RefreshRoundEntry() {
+        --_round->underWay;
+        try {
+            _client.settleRefreshRound(*_round);
+        } catch (const std::exception& error) {
+            log::e("The renewal round could not be settled", error.what());
+        }
+    }
+    RefreshRoundEntry(const RefreshRoundEntry&) = delete;
+    RefreshRoundEntry& operator=(const RefreshRoundEntry&) = delete;
+
+    void refused() { _round->refused = true; }
+    void renewed() { _round->renewed = true; }
+
+private:
+    AccessControlApiClient& _client;
+    std::shared_ptr<RefreshRound> _round;
+};
+
 AccessControlApiClient::AccessControlApiClient(std::string host, Dependencies dependencies,
                                                std::chrono::milliseconds timeout)
     : _host(std::move(host)), _deps(std::move(dependencies)),
@@ -338,43 +373,40 @@ QCoro::Task<Json> AccessControlApiClient::refreshToken() {
     removeDefaultHeader(authorizationHeader);
     Json body;
     body["refresh_token"] = stored->refreshToken;
-    // Requests refused together renew together, with the same refresh token: the server takes the first
-    // and refuses the others. Only a round of renewals that all failed ends the session.
-    ++_refreshesUnderWay;
-    std::optional<HttpAnswer> answered;
-    try {
-        answered = co_await post(refreshPath, body.dump());
-    } catch (...) {
-        --_refreshesUnderWay;
-        settleRefreshRound();
-        throw;
-    }
-    --_refreshesUnderWay;
-    const HttpAnswer& answer = *answered;
+    RefreshRoundEntry round(*this);
+    const HttpAnswer answer = co_await post(refreshPath, body.dump());
     if (!stillCurrent(session, "The token refresh")) {
-        settleRefreshRound();
         co_return sessionEnded();
     }
     if (answer.status == 200) {
-        _refreshRoundRenewed = true;
         takeTokens(answer, "The token refresh");
+        round.renewed();
         updateUser(quorvel::json::parse(answer.body));
     } else {
         log::e("REFRESH TOKEN ERROR ", Json{{"code", std::to_string(answer.status)}}.dump());
-        _refreshRoundRefused = _refreshRoundRefused || answer.status == 401;
+        if (answer.status == 401) {
+            round.refused();
+        }
     }
-    settleRefreshRound();
     co_return withCode(answer);
 }
 
-void AccessControlApiClient::settleRefreshRound() {
-    if (_refreshesUnderWay > 0) {
+std::shared_ptr<AccessControlApiClient::RefreshRound> AccessControlApiClient::joinRefreshRound() {
+    if (!_refreshRound || _refreshRound->session != _session) {
+        _refreshRound = std::make_shared<RefreshRound>(RefreshRound{.session = _session});
+    }
+    return _refreshRound;
+}
+
+void AccessControlApiClient::settleRefreshRound(RefreshRound& round) {
+    if (round.underWay > 0) {
         return;
     }
-    const bool refusedByServer = _refreshRoundRefused && !_refreshRoundRenewed;
-    _refreshRoundRefused = false;
-    _refreshRoundRenewed = false;
-    if (refusedByServer) {
+    if (_refreshRound.get() == &round) {
+        _refreshRound.reset();
+    }
+    // A round that outlived its session ends nothing: the session now current is another one.
+    if (round.session == _session && round.refused && !round.renewed) {
         endSessionRefusedByServer();
     }
 }

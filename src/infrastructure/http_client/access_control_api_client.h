@@ -53,6 +53,7 @@ public:
     QCoro::Task<bool> testConnection() override;
     QCoro::Task<DateTime> fetchServerDateUtc() override;
     void forgetToken() override;
+    std::uint64_t currentSession() const override { return _session; }
 
     // The token pair from the answer's "set-cookie" lines (joined by ","); "" for what is missing.
     static Token getToken(const HttpAnswer& answer);
@@ -61,8 +62,6 @@ public:
     void updateUser(const Json& answer);
     // The server refused a renewal: the session ends here too.
     void endSessionRefusedByServer();
-    // Once no renewal is under way: ends the session when the round's renewals were refused and none took.
-    void settleRefreshRound();
 
     // GET of the path prefix + "/_health".
     QCoro::Task<HttpAnswer> getHealthResponse();
@@ -83,6 +82,9 @@ protected:
     void removeDefaultHeader(const std::string& name);
 
 private:
+    struct RefreshRound;
+    class RefreshRoundEntry;
+
     enum class Method { get, post };
     QCoro::Task<HttpAnswer> send(Method method, std::string path, QueryParameters query,
                                  std::optional<std::string> body);
@@ -91,6 +93,11 @@ private:
     void takeTokens(const HttpAnswer& answer, const char* what);
     // Whether the session that asked for a token answer is still the current one; logs the answer dropped.
     bool stillCurrent(std::uint64_t session, const char* what) const;
+    // The round of renewals of the current session, opened by its first renewal.
+    std::shared_ptr<RefreshRound> joinRefreshRound();
+    // Once no renewal of the round is under way: ends the session when the round's renewals were refused
+    // and none took, provided the round's session is still the current one.
+    void settleRefreshRound(RefreshRound& round);
 
     std::string _host;
     Dependencies _deps;
@@ -99,9 +106,7 @@ private:
     // Renewed by each login and by forgetToken (a log-out, a change of server): a token answer that comes
     // back to another session than the one that asked must not bring the old session back.
     std::uint64_t _session = 0;
-    int _refreshesUnderWay = 0;
-    bool _refreshRoundRefused = false;
-    bool _refreshRoundRenewed = false;
+    std::shared_ptr<RefreshRound> _refreshRound;
     TlsTrust _tls;
     QNetworkAccessManager _manager;
 };

@@ -47,6 +47,7 @@ QString loginFailureText(const S& s, const LoginResult& result) {
         return s.connectionUserErrorMsg();
     case LoginOutcome::deviceError:
     case LoginOutcome::connected:
+    case LoginOutcome::superseded:
         break;
     }
     return s.connectionDeviceErrorMsg();
@@ -227,7 +228,7 @@ QCoro::Task<> LoginWidget::_connect() {
             navigator->replaceWith(resumes ? kResumeRoute : kTutorialRoute);
             co_return;
         }
-    } else {
+    } else if (result.outcome != LoginOutcome::superseded) {
         const S s = S::of(this);
         _showErrorDialog(s.warningTitle(), loginFailureText(s, result));
     }

@@ -265,3 +265,92 @@ TEST_F(LoginTest, ARenewalRefusedBesideOneThatTookEndsNoSession) {
 
 } // namespace
 } // namespace quorvel::test
+
+namespace quorvel::test {
+namespace {
+
+// A renewal of a session that ended while it waited belongs to that session's round: whatever it meets, it
+// cannot end the session that a later login opened, even beside a renewal of its own round that was refused.
+TEST_F(LoginTest, ALateRenewalOfAnEndedSessionEndsNoLaterSession) {
+    struct Case {
+        const char* name;
+        Fault late;
+        bool timesOut = false;
+    };
+    Fault refusedLate = Fault::json(401, {{"code", 401}, {"message", "Invalid refresh token"}});
+    refusedLate.holdAnswer = true;
+    const Case cases[] = {
+        {"renewed late", Fault::held()},
+        {"refused late", refusedLate},
+        {"no answer", Fault::hang(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(client->connect("agent@venue.test", "s3cret pass"));
+        int ended = 0;
+        auto counting = QObject::connect(sessionEnd.get(), &ServerSessionEnd::ended, [&] { ++ended; });
+        server.clearRequests();
+        server.addFault("POST", "/api/auth/refresh", c.late);
+        auto late = client->reconnect();
+        ASSERT_TRUE(server.waitForRequests(1));
+        // Its round-mate is refused while it waits: the round stays open.
+        const Token pair = *tokens->stored;
+        tokens->stored->refreshToken = "unknown-refresh==";
+        EXPECT_FALSE(run(client->reconnect()));
+        tokens->stored = pair;
+        EXPECT_EQ(ended, 0);
+
+        run(client->connect("agent@venue.test", "s3cret pass"));
+        const std::string bearer = server.lastToken();
+        if (c.timesOut)
+            time->advance(60s);
+        else
+            server.releaseHeldAnswers();
+        EXPECT_FALSE(run(std::move(late)));
+
+        EXPECT_EQ(ended, 0);
+        EXPECT_EQ(tokens->stored.value_or(Token{}).token, bearer);
+        EXPECT_EQ(run(client->get("/api/zones")).status, 404);
+        EXPECT_EQ(server.requests().back().header("Authorization").toStdString(), "Bearer " + bearer);
+        QObject::disconnect(counting);
+    }
+}
+
+// A renewal answered 200 without what it needs fails, and its round is settled with it: the next round,
+// refused by the server, ends the session.
+TEST_F(LoginTest, ARenewalThatFailsOnItsAnswerLeavesTheNextRoundWhole) {
+    struct Case {
+        const char* name;
+        Fault answer;
+    };
+    Fault withoutUser = Fault::json(200, {{"tokenExpiresAt", 1797339600}});
+    withoutUser.answer->headers.append(
+        qMakePair(QByteArray("Set-Cookie"), QByteArray("BEARER=eyJ.without.user; path=/; secure")));
+    withoutUser.answer->headers.append(qMakePair(
+        QByteArray("Set-Cookie"), QByteArray("refresh_token=d2l0aG91dA==; path=/api/auth/refresh")));
+    const Case cases[] = {
+        {"no token cookies", Fault::json(200, {{"user", {{"email", "agent@venue.test"}}}})},
+        {"no user", withoutUser},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(client->connect("agent@venue.test", "s3cret pass"));
+        int ended = 0;
+        auto counting = QObject::connect(sessionEnd.get(), &ServerSessionEnd::ended, [&] { ++ended; });
+        server.addFault("POST", "/api/auth/refresh", c.answer);
+        EXPECT_FALSE(run(client->reconnect()));
+        EXPECT_EQ(ended, 0);
+
+        server.forgetSessions();
+        EXPECT_FALSE(run(client->reconnect()));
+        EXPECT_EQ(ended, 1);
+        EXPECT_FALSE(tokens->stored.has_value());
+        EXPECT_FALSE(users->stored.has_value());
+        run(client->get("/_health"));
+        EXPECT_FALSE(server.requests().back().hasHeader("Authorization"));
+        QObject::disconnect(counting);
+    }
+}
+
+} // namespace
+} // namespace quorvel::test

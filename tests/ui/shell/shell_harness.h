@@ -26,6 +26,7 @@
 #include <qcoro/qcorofuture.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -52,6 +53,7 @@ public:
     QCoro::Task<bool> testConnection() override { co_return online; }
     QCoro::Task<DateTime> fetchServerDateUtc() override { co_return DateTime(); }
     void forgetToken() override {}
+    std::uint64_t currentSession() const override { return 0; }
 };
 
 // Records what the bars ask of the sound: "source:<asset>" and "play:<asset>".

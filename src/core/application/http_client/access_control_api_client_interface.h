@@ -7,6 +7,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <cstdint>
 #include <string>
 
 namespace quorvel {
@@ -44,6 +45,10 @@ public:
 
     // Drops the "Authorization" header of this process (log-out, refused login).
     virtual void forgetToken() = 0;
+
+    // The number of the current session, renewed by each login as it is sent and by forgetToken: what
+    // waited across a change of it belongs to a session that is over.
+    virtual std::uint64_t currentSession() const = 0;
 };
 
 } // namespace quorvel

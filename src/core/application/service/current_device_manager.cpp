@@ -35,7 +35,7 @@ QCoro::Task<Device> CurrentDeviceManager::getCurrentDevice(Options options) {
         if (!options.withExternalCheck) {
             co_return Device{unknown, unknown, unknown};
         }
-        co_return co_await registerThisComputer();
+        co_return co_await registerThisComputer(options.keepRegistered);
     }
     if (!options.withExternalCheck) {
         co_return *stored;
@@ -50,19 +50,25 @@ QCoro::Task<Device> CurrentDeviceManager::getCurrentDevice(Options options) {
         co_return *found;
     }
     try {
-        co_return co_await registerThisComputer();
+        co_return co_await registerThisComputer(options.keepRegistered);
     } catch (const std::exception& error) {
         log::e(std::string("Post Current Device API error : ") + error.what());
     }
     co_return *stored;
 }
 
-QCoro::Task<Device> CurrentDeviceManager::registerThisComputer() {
+QCoro::Task<Device> CurrentDeviceManager::registerThisComputer(bool keepRegistered) {
     // "id" is never sent: the server gives the identifier.
     const Device thisComputer{"id", shortened(_info->modelName()), shortened(_info->os())};
     Device device = co_await _server->insert(thisComputer);
-    auto storing = _stored->insert(device); // not waited for
+    if (keepRegistered) {
+        keep(device);
+    }
     co_return device;
+}
+
+void CurrentDeviceManager::keep(const Device& device) {
+    auto storing = _stored->insert(device); // not waited for
 }
 
 } // namespace quorvel

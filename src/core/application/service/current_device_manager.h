@@ -10,6 +10,9 @@ namespace quorvel {
 struct CurrentDeviceOptions {
     bool reset = false;             // ask for a new registration
     bool withExternalCheck = false; // the server may be asked; without it nothing is sent
+    // A newly registered device becomes the current one at once; the login keeps it itself, once it knows
+    // that no later session took over while the server answered.
+    bool keepRegistered = true;
 };
 
 // The device this computer stamps and verifies as: the stored registered device, one newly registered on
@@ -24,11 +27,14 @@ public:
 
     QCoro::Task<Device> getCurrentDevice(Options options = {});
 
+    // Stores the device as the current one, not waited for.
+    void keep(const Device& device);
+
     // Cuts a text longer than 255 characters to its first 250 followed by " ...".
     static std::string shortened(const std::string& text);
 
 private:
-    QCoro::Task<Device> registerThisComputer();
+    QCoro::Task<Device> registerThisComputer(bool keepRegistered);
 
     std::shared_ptr<DeviceRepositoryInterface> _stored;
     std::shared_ptr<DeviceRepositoryInterface> _server;

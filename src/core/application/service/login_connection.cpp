@@ -75,6 +75,7 @@ bool LoginConnection::checkUser(const User& user) {
 
 QCoro::Task<LoginResult> LoginConnection::run(std::string login, std::string password, std::string agent) {
     _userStored = false;
+    _session.reset();
     LoginResult result;
     std::exception_ptr unexpected;
     try {
@@ -86,6 +87,11 @@ QCoro::Task<LoginResult> LoginConnection::run(std::string login, std::string pas
     if (unexpected) {
         log::e("Login - the connection failed unexpectedly", errorText(unexpected));
         result = {LoginOutcome::deviceError, {}};
+    }
+    if (superseded()) {
+        // Its clean-up would end the session that replaced it, its success would mix two sessions.
+        log::w("Login - another session took over while this login waited: its outcome is dropped");
+        co_return LoginResult{LoginOutcome::superseded, {}};
     }
     if (result.outcome != LoginOutcome::connected) {
         // The client stored the token before the checks: a refused login must not keep a usable session.
@@ -100,6 +106,8 @@ QCoro::Task<LoginResult> LoginConnection::attempt(std::string login, std::string
     Json answer;
     try {
         auto connecting = _services.client->connect(trimmedLogin(login), std::move(password));
+        // The login opened its session as it was sent.
+        _session = _services.client->currentSession();
         answer = co_await std::move(connecting);
     } catch (const std::exception& error) {
         log::w(std::string("LOGIN ERROR : Connection refused (") + error.what() + ")");
@@ -132,6 +140,8 @@ QCoro::Task<LoginResult> LoginConnection::attempt(std::string login, std::string
         log::w(std::string("LOGIN ERROR : device registration or storage failed (") + error.what() + ")");
         co_return LoginResult{LoginOutcome::deviceError, {}};
     }
+    if (superseded())
+        co_return LoginResult{LoginOutcome::superseded, {}};
     LoginResult connectedResult{LoginOutcome::connected, {}};
     if (rememberAccount(connected)) {
         KeptConfiguration kept(_services.keptConfiguration);
@@ -159,8 +169,12 @@ QCoro::Task<> LoginConnection::storeConnection(const Json& answer, const std::st
     // The default agent name is made of the username: without one, no device is registered for nothing.
     if (!user.username || user.username->empty())
         throw std::runtime_error("the user has no username");
-    auto registering = _services.devices->getCurrentDevice({.reset = true, .withExternalCheck = true});
+    auto registering = _services.devices->getCurrentDevice(
+        {.reset = true, .withExternalCheck = true, .keepRegistered = false});
     const Device device = co_await std::move(registering);
+    if (superseded())
+        co_return;
+    _services.devices->keep(device);
     log::i("My device : " + device.toJson().dump());
 
     SettingsManager& settings = *_services.settings;
@@ -174,6 +188,10 @@ QCoro::Task<> LoginConnection::storeConnection(const Json& answer, const std::st
 
     const int drawn = _services.random(kDefaultAgentDraws);
     settings.setDefaultAgent(*user.username + "_" + std::to_string(drawn + kDefaultAgentBase));
+}
+
+bool LoginConnection::superseded() const {
+    return _session && *_session != _services.client->currentSession();
 }
 
 QCoro::Task<> LoginConnection::forgetSession() {

@@ -6,8 +6,10 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace quorvel {
@@ -26,6 +28,7 @@ enum class LoginOutcome {
     connectionError,    // no answer, or a body that is not JSON
     refusedUser,        // inactive, or without a scanning role
     deviceError,        // the device registration or a later step failed
+    superseded,         // a later login, a log-out or a change of server took over meanwhile: nothing shown
 };
 
 struct LoginResult {
@@ -40,7 +43,8 @@ struct LoginResult {
 // The connection of the login screen, without its widgets: log in, check the user, register this computer,
 // store the agent, the x-app-info text, the user and the default agent name, and remember which account on
 // which server connected. A connection that fails leaves no session behind: the client forgets its token and
-// what this attempt stored of token and user goes.
+// what this attempt stored of token and user goes. A connection whose session was replaced while it waited
+// stores and forgets nothing: the session now current belongs to someone else.
 class LoginConnection {
 public:
     // Draws the number of the default agent name, from 0 to `bound` - 1.
@@ -74,9 +78,12 @@ private:
     // same server.
     bool rememberAccount(const User& user);
     QCoro::Task<> forgetSession();
+    // True when the session this login opened is no longer the client's current one.
+    bool superseded() const;
 
     Services _services;
     bool _userStored = false;
+    std::optional<std::uint64_t> _session;
 };
 
 } // namespace quorvel

@@ -213,6 +213,80 @@ INSTANTIATE_TEST_SUITE_P(
                          [](const S& s) { return s.connectionDeviceErrorMsg(); }}),
     [](const ::testing::TestParamInfo<LoginFailureCase>& info) { return std::string(info.param.name); });
 
+// A login the agent left while its answer was on the way, for a new login: however it ends, the session
+// of the login that replaced it goes on untouched, and the screen it was made on shows nothing.
+struct LeftLoginCase {
+    const char* name;
+    const char* heldPath; // the request of the first login whose answer waits
+    Fault fault;
+    bool timesOut = false;
+};
+
+void PrintTo(const LeftLoginCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+Fault heldAnswer(Fault fault) {
+    fault.holdAnswer = true;
+    return fault;
+}
+
+class LeftLoginTest : public LoginTest, public ::testing::WithParamInterface<LeftLoginCase> {};
+
+TEST_P(LeftLoginTest, EndsWithoutTouchingTheSessionThatReplacedIt) {
+    const LeftLoginCase& c = GetParam();
+    server->addUser("second@venue.test", "other pass",
+                    Json{{"@id", "/api/users/8"},
+                         {"email", "second@venue.test"},
+                         {"username", "bsmith"},
+                         {"roles", {"ROLE_SCAN_BASIC"}},
+                         {"active", true}});
+    server->addFault("POST", QString::fromLatin1(c.heldPath), c.fault);
+    openLogin();
+    fillForm(QString::fromLatin1(agentEmail), QString::fromLatin1(agentPassword));
+    pressEnterIn("passwordField");
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !server->requestsTo(QString::fromLatin1(c.heldPath)).empty(); }, 10000));
+
+    LoginConnection replacing(LoginConnection::Services::fromLocator());
+    ASSERT_EQ(runTask(replacing.run("second@venue.test", "other pass", "")).outcome, LoginOutcome::connected);
+    const std::string bearer = server->lastToken();
+    const std::string appInfo = settings->getHttpXAppInfo();
+    const auto device = storedDevice();
+    ASSERT_TRUE(device);
+
+    if (c.timesOut)
+        time->advance(std::chrono::seconds(61));
+    else
+        server->releaseHeldAnswers();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !login() || !login()->isLoading(); }, 10000));
+    settle();
+
+    EXPECT_EQ(storedToken().value_or(Token{}).token, bearer);
+    EXPECT_EQ(storedUser().value_or(User{}).username, "bsmith");
+    EXPECT_EQ(storedDevice().value_or(Device{}).id, device->id);
+    EXPECT_EQ(settings->getHttpXAppInfo(), appInfo);
+    ASSERT_TRUE(nextRequestIsAuthorized());
+    EXPECT_EQ(server->requests().back().header("Authorization").toStdString(), "Bearer " + bearer);
+
+    EXPECT_EQ(navigator->currentRouteName(), "/login");
+    EXPECT_EQ(navigator->openDialogCount(), 0);
+    ASSERT_NE(login(), nullptr);
+    EXPECT_TRUE(login()->isConnectEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, LeftLoginTest,
+    ::testing::Values(LeftLoginCase{"LoginAnsweredLate", "/api/authentication_token", Fault::held()},
+                      LeftLoginCase{
+                          "LoginRefusedLate", "/api/authentication_token",
+                          heldAnswer(Fault::json(401, {{"code", 401}, {"message", "Invalid credentials."}}))},
+                      LeftLoginCase{"LoginWithoutAnswer", "/api/authentication_token", Fault::hang(), true},
+                      LeftLoginCase{"RegistrationFailingLate", "/api/scan/devices",
+                                    heldAnswer(Fault::json(500, kServerFailureBody))},
+                      LeftLoginCase{"RegistrationAnsweredLate", "/api/scan/devices", Fault::held()}),
+    [](const ::testing::TestParamInfo<LeftLoginCase>& info) { return std::string(info.param.name); });
+
 TEST_F(LoginTest, TheAdminRolesAloneAreAccepted) {
     for (const char* role : {"ROLE_ADMIN", "ROLE_SUPER_ADMIN"}) {
         User user = User::fromJson(agentUser(Json::array({role})));
