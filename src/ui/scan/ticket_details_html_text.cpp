@@ -27,11 +27,16 @@ void HtmlTextWidget::setHtml(const QString& html, const Style& style) {
             .arg(style.pixelSize)
             .arg(style.bold ? QStringLiteral("bold") : QStringLiteral("normal"))
             .arg(int(std::lround(style.lineHeight * 100)));
+    // Every change below lays the whole document out again: the text before goes first, and the new one
+    // comes last, at its width.
+    _document->clear();
     _document->setDefaultStyleSheet(css);
     QFont font = this->font();
     font.setPixelSize(std::max(1, int(std::lround(style.pixelSize))));
     font.setBold(style.bold);
     _document->setDefaultFont(font);
+    _document->setTextWidth(width() > 0 ? width() : 300);
+    _heights.clear();
     // Beyond what a proof needs, the text is shown as text: its layout then costs in proportion to its
     // length.
     const auto reduced = ProofHtml::reduced(html);
@@ -41,7 +46,6 @@ void HtmlTextWidget::setHtml(const QString& html, const Style& style) {
     } else {
         _document->setPlainText(ProofHtml::plainText(html));
     }
-    _document->setTextWidth(width() > 0 ? width() : 300);
     updateGeometry();
     update();
 }
@@ -51,11 +55,21 @@ QString HtmlTextWidget::plainText() const {
 }
 
 int HtmlTextWidget::heightForWidth(int width) const {
-    const qreal previous = _document->textWidth();
-    _document->setTextWidth(width);
+    // Each change of the document's width lays the whole text out again, and the layouts ask often: the
+    // document stays at the width asked last, and the paint brings it back to the widget's.
+    if (const auto known = _heights.constFind(width); known != _heights.cend()) {
+        return *known;
+    }
+    _layOutAt(width);
     const int height = int(std::ceil(_document->size().height()));
-    _document->setTextWidth(previous);
+    _heights.insert(width, height);
     return height;
+}
+
+void HtmlTextWidget::_layOutAt(int width) const {
+    if (_document->textWidth() != width) {
+        _document->setTextWidth(width);
+    }
 }
 
 QSize HtmlTextWidget::sizeHint() const {
@@ -67,12 +81,8 @@ QSize HtmlTextWidget::minimumSizeHint() const {
     return {50, std::min(heightForWidth(300), 20)};
 }
 
-void HtmlTextWidget::resizeEvent(QResizeEvent* event) {
-    _document->setTextWidth(width());
-    QWidget::resizeEvent(event);
-}
-
 void HtmlTextWidget::paintEvent(QPaintEvent*) {
+    _layOutAt(width());
     QPainter painter(this);
     QAbstractTextDocumentLayout::PaintContext context;
     context.palette = palette();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QWidget>
 
 namespace quorvel {
@@ -34,11 +35,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void _layOutAt(int width) const;
+
     SafeHtmlDocument* _document;
     bool _plain = false;
+    mutable QHash<int, int> _heights; // by width, for the text shown
 };
 
 } // namespace quorvel

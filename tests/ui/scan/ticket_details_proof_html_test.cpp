@@ -1,6 +1,7 @@
 // The price proof's HTML comes from the server: it is rebuilt from the few tags a proof needs, and a text
 // beyond the length or the nesting a proof may have is shown as plain text, at a cost that follows its
 // length.
+#include "tests/support/pasted_picture.h"
 #include "ui/scan/ticket_details_html_text.h"
 #include "ui/scan/ticket_details_proof_html.h"
 #include "ui/scan/ticket_details_safe_html_document.h"
@@ -53,21 +54,68 @@ TEST(ProofHtml, KeepsTheTagsAProofNeedsAndTakesOutEverythingElse) {
         "Student & card\nx <y>");
 }
 
+// A picture pasted into a proof by an HTML editor, with its data: the proof's words are shown, none of the
+// data, and the proof keeps its look.
+TEST(ProofHtml, APastedPictureLeavesTheProofsWordsAndNoneOfItsData) {
+    const QString data = test::pastedPictureData(300'000);
+    const QString proof =
+        "<p><b>Student card</b> or <i>proof of age</i></p><p><img src=\"data:image/png;base64," + data +
+        "\" alt=\"card\"></p><p>to show at the gate</p>";
+    EXPECT_EQ(ProofHtml::plainText(proof).toStdString(),
+              "Student card or proof of age\n\nto show at the gate");
+    HtmlTextWidget widget;
+    widget.resize(300, 50);
+    widget.setHtml(proof, {});
+    const QString shown = widget.plainText();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Student card or proof of age")))
+        << shown.left(200).toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("to show at the gate")));
+    EXPECT_FALSE(shown.contains(data.left(32)));
+    EXPECT_FALSE(shown.contains(QStringLiteral("base64")));
+    EXPECT_LT(shown.size(), 100);
+    EXPECT_FALSE(widget.showsPlainText());
+    EXPECT_EQ(widget.document()->refusedResources(), 0);
+}
+
+// What stands in for a proof beyond the limits is cut at the length laid out, and says so.
+TEST(ProofHtml, EveryPlainTextFallbackIsCutAtTheLengthLaidOut) {
+    const QString data = test::pastedPictureData(300'000);
+    const QString cases[] = {
+        // Its data cut short by the sender: the tag never ends.
+        "<p>Card</p><img src=\"data:image/png;base64," + data,
+        QStringLiteral("a < b ").repeated(50'000),
+        QStringLiteral("<x>").repeated(100'000) + "end",
+        nested("<div>", "</div>", ProofHtml::maxDepth + 1, data),
+    };
+    for (const QString& proof : cases) {
+        SCOPED_TRACE(proof.left(40).toStdString());
+        const QString plain = ProofHtml::plainText(proof);
+        EXPECT_LE(plain.size(), ProofHtml::maxPlainLength + 1);
+        EXPECT_TRUE(plain.endsWith(QChar(0x2026)));
+        HtmlTextWidget widget;
+        widget.resize(300, 50);
+        widget.setHtml(proof, {});
+        EXPECT_TRUE(widget.showsPlainText());
+        EXPECT_LE(widget.plainText().size(), ProofHtml::maxPlainLength + 1);
+    }
+}
+
 // Nested tables held the window for seconds at 18 levels and crashed it at 5,000: the first is shown
-// without its tables, the second, past the length a proof may have, as plain text.
+// without its tables, the second, past the tags a proof may have, as the plain text read before them.
 TEST(ProofHtml, NestedTablesAreLaidOutWithoutTheirTablesOrAsPlainText) {
     struct Case {
         int depth;
         bool plain;
+        QString shown;
     };
-    for (const auto& c : {Case{18, false}, Case{5000, true}}) {
+    for (const auto& c : {Case{18, false, "deep"}, Case{5000, true, "\u2026"}}) {
         SCOPED_TRACE(c.depth);
         HtmlTextWidget widget;
         widget.resize(300, 50);
         widget.setHtml(nested("<table><tr><td>", "</td></tr></table>", c.depth, "deep"), {});
         EXPECT_GT(widget.heightForWidth(300), 0);
         EXPECT_TRUE(widget.document()->rootFrame()->childFrames().isEmpty());
-        EXPECT_EQ(widget.plainText().toStdString(), "deep");
+        EXPECT_EQ(widget.plainText().toStdString(), c.shown.toStdString());
         EXPECT_EQ(widget.showsPlainText(), c.plain);
     }
 }
