@@ -1,5 +1,7 @@
 #include "infrastructure/persistence/private_file.h"
 
+#include "infrastructure/persistence/file_sync.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +17,13 @@
 namespace quorvel {
 
 namespace {
+
+FileSync* replacedFileSync = nullptr;
+
+FileSync& fileSync() {
+    static PlatformFileSync platform;
+    return replacedFileSync ? *replacedFileSync : platform;
+}
 
 void setError(QString* error, const QString& text) {
     if (error)
@@ -53,14 +62,16 @@ bool PrivateFile::write(const QString& path, const QByteArray& content, QString*
         setError(error, file.errorString());
         return false;
     }
-#ifndef Q_OS_WIN
-    if (::fsync(file.handle()) != 0) {
+    if (!fileSync().toDisk(file)) {
         setError(error, QStringLiteral("cannot sync %1").arg(path));
         return false;
     }
-#endif
     file.close();
     return true;
+}
+
+void PrivateFile::setFileSync(FileSync* sync) {
+    replacedFileSync = sync;
 }
 
 bool PrivateFile::replace(const QString& source, const QString& target, QString* error) {

@@ -5,6 +5,8 @@
 
 namespace quorvel {
 
+class FileSync;
+
 // Files readable by the user only (0600), replaced atomically: the content goes to a temporary file
 // beside the target, is synced, then renamed over the target, so a crash leaves the old or the new
 // content, never a torn one.
@@ -22,6 +24,9 @@ public:
 
     // Writes `content` to a new or emptied file at `path`, created 0600, and syncs it.
     static bool write(const QString& path, const QByteArray& content, QString* error = nullptr);
+
+    // The sync every write goes through; tests put their own in place, and nullptr puts the platform's back.
+    static void setFileSync(FileSync* sync);
 };
 
 } // namespace quorvel

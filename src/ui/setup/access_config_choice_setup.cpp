@@ -70,20 +70,27 @@ QCoro::Task<> AccessConfigChoiceSetup::wipeConfiguration(std::optional<Zone> pre
     settings->setSelectedPeriodEndDate(std::nullopt);
     settings->setAllEventsSelected(false);
 
-    auto readGate = storedGates->findOne(std::string());
-    if (std::optional<Gate> gate = co_await readGate) {
-        auto removing = storedGates->remove(std::move(*gate));
-        co_await removing;
-    }
-    auto readEvents = storedEventsKeyValue->find();
-    std::vector<Event> keptEvents = co_await readEvents;
-    if (!keptEvents.empty()) {
-        auto removing = storedEventsKeyValue->remove(std::move(keptEvents.front()));
-        co_await removing;
-    }
-    if (previous) {
-        auto removing = storedZones->remove(std::move(*previous));
-        co_await removing;
+    // The database's deletions are waited for even when the key-value store fails: rows of the previous
+    // setup left behind are the graver failure, and the one told.
+    std::exception_ptr notForgotten;
+    try {
+        auto readGate = storedGates->findOne(std::string());
+        if (std::optional<Gate> gate = co_await readGate) {
+            auto removing = storedGates->remove(std::move(*gate));
+            co_await removing;
+        }
+        auto readEvents = storedEventsKeyValue->find();
+        std::vector<Event> keptEvents = co_await readEvents;
+        if (!keptEvents.empty()) {
+            auto removing = storedEventsKeyValue->remove(std::move(keptEvents.front()));
+            co_await removing;
+        }
+        if (previous) {
+            auto removing = storedZones->remove(std::move(*previous));
+            co_await removing;
+        }
+    } catch (const StoreWriteError&) {
+        notForgotten = std::current_exception();
     }
     std::vector<std::string> notDeleted;
     notDeleted.push_back(co_await events);
@@ -96,6 +103,8 @@ QCoro::Task<> AccessConfigChoiceSetup::wipeConfiguration(std::optional<Zone> pre
     }
     if (!failed.empty())
         throw ConfigurationWipeError("The previous configuration's " + failed + " could not be deleted");
+    if (notForgotten)
+        std::rethrow_exception(notForgotten);
 }
 
 } // namespace quorvel

@@ -50,7 +50,8 @@ public:
     // Deletes the downloaded events, zone events and tickets (issued without waiting), resets the download
     // flags, the period and the all-events flag, forgets the chosen gate and the chosen events of the
     // key-value store, and, when `previous` is given, the stored zone. Throws ConfigurationWipeError at the
-    // end when one of the deletions failed.
+    // end when one of the database's deletions failed, else StoreWriteError when the key-value store could
+    // not write its deletions.
     QCoro::Task<> wipeConfiguration(std::optional<Zone> previous);
 
     SettingsManager& settings() const { return *_services.settings; }

@@ -61,6 +61,29 @@ QWidget* zoneChoiceTitle(QWidget* parent, bool mobile) {
     return label;
 }
 
+// The key-value store could not write the choice: the agent stays on the zone list, where the same tap
+// tries again.
+void showZoneNotSaved(QWidget* screen) {
+    const S s = S::of(screen);
+    showChoiceErrorDialog(screen, s.warningTitle(), s.accessConfigStoreFailed(), false);
+}
+
+// Stores the chosen zone; when it cannot be written, tells the agent on `screen` (if still shown) and gives
+// false.
+QCoro::Task<bool> storeZoneOrSayWhy(std::shared_ptr<AccessConfigChoiceSetup> setup, QPointer<QWidget> screen,
+                                    Zone zone) {
+    try {
+        auto storing = setup->storeZone(std::move(zone));
+        co_await storing;
+        co_return true;
+    } catch (const StoreWriteError& error) {
+        log::e("Storing the chosen zone failed", error.what());
+    }
+    if (screen)
+        showZoneNotSaved(screen);
+    co_return false;
+}
+
 template <class T> std::vector<std::shared_ptr<T>> sharedRecords(std::vector<T> records) {
     std::vector<std::shared_ptr<T>> shared;
     for (T& record : records)
@@ -210,9 +233,8 @@ QCoro::Task<> AccessConfigListWidget::_wipeAndChooseAgain(Zone zone, std::option
     auto wiping = _wipeOrSayWhy(std::move(previous));
     if (!co_await wiping)
         co_return;
-    auto storing = setup->storeZone(std::move(zone));
-    co_await storing;
-    if (self)
+    auto storing = storeZoneOrSayWhy(setup, self.data(), std::move(zone));
+    if (co_await storing && self)
         replaceScreen(QString(RouteName::eventChoice));
 }
 
@@ -300,9 +322,8 @@ QCoro::Task<> AccessConfigListWidget::_deleteExistingConfiguration(Zone stored, 
         // After a new connection the agent stays on the list, with no zone stored.
         if (!fromSelection || !self)
             co_return;
-        auto storing = setup->storeZone(std::move(stored));
-        co_await storing;
-        if (self)
+        auto storing = storeZoneOrSayWhy(setup, self.data(), std::move(stored));
+        if (co_await storing && self)
             replaceScreen(QString(RouteName::eventChoice));
     } catch (...) {
         log::e("Deleting the existing configuration failed", errorText(std::current_exception()));
@@ -319,10 +340,14 @@ QCoro::Task<bool> AccessConfigListWidget::_wipeOrSayWhy(std::optional<Zone> prev
     } catch (const ConfigurationWipeError& error) {
         // The agent stays on the zone list: going on would leave the previous tickets scannable.
         log::e("Wipe configuration failed", error.what());
-    }
-    if (self) {
-        const S s = S::of(this);
-        showChoiceErrorDialog(this, s.warningTitle(), s.accessConfigWipeFailed(), false);
+        if (self) {
+            const S s = S::of(this);
+            showChoiceErrorDialog(this, s.warningTitle(), s.accessConfigWipeFailed(), false);
+        }
+    } catch (const StoreWriteError& error) {
+        log::e("Wipe configuration failed", error.what());
+        if (self)
+            showZoneNotSaved(this);
     }
     co_return false;
 }

@@ -19,6 +19,12 @@ public:
         : std::logic_error("Not implemented: " + operation) {}
 };
 
+// A change a layer could not write to its storage, told to the caller that waits for it.
+class StoreWriteError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // The named arguments of `find`; each layer passes on only those its query uses.
 struct FindArgs {
     // A limit that reads every row, for the callers that need all of them.

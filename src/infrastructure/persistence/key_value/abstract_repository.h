@@ -29,13 +29,17 @@ public:
         co_return;
     }
 
-    // Removes the key, whatever record is given, and waits for the document write.
+    // Removes the key, whatever record is given, and waits for the document write. Throws StoreWriteError
+    // when that write fails: the key stays removed in memory, and the next write that succeeds removes it
+    // from the disk too.
     QCoro::Task<void> remove(T entity) override {
         (void)entity;
         log::d("Key-value delete of " + _key);
         _store->remove(_key);
         const bool written = co_await _store->written();
         log::d("Key-value delete of " + _key + " persist ok=" + (written ? "true" : "false"));
+        if (!written)
+            throw StoreWriteError("The key-value document could not be written without " + _key);
     }
 
 protected:

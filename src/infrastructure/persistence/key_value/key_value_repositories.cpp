@@ -1,6 +1,10 @@
 #include "infrastructure/persistence/key_value/key_value_repositories.h"
 
+#include "core/platform/log.h"
+
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 namespace quorvel::key_value {
 
@@ -29,9 +33,20 @@ QCoro::Task<Token> TokenRepository::insert(Token entity) {
 
 QCoro::Task<Zone> ZoneRepository::insert(Zone entity) {
     const std::string text = entity.toJson().dump();
+    const std::optional<Json> previous = _store->value(_key);
     _store->setValue(_key, text);
     const bool written = co_await _store->written();
     log::d(std::string("selected_zone persist ok=") + (written ? "true" : "false") + ", zone=" + text);
+    if (!written) {
+        // The zone is not taken: left in memory, the next write of any other key would store it after all.
+        if (_store->value(_key) == Json(text)) {
+            if (previous)
+                _store->setValue(_key, *previous);
+            else
+                _store->remove(_key);
+        }
+        throw StoreWriteError("The chosen zone could not be written to the key-value document");
+    }
     co_return entity;
 }
 

@@ -44,7 +44,8 @@ public:
 };
 
 // The chosen zone under "selected_zone". Its insert waits for the document write: the zone choice goes on
-// only once the zone is on disk.
+// only once the zone is on disk. When that write fails, the insert throws StoreWriteError and the previous
+// zone is back in its place.
 class ZoneRepository final : public SingleRecordRepository<Zone, ZoneRepositoryInterface> {
 public:
     explicit ZoneRepository(std::shared_ptr<KeyValueStore> store, std::string key = "selected_zone")

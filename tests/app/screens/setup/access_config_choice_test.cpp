@@ -9,6 +9,8 @@
 #include "ui/setup/access_config_list_widget.h"
 #include "ui/setup/gauge_widget.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -264,6 +266,40 @@ TEST_F(AccessConfigChoiceTest, AWipeThatLeavesTicketsBehindIsShownAndTheNewZoneW
     EXPECT_EQ(databaseRows(counts), std::vector<std::string>{"0 0"});
     ASSERT_TRUE(storedZone().has_value());
     EXPECT_EQ(storedZone()->id, "/api/zones/2");
+}
+
+// A folder where the key-value document's temporary file goes makes every rewrite of the document fail: the
+// new zone cannot be stored, nor (with a zone before it) the previous one forgotten.
+TEST_F(AccessConfigChoiceTest, AChoiceTheDeviceCannotSaveIsToldAndTheAgentStaysOnTheListToTryAgain) {
+    serveZones({zoneRecord(1, "Hall A"), zoneRecord(2, "Hall B"), zoneRecord(3, "Annex")});
+    serveEmptyEventChoice();
+    for (const bool zoneBefore : {false, true}) {
+        SCOPED_TRACE(zoneBefore ? "a zone before" : "no zone before");
+        if (zoneBefore)
+            storeZone("/api/zones/1", "Hall A");
+        settings->setIsUserNewConnection(false);
+        openZones();
+        search("Hall");
+        const QString blocker = documentPath() + ".tmp";
+        ASSERT_TRUE(QDir().mkdir(blocker));
+
+        QTest::mouseClick(tileOf("/api/zones/2"), Qt::LeftButton);
+        ASSERT_TRUE(waitFor([this] { return !errorDialogText().isEmpty(); }));
+        EXPECT_EQ(errorDialogText(), S::of(window.get()).accessConfigStoreFailed());
+        EXPECT_EQ(route(), "/access_config_choice");
+        EXPECT_EQ(find<QLineEdit>(QStringLiteral("searchField"))->text(), "Hall");
+        EXPECT_EQ(tileNames(), QStringList({"Hall A", "Hall B"}));
+        EXPECT_FALSE(storedZone() && storedZone()->id == "/api/zones/2") << "the zone is not taken";
+
+        ASSERT_TRUE(QDir().rmdir(blocker));
+        navigator->closeAllDialogs();
+        settle();
+        QTest::mouseClick(tileOf("/api/zones/2"), Qt::LeftButton);
+        ASSERT_TRUE(waitFor([this] { return route() == "/event_choice"; }));
+        QFile document(documentPath());
+        ASSERT_TRUE(document.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(document.readAll().contains("/api/zones/2"));
+    }
 }
 
 TEST_F(AccessConfigChoiceTest, TheStoredZoneAgainWithoutDownloadedTicketsStartsItsSetupAfresh) {

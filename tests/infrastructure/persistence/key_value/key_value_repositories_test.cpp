@@ -4,6 +4,7 @@
 #include "tests/support/await.h"
 #include "tests/support/temp_dir.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <qcoro/qcorotask.h>
@@ -221,6 +222,30 @@ TEST_F(KeyValueRepositoryTest, TheZoneIsOnDiskWhenItsInsertCompletesAndTheGateIs
     EXPECT_EQ(test::await(gates.findOne("id"))->name, "South");
     test::await(gates.remove(Gate::fromJson(Json{{"@id", "/api/gates/9"}})));
     EXPECT_FALSE(test::await(gates.findOne("id"))) << "removed whatever gate is given";
+}
+
+// A folder where the document's temporary file goes makes every rewrite of the document fail.
+TEST_F(KeyValueRepositoryTest, AZoneOrADeleteTheDocumentCannotTakeFailsAndTheZoneBeforeStays) {
+    const QString blocker = tempFile("quorvel_prefs.json.tmp");
+    ZoneRepository zones(store);
+    GateRepository gates(store);
+    test::await(zones.insert(Zone::fromJson(Json{{"@id", "/api/zones/1"}, {"name", "Hall A"}})));
+    ASSERT_TRUE(QDir().mkdir(blocker));
+    EXPECT_THROW(test::await(zones.insert(Zone::fromJson(Json{{"@id", "/api/zones/2"}}))), StoreWriteError);
+    EXPECT_EQ(test::await(zones.findOne("id"))->id, "/api/zones/1");
+    EXPECT_NO_THROW(test::await(gates.insert(Gate::fromJson(Json{{"@id", "/api/gates/1"}}))))
+        << "a write nobody waits for stays silent";
+    // The disk back: the next write takes the zone before, never the one refused.
+    ASSERT_TRUE(QDir().rmdir(blocker));
+    test::await(gates.insert(Gate::fromJson(Json{{"@id", "/api/gates/2"}})));
+    const QByteArray onDisk = documentOnDisk();
+    EXPECT_TRUE(onDisk.contains("/api/zones/1"));
+    EXPECT_FALSE(onDisk.contains("/api/zones/2"));
+
+    ASSERT_TRUE(QDir().mkdir(blocker));
+    EXPECT_THROW(test::await(zones.remove(Zone())), StoreWriteError);
+    EXPECT_THROW(test::await(gates.remove(Gate())), StoreWriteError);
+    EXPECT_THROW(test::await(UserRepository(store).remove(User())), StoreWriteError);
 }
 
 TEST_F(KeyValueRepositoryTest, ListsOfAnEarlierVersionAreReadInOrderAndRemoved) {
