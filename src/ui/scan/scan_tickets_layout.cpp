@@ -228,15 +228,7 @@ void ScanTicketsScreen::_refresh() {
     _refreshSurveys();
     if (_panel) {
         ScanTicketsWidget::Config config;
-        config.currentTicket = state.currentTicket;
-        config.surveyOption = state.surveyOptionChosen;
-        config.isStartingScreen = state.isStartingScreen;
-        config.isSearchTicket = state.isSearchTicket;
-        config.automaticStamp = state.isAutoStamped;
-        config.isBlockingSurveyActive = state.isBlockingSurveyActive;
-        config.offlineEntryValidationEnable = state.isOfflineEntryValidationShown;
-        config.offlineEntryValidated = state.isOfflineEntryValidated;
-        config.resultDisplayStampStatusResult = state.resultDisplayStampStatusResult;
+        config.display = _session->scanDisplay();
         config.onStamp = [this] { _session->onTapStampButton(); };
         config.onMarkDown = [this] { auto marking = _session->onTapMarkDown(); };
         config.onShowingDialog = [this](bool showing) { _session->setDialogShowing(showing); };

@@ -53,7 +53,7 @@ bool belongsToWindow(const QWidget& widget, const QWidget& window) {
 } // namespace
 
 ScanTicketsWidget::Services ScanTicketsScreen::Services::ticketArea() const {
-    return {scanTicketManager, devices, signedInUser, settings, clock, localGates, photoLoader};
+    return {{scanTicketManager, localGates, settings}, settings, clock, photoLoader};
 }
 
 ScanTicketsScreen::ScanTicketsScreen(Services services, QWidget* parent)
