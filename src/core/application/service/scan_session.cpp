@@ -7,6 +7,7 @@
 #include "core/application/service/scan_ticket_manager.h"
 #include "core/application/service/survey_history_loader.h"
 #include "core/application/service/survey_manager.h"
+#include "core/application/service/ticket_details_reader.h"
 #include "core/domain/enum/barcode_audit_type.h"
 #include "core/domain/enum/ticket_status.h"
 #include "core/domain/repository/repository_interfaces.h"
@@ -116,6 +117,10 @@ void ScanSession::setResumeExpanded(bool expanded) {
 
 ScanId ScanSession::_newScan() {
     return ++_state.scanId;
+}
+
+QCoro::Task<std::optional<Ticket>> ScanSession::ticketForDetails(Ticket given) const {
+    return readTicketForDetails(_services.scanTicketManager, std::move(given));
 }
 
 ScanDisplay ScanSession::scanDisplay() const {

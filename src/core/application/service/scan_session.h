@@ -80,6 +80,8 @@ public:
     // This device, once read: a stamp it made is shown as the agent's own.
     const DevicePtr& device() const { return _device; }
     bool isMarkDownAllowed() const { return _isMarkDownAllowed; }
+    // A ticket as its details show it (whole, unless the server answered for it); none when no longer stored.
+    QCoro::Task<std::optional<Ticket>> ticketForDetails(Ticket given) const;
 
     // --- The road of one scan ---
     // Every barcode: from the scan field, a reader or the manual search.
