@@ -1,5 +1,6 @@
 #include "ui/scan/ticket_details_sheet_widget.h"
 
+#include "core/application/service/scan_ticket_manager.h"
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/log.h"
 #include "ui/common/menu_action_button_with_icon_widget.h"
