@@ -239,7 +239,7 @@ void SearchTicketWidget::_redraw() {
 
 QWidget* SearchTicketWidget::_makeCard(const Ticket& ticket) {
     TicketSearchDetailWidget::Config config;
-    config.ticket = ticket;
+    config.card = _controller->searchCard(ticket);
     config.currentSearch = _controller->searchText();
     config.withStatus = _controller->ticketState() != TicketState::allWithoutStatus;
     config.isDialogMode = _config.isDialogMode;
@@ -249,8 +249,11 @@ QWidget* SearchTicketWidget::_makeCard(const Ticket& ticket) {
             _controller->selectTicket(chosen, barcode, text);
         };
     }
-    return new TicketSearchDetailWidget(std::move(config), _controller->scanTicketManager(),
-                                        _controller->settings());
+    // The controller and the cards both belong to this widget: a card asks only while it is shown.
+    auto load = [controller = _controller](std::string id, bool withStatus) {
+        return controller->loadSearchCard(std::move(id), withStatus);
+    };
+    return new TicketSearchDetailWidget(std::move(config), std::move(load), _controller->settings());
 }
 
 void SearchTicketWidget::_openSearchOptionPicker() {

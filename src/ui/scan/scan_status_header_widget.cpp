@@ -1,16 +1,10 @@
 #include "ui/scan/scan_status_header_widget.h"
 
-#include "core/application/persistence/settings_manager.h"
-#include "core/application/service/scan_ticket_manager.h"
-#include "core/application/service/survey_manager.h"
-#include "core/domain/enum/ticket_status.h"
-#include "core/platform/clock.h"
 #include "ui/common/plain_label.h"
 #include "ui/common/responsive_layout.h"
 #include "ui/common/style_sheet.h"
 #include "ui/l10n/s.h"
 #include "ui/scan/scan_status_header_rules.h"
-#include "ui/scan/survey_status_text.h"
 #include "ui/scan/ticket_result_panel_icon.h"
 
 #include <QHBoxLayout>
@@ -20,11 +14,7 @@
 
 namespace quorvel {
 
-ScanStatusWidget::ScanStatusWidget(std::shared_ptr<ScanTicketManager> scanTicketManager,
-                                   std::shared_ptr<SettingsManager> settings, std::shared_ptr<Clock> clock,
-                                   QWidget* parent)
-    : QWidget(parent), _scanTicketManager(std::move(scanTicketManager)), _settings(std::move(settings)),
-      _clock(std::move(clock)) {
+ScanStatusWidget::ScanStatusWidget(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("scanStatusHeader"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 4, 12, 4);
@@ -50,54 +40,15 @@ ScanStatusWidget::ScanStatusWidget(std::shared_ptr<ScanTicketManager> scanTicket
     row->addLayout(column, 1);
 }
 
-std::optional<ResultDisplayStatus> ScanStatusWidget::headerVerdict(const Ticket* ticket,
-                                                                   const SurveyOption* option,
-                                                                   const ScanTicketManager& manager) {
-    if (!option) {
-        if (!ticket) {
-            return std::nullopt;
-        }
-        if (ticket->status == TicketStatus::refused) {
-            return SurveyManager::getTicketDisplayStatus(ticket, nullptr, manager);
-        }
-        return manager.getResultDisplay(*ticket);
-    }
-    if (!ticket || ticket->status == TicketStatus::refused) {
-        return SurveyManager::getTicketDisplayStatus(ticket, option, manager);
-    }
-    const auto& offered = ticket->idxZoneRulesWithRemainingPass;
-    if (offered && !offered->empty() && ticket->status != TicketStatus::valid) {
-        return manager.getResultDisplay(*ticket);
-    }
-    return SurveyManager::getTicketDisplayStatus(ticket, option, manager);
-}
-
-void ScanStatusWidget::setConfig(const Config& config) {
+void ScanStatusWidget::setDisplay(const ScanStatusHeaderDisplay& header, bool isBlockingSurveyActive) {
     const S s = S::of(this);
-    ScanStatusHeaderState state;
-    state.ticket = config.ticket;
-    state.surveyOption = config.surveyOption;
-    state.device = config.device;
-    state.verdict = headerVerdict(config.ticket, config.surveyOption, *_scanTicketManager);
-    state.stampStatus = config.displayStampStatusResult;
-    state.isBlockingSurveyActive = config.isBlockingSurveyActive;
-    state.offlineEntryValidated = config.offlineEntryValidated;
-    if (config.isBlockingSurveyActive || config.surveyOption) {
-        state.surveyStatusText =
-            surveyStatusText(s, SurveyManager::getStatusText(config.ticket, config.surveyOption,
-                                                             config.isBlockingSurveyActive));
-    }
-    state.expiryAlertDays = _settings->getDelayBeforeExpirationDateAlert();
-    state.now = DateTime::now(*_clock);
-
-    _color = QColor::fromRgba(scanStatusColor(state));
-    const ScanStatusDetail detail = scanStatusDetail(state);
-    const ScanStatusDetailStyle detailStyle = scanStatusDetailStyle(state, detail);
+    _color = QColor::fromRgba(resultColour(header.colour));
+    const ScanStatusDetailStyle detailStyle = scanStatusDetailStyle(header.detailColour);
     const QColor detailColor = QColor::fromRgba(detailStyle.color);
-    _icon->setIcon(scanStatusIcon(state), _color);
+    _icon->setIcon(header.icon, _color);
 
     const bool desktop = ResponsiveLayout::isDesktop(this);
-    setFixedSize(desktop ? 350 : 300, config.isBlockingSurveyActive ? 80 : 76);
+    setFixedSize(desktop ? 350 : 300, isBlockingSurveyActive ? 80 : 76);
     const int columnWidth = desktop ? 250 : 200;
     _title->setFixedWidth(columnWidth);
     _detail->setFixedWidth(columnWidth);
@@ -112,7 +63,7 @@ void ScanStatusWidget::setConfig(const Config& config) {
                                .arg(int(detailSize))
                                .arg(detailStyle.bold ? QStringLiteral("bold") : QStringLiteral("normal")));
     // At most two lines of title, cut with an ellipsis.
-    QString title = scanStatusTitle(state);
+    QString title = scanStatusTitleText(s, header.title);
     QStringList lines = title.split(QLatin1Char('\n'));
     if (lines.size() > 2) {
         lines = lines.mid(0, 2);
@@ -121,8 +72,9 @@ void ScanStatusWidget::setConfig(const Config& config) {
     }
     _title->setText(title);
     _title->setMaximumHeight(int(titleSize * 1.3 * 2) + 2);
-    _detail->setText(detail.text);
-    _detail->setVisible(!detail.text.isEmpty());
+    const QString detail = scanStatusDetailText(s, header.detail);
+    _detail->setText(detail);
+    _detail->setVisible(!detail.isEmpty());
     update();
 }
 

@@ -1,56 +1,30 @@
 #pragma once
 
-#include "core/domain/enum/result_display_stamp_status.h"
-#include "core/domain/enum/result_display_status.h"
-#include "core/domain/model/survey.h"
-#include "core/domain/model/ticket.h"
-#include "core/domain/model/user.h"
+#include "core/application/service/scan_display.h"
 
 #include <QWidget>
-
-#include <memory>
-#include <optional>
 
 class QLabel;
 
 namespace quorvel {
 
-class Clock;
 class ResultIconWidget;
-class ScanTicketManager;
-class SettingsManager;
 
-// The header of the result panel: a white pill with the verdict's icon, its title and the reason.
+// The header of the result panel: a white pill with the verdict's icon, its title and the reason, as the
+// scan's display decided them.
 class ScanStatusWidget : public QWidget {
     Q_OBJECT
 public:
-    struct Config {
-        const Ticket* ticket = nullptr;
-        const SurveyOption* surveyOption = nullptr;
-        const Device* device = nullptr;
-        ResultDisplayStampStatus displayStampStatusResult = ResultDisplayStampStatus::unknown;
-        bool isBlockingSurveyActive = false;
-        bool offlineEntryValidated = false;
-    };
+    explicit ScanStatusWidget(QWidget* parent = nullptr);
 
-    ScanStatusWidget(std::shared_ptr<ScanTicketManager> scanTicketManager,
-                     std::shared_ptr<SettingsManager> settings, std::shared_ptr<Clock> clock,
-                     QWidget* parent = nullptr);
-
-    void setConfig(const Config& config);
+    // `isBlockingSurveyActive`: the pill is a little higher while a survey waits.
+    void setDisplay(const ScanStatusHeaderDisplay& header, bool isBlockingSurveyActive);
     QColor statusColor() const { return _color; }
-
-    // The verdict the header reads: a survey answer has its own, unless a rule is still to be chosen.
-    static std::optional<ResultDisplayStatus> headerVerdict(const Ticket* ticket, const SurveyOption* option,
-                                                            const ScanTicketManager& manager);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    std::shared_ptr<ScanTicketManager> _scanTicketManager;
-    std::shared_ptr<SettingsManager> _settings;
-    std::shared_ptr<Clock> _clock;
     ResultIconWidget* _icon;
     QLabel* _title;
     QLabel* _detail;

@@ -26,11 +26,16 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace quorvel {
 
 namespace {
+
+QCoro::Task<std::optional<Ticket>> noTicketToRead() {
+    co_return std::nullopt;
+}
 
 // The desktop page: the breadcrumb, the closed résumé under it, then the panels.
 constexpr int kScanSideMargin = 20;
@@ -106,6 +111,14 @@ void ScanTicketsScreen::_guardScanFieldFocus(QWidget* old, QWidget* now) {
     }
 }
 
+ScanTicketsWidget::Services ScanTicketsScreen::_ticketArea() const {
+    // The details read their ticket through the session; details left open by a screen that went read none.
+    QPointer<ScanSession> session(_session.get());
+    return _services.ticketArea([session](Ticket given) {
+        return session ? session->ticketForDetails(std::move(given)) : noTicketToRead();
+    });
+}
+
 ScanResumeOverlay* ScanTicketsScreen::_buildResume(QWidget* screen) {
     return new ScanResumeOverlay(
         {_services.chosenZone,
@@ -151,7 +164,7 @@ QWidget* ScanTicketsScreen::_buildDesktop(QWidget* parent) {
             .arg(CustomTheme::textDark.name(), CustomTheme::teal.name()));
     panel->addWidget(title);
     panel->addWidget(_buildSearchRow(page));
-    _panel = new ScanTicketsWidget(_services.ticketArea(), page);
+    _panel = new ScanTicketsWidget(_ticketArea(), page);
     panel->addWidget(_panel, 1);
     _counter = nullptr;
     // Over the panels, so built after them.
@@ -192,7 +205,7 @@ QWidget* ScanTicketsScreen::_buildMobile(QWidget* parent) {
     _scanField = nullptr; // barcodes come from the reader on this layout
     _searchBar = nullptr;
     _searchRow = nullptr;
-    _panel = new ScanTicketsWidget(_services.ticketArea(), page);
+    _panel = new ScanTicketsWidget(_ticketArea(), page);
     column->addWidget(_panel, 1);
     if (_scanAppBarType == 0) {
         // A white band across the top, over the ticket area when open.
@@ -232,15 +245,7 @@ void ScanTicketsScreen::_refresh() {
     _refreshSurveys();
     if (_panel) {
         ScanTicketsWidget::Config config;
-        config.currentTicket = state.currentTicket;
-        config.surveyOption = state.surveyOptionChosen;
-        config.isStartingScreen = state.isStartingScreen;
-        config.isSearchTicket = state.isSearchTicket;
-        config.automaticStamp = state.isAutoStamped;
-        config.isBlockingSurveyActive = state.isBlockingSurveyActive;
-        config.offlineEntryValidationEnable = state.isOfflineEntryValidationShown;
-        config.offlineEntryValidated = state.isOfflineEntryValidated;
-        config.resultDisplayStampStatusResult = state.resultDisplayStampStatusResult;
+        config.display = _session->scanDisplay();
         config.onStamp = [this] { _session->onTapStampButton(); };
         config.onMarkDown = [this] { auto marking = _session->onTapMarkDown(); };
         config.onShowingDialog = [this](bool showing) { _session->setDialogShowing(showing); };

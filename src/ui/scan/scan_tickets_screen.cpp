@@ -52,8 +52,9 @@ bool belongsToWindow(const QWidget& widget, const QWidget& window) {
 
 } // namespace
 
-ScanTicketsWidget::Services ScanTicketsScreen::Services::ticketArea() const {
-    return {scanTicketManager, devices, signedInUser, settings, clock, localGates, photoLoader};
+ScanTicketsWidget::Services
+ScanTicketsScreen::Services::ticketArea(ScanTicketAllDetailsWidget::TicketReader readTicket) const {
+    return {{std::move(readTicket), localGates, {scanTicketManager, settings}}, settings, clock, photoLoader};
 }
 
 ScanTicketsScreen::ScanTicketsScreen(Services services, QWidget* parent)

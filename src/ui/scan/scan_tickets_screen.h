@@ -84,7 +84,8 @@ public:
         ManualSearchController::Services search;
 
         // What the ticket area under the search reads.
-        ScanTicketsWidget::Services ticketArea() const;
+        // `readTicket`: how the details read the ticket they show.
+        ScanTicketsWidget::Services ticketArea(ScanTicketAllDetailsWidget::TicketReader readTicket) const;
     };
 
     explicit ScanTicketsScreen(Services services, QWidget* parent = nullptr);
@@ -124,6 +125,7 @@ private:
     void _onChangeGateChoiceButton();
     QWidget* _buildDesktop(QWidget* parent);
     QWidget* _buildMobile(QWidget* parent);
+    ScanTicketsWidget::Services _ticketArea() const;
     ScanResumeOverlay* _buildResume(QWidget* screen);
     void _refresh();
     QWidget* _openDialog(QWidget* dialog, ScanDialogKind kind, bool closeOnOutsideTap,

@@ -1,15 +1,11 @@
 #include "ui/scan/scan_tickets_widget.h"
 
-#include "core/application/service/current_device_manager.h"
-#include "core/application/service/scan_ticket_manager.h"
-#include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/log.h"
 #include "ui/common/bottom_sheet.h"
 #include "ui/common/responsive_layout.h"
 #include "ui/common/secondary_action_button_widget.h"
 #include "ui/l10n/s.h"
 #include "ui/scan/ticket_card_rules.h"
-#include "ui/scan/ticket_detail_rules.h"
 #include "ui/scan/ticket_details_dialog_widget.h"
 #include "ui/scan/ticket_details_sheet_widget.h"
 #include "ui/scan/ticket_result_panel_instructions.h"
@@ -52,9 +48,8 @@ ScanTicketsWidget::ScanTicketsWidget(Services services, QWidget* parent)
                                                      _config.onValidateOfflineEntry();
                                                  }
                                              }};
-    _panel = new ScanDisplayTicketWidget(
-        {_services.scanTicketManager, _services.settings, _services.clock, _services.photoLoader},
-        std::move(actions), _pages);
+    _panel = new ScanDisplayTicketWidget({_services.settings, _services.clock, _services.photoLoader},
+                                         std::move(actions), _pages);
     for (QWidget* page : {static_cast<QWidget*>(_instructions), static_cast<QWidget*>(_message), _progress,
                           static_cast<QWidget*>(_panel)}) {
         _pages->addWidget(page);
@@ -66,47 +61,6 @@ ScanTicketsWidget::~ScanTicketsWidget() {
     // The details never outlive the area: their actions call into it. The screen is told nothing any more.
     _config = Config{};
     closeDetails();
-}
-
-void ScanTicketsWidget::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!_loadStarted) {
-        _loadStarted = true;
-        QMetaObject::invokeMethod(
-            this, [this] { auto loading = _loadAfterFirstFrame(); }, Qt::QueuedConnection);
-    }
-}
-
-QCoro::Task<> ScanTicketsWidget::_loadAfterFirstFrame() {
-    QPointer<ScanTicketsWidget> self(this);
-    auto devices = _services.devices;
-    auto users = _services.signedInUser;
-    try {
-        auto readingDevice = devices->getCurrentDevice();
-        Device device = co_await readingDevice;
-        if (!self) {
-            co_return;
-        }
-        _myDevice = std::move(device);
-        auto readingUser = users->findOne("");
-        auto user = co_await readingUser;
-        if (!self) {
-            co_return;
-        }
-        _user = std::move(user);
-        _userLoaded = true;
-    } catch (const std::exception& error) {
-        log::e("ScanTicketsWidget - the device or the user could not be read", error.what());
-        if (!self) {
-            co_return;
-        }
-        // Shown without them rather than waiting for ever: nobody may mark down then.
-        if (!_myDevice) {
-            _myDevice = Device{};
-        }
-        _userLoaded = true;
-    }
-    _redraw();
 }
 
 QSize ScanTicketsWidget::sizeHint() const {
@@ -122,11 +76,11 @@ void ScanTicketsWidget::setConfig(Config config) {
 }
 
 void ScanTicketsWidget::_redraw() {
-    if (_config.isStartingScreen) {
+    if (_config.display.isStartingScreen) {
         _pages->setCurrentWidget(_instructions);
         return;
     }
-    if (_config.isSearchTicket) {
+    if (_config.display.isSearchTicket) {
         _message->setMessage(S::of(this).scanSearchTicketMessage());
         _pages->setCurrentWidget(_message);
         return;
@@ -135,43 +89,30 @@ void ScanTicketsWidget::_redraw() {
         _pages->setCurrentWidget(_progress);
         return;
     }
-    ScanDisplayTicketWidget::Config panel;
-    panel.ticket = _config.currentTicket ? &*_config.currentTicket : nullptr;
-    panel.surveyOption = _config.surveyOption.get();
-    panel.automaticStamp = _config.automaticStamp;
-    panel.isBlockingSurveyActive = _config.isBlockingSurveyActive;
-    panel.offlineEntryValidationEnable = _config.offlineEntryValidationEnable;
-    panel.offlineEntryValidated = _config.offlineEntryValidated;
-    panel.displayStampStatusResult = _config.resultDisplayStampStatusResult;
-    panel.device = _myDevice ? &*_myDevice : nullptr;
-    _panel->setConfig(panel);
+    _panel->setDisplay(_config.display);
     _pages->setCurrentWidget(_panel);
 }
 
 ScanTicketAllDetailsWidget::Services ScanTicketsWidget::detailsServices() const {
-    return {_services.scanTicketManager, _services.localGates, _services.settings};
-}
-
-bool ScanTicketsWidget::_isPossibleToMarkingDownTicket() const {
-    const bool markable =
-        _config.currentTicket &&
-        !_services.scanTicketManager->getMarkableDownBarcodeAuditList(*_config.currentTicket).empty();
-    return isPossibleToMarkDownTicket(_user ? &*_user : nullptr, markable, _config.isBlockingSurveyActive);
+    return _services.details;
 }
 
 void ScanTicketsWidget::onOpenTicketDetails() {
-    if (_config.isBlockingSurveyActive) {
+    const ScanDisplay& display = _config.display;
+    if (display.isBlockingSurveyActive) {
         log::e("ScanTicketsWidget - _onOpenTicketDetails error : Blocking by waiting survey reponse");
         return;
     }
-    if (!_config.currentTicket) {
+    if (!display.ticket) {
         log::e("ScanTicketsWidget - _onOpenTicketDetails error : _currentTicket are null");
         return;
     }
     if (_details) {
         return; // already open
     }
-    const bool authorizeMarkDown = _isPossibleToMarkingDownTicket();
+    const bool authorizeMarkDown = display.markDownAllowed;
+    const std::optional<Device> device =
+        display.device ? std::optional<Device>(*display.device) : std::optional<Device>(Device{});
     auto onMarkDown = [this] {
         if (_config.onMarkDown) {
             _config.onMarkDown();
@@ -179,9 +120,8 @@ void ScanTicketsWidget::onOpenTicketDetails() {
     };
     auto onSelect = [this](const Ticket& ticket) { _onSelectTicketChoiceButton(ticket); };
     if (ResponsiveLayout::isMobile(this)) {
-        _details = TicketDetailsDialogWidget::showTicketDetails(detailsServices(), authorizeMarkDown, this,
-                                                                _myDevice, onMarkDown, onSelect,
-                                                                *_config.currentTicket);
+        _details = TicketDetailsDialogWidget::showTicketDetails(
+            detailsServices(), authorizeMarkDown, this, device, onMarkDown, onSelect, *display.ticket);
         return;
     }
     auto* navigator = Navigator::of(this);
@@ -204,7 +144,7 @@ void ScanTicketsWidget::onOpenTicketDetails() {
     auto* column = new QVBoxLayout(dialog);
     column->setContentsMargins(0, 0, 0, 10);
     auto* details = TicketDetailsDialogWidget::buildDetailsWidget(
-        detailsServices(), authorizeMarkDown, _myDevice, onMarkDown, onSelect, *_config.currentTicket);
+        detailsServices(), authorizeMarkDown, device, onMarkDown, onSelect, *display.ticket);
     details->setFixedSize(width, detailsHeight);
     column->addWidget(details, 1);
     auto* footer = new QHBoxLayout;
@@ -248,8 +188,8 @@ void ScanTicketsWidget::closeDetails() {
 }
 
 void ScanTicketsWidget::_onSelectTicketChoiceButton(const Ticket& ticket) {
-    _config.currentTicket = ticket;
-    _config.isStartingScreen = false;
+    _config.display.ticket = ticket;
+    _config.display.isStartingScreen = false;
     closeDetails();
     if (_config.onSelectTicket) {
         _config.onSelectTicket(ticket);

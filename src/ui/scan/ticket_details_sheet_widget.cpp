@@ -122,31 +122,25 @@ ScanTicketAllDetailsWidget::ScanTicketAllDetailsWidget(Services services, Config
 
 QCoro::Task<> ScanTicketAllDetailsWidget::_load() {
     QPointer<ScanTicketAllDetailsWidget> self(this);
-    auto manager = _services.scanTicketManager;
+    auto readTicket = _services.readTicket;
     auto gates = _services.localGates;
     const Ticket given = _config.ticket;
-    // Only a ticket known to come from the local database is read again; one the server answered for, or
-    // one that does not say, is shown as received.
-    const bool fromServer = given.isExternal != false || given.isScanExternal != false;
-    if (!fromServer) {
-        try {
-            auto reading = manager->getFullTicketById(given.id);
-            auto full = co_await reading;
-            if (!self) {
-                co_return;
-            }
-            _found = full.has_value();
-            if (full) {
-                _ticket = std::move(*full);
-            }
-        } catch (const std::exception& error) {
-            if (!self) {
-                co_return;
-            }
-            log::e("ScanTicketAllDetailsWidget - the ticket " + given.id + " could not be read",
-                   error.what());
-            _found = false;
+    try {
+        auto reading = readTicket(given);
+        auto read = co_await reading;
+        if (!self) {
+            co_return;
         }
+        _found = read.has_value();
+        if (read) {
+            _ticket = std::move(*read);
+        }
+    } catch (const std::exception& error) {
+        if (!self) {
+            co_return;
+        }
+        log::e("ScanTicketAllDetailsWidget - the ticket " + given.id + " could not be read", error.what());
+        _found = false;
     }
     try {
         FindArgs args;
@@ -288,8 +282,7 @@ void ScanTicketAllDetailsWidget::_rebuild() {
                 _config.onSelectTicket(chosen);
             }
         };
-        auto* tile =
-            new ScanTicketChoiceWidget({_services.scanTicketManager, _services.settings}, std::move(card));
+        auto* tile = new ScanTicketChoiceWidget(_services.linkedTickets, std::move(card));
         tile->setObjectName(name);
         _sections->insertWidget(_sections->indexOf(_history), new TicketDetailWidget(title, {tile}, nullptr));
     };

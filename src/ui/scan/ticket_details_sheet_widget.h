@@ -3,6 +3,7 @@
 #include "core/domain/model/catalogue.h"
 #include "core/domain/model/ticket.h"
 #include "core/domain/model/user.h"
+#include "ui/scan/scan_ticket_choice_widget.h"
 
 #include <QWidget>
 
@@ -18,23 +19,23 @@ class QVBoxLayout;
 namespace quorvel {
 
 class GateRepositoryInterface;
-class ScanTicketManager;
-class SettingsManager;
 class StyledActionButton;
 class TicketDetailWidget;
 
-// Everything the device knows of one ticket, section by section, with the history of its stamps. It reads
-// the ticket again (unless the server answered for it) and the gates once, after its first frame, and does
-// not follow later changes.
+// Everything the device knows of one ticket, section by section, with the history of its stamps. It asks for
+// the ticket as the details show it and reads the gates once, after its first frame, and does not follow
+// later changes.
 class ScanTicketAllDetailsWidget : public QWidget {
     Q_OBJECT
 public:
+    // The ticket as the details show it; none when no longer stored.
+    using TicketReader = std::function<QCoro::Task<std::optional<Ticket>>(Ticket given)>;
     struct Services {
-        std::shared_ptr<ScanTicketManager> scanTicketManager;
+        TicketReader readTicket;
         // The gates the ticket may pass, as downloaded.
         std::shared_ptr<GateRepositoryInterface> localGates;
-        // The linked tickets' cards colour their status by it.
-        std::shared_ptr<SettingsManager> settings;
+        // The cards of the linked tickets load and decide their own tickets.
+        ScanTicketChoiceWidget::Services linkedTickets;
     };
     struct Config {
         Ticket ticket;

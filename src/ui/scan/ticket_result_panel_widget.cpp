@@ -1,7 +1,5 @@
 #include "ui/scan/ticket_result_panel_widget.h"
 
-#include "core/application/service/scan_ticket_manager.h"
-#include "core/application/service/survey_manager.h"
 #include "ui/common/cancel_action_button_widget.h"
 #include "ui/common/main_action_button_widget.h"
 #include "ui/common/responsive_layout.h"
@@ -24,8 +22,7 @@ constexpr int kButtonZone = 75;
 } // namespace
 
 ScanDisplayTicketWidget::ScanDisplayTicketWidget(Services services, Actions actions, QWidget* parent)
-    : QWidget(parent), _scanTicketManager(std::move(services.scanTicketManager)),
-      _actions(std::move(actions)), _color(QColor::fromRgba(result_colors::kRed)) {
+    : QWidget(parent), _actions(std::move(actions)), _color(QColor::fromRgba(result_colors::kRed)) {
     setObjectName(QStringLiteral("scanResultPanel"));
     const S s = S::of(this);
     const auto call = [](const std::function<void()>& action) {
@@ -54,7 +51,7 @@ ScanDisplayTicketWidget::ScanDisplayTicketWidget(Services services, Actions acti
     auto* inside = new QVBoxLayout(_block);
     inside->setContentsMargins(0, 20, 0, 0);
     inside->setSpacing(10);
-    _header = new ScanStatusWidget(_scanTicketManager, services.settings, services.clock, _block);
+    _header = new ScanStatusWidget(_block);
     inside->addWidget(_header, 0, Qt::AlignHCenter);
     _details = new ScanTicketTopDetailsListWidget({services.settings, services.clock, services.photoLoader},
                                                   call(_actions.onOpenDetails), _block);
@@ -80,36 +77,20 @@ ScanDisplayTicketWidget::ScanDisplayTicketWidget(Services services, Actions acti
     _buttonZone->hide();
 }
 
-void ScanDisplayTicketWidget::setConfig(const Config& config) {
-    TicketResultState state;
-    state.ticket = config.ticket;
-    state.verdict =
-        SurveyManager::getTicketDisplayStatus(config.ticket, config.surveyOption, *_scanTicketManager);
-    state.stampStatus = config.displayStampStatusResult;
-    state.automaticStamp = config.automaticStamp;
-    state.isBlockingSurveyActive = config.isBlockingSurveyActive;
-    state.offlineEntryValidationEnable = config.offlineEntryValidationEnable;
-    state.offlineEntryValidated = config.offlineEntryValidated;
-
-    _color = QColor::fromRgba(resultStatusColor(state));
-    _button = resultPanelButton(state);
+void ScanDisplayTicketWidget::setDisplay(const ScanDisplay& display) {
+    const Ticket* ticket = display.ticket ? &*display.ticket : nullptr;
+    _color = QColor::fromRgba(resultColour(display.panel.colour));
+    _button = display.panel.action;
     setProperty("verdictColour", _color);
     _block->setColour(_color);
 
-    _resume->setTicket(config.ticket);
-    ScanStatusWidget::Config header;
-    header.ticket = config.ticket;
-    header.surveyOption = config.surveyOption;
-    header.device = config.device;
-    header.displayStampStatusResult = config.displayStampStatusResult;
-    header.isBlockingSurveyActive = config.isBlockingSurveyActive;
-    header.offlineEntryValidated = config.offlineEntryValidated;
-    _header->setConfig(header);
+    _resume->setTicket(ticket);
+    _header->setDisplay(display.header, display.isBlockingSurveyActive);
 
     ScanTicketTopDetailsListWidget::Config details;
-    details.ticket = config.ticket;
-    details.surveyOption = config.surveyOption;
-    details.proofNeeded = ticketDisplayingProofNeeded(state);
+    details.ticket = ticket;
+    details.surveyOption = display.surveyOption.get();
+    details.proofNeeded = display.panel.proofNeeded;
     details.color = _color;
     _details->setConfig(details);
 

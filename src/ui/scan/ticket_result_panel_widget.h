@@ -1,10 +1,6 @@
 #pragma once
 
-#include "core/domain/enum/result_display_stamp_status.h"
-#include "core/domain/model/survey.h"
-#include "core/domain/model/ticket.h"
-#include "core/domain/model/user.h"
-#include "ui/scan/ticket_result_rules.h"
+#include "core/application/service/scan_display.h"
 
 #include <QWidget>
 
@@ -17,20 +13,19 @@ class Clock;
 class ImageLoaderInterface;
 class ResultColourBlock;
 class ScanStatusWidget;
-class ScanTicketManager;
 class ScanTicketResumeWidget;
 class ScanTicketTopDetailsListWidget;
 class SettingsManager;
 class StyledActionButton;
 
 // The result panel of the current ticket: its résumé, then a block in the verdict's colour with the status
-// header, the top details and at most one action, "Validate entry" or "Stamp". The panel only decides which
-// action is offered; the scan screen runs it.
+// header, the top details and at most one action, "Validate entry" or "Stamp", all as the scan's display
+// decided them; the scan screen runs the action.
 class ScanDisplayTicketWidget : public QWidget {
     Q_OBJECT
 public:
     struct Services {
-        std::shared_ptr<ScanTicketManager> scanTicketManager;
+        // The top details read their own settings.
         std::shared_ptr<SettingsManager> settings;
         std::shared_ptr<Clock> clock;
         // None: the subscriber's photos are never fetched.
@@ -41,20 +36,10 @@ public:
         std::function<void()> onOpenDetails;
         std::function<void()> onValidateOfflineEntry;
     };
-    struct Config {
-        const Ticket* ticket = nullptr;
-        const SurveyOption* surveyOption = nullptr;
-        bool automaticStamp = false;
-        bool isBlockingSurveyActive = false;
-        bool offlineEntryValidationEnable = false;
-        bool offlineEntryValidated = false;
-        ResultDisplayStampStatus displayStampStatusResult = ResultDisplayStampStatus::unknown;
-        const Device* device = nullptr;
-    };
 
     ScanDisplayTicketWidget(Services services, Actions actions, QWidget* parent = nullptr);
 
-    void setConfig(const Config& config);
+    void setDisplay(const ScanDisplay& display);
     QColor statusColor() const { return _color; }
     ResultPanelButton button() const { return _button; }
     QWidget* colourBlock() const;
@@ -63,7 +48,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    std::shared_ptr<ScanTicketManager> _scanTicketManager;
     Actions _actions;
     QColor _color;
     ResultPanelButton _button = ResultPanelButton::none;

@@ -1,7 +1,6 @@
 #include "ui/scan/ticket_search_detail_widget.h"
 
 #include "core/application/persistence/settings_manager.h"
-#include "core/application/service/scan_ticket_manager.h"
 #include "core/platform/log.h"
 #include "ui/common/message_dialog.h"
 #include "ui/common/plain_label.h"
@@ -20,10 +19,10 @@
 
 namespace quorvel {
 
-TicketSearchDetailWidget::TicketSearchDetailWidget(Config config, ScanTicketManager& manager,
-                                                   SettingsManager& settings, QWidget* parent)
-    : QFrame(parent), _config(std::move(config)), _manager(manager), _settings(settings),
-      _ticket(_config.ticket), _currentSearch(_config.currentSearch) {
+TicketSearchDetailWidget::TicketSearchDetailWidget(Config config, Loader load, SettingsManager& settings,
+                                                   QWidget* parent)
+    : QFrame(parent), _config(std::move(config)), _load(std::move(load)), _settings(settings),
+      _card(_config.card), _currentSearch(_config.currentSearch) {
     setObjectName(QStringLiteral("ticketSearchCard"));
     setCursor(Qt::PointingHandCursor);
     auto* column = new QVBoxLayout(this);
@@ -63,35 +62,21 @@ void TicketSearchDetailWidget::showEvent(QShowEvent* event) {
         _loadStarted = true;
         // After the first drawing, as the list shows the card at once with what it was given.
         QMetaObject::invokeMethod(
-            this, [this] { auto loading = _load(); }, Qt::QueuedConnection);
+            this, [this] { auto loading = _loadCard(); }, Qt::QueuedConnection);
     }
 }
 
-QCoro::Task<> TicketSearchDetailWidget::_load() {
+QCoro::Task<> TicketSearchDetailWidget::_loadCard() {
     const std::shared_ptr<bool> alive = _alive;
-    const std::string id = _ticket.id;
-    const bool withStatus = _config.withStatus;
-    ScanTicketManager& manager = _manager;
+    const std::string id = _card.ticket.id;
     try {
-        if (withStatus) {
-            auto lookup = manager.getFullTicketById(id);
-            auto whole = co_await lookup;
-            if (!*alive) {
-                co_return;
-            }
-            if (whole) {
-                manager.statusChecker(*whole, nullptr);
-                _ticket = std::move(*whole);
-            }
-        } else {
-            auto lookup = manager.getLiteTicketById(id);
-            auto light = co_await lookup;
-            if (!*alive) {
-                co_return;
-            }
-            if (light) {
-                _ticket = std::move(*light);
-            }
+        auto lookup = _load(id, _config.withStatus);
+        auto card = co_await lookup;
+        if (!*alive) {
+            co_return;
+        }
+        if (card) {
+            _card = std::move(*card);
         }
     } catch (const std::exception& error) {
         // The card stays as first drawn.
@@ -105,16 +90,17 @@ QCoro::Task<> TicketSearchDetailWidget::_load() {
 }
 
 void TicketSearchDetailWidget::_redraw() {
-    const auto person = ticketCardPerson(_ticket, TicketCardView::search);
+    const Ticket& ticket = _card.ticket;
+    const auto person = ticketCardPerson(ticket, TicketCardView::search);
     _name->setText(person.firstName + QLatin1Char(' ') + person.lastName);
     _mail->setText(QStringLiteral("\u2709  ") + person.mail);
-    QString barcodes = ticketCardBarcodes(_ticket);
-    const QString validity = searchCardValidityText(_ticket);
+    QString barcodes = ticketCardBarcodes(ticket);
+    const QString validity = searchCardValidityText(ticket);
     if (!validity.isEmpty()) {
         barcodes += QStringLiteral("    ") + validity;
     }
     _barcodes->setText(barcodes);
-    const QColor stripe = QColor::fromRgba(verdictColor(_manager.getResultDisplay(_ticket)));
+    const QColor stripe = QColor::fromRgba(verdictColor(_card.verdict));
     setStyleSheet(
         QStringLiteral("#ticketSearchCard { background: white; border: 1px solid #E0E0E0; "
                        "border-left: 6px solid %1; border-radius: 4px; } QLabel { color: #444444; }")
@@ -130,7 +116,7 @@ void TicketSearchDetailWidget::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TicketSearchDetailWidget::_onTap() {
-    const auto barcode = searchCardSelectionBarcode(_ticket);
+    const auto barcode = searchCardSelectionBarcode(_card.ticket);
     if (!barcode) {
         const S s = S::of(this);
         auto* text = new PlainLabel(searchCardNoBarcodeText());
@@ -147,13 +133,13 @@ void TicketSearchDetailWidget::_onTap() {
         _currentSearch.clear();
     }
     if (_config.isDialogMode) {
-        ManualSearchDialog::closeWith(this, {QString::fromStdString(chosen), _currentSearch, _ticket});
+        ManualSearchDialog::closeWith(this, {QString::fromStdString(chosen), _currentSearch, _card.ticket});
         return;
     }
     if (_config.onTicketSelected) {
         // The callback may rebuild the list and so delete this card: it runs on copies.
         const auto select = _config.onTicketSelected;
-        const Ticket ticket = _ticket;
+        const Ticket ticket = _card.ticket;
         const QString search = _currentSearch;
         select(ticket, chosen, search);
     }

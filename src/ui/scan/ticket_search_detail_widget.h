@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/application/service/ticket_search_card.h"
 #include "core/domain/model/ticket.h"
 
 #include <QFrame>
@@ -9,26 +10,30 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QLabel;
 
 namespace quorvel {
 
-class ScanTicketManager;
 class SettingsManager;
 
 // One result card of the manual search: the person, the mail and the barcodes of a ticket, its status as a
-// stripe along its left edge. It loads its ticket again from the database once it is first shown; a tap
-// chooses the ticket.
+// stripe along its left edge, as the search decided them. It asks for its ticket again once it is first
+// shown; a tap chooses the ticket.
 class TicketSearchDetailWidget : public QFrame {
     Q_OBJECT
 public:
     using OnTicketSelected =
         std::function<void(const Ticket& ticket, const std::string& barcode, const QString& searchText)>;
 
+    // The card once its ticket is read again (`withStatus`: whole and decided); none when not found.
+    using Loader =
+        std::function<QCoro::Task<std::optional<TicketSearchCard>>(std::string id, bool withStatus)>;
+
     struct Config {
-        Ticket ticket;
+        TicketSearchCard card;
         QString currentSearch;
         // Load the whole ticket and decide its status (off for the "without status" filter).
         bool withStatus = true;
@@ -38,11 +43,11 @@ public:
         OnTicketSelected onTicketSelected;
     };
 
-    TicketSearchDetailWidget(Config config, ScanTicketManager& manager, SettingsManager& settings,
+    TicketSearchDetailWidget(Config config, Loader load, SettingsManager& settings,
                              QWidget* parent = nullptr);
     ~TicketSearchDetailWidget() override;
 
-    const Ticket& ticket() const { return _ticket; }
+    const Ticket& ticket() const { return _card.ticket; }
     bool isLoaded() const { return _loaded; }
 
 protected:
@@ -50,14 +55,14 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    QCoro::Task<> _load();
+    QCoro::Task<> _loadCard();
     void _redraw();
     void _onTap();
 
     Config _config;
-    ScanTicketManager& _manager;
+    Loader _load;
     SettingsManager& _settings;
-    Ticket _ticket;
+    TicketSearchCard _card;
     QString _currentSearch;
     bool _loadStarted = false;
     bool _loaded = false;

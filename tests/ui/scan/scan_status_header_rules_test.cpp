@@ -125,8 +125,8 @@ TEST_F(ScanStatusHeaderRulesTest, SurveyAndOfflineValidationTakeTheTitle) {
     EXPECT_EQ(scanStatusTitle(state), QStringLiteral("Entry validated"));
     EXPECT_EQ(scanStatusColor(state), result_colors::kGreen);
     state.isBlockingSurveyActive = true;
-    state.surveyStatusText = QStringLiteral("Please complete the survey");
-    EXPECT_EQ(scanStatusTitle(state), state.surveyStatusText);
+    state.surveyStatusText = SurveyStatusText::surveyPending;
+    EXPECT_EQ(scanStatusTitle(state), QStringLiteral("Please complete the survey"));
     EXPECT_EQ(scanStatusIcon(state), ResultIcon::questionMark);
 }
 

@@ -28,6 +28,9 @@ public:
     std::int64_t externalCheckLevel() const override { return _settings->getExternalCheckLevel(); }
     bool surveyOnMobileEnable() const override { return _settings->getSurveyOnMobileEnable(); }
     bool surveyPhysicalReturnEnable() const override { return _settings->getSurveyPhysicalReturnEnable(); }
+    std::int64_t delayBeforeExpirationDateAlert() const override {
+        return _settings->getDelayBeforeExpirationDateAlert();
+    }
 
 private:
     std::shared_ptr<SettingsManager> _settings;

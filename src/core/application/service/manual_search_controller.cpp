@@ -125,6 +125,32 @@ void ManualSearchController::readBarcode(const QString& barcode) {
     }
 }
 
+TicketSearchCard ManualSearchController::searchCard(Ticket ticket) const {
+    const auto verdict = _services.scanTicketManager->getResultDisplay(ticket);
+    return {std::move(ticket), verdict};
+}
+
+QCoro::Task<std::optional<TicketSearchCard>> ManualSearchController::loadSearchCard(std::string id,
+                                                                                    bool withStatus) const {
+    auto manager = _services.scanTicketManager;
+    std::optional<Ticket> ticket;
+    if (withStatus) {
+        auto lookup = manager->getFullTicketById(id);
+        ticket = co_await lookup;
+        if (ticket) {
+            manager->statusChecker(*ticket, nullptr);
+        }
+    } else {
+        auto lookup = manager->getLiteTicketById(id);
+        ticket = co_await lookup;
+    }
+    if (!ticket) {
+        co_return std::nullopt;
+    }
+    const auto verdict = manager->getResultDisplay(*ticket);
+    co_return TicketSearchCard{std::move(*ticket), verdict};
+}
+
 void ManualSearchController::selectTicket(const Ticket& ticket, const std::string& barcode,
                                           const QString& searchText) {
     _resetSearchState(QString());

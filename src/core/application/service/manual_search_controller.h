@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/application/service/ticket_search_card.h"
 #include "core/domain/enum/ticket_search_options.h"
 #include "core/domain/enum/ticket_state.h"
 #include "core/domain/model/ticket.h"
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,7 +78,11 @@ public:
     TicketSearchOptions searchOption() const { return _ticketSearchOption; }
     TicketState ticketState() const { return _ticketStateFilter; }
     std::int64_t externalCheckLevel() const { return _externalCheckLevel; }
-    ScanTicketManager& scanTicketManager() const { return *_services.scanTicketManager; }
+    // A found ticket's card as first drawn, with the status it was stored with.
+    TicketSearchCard searchCard(Ticket ticket) const;
+    // The card once its ticket is read again: whole and decided without a gate (`withStatus`), else light.
+    // None when the ticket is no longer found.
+    QCoro::Task<std::optional<TicketSearchCard>> loadSearchCard(std::string id, bool withStatus) const;
     SettingsManager& settings() const { return *_services.settings; }
 
     // The option a new search starts with: the fixed default, else the agent's last choice.

@@ -7,6 +7,7 @@
 #include "core/application/service/scan_ticket_manager.h"
 #include "core/application/service/survey_history_loader.h"
 #include "core/application/service/survey_manager.h"
+#include "core/application/service/ticket_details_reader.h"
 #include "core/domain/enum/barcode_audit_type.h"
 #include "core/domain/enum/ticket_status.h"
 #include "core/domain/repository/repository_interfaces.h"
@@ -116,6 +117,19 @@ void ScanSession::setResumeExpanded(bool expanded) {
 
 ScanId ScanSession::_newScan() {
     return ++_state.scanId;
+}
+
+QCoro::Task<std::optional<Ticket>> ScanSession::ticketForDetails(Ticket given) const {
+    return readTicketForDetails(_services.scanTicketManager, std::move(given));
+}
+
+ScanDisplay ScanSession::scanDisplay() const {
+    ScanDisplayContext context;
+    context.device = _device;
+    context.markDownRoleAllowed = _isMarkDownAllowed;
+    context.expiryAlertDays = _services.settings->delayBeforeExpirationDateAlert();
+    context.now = DateTime::now(*_services.clock);
+    return makeScanDisplay(_state, context, *_services.scanTicketManager);
 }
 
 void ScanSession::_show() {
@@ -341,18 +355,20 @@ void ScanSession::_displayCurrentTicket(bool forceStamp) {
     auto& ticket = _state.currentTicket;
     bool needToStamp = false;
     std::int64_t type = BarcodeAuditType::unknown;
+    // The verdict the signal plays; the display decides its own from the state.
+    ResultDisplayStatus verdict = ResultDisplayStatus::notValid;
     const bool external = ticket && ticket->isScanExternal == true;
     if (_state.surveyOptionChosen) {
         needToStamp = true;
         type = ticket ? BarcodeAuditType::markedManual : BarcodeAuditType::surveyAnswer;
         if (ticket) {
-            _state.verdict = SurveyManager::getTicketDisplayStatus(&*ticket, _state.surveyOptionChosen.get(),
-                                                                   *_services.scanTicketManager);
+            verdict = SurveyManager::getTicketDisplayStatus(&*ticket, _state.surveyOptionChosen.get(),
+                                                            *_services.scanTicketManager);
         }
     } else if (!ticket) {
         log::e("ScanTicketsScreen - _displayCurrentTicket error : _currentTicket and surveyOption are null");
     } else if (ticket->status == TicketStatus::unknown) {
-        _state.verdict = ResultDisplayStatus::notValid;
+        verdict = ResultDisplayStatus::notValid;
         // The external check answered for the server: its unknown barcode is not this device's to stamp.
         needToStamp = !external;
         if (_services.connection->isDegradedMode()) {
@@ -370,15 +386,15 @@ void ScanSession::_displayCurrentTicket(bool forceStamp) {
         _idxZoneRuleChosen = decision.idxZoneRule.value_or(-1);
         needToStamp = decision.needToStamp;
         type = decision.auditType.value_or(0);
-        _state.verdict = _services.scanTicketManager->getResultDisplay(*ticket);
-        _state.isAutoStamped = _services.settings->automaticStamp() &&
-                               _state.verdict == ResultDisplayStatus::valid && !isManualBarcode;
+        verdict = _services.scanTicketManager->getResultDisplay(*ticket);
+        _state.isAutoStamped =
+            _services.settings->automaticStamp() && verdict == ResultDisplayStatus::valid && !isManualBarcode;
         if (_state.isAutoStamped) {
             needToStamp = true;
         }
         if (isManualBarcode) {
             needToStamp = false;
-        } else if (_state.verdict == ResultDisplayStatus::warning) {
+        } else if (verdict == ResultDisplayStatus::warning) {
             _animateStamp(ResultDisplayStatus::warning);
         }
     }
@@ -386,11 +402,11 @@ void ScanSession::_displayCurrentTicket(bool forceStamp) {
         // The server recorded it, or was asked only to check it.
         needToStamp = false;
         if (_services.settings->automaticStamp() || forceStamp) {
-            _animateStamp(_state.verdict);
+            _animateStamp(verdict);
             _state.isAutoStamped = true;
         } else {
             if (ticket->status != TicketStatus::valid) {
-                _animateStamp(_state.verdict);
+                _animateStamp(verdict);
             }
             _state.isAutoStamped = false;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/application/service/scan_display.h"
 #include "core/application/service/scan_session_display.h"
 #include "core/application/service/scan_session_settings.h"
 #include "core/application/service/survey_analysis_result.h"
@@ -38,24 +39,6 @@ class SurveyManager;
 class UserRepositoryInterface;
 class ZoneRepositoryInterface;
 
-// What the scan screen shows of the session: read by the display whenever the session asks it to show.
-struct ScanState {
-    ScanId scanId = 0;
-    std::optional<Ticket> currentTicket;
-    SurveyOptionPtr surveyOptionChosen;
-    bool isStartingScreen = true;
-    bool isSearchTicket = false;
-    bool isAutoStamped = false;
-    bool isBlockingSurveyActive = false;
-    bool isOfflineEntryValidationShown = false;
-    bool isOfflineEntryValidated = false;
-    bool isManualSearching = false;
-    ResultDisplayStampStatus resultDisplayStampStatusResult = ResultDisplayStampStatus::unknown;
-    ResultDisplayStatus verdict = ResultDisplayStatus::notValid;
-    std::int64_t manualCounter = 0;
-    bool ready = false;
-};
-
 // The road of the scans at one station, without a window: each barcode and each choice of the agent to a
 // decision and, where the decision or the agent says so, a stamp committed to the local database. Every
 // outcome belongs to the scan that asked for it: one that comes back after another scan took the screen
@@ -86,6 +69,8 @@ public:
     QCoro::Task<> start();
 
     const ScanState& state() const { return _state; }
+    // What the result widgets show of the scan on display, decided from the state of this moment.
+    ScanDisplay scanDisplay() const;
     bool isReady() const { return _state.ready; }
     // A dialog, a confirmation, the gate's password, a blocking survey or the open configuration résumé: the
     // scan field is disabled.
@@ -95,6 +80,8 @@ public:
     // This device, once read: a stamp it made is shown as the agent's own.
     const DevicePtr& device() const { return _device; }
     bool isMarkDownAllowed() const { return _isMarkDownAllowed; }
+    // A ticket as its details show it (whole, unless the server answered for it); none when no longer stored.
+    QCoro::Task<std::optional<Ticket>> ticketForDetails(Ticket given) const;
 
     // --- The road of one scan ---
     // Every barcode: from the scan field, a reader or the manual search.

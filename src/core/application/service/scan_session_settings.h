@@ -21,6 +21,8 @@ public:
     virtual std::int64_t externalCheckLevel() const = 0;
     virtual bool surveyOnMobileEnable() const = 0;
     virtual bool surveyPhysicalReturnEnable() const = 0;
+    // Days before the end of a ticket's validity from which the expiry is announced.
+    virtual std::int64_t delayBeforeExpirationDateAlert() const = 0;
 };
 
 } // namespace quorvel

@@ -90,9 +90,9 @@ QCoro::Task<bool> ScanSession::_stampTicket(std::int64_t type, BarcodeAuditPtr l
     }
     _state.resultDisplayStampStatusResult =
         ScanStamp::applyToTicket(*_state.currentTicket, batch, _idxZoneRuleChosen, linked);
-    _state.verdict = _services.scanTicketManager->getResultDisplay(*_state.currentTicket);
+    const auto verdict = _services.scanTicketManager->getResultDisplay(*_state.currentTicket);
     _show();
-    _animateStamp(_state.verdict);
+    _animateStamp(verdict);
     if (_isOlderSubscription && _state.resultDisplayStampStatusResult == ResultDisplayStampStatus::valid) {
         _isOlderSubscription = false;
         _display.tellOlderSubscriptionStamped();
@@ -184,7 +184,6 @@ void ScanSession::onCancelZoneRuleChoiceButton(ScanId scan) {
         log::i("ScanTicketsScreen - Cancelling rule selection after survey, clearing survey response");
         _state.surveyOptionChosen = nullptr;
     }
-    _state.verdict = ResultDisplayStatus::notValid;
     auto writing = _stampTicket(BarcodeAuditType::noValidRules);
 }
 

@@ -81,15 +81,26 @@ protected:
             .arg(redPicture());
     }
 
-    // The ticket area alone in the window, once it has read the device and the user.
+    // The ticket area alone in the window.
     ScanTicketsWidget* showArea(QSize size) {
         window->resize(size);
         window->show();
-        auto* area = new ScanTicketsWidget(scanTicketsServices().ticketArea());
+        auto* area = new ScanTicketsWidget(scanTicketsServices().ticketArea(readTicket()));
         navigator->resetTo(area, QStringLiteral("/area"));
         settle();
-        (void)QTest::qWaitFor([area] { return area->isLoaded(); }, 3000);
         return area;
+    }
+
+    // What the session would publish for this ticket on display.
+    ScanDisplay displayOf(std::optional<Ticket> ticket, bool blockingSurvey = false) {
+        ScanState state;
+        state.ready = true;
+        state.isStartingScreen = false;
+        state.currentTicket = std::move(ticket);
+        state.isBlockingSurveyActive = blockingSurvey;
+        ScanDisplayContext context;
+        context.now = DateTime::now(*time);
+        return makeScanDisplay(state, context, *service<ScanTicketManager>());
     }
 
     void useUser(std::vector<std::string> roles) {
@@ -219,11 +230,10 @@ TEST_F(ResultAreaTest, DesktopDetailsReportOpenThenClosedAndMobileOnesReportNoth
     for (const QSize size : {tablet, mobile}) {
         SCOPED_TRACE(size.width());
         auto* area = showArea(size);
-        ASSERT_TRUE(area->isLoaded());
         std::vector<bool> reports;
         ScanTicketsWidget::Config config;
-        config.currentTicket = runTask(service<ScanTicketManager>()->getFullTicketById("/api/tickets/1"));
-        config.isStartingScreen = false;
+        config.display =
+            displayOf(runTask(service<ScanTicketManager>()->getFullTicketById("/api/tickets/1")));
         config.onShowingDialog = [&reports](bool open) { reports.push_back(open); };
         area->setConfig(config);
         settle();
@@ -247,14 +257,11 @@ TEST_F(ResultAreaTest, DesktopDetailsReportOpenThenClosedAndMobileOnesReportNoth
 
 TEST_F(ResultAreaTest, AWaitingSurveyPaintsThePanelOrangeWithoutStampAndKeepsTheDetailsShut) {
     auto* area = showArea(tablet);
-    ASSERT_TRUE(area->isLoaded());
     ScanTicketsWidget::Config config;
     auto ticket = runTask(service<ScanTicketManager>()->getFullTicketById("/api/tickets/1"));
     ASSERT_TRUE(ticket);
     service<ScanTicketManager>()->statusChecker(*ticket, nullptr);
-    config.currentTicket = ticket;
-    config.isStartingScreen = false;
-    config.isBlockingSurveyActive = true;
+    config.display = displayOf(ticket, true);
     CapturedLog logs;
     area->setConfig(config);
     settle();
@@ -271,7 +278,7 @@ TEST_F(ResultAreaTest, AWaitingSurveyPaintsThePanelOrangeWithoutStampAndKeepsThe
     }));
 
     // Once answered, the same ticket is green with its "Stamp".
-    config.isBlockingSurveyActive = false;
+    config.display = displayOf(ticket);
     area->setConfig(config);
     settle();
     EXPECT_EQ(blockColourByGrab(), areaGreen);

@@ -4,6 +4,7 @@
 #include "app/scan_services.h"
 #include "core/application/persistence/settings_manager.h"
 #include "core/application/service/network_connection_manager.h"
+#include "core/application/service/ticket_details_reader.h"
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/service_locator.h"
 #include "infrastructure/persistence/database/my_database.h"
@@ -155,7 +156,13 @@ protected:
     // The details' services as the scan screen hands them down.
     static ScanTicketAllDetailsWidget::Services detailsServices() {
         const ScanTicketsScreen::Services scan = scanTicketsServices();
-        return {scan.scanTicketManager, scan.localGates, scan.settings};
+        return {readTicket(), scan.localGates, {scan.scanTicketManager, scan.settings}};
+    }
+
+    // The details read their ticket as the scan session reads it.
+    static ScanTicketAllDetailsWidget::TicketReader readTicket() {
+        auto manager = scanTicketsServices().scanTicketManager;
+        return [manager](Ticket given) { return readTicketForDetails(manager, std::move(given)); };
     }
 
     // Opens the details of the ticket on display by its pill and waits until they are loaded.

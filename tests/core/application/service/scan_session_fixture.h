@@ -29,6 +29,7 @@ struct ScanSessionTestSettings final : ScanSessionSettings {
     std::int64_t counter = 0;
     bool offlineValidation = true;
     std::int64_t externalLevel = 0;
+    std::int64_t expiryAlertDays = 0;
 
     bool automaticStamp() const override { return automatic; }
     std::string manualBarcodeOverride() const override { return manualBarcode; }
@@ -40,6 +41,7 @@ struct ScanSessionTestSettings final : ScanSessionSettings {
     std::int64_t externalCheckLevel() const override { return externalLevel; }
     bool surveyOnMobileEnable() const override { return false; }
     bool surveyPhysicalReturnEnable() const override { return false; }
+    std::int64_t delayBeforeExpirationDateAlert() const override { return expiryAlertDays; }
 };
 
 // The screen as the session sees it: what it was asked, kept for the test to read and answer.

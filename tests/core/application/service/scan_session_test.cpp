@@ -110,7 +110,7 @@ TEST_F(ScanSessionTest, EachKindOfDecisionIsShownAndStampedAsItSays) {
         scan(c.barcode);
         EXPECT_EQ(written(deviceStamps()), c.stamps);
         ASSERT_TRUE(state().currentTicket);
-        EXPECT_EQ(state().verdict, c.verdict);
+        EXPECT_EQ(session->scanDisplay().panel.verdict, c.verdict);
         EXPECT_EQ(state().resultDisplayStampStatusResult, c.outcome);
         EXPECT_EQ(state().isOfflineEntryValidationShown, c.offline);
         EXPECT_EQ(settings->counter, c.counter);
@@ -150,7 +150,7 @@ TEST_F(ScanSessionTest, TwoTicketsOfABarcodeAreChosenByTheAgentAndStampedOnlyByH
     settle();
     ASSERT_TRUE(state().currentTicket);
     EXPECT_EQ(state().currentTicket->id, question.tickets[1].id);
-    EXPECT_EQ(state().verdict, ResultDisplayStatus::valid);
+    EXPECT_EQ(session->scanDisplay().panel.verdict, ResultDisplayStatus::valid);
     EXPECT_TRUE(deviceStamps().empty()); // chosen by hand: never stamped by the decision
     EXPECT_FALSE(state().isManualSearching);
 
@@ -291,7 +291,7 @@ TEST_F(ScanSessionTest, AnExternallyCheckedUnknownBarcodeIsNotStampedHere) {
     ASSERT_TRUE(state().currentTicket);
     EXPECT_TRUE(state().currentTicket->isScanExternal.value_or(false));
     EXPECT_EQ(state().currentTicket->status, TicketStatus::unknown);
-    EXPECT_EQ(state().verdict, ResultDisplayStatus::notValid);
+    EXPECT_EQ(session->scanDisplay().panel.verdict, ResultDisplayStatus::notValid);
     EXPECT_TRUE(deviceStamps().empty());
 }
 

@@ -1,8 +1,8 @@
+#include "core/application/service/scan_status_header_decision.h"
 #include "core/application/service/scan_ticket_manager.h"
 #include "core/domain/enum/ticket_status.h"
 #include "tests/core/application/service/scan_test_settings.h"
 #include "tests/support/virtual_time.h"
-#include "ui/scan/scan_status_header_widget.h"
 
 #include <gtest/gtest.h>
 
@@ -43,8 +43,7 @@ TEST(ScanStatusHeaderVerdictTest, TheHeadersVerdictFollowsTheSurveyAnswerUnlessA
         if (c.ruleToChoose)
             ticket.idxZoneRulesWithRemainingPass = std::vector<std::int64_t>{0};
         const Ticket* shown = c.status ? &ticket : nullptr;
-        EXPECT_EQ(ScanStatusWidget::headerVerdict(shown, c.withAnswer ? &answer : nullptr, manager),
-                  c.verdict);
+        EXPECT_EQ(headerVerdict(shown, c.withAnswer ? &answer : nullptr, manager), c.verdict);
     }
 }
 

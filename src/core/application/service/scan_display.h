@@ -1,0 +1,71 @@
+#pragma once
+
+#include "core/application/service/scan_result_rules.h"
+#include "core/application/service/scan_state.h"
+#include "core/application/service/scan_status_header_decision.h"
+#include "core/domain/model/user.h"
+#include "core/domain/value_object/date_time.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace quorvel {
+
+class ScanTicketManager;
+
+// The status header of the scan on display, as decided.
+struct ScanStatusHeaderDisplay {
+    std::optional<ResultDisplayStatus> verdict;
+    ResultColourRole colour = ResultColourRole::notValid;
+    ScanStatusTitle title;
+    ScanStatusDetail detail;
+    ResultColourRole detailColour = ResultColourRole::notValid;
+    ResultIcon icon = ResultIcon::none;
+};
+
+// The result panel of the scan on display, as decided. Its verdict may differ from the header's: a survey
+// answer is judged by other rules in each.
+struct ScanResultPanelDisplay {
+    ResultDisplayStatus verdict = ResultDisplayStatus::notValid;
+    ResultColourRole colour = ResultColourRole::notValid;
+    ResultPanelButton action = ResultPanelButton::none;
+    // The top details open with the price-proof line.
+    bool proofNeeded = false;
+};
+
+// Everything the result widgets show of one scan, decided once: they paint it and decide nothing.
+struct ScanDisplay {
+    ScanId scanId = 0;
+    std::optional<Ticket> ticket;
+    SurveyOptionPtr surveyOption;
+    // This device: a stamp it made is shown as the agent's own. None until read.
+    DevicePtr device;
+    // The device and the agent are read: a result can be shown.
+    bool ready = false;
+    bool isStartingScreen = true;
+    bool isSearchTicket = false;
+    bool automaticStamp = false;
+    bool isBlockingSurveyActive = false;
+    bool offlineEntryValidationEnable = false;
+    bool offlineEntryValidated = false;
+    ResultDisplayStampStatus stampStatus = ResultDisplayStampStatus::unknown;
+    // The details may offer the mark-down of this ticket.
+    bool markDownAllowed = false;
+    ScanStatusHeaderDisplay header;
+    ScanResultPanelDisplay panel;
+};
+
+// What the display depends on besides the scan's state.
+struct ScanDisplayContext {
+    DevicePtr device;
+    // The agent's roles allow marking down.
+    bool markDownRoleAllowed = false;
+    // Days before the end of validity from which the expiry is announced.
+    std::int64_t expiryAlertDays = 0;
+    DateTime now;
+};
+
+ScanDisplay makeScanDisplay(const ScanState& state, const ScanDisplayContext& context,
+                            const ScanTicketManager& manager);
+
+} // namespace quorvel
