@@ -41,8 +41,10 @@ from road import Road  # noqa: E402
 import screen_points as at  # noqa: E402
 import xprobe  # noqa: E402
 
-# The result area of the scan screen, in the window: below the scan field, right of the side bar.
-RESULT_AREA = (90, 220, 1180, 490)
+# The ticket area of the scan screen's desktop layout at 1280x720, in the window: the left panel under its
+# search row, so that neither the scan field's clearing after Enter nor the survey column counts as the
+# decision's paint.
+RESULT_AREA = (90, 290, 670, 400)
 
 _x11 = xprobe._x11
 _x11.XDefaultRootWindow.restype = ctypes.c_ulong
