@@ -1,72 +1,93 @@
 #include "ui/common/message_dialog.h"
 
 #include "ui/common/action_button_widget.h"
+#include "ui/common/choice_dialog_widget.h"
 #include "ui/common/dialog_text_label.h"
 #include "ui/common/info_dialog_widget.h"
+#include "ui/common/text_input_dialog_widget.h"
 #include "ui/common/warning_dialog_widget.h"
 #include "ui/shell/navigator.h"
 
 #include <QPointer>
+#include <QPushButton>
+
+#include <memory>
 
 namespace quorvel {
 
 namespace {
 
-StyledActionButton* buttonOf(const MessageButton& button) {
-    StyledActionButton* made = nullptr;
+QPushButton* styledButtonOf(const MessageButton& button) {
     switch (button.style) {
     case MessageButtonStyle::main:
-        made = new MainActionButtonWidget(button.label, {});
-        break;
+        return new MainActionButtonWidget(button.label, {});
     case MessageButtonStyle::secondary:
-        made = new SecondaryActionButtonWidget(button.label, {});
-        break;
+        return new SecondaryActionButtonWidget(button.label, {});
     case MessageButtonStyle::warning:
-        made = new WarningActionButtonWidget(button.label, {});
-        break;
+        return new WarningActionButtonWidget(button.label, {});
     }
+    return nullptr;
+}
+
+// `answered` is shared by the buttons of one message.
+QPushButton* buttonOf(const MessageButton& button, std::shared_ptr<bool> answered) {
+    QPushButton* made = button.styled ? button.styled : styledButtonOf(button);
     if (!button.objectName.isEmpty())
         made->setObjectName(button.objectName);
-    // The button closes the dialog it sits in; a second press, once it is closed, answers nothing.
-    QObject::connect(made, &QPushButton::clicked, made, [made, action = button.action] {
-        Navigator* navigator = Navigator::of(made);
-        if (!navigator || !navigator->closeDialog(made))
-            return;
-        if (action)
-            action();
-    });
+    QObject::connect(made, &QPushButton::clicked, made,
+                     [made, answered, action = button.action, closing = button.closing] {
+                         Navigator* navigator = Navigator::of(made);
+                         if (!navigator)
+                             return;
+                         if (closing == MessageButtonClosing::never) {
+                             // The message stays, so each press acts.
+                             if (action)
+                                 action();
+                             return;
+                         }
+                         // A second press, once the message answered, answers nothing.
+                         if (*answered)
+                             return;
+                         if (closing == MessageButtonClosing::beforeAction && !navigator->closeDialog(made))
+                             return;
+                         *answered = true;
+                         QPointer<QPushButton> alive(made);
+                         if (action)
+                             action();
+                         if (closing == MessageButtonClosing::afterAction && alive)
+                             if (Navigator* open = Navigator::of(alive))
+                                 open->closeDialog(alive);
+                     });
     return made;
 }
 
-} // namespace
-
-QWidget* showMessage(QWidget* from, const QString& title, const QString& text, QList<MessageButton> buttons,
-                     MessageOptions options) {
-    if (!Navigator::of(from))
-        return nullptr;
-    QWidget* label = dialogTextLabel(text, options.textObjectName);
-    return showMessage(from, title, label, std::move(buttons), std::move(options));
+QList<QWidget*> buttonsOf(const QList<MessageButton>& buttons, QAbstractButton** wayOut) {
+    QList<QWidget*> made;
+    auto answered = std::make_shared<bool>(false);
+    *wayOut = nullptr;
+    for (const MessageButton& button : buttons) {
+        QPushButton* one = buttonOf(button, answered);
+        made.append(one);
+        // A secondary button that only closes the message is its way out: Escape presses it.
+        if (!button.styled && button.style == MessageButtonStyle::secondary && !button.action && !*wayOut)
+            *wayOut = one;
+    }
+    return made;
 }
 
-QWidget* showMessage(QWidget* from, const QString& title, QWidget* content, QList<MessageButton> buttons,
-                     MessageOptions options) {
-    Navigator* navigator = Navigator::of(from);
-    if (!navigator) {
-        delete content;
-        return nullptr;
-    }
-    QList<QWidget*> actions;
-    StyledActionButton* wayOut = nullptr;
-    for (const MessageButton& button : buttons) {
-        actions.append(buttonOf(button));
-        // A secondary button that only closes the message is its way out: Escape presses it.
-        if (button.style == MessageButtonStyle::secondary && !button.action && !wayOut)
-            wayOut = static_cast<StyledActionButton*>(actions.back());
-    }
-    DialogFrameWidget* dialog =
-        options.warning ? static_cast<DialogFrameWidget*>(new WarningDialogWidget(actions, title, content))
-                        : new InfoDialogWidget(actions, title, content);
+// Nothing opens: what the caller handed over goes.
+QWidget* nothingOpens(QWidget* content, const QList<MessageButton>& buttons) {
+    delete content;
+    for (const MessageButton& button : buttons)
+        delete button.styled;
+    return nullptr;
+}
+
+QWidget* open(Navigator* navigator, DialogFrameWidget* dialog, QAbstractButton* wayOut,
+              MessageOptions options) {
     dialog->setWayOut(wayOut);
+    if (options.focusStartsOnWayOut)
+        dialog->startFocusOnWayOut();
     if (!options.objectName.isEmpty())
         dialog->setObjectName(options.objectName);
     QPointer<QWidget> opened(dialog);
@@ -75,6 +96,50 @@ QWidget* showMessage(QWidget* from, const QString& title, QWidget* content, QLis
     else
         navigator->openDialog(dialog, options.closeOnOutsideTap, std::move(options.onClosed));
     return opened;
+}
+
+} // namespace
+
+QWidget* showMessage(QWidget* from, const QString& title, const QString& text, QList<MessageButton> buttons,
+                     MessageOptions options) {
+    if (!Navigator::of(from))
+        return nothingOpens(nullptr, buttons);
+    QWidget* label = dialogTextLabel(text, options.textObjectName);
+    return showMessage(from, title, label, std::move(buttons), std::move(options));
+}
+
+QWidget* showMessage(QWidget* from, const QString& title, QWidget* content, QList<MessageButton> buttons,
+                     MessageOptions options) {
+    Navigator* navigator = Navigator::of(from);
+    if (!navigator)
+        return nothingOpens(content, buttons);
+    QAbstractButton* wayOut = nullptr;
+    QList<QWidget*> actions = buttonsOf(buttons, &wayOut);
+    DialogFrameWidget* dialog =
+        options.warning ? static_cast<DialogFrameWidget*>(new WarningDialogWidget(actions, title, content))
+                        : new InfoDialogWidget(actions, title, content);
+    return open(navigator, dialog, wayOut, std::move(options));
+}
+
+QWidget* showChoice(QWidget* from, const QString& title, const QString& subtitle, QWidget* content,
+                    QList<MessageButton> buttons, MessageOptions options) {
+    Navigator* navigator = Navigator::of(from);
+    if (!navigator)
+        return nothingOpens(content, buttons);
+    QAbstractButton* wayOut = nullptr;
+    QList<QWidget*> actions = buttonsOf(buttons, &wayOut);
+    return open(navigator, new ChoiceDialogWidget(actions, title, subtitle, content), wayOut,
+                std::move(options));
+}
+
+QWidget* askText(QWidget* from, const QString& title, const QString& label, const QString& hint,
+                 const QString& initialText, std::function<void(const QString&)> onText) {
+    Navigator* navigator = Navigator::of(from);
+    if (!navigator)
+        return nullptr;
+    auto* dialog = new TextInputDialogWidget(title, label, hint, initialText, std::move(onText));
+    navigator->openDialog(dialog, true);
+    return dialog;
 }
 
 } // namespace quorvel

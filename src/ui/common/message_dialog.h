@@ -5,19 +5,34 @@
 
 #include <functional>
 
+class QPushButton;
 class QWidget;
 
 namespace quorvel {
 
 enum class MessageButtonStyle { main, secondary, warning };
 
-// A button of a message. A press closes the message that holds it (only that one), then runs `action`.
+// When a press closes the message, around its action.
+enum class MessageButtonClosing {
+    beforeAction,
+    // For a caller whose onClosed reads what the action decided.
+    afterAction,
+    // The message stays: the action ends what it is there for (the program, say).
+    never,
+};
+
+// A button of a message. A press closes the message that holds it (only that one), then runs `action`; a
+// message answers once.
 struct MessageButton {
     QString label;
     MessageButtonStyle style = MessageButtonStyle::main;
     std::function<void()> action = {};
     // Empty: the style's usual name ("mainActionButton", "secondaryActionButton", "warningActionButton").
     QString objectName = {};
+    MessageButtonClosing closing = MessageButtonClosing::beforeAction;
+    // A button the caller styled itself, in place of the style's; the message owns it (deleted when nothing
+    // opens).
+    QPushButton* styled = nullptr;
 };
 
 // What sets one message apart besides its title, text and buttons.
@@ -29,6 +44,8 @@ struct MessageOptions {
     // The name of the text's label, for the text form.
     QString textObjectName = {};
     bool closeOnOutsideTap = true;
+    // For a confirmation whose every button writes: the focus starts on the way out (see DialogFrameWidget).
+    bool focusStartsOnWayOut = false;
     // Runs once when the message closes, however it closes.
     std::function<void()> onClosed = {};
     // Opens the built dialog for a screen that keeps count of its open dialogs; empty: the navigator opens
@@ -44,5 +61,14 @@ QWidget* showMessage(QWidget* from, const QString& title, const QString& text, Q
 // The same with a content the caller styled itself; the message owns it (deleted when nothing opens).
 QWidget* showMessage(QWidget* from, const QString& title, QWidget* content, QList<MessageButton> buttons,
                      MessageOptions options = {});
+
+// A choice among the items of `content`: the title (no title row when empty), the subtitle under it, the
+// content and the buttons, opened as showMessage opens a message ("choiceDialog" unless named).
+QWidget* showChoice(QWidget* from, const QString& title, const QString& subtitle, QWidget* content,
+                    QList<MessageButton> buttons, MessageOptions options = {});
+
+// Asks for one line of text (see TextInputDialogWidget), closed by a tap outside; `onText` gets it after OK.
+QWidget* askText(QWidget* from, const QString& title, const QString& label, const QString& hint,
+                 const QString& initialText, std::function<void(const QString&)> onText);
 
 } // namespace quorvel

@@ -182,5 +182,67 @@ TEST_F(DialogFrameTest, AMessageIsTheWarningDialogWhenAskedAndNothingOpensOutsid
     EXPECT_EQ(navigator->topDialog()->objectName(), "infoDialog");
 }
 
+TEST_F(DialogFrameTest, AMessageButtonClosesBeforeOrAfterItsActionOrLeavesTheMessageOpen) {
+    const struct {
+        MessageButtonClosing closing;
+        std::vector<std::string> order;
+        bool staysOpen;
+        std::size_t actionsAfterTwoPresses;
+    } cases[] = {
+        {MessageButtonClosing::beforeAction, {"closed", "action"}, false, 1},
+        // A caller's onClosed reads what the action decided.
+        {MessageButtonClosing::afterAction, {"action", "closed"}, false, 1},
+        {MessageButtonClosing::never, {"action"}, true, 2},
+    };
+    for (const auto& one : cases) {
+        SCOPED_TRACE(static_cast<int>(one.closing));
+        std::vector<std::string> order;
+        QPointer<QWidget> message =
+            showMessage(window.get(), "Title", "Text",
+                        {{"Ok", MessageButtonStyle::main, [&order] { order.push_back("action"); }, "okButton",
+                          one.closing}},
+                        {.onClosed = [&order] { order.push_back("closed"); }});
+        ASSERT_TRUE(message);
+        auto* ok = message->findChild<QPushButton*>("okButton");
+        ok->click();
+        EXPECT_EQ(order, one.order);
+        EXPECT_EQ(navigator->openDialogCount(), one.staysOpen ? 1 : 0);
+        ok->click();
+        EXPECT_EQ(std::count(order.begin(), order.end(), "action"), one.actionsAfterTwoPresses);
+        navigator->closeAllDialogs();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(DialogFrameTest, AChoiceHoldsTheCallersButtonsAndEscapePressesItsWayOut) {
+    auto* styled = new QPushButton("Later");
+    auto* choice = qobject_cast<DialogFrameWidget*>(showChoice(
+        window.get(), "Choose", "One of them", new QLabel("Cards"),
+        {{"Refuse", MessageButtonStyle::secondary, [] {}, "refuseButton"},
+         {.label = "", .style = MessageButtonStyle::secondary, .objectName = "laterButton", .styled = styled},
+         {"Cancel", MessageButtonStyle::secondary, {}, "cancelButton"}},
+        {.closeOnOutsideTap = false, .focusStartsOnWayOut = true}));
+    ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(choice->objectName(), "choiceDialog");
+    EXPECT_EQ(choice->title(), "Choose");
+    EXPECT_TRUE(choice->focusStartsOnWayOut());
+    EXPECT_EQ(styled->objectName(), "laterButton");
+    EXPECT_EQ(styled->text(), "Later");
+    // Neither a button with an action nor one the caller styled is the way out.
+    ASSERT_EQ(choice->wayOut(), choice->findChild<QPushButton*>("cancelButton"));
+    QCoreApplication::processEvents();
+    QTest::keyClick(navigator->topDialog(), Qt::Key_Escape);
+    EXPECT_EQ(navigator->openDialogCount(), 0);
+
+    QWidget alone;
+    auto* content = new QLabel("Cards");
+    QPointer<QLabel> contentRef(content);
+    QPointer<QPushButton> styledRef(new QPushButton("Later"));
+    EXPECT_EQ(showChoice(&alone, "Choose", {}, content, {{.label = "", .styled = styledRef}}), nullptr);
+    // Nothing opens outside a window with a navigator: what was handed over goes.
+    EXPECT_TRUE(contentRef.isNull());
+    EXPECT_TRUE(styledRef.isNull());
+}
+
 } // namespace
 } // namespace quorvel
