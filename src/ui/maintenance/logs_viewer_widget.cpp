@@ -2,8 +2,6 @@
 
 #include "core/application/persistence/log_storage_manager_interface.h"
 #include "core/platform/log.h"
-#include "ui/common/dialog_text_label.h"
-#include "ui/common/info_dialog_widget.h"
 #include "ui/common/message_dialog.h"
 #include "ui/common/plain_label.h"
 #include "ui/common/snack_bar.h"
@@ -406,9 +404,6 @@ void LogsViewerWidget::showExported(const QString& path, int count) {
 }
 
 void LogsViewerWidget::_clearLogs() {
-    Navigator* navigator = Navigator::of(this);
-    if (!navigator)
-        return;
     const S s = S::of(this);
     QPointer<LogsViewerWidget> self(this);
     const auto textButton = [](const QString& name, const QString& label, const QString& colour) {
@@ -422,26 +417,19 @@ void LogsViewerWidget::_clearLogs() {
                                   .arg(colour));
         return button;
     };
-    QPushButton* cancel =
-        textButton(QStringLiteral("logsClearCancel"), s.cancel(), CustomTheme::textDark.name());
-    QPushButton* clear = textButton(QStringLiteral("logsClearConfirm"), s.clear(), CustomTheme::red.name());
-    connect(cancel, &QPushButton::clicked, cancel, [cancel] {
-        if (Navigator* open = Navigator::of(cancel))
-            open->closeDialog(cancel);
-    });
-    connect(clear, &QPushButton::clicked, clear, [self, clear] {
-        if (Navigator* open = Navigator::of(clear))
-            open->closeDialog(clear);
+    MessageButton cancel;
+    cancel.styled = textButton(QStringLiteral("logsClearCancel"), s.cancel(), CustomTheme::textDark.name());
+    MessageButton clear;
+    clear.styled = textButton(QStringLiteral("logsClearConfirm"), s.clear(), CustomTheme::red.name());
+    clear.action = [self] {
         if (self) {
             auto clearing = self->_clearConfirmed();
         }
-    });
-    auto* dialog = new InfoDialogWidget(
-        {cancel, clear}, s.logsClearConfirmTitle(),
-        dialogTextLabel(s.logsClearConfirmMessage(), QStringLiteral("logsClearMessage")));
-    dialog->setObjectName(QStringLiteral("logsClearDialog"));
+    };
     // Escape or a tap outside answers "no": the buffer stays.
-    navigator->openDialog(dialog, true);
+    showMessage(this, s.logsClearConfirmTitle(), s.logsClearConfirmMessage(), {cancel, clear},
+                {.objectName = QStringLiteral("logsClearDialog"),
+                 .textObjectName = QStringLiteral("logsClearMessage")});
 }
 
 QCoro::Task<> LogsViewerWidget::_clearConfirmed() {

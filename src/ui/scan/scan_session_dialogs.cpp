@@ -2,14 +2,10 @@
 
 #include "core/application/service/scan_session.h"
 #include "core/platform/clock.h"
-#include "ui/common/choice_dialog_widget.h"
 #include "ui/common/control_scroll_area.h"
 #include "ui/common/dialog_closing.h"
-#include "ui/common/info_dialog_widget.h"
-#include "ui/common/main_action_button_widget.h"
 #include "ui/common/message_dialog.h"
 #include "ui/common/plain_label.h"
-#include "ui/common/secondary_action_button_widget.h"
 #include "ui/l10n/date_format.h"
 #include "ui/l10n/s.h"
 #include "ui/scan/scan_barcode_audit_choice_widget.h"
@@ -20,7 +16,6 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QPointer>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -60,37 +55,11 @@ QWidget* questionOverCard(const QString& question, QWidget* card) {
     return content;
 }
 
-template <class Button> Button* namedButton(const QString& text, const char* name) {
-    auto* button = new Button(
-        text, [] {}, true);
-    button->setObjectName(QString::fromLatin1(name));
-    return button;
-}
-
 } // namespace
 
 ScanSessionDialogs::ScanSessionDialogs(QWidget& screen, ScanSession& session, const Clock& clock,
                                        ScanTicketChoiceWidget::Services cards, Opener open)
     : _screen(screen), _session(session), _clock(clock), _cards(std::move(cards)), _open(std::move(open)) {}
-
-void ScanSessionDialogs::closeOn(QWidget* button, QWidget* dialog, std::function<void()> action) {
-    QPointer<QWidget> opened(dialog);
-    auto done = std::make_shared<bool>(false);
-    QObject::connect(static_cast<QPushButton*>(button), &QPushButton::clicked, &_screen,
-                     [this, opened, done, action = std::move(action)] {
-                         // A double click must not answer twice: the first closes the dialog.
-                         if (*done || !opened) {
-                             return;
-                         }
-                         *done = true;
-                         if (action) {
-                             action();
-                         }
-                         if (opened) {
-                             Navigator::of(&_screen)->closeDialog(opened);
-                         }
-                     });
-}
 
 void ScanSessionDialogs::askTicketChoice(ScanId scan, std::vector<Ticket> tickets, const std::string& barcode,
                                          bool online) {
@@ -100,7 +69,6 @@ void ScanSessionDialogs::askTicketChoice(ScanId scan, std::vector<Ticket> ticket
     auto* list = new QWidget;
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 0, 0, 0);
-    auto* cancel = namedButton<SecondaryActionButtonWidget>(s.cancel(), "ticketChoiceCancelButton");
     for (std::size_t i = 0; i < tickets.size(); ++i) {
         ScanTicketChoiceWidget::Config card;
         card.ticket = tickets[i];
@@ -116,12 +84,9 @@ void ScanSessionDialogs::askTicketChoice(ScanId scan, std::vector<Ticket> ticket
         rows->addWidget(row);
     }
     rows->addStretch(1);
-    auto* dialog =
-        new ChoiceDialogWidget({cancel}, s.chooseOneTicket(), subtitle, scrollingCards(list, _screen));
-    dialog->setObjectName(QStringLiteral("ticketChoiceDialog"));
-    dialog->setWayOut(cancel);
-    closeOn(cancel, dialog);
-    _open(dialog, ScanDialogKind::choice, true, {});
+    showChoice(&_screen, s.chooseOneTicket(), subtitle, scrollingCards(list, _screen),
+               {{s.cancel(), MessageButtonStyle::secondary, {}, QStringLiteral("ticketChoiceCancelButton")}},
+               {.objectName = QStringLiteral("ticketChoiceDialog"), .open = opener(ScanDialogKind::choice)});
 }
 
 void ScanSessionDialogs::askZoneRule(ScanId scan, const Ticket& ticket,
@@ -140,12 +105,12 @@ void ScanSessionDialogs::askZoneRule(ScanId scan, const Ticket& ticket,
         rows->addWidget(row);
     }
     rows->addStretch(1);
-    auto* refuse = namedButton<SecondaryActionButtonWidget>(s.refuse(), "zoneRuleRefuseButton");
-    auto* dialog =
-        new ChoiceDialogWidget({refuse}, s.chooseOneRule(), QString(), scrollingCards(list, _screen));
-    dialog->setObjectName(QStringLiteral("zoneRuleChoiceDialog"));
-    closeOn(refuse, dialog, [this, scan] { _session.onCancelZoneRuleChoiceButton(scan); });
-    _open(dialog, ScanDialogKind::choice, true, {});
+    const MessageButton refuse{s.refuse(), MessageButtonStyle::secondary,
+                               [this, scan] { _session.onCancelZoneRuleChoiceButton(scan); },
+                               QStringLiteral("zoneRuleRefuseButton"), MessageButtonClosing::afterAction};
+    showChoice(
+        &_screen, s.chooseOneRule(), QString(), scrollingCards(list, _screen), {refuse},
+        {.objectName = QStringLiteral("zoneRuleChoiceDialog"), .open = opener(ScanDialogKind::choice)});
 }
 
 void ScanSessionDialogs::confirmZoneRule(ScanId scan, const Ticket& ticket, std::int64_t index) {
@@ -154,21 +119,27 @@ void ScanSessionDialogs::confirmZoneRule(ScanId scan, const Ticket& ticket, std:
         new ScanZoneRuleChoiceWidget(*(*ticket.zoneRules)[std::size_t(index)], index, ticket, _clock, {});
     card->setObjectName(QStringLiteral("zoneRuleConfirmCard"));
     auto* content = questionOverCard(s.confirmStampMessage(), card);
-    auto* refuse = namedButton<SecondaryActionButtonWidget>(s.refuse(), "zoneRuleConfirmRefuseButton");
-    auto* stamp = namedButton<MainActionButtonWidget>(s.scanStamp(), "zoneRuleConfirmStampButton");
-    auto* dialog = new InfoDialogWidget({refuse, stamp}, s.warningTitle(), content);
-    dialog->setObjectName(QStringLiteral("zoneRuleConfirmDialog"));
+    auto accepted = std::make_shared<bool>(false);
+    // The answer comes before the closing, which reads it.
+    const MessageButton refuse{s.refuse(), MessageButtonStyle::secondary,
+                               [this, scan] { _session.onCancelZoneRuleChoiceButton(scan); },
+                               QStringLiteral("zoneRuleConfirmRefuseButton"),
+                               MessageButtonClosing::afterAction};
+    const MessageButton stamp{s.scanStamp(), MessageButtonStyle::main,
+                              [this, scan, accepted] {
+                                  *accepted = true;
+                                  _session.onAcceptZoneRuleChoiceButton(scan);
+                              },
+                              QStringLiteral("zoneRuleConfirmStampButton"),
+                              MessageButtonClosing::afterAction};
     // Both buttons write a stamp: the focus starts on the dialog itself, whose way out (Escape, a tap
     // outside) changes nothing.
-    dialog->startFocusOnWayOut();
-    auto accepted = std::make_shared<bool>(false);
-    closeOn(refuse, dialog, [this, scan] { _session.onCancelZoneRuleChoiceButton(scan); });
-    closeOn(stamp, dialog, [this, scan, accepted] {
-        *accepted = true;
-        _session.onAcceptZoneRuleChoiceButton(scan);
-    });
-    _open(dialog, ScanDialogKind::confirmation, true,
-          [this, scan, accepted] { _session.onZoneRuleConfirmationClosed(scan, *accepted); });
+    showMessage(
+        &_screen, s.warningTitle(), content, {refuse, stamp},
+        {.objectName = QStringLiteral("zoneRuleConfirmDialog"),
+         .focusStartsOnWayOut = true,
+         .onClosed = [this, scan, accepted] { _session.onZoneRuleConfirmationClosed(scan, *accepted); },
+         .open = opener(ScanDialogKind::confirmation)});
 }
 
 void ScanSessionDialogs::askMarkDown(ScanId scan, const BarcodeAuditList& candidates) {
@@ -189,35 +160,34 @@ void ScanSessionDialogs::askMarkDown(ScanId scan, const BarcodeAuditList& candid
         rows->addWidget(row);
     }
     rows->addStretch(1);
-    auto* cancel = namedButton<SecondaryActionButtonWidget>(s.cancel(), "markDownChoiceCancelButton");
-    auto* dialog = new ChoiceDialogWidget({cancel}, s.markDown(), s.chooseOneBarcodeAudit(),
-                                          scrollingCards(list, _screen));
-    dialog->setObjectName(QStringLiteral("markDownChoiceDialog"));
-    dialog->setWayOut(cancel);
-    closeOn(cancel, dialog);
-    _open(dialog, ScanDialogKind::choice, true, {});
+    showChoice(
+        &_screen, s.markDown(), s.chooseOneBarcodeAudit(), scrollingCards(list, _screen),
+        {{s.cancel(), MessageButtonStyle::secondary, {}, QStringLiteral("markDownChoiceCancelButton")}},
+        {.objectName = QStringLiteral("markDownChoiceDialog"), .open = opener(ScanDialogKind::choice)});
 }
 
 void ScanSessionDialogs::confirmMarkDown(ScanId scan, BarcodeAuditPtr stamp) {
     const S s = S::of(&_screen);
-    auto* refuse = namedButton<SecondaryActionButtonWidget>(s.refuse(), "markDownConfirmRefuseButton");
-    auto* accept = namedButton<MainActionButtonWidget>(s.markDown(), "markDownConfirmButton");
     auto* card = new ScanBarcodeAuditChoiceWidget(stamp, _session.device().get(), {});
     card->setObjectName(QStringLiteral("markDownConfirmCard"));
-    auto* dialog = new InfoDialogWidget({refuse, accept}, s.confirmationTitle(),
-                                        questionOverCard(s.confirmMarkDownMessage(), card));
-    dialog->setObjectName(QStringLiteral("markDownConfirmDialog"));
-    dialog->setWayOut(refuse);
-    dialog->startFocusOnWayOut();
     auto accepted = std::make_shared<bool>(false);
-    closeOn(refuse, dialog);
-    closeOn(accept, dialog, [accepted] { *accepted = true; });
-    // Stamped once the confirmation has closed, so the screen's flag is down when the result shows.
-    _open(dialog, ScanDialogKind::confirmation, true, [this, scan, accepted, stamp] {
-        if (*accepted) {
-            _session.onMarkDownAccepted(scan, stamp);
-        }
-    });
+    const MessageButton refuse{
+        s.refuse(), MessageButtonStyle::secondary, {}, QStringLiteral("markDownConfirmRefuseButton")};
+    const MessageButton accept{s.markDown(), MessageButtonStyle::main, [accepted] { *accepted = true; },
+                               QStringLiteral("markDownConfirmButton"), MessageButtonClosing::afterAction};
+    // Stamped once the confirmation has closed (after the answer), so the screen's flag is down when the
+    // result shows.
+    showMessage(&_screen, s.confirmationTitle(), questionOverCard(s.confirmMarkDownMessage(), card),
+                {refuse, accept},
+                {.objectName = QStringLiteral("markDownConfirmDialog"),
+                 .focusStartsOnWayOut = true,
+                 .onClosed =
+                     [this, scan, accepted, stamp] {
+                         if (*accepted) {
+                             _session.onMarkDownAccepted(scan, stamp);
+                         }
+                     },
+                 .open = opener(ScanDialogKind::confirmation)});
 }
 
 void ScanSessionDialogs::tellOlderSubscriptionStamped() {

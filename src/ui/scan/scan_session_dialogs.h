@@ -46,8 +46,6 @@ public:
     void confirmManualCounterReset();
 
 private:
-    // A button that closes its own dialog, once, then runs the action.
-    void closeOn(QWidget* button, QWidget* dialog, std::function<void()> action = {});
     // Opens a message's dialog through the screen, holding the flag of `kind`.
     std::function<void(QWidget*, bool, std::function<void()>)> opener(ScanDialogKind kind);
 

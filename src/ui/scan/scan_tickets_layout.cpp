@@ -7,11 +7,9 @@
 #include "core/platform/timer_source.h"
 #include "ui/common/breadcrumb_widget.h"
 #include "ui/common/check_password_dialog_widget.h"
-#include "ui/common/choice_dialog_widget.h"
 #include "ui/common/common_search_filter_widget.h"
-#include "ui/common/main_action_button_widget.h"
+#include "ui/common/message_dialog.h"
 #include "ui/common/plain_label.h"
-#include "ui/common/secondary_action_button_widget.h"
 #include "ui/l10n/s.h"
 #include "ui/scan/manual_counter_widget.h"
 #include "ui/scan/manual_search_widget.h"
@@ -52,26 +50,12 @@ void ScanTicketsScreen::confirmGate(const Gate& gate) {
     name->setAlignment(Qt::AlignCenter);
     name->setStyleSheet(
         QStringLiteral("font-size: 25px; font-weight: bold; background: #EEEEEE; padding: 12px;"));
-    auto* change = new SecondaryActionButtonWidget(
-        s.change(), [] {}, true);
-    auto* confirm = new MainActionButtonWidget(
-        s.confirm(), [] {}, true);
-    change->setObjectName(QStringLiteral("gateChangeButton"));
-    confirm->setObjectName(QStringLiteral("gateConfirmButton"));
-    auto* choice =
-        new ChoiceDialogWidget({change, confirm}, s.confirmationTitle(), s.confirmGateMessage(), name);
-    choice->setObjectName(QStringLiteral("gateConfirmationDialog"));
-    _openDialog(choice, ScanDialogKind::choice, true, {});
-    QPointer<QWidget> opened(choice);
-    connect(confirm, &QPushButton::clicked, this, [this, opened] {
-        if (opened) {
-            Navigator::of(this)->closeDialog(opened);
-        }
-    });
-    connect(change, &QPushButton::clicked, this, [this, opened] {
-        if (opened) {
-            Navigator::of(this)->closeDialog(opened);
-        }
+    const MessageButton confirm{
+        s.confirm(), MessageButtonStyle::main, {}, QStringLiteral("gateConfirmButton")};
+    MessageButton change{s.change(), MessageButtonStyle::secondary, {}, QStringLiteral("gateChangeButton")};
+    change.action = [this, self = QPointer<ScanTicketsScreen>(this)] {
+        if (!self)
+            return;
         // A short pause before the password, so the tap that closed the dialog reaches nothing else.
         _pauseTimer = _services.timers->createTimer();
         connect(_pauseTimer.get(), &Timer::timeout, this, [this] {
@@ -84,7 +68,12 @@ void ScanTicketsScreen::confirmGate(const Gate& gate) {
             _openDialog(password, ScanDialogKind::password, true, {});
         });
         _pauseTimer->start(std::chrono::milliseconds(100), true);
-    });
+    };
+    showChoice(this, s.confirmationTitle(), s.confirmGateMessage(), name, {change, confirm},
+               {.objectName = QStringLiteral("gateConfirmationDialog"),
+                .open = [this](QWidget* dialog, bool closeOnOutsideTap, std::function<void()> onClosed) {
+                    _openDialog(dialog, ScanDialogKind::choice, closeOnOutsideTap, std::move(onClosed));
+                }});
 }
 
 void ScanTicketsScreen::_onChangeGateChoiceButton() {

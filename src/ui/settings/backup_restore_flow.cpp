@@ -2,9 +2,7 @@
 
 #include "core/platform/log.h"
 #include "ui/common/dialog_closing.h"
-#include "ui/common/dialog_text_label.h"
-#include "ui/common/info_dialog_widget.h"
-#include "ui/common/main_action_button_widget.h"
+#include "ui/common/message_dialog.h"
 #include "ui/common/snack_bar.h"
 #include "ui/l10n/localization.h"
 #include "ui/settings/process_exit.h"
@@ -63,17 +61,23 @@ QCoro::Task<> BackupRestoreFlow::_showRestoredDialog(QWidget* caller, std::share
         co_return;
     const S s = S::of(caller);
     auto closing = std::make_shared<DialogClosing>();
-    auto* close = new MainActionButtonWidget(s.close(), [exit, closing] {
-        exit->exit(0);
-        closing->finish();
-    });
-    close->setObjectName(QStringLiteral("backupRestoredCloseButton"));
-    auto* text = dialogTextLabel(s.backupRestoreCloseAndReopen(), QStringLiteral("backupRestoredText"));
-    auto* dialog = new InfoDialogWidget({close}, s.backupRestoredSuccess(), text);
-    dialog->setObjectName(QStringLiteral("backupRestoredDialog"));
+    const MessageButton close{s.close(), MessageButtonStyle::main,
+                              [exit, closing] {
+                                  exit->exit(0);
+                                  closing->finish();
+                              },
+                              QStringLiteral("backupRestoredCloseButton"), MessageButtonClosing::never};
     // The running store writes nothing more: the only way on is a new start. So neither the start-up's
     // first screen nor the end of the session may take this dialog away.
-    navigator->openLastingDialog(dialog, [closing] { closing->finish(); });
+    const auto openLasting = [navigator](QWidget* dialog, bool, std::function<void()> onClosed) {
+        navigator->openLastingDialog(dialog, std::move(onClosed));
+    };
+    showMessage(caller, s.backupRestoredSuccess(), s.backupRestoreCloseAndReopen(), {close},
+                {.objectName = QStringLiteral("backupRestoredDialog"),
+                 .textObjectName = QStringLiteral("backupRestoredText"),
+                 .closeOnOutsideTap = false,
+                 .onClosed = [closing] { closing->finish(); },
+                 .open = openLasting});
     co_await closing->wait();
 }
 

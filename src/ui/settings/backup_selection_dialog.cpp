@@ -1,9 +1,7 @@
 #include "ui/settings/backup_selection_dialog.h"
 
-#include "ui/common/choice_dialog_widget.h"
 #include "ui/common/dialog_closing.h"
-#include "ui/common/main_action_button_widget.h"
-#include "ui/common/secondary_action_button_widget.h"
+#include "ui/common/message_dialog.h"
 #include "ui/l10n/localization.h"
 #include "ui/settings/backup_selection_dialog_widget.h"
 #include "ui/shell/navigator.h"
@@ -28,25 +26,22 @@ BackupSelectionDialog::show(QWidget* caller, std::shared_ptr<BackupManagerInterf
     auto closing = std::make_shared<DialogClosing>();
     auto* rows = new BackupSelectionDialogWidget(std::move(automaticBackup), std::move(manualBackup));
     QPointer<BackupSelectionDialogWidget> rowsRef(rows);
-    QPointer<Navigator> navigatorRef(navigator);
-    auto* cancel = new SecondaryActionButtonWidget(s.cancel(), [answer, rowsRef, navigatorRef] {
-        *answer = BackupSelectionResult{BackupRestoreChoice::cancel, std::nullopt};
-        if (navigatorRef && rowsRef)
-            navigatorRef->closeDialog(rowsRef);
-    });
-    cancel->setObjectName(QStringLiteral("backupCancelButton"));
-    auto* restore = new MainActionButtonWidget(s.backupRestore(), [answer, rowsRef, navigatorRef] {
-        if (!rowsRef)
-            return;
-        *answer = rowsRef->result();
-        if (navigatorRef)
-            navigatorRef->closeDialog(rowsRef);
-    });
-    restore->setObjectName(QStringLiteral("backupRestoreButton"));
-    auto* dialog =
-        new ChoiceDialogWidget({cancel, restore}, s.backupRestoreTitle(), s.backupRestoreSummary(), rows);
-    dialog->setObjectName(QStringLiteral("backupSelectionDialog"));
-    navigator->openDialog(dialog, false, [closing] { closing->finish(); });
+    // The answer is set before the dialog closes: its closing ends the wait.
+    const MessageButton cancel{s.cancel(), MessageButtonStyle::secondary,
+                               [answer] {
+                                   *answer = BackupSelectionResult{BackupRestoreChoice::cancel, std::nullopt};
+                               },
+                               QStringLiteral("backupCancelButton"), MessageButtonClosing::afterAction};
+    const MessageButton restore{s.backupRestore(), MessageButtonStyle::main,
+                                [answer, rowsRef] {
+                                    if (rowsRef)
+                                        *answer = rowsRef->result();
+                                },
+                                QStringLiteral("backupRestoreButton"), MessageButtonClosing::afterAction};
+    showChoice(shown, s.backupRestoreTitle(), s.backupRestoreSummary(), rows, {cancel, restore},
+               {.objectName = QStringLiteral("backupSelectionDialog"),
+                .closeOnOutsideTap = false,
+                .onClosed = [closing] { closing->finish(); }});
     co_await closing->wait();
     co_return *answer;
 }

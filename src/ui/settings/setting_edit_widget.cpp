@@ -1,9 +1,8 @@
 #include "ui/settings/setting_edit_widget.h"
 
-#include "ui/common/text_input_dialog_widget.h"
+#include "ui/common/message_dialog.h"
 #include "ui/l10n/localization.h"
 #include "ui/settings/setting_row_texts.h"
-#include "ui/shell/navigator.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -42,9 +41,6 @@ void SettingEditWidget::_show(const QString& text) {
 }
 
 void SettingEditWidget::_openDialog() {
-    Navigator* navigator = Navigator::of(this);
-    if (!navigator)
-        return;
     auto onText = [self = QPointer<SettingEditWidget>(this)](const QString& text) {
         if (!self)
             return;
@@ -52,7 +48,7 @@ void SettingEditWidget::_openDialog() {
         if (self->_onChanged)
             self->_onChanged(text);
     };
-    navigator->openDialog(new TextInputDialogWidget(_title, _fieldLabel, _note, _currentText, onText), true);
+    askText(this, _title, _fieldLabel, _note, _currentText, onText);
 }
 
 } // namespace quorvel

@@ -3,12 +3,11 @@
 #include "core/application/persistence/settings_manager.h"
 #include "core/domain/repository/repository_interfaces.h"
 #include "ui/common/keyboard_activation.h"
+#include "ui/common/message_dialog.h"
 #include "ui/common/plain_label.h"
 #include "ui/common/svg_icon.h"
-#include "ui/common/text_input_dialog_widget.h"
 #include "ui/l10n/localization.h"
 #include "ui/shell/menu_card_icon_button.h"
-#include "ui/shell/navigator.h"
 #include "ui/shell/stored_user_check.h"
 #include "ui/theme/custom_theme.h"
 
@@ -105,19 +104,14 @@ void MenuAgentWidget::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void MenuAgentWidget::_showTextInputDialog() {
-    Navigator* navigator = Navigator::of(this);
-    if (navigator == nullptr) {
-        return;
-    }
     const S s = S::of(this);
     QPointer<MenuAgentWidget> self(this);
-    auto* dialog = new TextInputDialogWidget(s.agentName(), s.agentName(), s.settingsDefaultAgent(),
-                                             _agentName, [self](const QString& text) {
-                                                 if (self) {
-                                                     self->_onInputText(text);
-                                                 }
-                                             });
-    navigator->openDialog(dialog, true);
+    askText(this, s.agentName(), s.agentName(), s.settingsDefaultAgent(), _agentName,
+            [self](const QString& text) {
+                if (self) {
+                    self->_onInputText(text);
+                }
+            });
 }
 
 void MenuAgentWidget::_onInputText(const QString& text) {
