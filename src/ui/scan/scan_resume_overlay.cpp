@@ -17,14 +17,14 @@ const QColor kResumeVeil(0x33, 0x33, 0x33, 0x80);
 
 } // namespace
 
-ScanResumeOverlay::ScanResumeOverlay(AllAccessConfigResumeWidget::Services services,
+ScanResumeOverlay::ScanResumeOverlay(std::optional<ConfigResume> resume,
                                      std::function<void(bool expanded)> onExpandedChanged, bool expanded,
                                      QWidget* screen)
     : QWidget(screen), _onExpandedChanged(std::move(onExpandedChanged)) {
     setObjectName(QStringLiteral("scanResumeOverlay"));
     setAttribute(Qt::WA_NoMousePropagation);
     _resume = new AllAccessConfigResumeWidget(
-        std::move(services),
+        std::move(resume),
         [this](bool open) {
             if (_onExpandedChanged)
                 _onExpandedChanged(open);
@@ -33,6 +33,11 @@ ScanResumeOverlay::ScanResumeOverlay(AllAccessConfigResumeWidget::Services servi
     screen->installEventFilter(this);
     place();
     raise();
+}
+
+void ScanResumeOverlay::setResume(ConfigResume resume) {
+    _resume->setResume(std::move(resume));
+    place();
 }
 
 void ScanResumeOverlay::setPlace(QPoint topLeft, int rightMargin, int bottomMargin) {

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/application/service/config_resume.h"
 #include "ui/shell/all_access_config_resume_widget.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 namespace quorvel {
 
@@ -16,10 +18,12 @@ class ScanResumeOverlay : public QWidget {
     Q_OBJECT
 public:
     // `onExpandedChanged` hears each opening and closing asked here (the header, the veil); the screen keeps
-    // the flag and gives it back through setExpanded.
-    ScanResumeOverlay(AllAccessConfigResumeWidget::Services services,
+    // the flag and gives it back through setExpanded. The configuration is painted as given; none yet, a
+    // loading ring until setResume.
+    ScanResumeOverlay(std::optional<ConfigResume> resume,
                       std::function<void(bool expanded)> onExpandedChanged, bool expanded, QWidget* screen);
 
+    void setResume(ConfigResume resume);
     // The résumé's place in the screen: its top-left corner, and the room left free at the right and below.
     void setPlace(QPoint topLeft, int rightMargin, int bottomMargin);
     void setExpanded(bool expanded);

@@ -110,9 +110,7 @@ ScanTicketsWidget::Services ScanTicketsScreen::_ticketArea() const {
 
 ScanResumeOverlay* ScanTicketsScreen::_buildResume(QWidget* screen) {
     return new ScanResumeOverlay(
-        {_services.chosenZone,
-         _services.chosenGate,
-         {_services.localEvents, _services.localZoneEvents, _services.localShows, _services.settings}},
+        _configResume,
         // Closed, the résumé no longer blocks the field, which takes the focus back at once.
         [this](bool open) { _session->setResumeExpanded(open); }, _session->isResumeExpanded(), screen);
 }

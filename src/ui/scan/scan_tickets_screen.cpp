@@ -3,6 +3,7 @@
 
 #include "core/application/persistence/settings_manager.h"
 #include "core/application/persistence/settings_scan_session_settings.h"
+#include "core/application/service/config_resume.h"
 #include "core/application/service/current_device_manager.h"
 #include "core/application/service/network_connection_manager.h"
 #include "core/application/service/scan_reader_manager.h"
@@ -25,6 +26,7 @@
 #include "ui/scan/keyboard_wedge_reader.h"
 #include "ui/scan/manual_search_widget.h"
 #include "ui/scan/scan_result_signal.h"
+#include "ui/scan/scan_resume_overlay.h"
 #include "ui/scan/scan_tickets_widget.h"
 #include "ui/scan/warning_toast.h"
 #include "ui/shell/lost_connection_alert.h"
@@ -235,12 +237,37 @@ QCoro::Task<> ScanTicketsScreen::_loadAfterFirstFrame() {
     if (!self) {
         co_return;
     }
+    auto resume = _loadConfigResume();
+    co_await resume;
+    if (!self) {
+        co_return;
+    }
     _offerMobileBarItems();
     try {
         auto once = sync->synchronizeOnce();
         co_await once;
     } catch (const std::exception& error) {
         log::e("ScanTicketsScreen - synchronizeOnce failed", error.what());
+    }
+}
+
+QCoro::Task<> ScanTicketsScreen::_loadConfigResume() {
+    QPointer<ScanTicketsScreen> self(this);
+    // The zone and gate as the session read them; only the chosen events are read here.
+    const GatePtr& gate = _session->gate();
+    const ConfigResumeLoader loader(
+        {_services.chosenZone,
+         _services.chosenGate,
+         {_services.localEvents, _services.localZoneEvents, _services.localShows}});
+    auto reading = loader.loadWith(_session->storedZone(), gate ? std::optional<Gate>(*gate) : std::nullopt,
+                                   _services.settings->getDownloadByShowAsked());
+    ConfigResume resume = co_await reading;
+    if (!self) {
+        co_return;
+    }
+    _configResume = resume;
+    if (_resumeOverlay) {
+        _resumeOverlay->setResume(std::move(resume));
     }
 }
 

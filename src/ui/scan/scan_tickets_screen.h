@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/application/service/config_resume.h"
 #include "core/application/service/manual_search_controller.h"
 #include "core/application/service/scan_session_display.h"
 #include "ui/scan/keyboard_wedge_reader.h"
@@ -121,6 +122,7 @@ private:
 
     // Life and layout.
     QCoro::Task<> _loadAfterFirstFrame();
+    QCoro::Task<> _loadConfigResume();
     void _initSynchro();
     void _onChangeGateChoiceButton();
     QWidget* _buildDesktop(QWidget* parent);
@@ -180,6 +182,8 @@ private:
     QPointer<ScanTicketsWidget> _panel;
     QPointer<ManualCounterWidget> _counter;
     QPointer<ScanResumeOverlay> _resumeOverlay;
+    // The configuration the résumé shows, read once after the session's own reads; kept across rebuilds.
+    std::optional<ConfigResume> _configResume;
     QPointer<QWidget> _surveyColumn;
     QPointer<QWidget> _forcedSurveyDialog;
     QPointer<QWidget> _surveyDialog;

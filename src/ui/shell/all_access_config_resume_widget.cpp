@@ -1,8 +1,7 @@
 #include "ui/shell/all_access_config_resume_widget.h"
 
 #include "core/application/persistence/settings_manager.h"
-#include "core/domain/repository/repository_interfaces.h"
-#include "core/platform/log.h"
+#include "core/application/service/config_resume.h"
 #include "ui/common/control_scroll_area.h"
 #include "ui/common/plain_label.h"
 #include "ui/common/responsive_layout.h"
@@ -37,12 +36,16 @@ constexpr int kResumeArrowBox = 40;
 AllAccessConfigResumeWidget::AllAccessConfigResumeWidget(Services services,
                                                          std::function<void(bool expanded)> onExpandedChanged,
                                                          bool expanded, QWidget* parent)
-    : QFrame(parent), _services(std::move(services)), _onExpandedChanged(std::move(onExpandedChanged)),
-      _expanded(expanded) {
+    : AllAccessConfigResumeWidget(std::nullopt, std::move(onExpandedChanged), expanded, parent) {
+    _services = std::move(services);
+}
+
+AllAccessConfigResumeWidget::AllAccessConfigResumeWidget(std::optional<ConfigResume> resume,
+                                                         std::function<void(bool expanded)> onExpandedChanged,
+                                                         bool expanded, QWidget* parent)
+    : QFrame(parent), _onExpandedChanged(std::move(onExpandedChanged)), _expanded(expanded),
+      _loading(!resume), _resume(std::move(resume)) {
     setObjectName(QStringLiteral("allAccessConfigResume"));
-    // Until read: a zone with no name.
-    _zone.id = "0";
-    _zone.name = "";
     _layout = new QVBoxLayout(this);
     _layout->setContentsMargins(8, 0, 8, 0);
     _layout->setSpacing(0);
@@ -50,7 +53,7 @@ AllAccessConfigResumeWidget::AllAccessConfigResumeWidget(Services services,
 }
 
 bool AllAccessConfigResumeWidget::event(QEvent* event) {
-    if (event->type() == QEvent::Show && !_asked) {
+    if (event->type() == QEvent::Show && _services && !_asked) {
         _asked = true;
         QMetaObject::invokeMethod(
             this, [this] { auto read = _getSelectedEvents(); }, Qt::QueuedConnection);
@@ -61,26 +64,20 @@ bool AllAccessConfigResumeWidget::event(QEvent* event) {
 QCoro::Task<> AllAccessConfigResumeWidget::_getSelectedEvents() {
     QPointer<AllAccessConfigResumeWidget> self(this);
     setIsLoading(true);
-    std::optional<Zone> zone;
-    std::optional<Gate> gate;
-    try {
-        auto readZone = _services.chosenZone->findOne(std::string());
-        zone = co_await readZone;
-        if (!self)
-            co_return;
-        auto readGate = _services.chosenGate->findOne(std::string());
-        gate = co_await readGate;
-    } catch (const std::exception& error) {
-        // Shown with what was read; the scan screen itself reports a configuration it cannot use.
-        log::w("AllAccessConfigResumeWidget - the stored configuration could not be read", error.what());
-    }
+    const ConfigResumeLoader loader(
+        {_services->chosenZone,
+         _services->chosenGate,
+         {_services->chosenEvents.localEvents, _services->chosenEvents.localZoneEvents,
+          _services->chosenEvents.localShows}});
+    auto reading = loader.load(_services->chosenEvents.settings->getDownloadByShowAsked());
+    ConfigResume resume = co_await reading;
     if (!self)
         co_return;
-    if (zone) {
-        _zone = *zone;
-        _zoneStored = true;
-    }
-    _gate = std::move(gate);
+    setResume(std::move(resume));
+}
+
+void AllAccessConfigResumeWidget::setResume(ConfigResume resume) {
+    _resume = std::move(resume);
     setIsLoading(false);
 }
 
@@ -192,13 +189,17 @@ QWidget* AllAccessConfigResumeWidget::_buildList() {
     auto* layout = new QVBoxLayout(list);
     layout->setContentsMargins(0, 8, 0, 8);
     layout->setSpacing(8);
-    // Only a look at the configuration: its tiles change nothing.
+    // Only a look at the configuration: its tiles change nothing. Until one is stored, a zone with no name.
+    const ConfigResume shown = _resume.value_or(ConfigResume{});
+    Zone placeholder;
+    placeholder.id = "0";
+    placeholder.name = "";
     layout->addWidget(new AccessConfigChoiceWidget(
-        _zone, !_zoneStored, QString(), [](const Zone&) {}, list));
-    if (_gate)
+        shown.zone.value_or(placeholder), !shown.zone, QString(), [](const Zone&) {}, list));
+    if (shown.gate)
         layout->addWidget(new GateChoiceWidget(
-            *_gate, false, QString(), [](const Gate&) {}, list));
-    layout->addWidget(new MenuEventsWidget(_services.chosenEvents, true, list));
+            *shown.gate, false, QString(), [](const Gate&) {}, list));
+    layout->addWidget(new MenuEventsWidget(shown.chosen, list));
     layout->addStretch(1);
     scroll->setWidget(list);
     return scroll;

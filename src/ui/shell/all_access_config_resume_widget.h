@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/application/service/config_resume.h"
 #include "core/domain/model/catalogue.h"
 #include "ui/shell/menu_events_widget.h"
 
@@ -19,9 +20,9 @@ class GateRepositoryInterface;
 class ZoneRepositoryInterface;
 
 // The collapsible summary of the device's configuration over the scan screen: a header ("My configuration"
-// and an arrow), and when expanded the stored zone, the stored gate and the chosen events. It reads the
-// stored zone and gate once, after its first frame. The parent keeps the expanded flag and gives it back at
-// each rebuild through setExpanded.
+// and an arrow), and when expanded the stored zone, the stored gate and the chosen events. It shows a
+// loading ring until it has the configuration: given, or read once after its first frame from the stores it
+// was given. The parent keeps the expanded flag and gives it back at each rebuild through setExpanded.
 class AllAccessConfigResumeWidget : public QFrame {
     Q_OBJECT
 public:
@@ -38,6 +39,12 @@ public:
 
     AllAccessConfigResumeWidget(Services services, std::function<void(bool expanded)> onExpandedChanged,
                                 bool expanded, QWidget* parent = nullptr);
+    // Paints the configuration given, here or later through setResume; reads nothing.
+    AllAccessConfigResumeWidget(std::optional<ConfigResume> resume,
+                                std::function<void(bool expanded)> onExpandedChanged, bool expanded,
+                                QWidget* parent = nullptr);
+
+    void setResume(ConfigResume resume);
 
     void setExpanded(bool expanded);
     // Open, it is never higher than this: the room its parent has for it.
@@ -58,15 +65,14 @@ private:
     QWidget* _buildHeader();
     QWidget* _buildList();
 
-    Services _services;
+    // None when it is given its configuration.
+    std::optional<Services> _services;
     std::function<void(bool)> _onExpandedChanged;
     bool _expanded;
     int _heightLimit = expandedHeight;
     bool _loading = true;
     bool _asked = false;
-    bool _zoneStored = false;
-    Zone _zone;
-    std::optional<Gate> _gate;
+    std::optional<ConfigResume> _resume;
     QVBoxLayout* _layout = nullptr;
     QWidget* _content = nullptr;
 };

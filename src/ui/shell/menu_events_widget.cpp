@@ -1,6 +1,7 @@
 #include "ui/shell/menu_events_widget.h"
 
 #include "core/application/persistence/settings_manager.h"
+#include "core/application/service/config_resume.h"
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/log.h"
 #include "core/platform/type_name.h"
@@ -22,50 +23,37 @@
 #include <QVBoxLayout>
 
 #include <exception>
-#include <stdexcept>
 #include <utility>
 
 namespace quorvel {
 
-namespace {
-
-// The zone events of one event, in database order.
-ZoneEventList zoneEventsOfChosenEvent(const std::vector<ZoneEvent>& zoneEvents, const std::string& eventId) {
-    ZoneEventList matching;
-    for (const ZoneEvent& zoneEvent : zoneEvents) {
-        if (zoneEvent.event && zoneEvent.event->id == eventId) {
-            matching.push_back(std::make_shared<ZoneEvent>(zoneEvent));
-        }
-    }
-    return matching;
-}
-
-// The grouping follows the last zone event of an event; the tile dims on any of them.
-bool lastZoneEventCheckedByServer(const Event& event) {
-    return event.zoneEvents && !event.zoneEvents->empty() && event.zoneEvents->back() &&
-           event.zoneEvents->back()->isExternalCheck;
-}
-
-// Those the agent scans for come first, those the server checks externally after them; each group keeps
-// its order.
-template <class T, class IsExternal>
-std::vector<T> externallyCheckedLast(std::vector<T> entries, IsExternal external) {
-    std::vector<T> ordered;
-    std::vector<T> checkedByServer;
-    for (T& entry : entries) {
-        (external(entry) ? checkedByServer : ordered).push_back(std::move(entry));
-    }
-    for (T& entry : checkedByServer) {
-        ordered.push_back(std::move(entry));
-    }
-    return ordered;
-}
-
-} // namespace
-
 MenuEventsWidget::MenuEventsWidget(Services services, bool loadFlag, QWidget* parent)
-    : QFrame(parent), _services(std::move(services)), _loadFlag(loadFlag),
-      _byShow(_services.settings->getDownloadByShowAsked()), _count(new PlainLabel(this)),
+    : MenuEventsWidget(loadFlag, services.settings->getDownloadByShowAsked(), parent) {
+    _services = std::move(services);
+    if (_loadFlag) {
+        // Read once the first frame is drawn.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (_byShow) {
+                    auto load = _loadSelectedShows();
+                } else {
+                    auto load = _loadSelectedEvents();
+                }
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+MenuEventsWidget::MenuEventsWidget(ChosenEvents chosen, QWidget* parent)
+    : MenuEventsWidget(true, chosen.byShow, parent) {
+    _events = std::move(chosen.events);
+    _shows = std::move(chosen.shows);
+    rebuild();
+}
+
+MenuEventsWidget::MenuEventsWidget(bool loadFlag, bool byShow, QWidget* parent)
+    : QFrame(parent), _loadFlag(loadFlag), _byShow(byShow), _count(new PlainLabel(this)),
       _button(new MenuCardIconButton(
           QString(), [this] { _onTap(); }, this)),
       _list(new QWidget(this)), _listLayout(new QVBoxLayout(_list)) {
@@ -114,19 +102,6 @@ MenuEventsWidget::MenuEventsWidget(Services services, bool loadFlag, QWidget* pa
     column->addWidget(_list);
 
     rebuild();
-    if (_loadFlag) {
-        // Read once the first frame is drawn.
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (_byShow) {
-                    auto load = _loadSelectedShows();
-                } else {
-                    auto load = _loadSelectedEvents();
-                }
-            },
-            Qt::QueuedConnection);
-    }
     keyboard_activation::enable(*this, [this] { _onTap(); });
 }
 
@@ -134,18 +109,10 @@ MenuEventsWidget::~MenuEventsWidget() = default;
 
 QCoro::Task<> MenuEventsWidget::_loadSelectedEvents() {
     QPointer<MenuEventsWidget> self(this);
-    std::shared_ptr<ZoneEventRepositoryInterface> zoneEventRepository = _services.localZoneEvents;
-    std::shared_ptr<EventRepositoryInterface> eventRepository = _services.localEvents;
     std::vector<Event> loaded;
     try {
-        auto readZoneEvents = zoneEventRepository->find();
-        const std::vector<ZoneEvent> zoneEvents = co_await readZoneEvents;
-        auto readEvents = eventRepository->find();
-        std::vector<Event> events = co_await readEvents;
-        for (Event& event : events) {
-            event.zoneEvents = zoneEventsOfChosenEvent(zoneEvents, event.id);
-        }
-        loaded = externallyCheckedLast(std::move(events), &lastZoneEventCheckedByServer);
+        auto reading = loadChosenEvents(_chosenEventsStores());
+        loaded = co_await reading;
     } catch (...) {
         // The list stays as it was.
         log::w("MenuEventsWidget - the chosen events could not be read", errorText(std::current_exception()));
@@ -160,25 +127,10 @@ QCoro::Task<> MenuEventsWidget::_loadSelectedEvents() {
 
 QCoro::Task<> MenuEventsWidget::_loadSelectedShows() {
     QPointer<MenuEventsWidget> self(this);
-    std::shared_ptr<ZoneEventRepositoryInterface> zoneEventRepository = _services.localZoneEvents;
-    std::shared_ptr<ShowRepositoryInterface> showRepository = _services.localShows;
     std::vector<Show> loaded;
     try {
-        auto readZoneEvents = zoneEventRepository->find();
-        const std::vector<ZoneEvent> zoneEvents = co_await readZoneEvents;
-        auto readShows = showRepository->find();
-        std::vector<Show> shows = co_await readShows;
-        for (Show& show : shows) {
-            if (!show.event) {
-                throw std::runtime_error("the show " + show.id + " has no event");
-            }
-            // A copy: the event may be shared with other records.
-            auto event = std::make_shared<Event>(*show.event);
-            event->zoneEvents = zoneEventsOfChosenEvent(zoneEvents, event->id);
-            show.event = std::move(event);
-        }
-        loaded = externallyCheckedLast(
-            std::move(shows), [](const Show& show) { return lastZoneEventCheckedByServer(*show.event); });
+        auto reading = loadChosenShows(_chosenEventsStores());
+        loaded = co_await reading;
     } catch (...) {
         // The list stays as it was.
         log::w("MenuEventsWidget - the chosen shows could not be read", errorText(std::current_exception()));
@@ -189,6 +141,10 @@ QCoro::Task<> MenuEventsWidget::_loadSelectedShows() {
     }
     _shows = std::move(loaded);
     rebuild();
+}
+
+ChosenEventsStores MenuEventsWidget::_chosenEventsStores() const {
+    return {_services.localEvents, _services.localZoneEvents, _services.localShows};
 }
 
 void MenuEventsWidget::rebuild() {

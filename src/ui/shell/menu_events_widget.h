@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/application/service/config_resume.h"
 #include "core/domain/model/catalogue.h"
 
 #include <QFrame>
@@ -36,6 +37,8 @@ public:
     };
 
     MenuEventsWidget(Services services, bool loadFlag, QWidget* parent = nullptr);
+    // The list already read: shown as given, a tap folds or unfolds it.
+    explicit MenuEventsWidget(ChosenEvents chosen, QWidget* parent = nullptr);
     ~MenuEventsWidget() override;
 
     const std::vector<Event>& events() const { return _events; }
@@ -47,8 +50,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    MenuEventsWidget(bool loadFlag, bool byShow, QWidget* parent);
     QCoro::Task<> _loadSelectedEvents();
     QCoro::Task<> _loadSelectedShows();
+    ChosenEventsStores _chosenEventsStores() const;
     void _onTap();
     void rebuild();
 

@@ -53,6 +53,7 @@ QCoro::Task<> ScanSession::start() {
         }
         if (zone) {
             _zone = *zone;
+            _zoneStored = true;
         }
         FindArgs everyEvent;
         everyEvent.limit = FindArgs::everyRow;
@@ -88,6 +89,10 @@ QCoro::Task<> ScanSession::start() {
     }
     auto history = _loadSurveyHistoryFromDatabase();
     co_await history;
+}
+
+std::optional<Zone> ScanSession::storedZone() const {
+    return _zoneStored ? std::optional<Zone>(_zone) : std::nullopt;
 }
 
 bool ScanSession::isBlocked() const {

@@ -76,6 +76,8 @@ public:
     // scan field is disabled.
     bool isBlocked() const;
     const Zone& zone() const { return _zone; }
+    // The zone as read by start: none when no zone is stored (zone() is then a placeholder).
+    std::optional<Zone> storedZone() const;
     const GatePtr& gate() const { return _gate; }
     // This device, once read: a stamp it made is shown as the agent's own.
     const DevicePtr& device() const { return _device; }
@@ -183,6 +185,7 @@ private:
 
     // The setup the scans are decided for.
     Zone _zone;
+    bool _zoneStored = false;
     GatePtr _gate;
     DevicePtr _device;
     std::vector<Event> _events;

@@ -13,7 +13,10 @@
 #include "ui/scan/scan_resume_overlay.h"
 #include "ui/scan/scan_zone_rule_choice_widget.h"
 #include "ui/scan/warning_toast.h"
+#include "ui/setup/access_config_choice_widget.h"
+#include "ui/setup/gate_choice_widget.h"
 #include "ui/shell/all_access_config_resume_widget.h"
+#include "ui/shell/menu_events_widget.h"
 #include "ui/shell/nav_bar_action_button_widget.h"
 #include "ui/theme/custom_theme.h"
 
@@ -589,6 +592,27 @@ TEST_F(ScanScreenTest, TheResumeOpensOverAVeilThatClosesItAndTheFieldIsDisabledM
         scan(QStringLiteral("VALID-1"));
         ASSERT_TRUE(screen()->currentTicket());
     }
+}
+
+TEST_F(ScanScreenTest, TheResumeShowsTheZoneAndGateTheSessionReadAndTheChosenEvents) {
+    chooseGate("North");
+    ASSERT_TRUE(openScan(tablet));
+    auto* overlay = find<ScanResumeOverlay>(QStringLiteral("scanResumeOverlay"));
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return find<QPushButton>(QStringLiteral("configResumeHeader")); }, 2000));
+    overlay->setExpanded(true);
+    settle();
+    auto* zone = overlay->findChild<AccessConfigChoiceWidget*>();
+    auto* gate = overlay->findChild<GateChoiceWidget*>();
+    auto* events = overlay->findChild<MenuEventsWidget*>();
+    ASSERT_NE(zone, nullptr);
+    ASSERT_NE(gate, nullptr);
+    ASSERT_NE(events, nullptr);
+    EXPECT_EQ(zone->zone().name.value_or(""), "Main");
+    EXPECT_EQ(gate->gate().name.value_or(""), "North");
+    ASSERT_EQ(events->events().size(), 1u);
+    EXPECT_EQ(events->events()[0].name.value_or(""), "Fair");
 }
 
 TEST_F(ScanScreenTest, TheMobileTopBandFollowsTheAppBarType) {
