@@ -1,8 +1,10 @@
 #include "tests/app/screens/setup/login_fixture.h"
 
+#include "ui/setup/access_config_list_widget.h"
 #include "ui/setup/tutorial_widget.h"
 
 #include <QLabel>
+#include <QTest>
 
 namespace quorvel::test {
 namespace {
@@ -49,6 +51,13 @@ TEST_F(TutorialTest, ItsButtonIsAlwaysThereAndFirstToTheKeyboard) {
             settle();
             EXPECT_EQ(navigator->currentRouteName(), "/access_config_choice");
             EXPECT_TRUE(settings->getIsTutorialAlreadySeen());
+            // The zone list's load, which finds no server here, ends before the next round: its error
+            // dialog belongs to this round.
+            auto* zones = find<AccessConfigListWidget>(QStringLiteral("accessConfigList"));
+            if (zones)
+                (void)QTest::qWaitFor([zones] { return !zones->isLoading(); }, 5000);
+            navigator->closeAllDialogs();
+            settle();
         }
     }
 }
