@@ -6,9 +6,9 @@
 #include "bench/bench_main.h"
 #include "bench/bench_run.h"
 #include "tests/support/pasted_picture.h"
-#include "ui/scan/ticket_details_html_text.h"
-#include "ui/scan/ticket_details_proof_html.h"
-#include "ui/scan/ticket_top_details_line_widget.h"
+#include "ui/scan/html_text_widget.h"
+#include "ui/scan/proof_html.h"
+#include "ui/scan/scan_ticket_top_detail_widget.h"
 #include "ui/scan/ticket_top_details_rules.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "ui/scan/manual_search_dialog.h"
 
-#include "ui/scan/manual_search_widget.h"
+#include "ui/scan/search_ticket_widget.h"
 #include "ui/shell/navigator.h"
 #include "ui/theme/custom_theme.h"
 

@@ -24,7 +24,7 @@
 #include "ui/common/text_entry_dialog_widget.h"
 #include "ui/l10n/s.h"
 #include "ui/scan/keyboard_wedge_reader.h"
-#include "ui/scan/manual_search_widget.h"
+#include "ui/scan/search_ticket_widget.h"
 #include "ui/scan/scan_result_signal.h"
 #include "ui/scan/scan_resume_overlay.h"
 #include "ui/scan/scan_tickets_widget.h"

@@ -6,7 +6,7 @@
 #include "core/platform/log.h"
 #include "ui/common/common_search_filter_widget.h"
 #include "ui/scan/manual_search_dialog.h"
-#include "ui/scan/manual_search_widget.h"
+#include "ui/scan/search_ticket_widget.h"
 
 #include <QHBoxLayout>
 #include <QIcon>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/application/service/scan_display.h"
-#include "ui/scan/ticket_details_sheet_widget.h"
+#include "ui/scan/scan_ticket_all_details_widget.h"
 
 #include <QPointer>
 #include <QWidget>

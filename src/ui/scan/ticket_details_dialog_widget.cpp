@@ -1,7 +1,7 @@
 #include "ui/scan/ticket_details_dialog_widget.h"
 
 #include "ui/common/bottom_sheet.h"
-#include "ui/scan/ticket_details_sheet_widget.h"
+#include "ui/scan/scan_ticket_all_details_widget.h"
 
 namespace quorvel {
 

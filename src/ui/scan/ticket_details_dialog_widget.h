@@ -2,7 +2,7 @@
 
 #include "core/domain/model/ticket.h"
 #include "core/domain/model/user.h"
-#include "ui/scan/ticket_details_sheet_widget.h"
+#include "ui/scan/scan_ticket_all_details_widget.h"
 
 #include <functional>
 #include <optional>

@@ -4,11 +4,11 @@
 #include "infrastructure/persistence/key_value/key_value_storage.h"
 #include "infrastructure/persistence/key_value/key_value_store.h"
 #include "tests/ui/common/common_widget_fixture.h"
-#include "ui/scan/scan_status_header_widget.h"
+#include "ui/scan/scan_status_widget.h"
 #include "ui/scan/scan_tickets_widget.h"
-#include "ui/scan/ticket_result_panel_colour_block.h"
-#include "ui/scan/ticket_result_panel_icon.h"
-#include "ui/scan/ticket_result_panel_widget.h"
+#include "ui/scan/result_colour_block.h"
+#include "ui/scan/result_icon_widget.h"
+#include "ui/scan/scan_display_ticket_widget.h"
 #include "ui/scan/ticket_result_rules.h"
 
 #include <QDir>

@@ -200,13 +200,13 @@ void ScanSession::onTypedBarcodeRead(const std::string& text) {
 QCoro::Task<> ScanSession::_onSearchBarcodeRead(std::string text) {
     QPointer<ScanSession> self(this);
     log::i("ScanTicketsScreen - On Search Barcode Read : " + text +
-           ", isManualBarcode=" + (isManualBarcode ? "true" : "false"));
+           ", isManualBarcode=" + (_isManualBarcode ? "true" : "false"));
     _state.resultDisplayStampStatusResult = ResultDisplayStampStatus::unknown;
     if (_state.isSearchTicket) {
         warnSearchPending();
         co_return;
     }
-    isManualBarcode = !_services.settings->manualBarcodeOverride().empty();
+    _isManualBarcode = !_services.settings->manualBarcodeOverride().empty();
     const ScanId scan = _newScan();
     _state.currentTicket.reset();
     _state.isOfflineEntryValidationShown = false;
@@ -392,12 +392,12 @@ void ScanSession::_displayCurrentTicket(bool forceStamp) {
         needToStamp = decision.needToStamp;
         type = decision.auditType.value_or(0);
         verdict = _services.scanTicketManager->getResultDisplay(*ticket);
-        _state.isAutoStamped =
-            _services.settings->automaticStamp() && verdict == ResultDisplayStatus::valid && !isManualBarcode;
+        _state.isAutoStamped = _services.settings->automaticStamp() &&
+                               verdict == ResultDisplayStatus::valid && !_isManualBarcode;
         if (_state.isAutoStamped) {
             needToStamp = true;
         }
-        if (isManualBarcode) {
+        if (_isManualBarcode) {
             needToStamp = false;
         } else if (verdict == ResultDisplayStatus::warning) {
             _animateStamp(ResultDisplayStatus::warning);
@@ -434,7 +434,7 @@ void ScanSession::_displayCurrentTicket(bool forceStamp) {
 
 void ScanSession::_setManualBarcodeOverride(const std::string& text) {
     _services.settings->setManualBarcodeOverride(text);
-    isManualBarcode = !text.empty();
+    _isManualBarcode = !text.empty();
 }
 
 void ScanSession::_clearManualBarcode() {
@@ -442,7 +442,7 @@ void ScanSession::_clearManualBarcode() {
     if (!_services.settings->manualBarcodeOverride().empty()) {
         _services.settings->setManualBarcodeOverride("");
     }
-    isManualBarcode = false;
+    _isManualBarcode = false;
 }
 
 void ScanSession::_showTicketChoiceDialog(std::vector<Ticket> tickets, const std::string& barcode,

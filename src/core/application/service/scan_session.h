@@ -179,7 +179,7 @@ private:
     DateTime _lastScanAt;
     std::int64_t _idxZoneRuleChosen = -1;
     bool _isOlderSubscription = false;
-    bool isManualBarcode = false;
+    bool _isManualBarcode = false;
     std::int64_t _externalCheckLevel = 1;
     std::string _previousSearch;
 

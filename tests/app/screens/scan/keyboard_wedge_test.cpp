@@ -9,7 +9,7 @@
 #include "ui/common/ui_pause.h"
 #include "ui/common/warning_action_button_widget.h"
 #include "ui/common/warning_dialog_widget.h"
-#include "ui/scan/manual_search_widget.h"
+#include "ui/scan/search_ticket_widget.h"
 #include "ui/shell/route_names.h"
 
 #include <QCheckBox>

@@ -6,7 +6,7 @@
 #include "core/application/service/manual_search_controller.h"
 #include "core/application/service/scan_reader_manager.h"
 #include "ui/scan/manual_search_dialog.h"
-#include "ui/scan/manual_search_widget.h"
+#include "ui/scan/search_ticket_widget.h"
 #include "ui/scan/ticket_search_detail_widget.h"
 #include "ui/scan/ticket_search_list_view.h"
 

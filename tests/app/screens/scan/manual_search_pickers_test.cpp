@@ -5,7 +5,7 @@
 #include "core/application/service/scan_reader_manager.h"
 #include "ui/common/bottom_sheet.h"
 #include "ui/scan/manual_search_dialog.h"
-#include "ui/scan/manual_search_widget.h"
+#include "ui/scan/search_ticket_widget.h"
 #include "ui/scan/ticket_search_filter_choice_widget.h"
 #include "ui/scan/ticket_search_list_view.h"
 #include "ui/scan/ticket_state_filter_choice_widget.h"

@@ -2,7 +2,7 @@
 #include "tests/app/screens/scan/scan_screen_fixture.h"
 
 #include "ui/common/common_search_filter_widget.h"
-#include "ui/scan/manual_search_widget.h"
+#include "ui/scan/search_ticket_widget.h"
 #include "ui/scan/ticket_search_detail_widget.h"
 #include "ui/scan/ticket_search_list_view.h"
 

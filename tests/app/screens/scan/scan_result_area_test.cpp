@@ -6,11 +6,11 @@
 #include "ui/common/styled_action_button.h"
 #include "ui/scan/scan_ticket_choice_widget.h"
 #include "ui/scan/scan_tickets_widget.h"
-#include "ui/scan/ticket_details_html_text.h"
-#include "ui/scan/ticket_details_safe_html_document.h"
-#include "ui/scan/ticket_result_panel_widget.h"
-#include "ui/scan/ticket_top_details_list_widget.h"
-#include "ui/scan/ticket_top_details_photo_widget.h"
+#include "ui/scan/html_text_widget.h"
+#include "ui/scan/safe_html_document.h"
+#include "ui/scan/scan_display_ticket_widget.h"
+#include "ui/scan/scan_ticket_top_details_list_widget.h"
+#include "ui/scan/subscription_photo_widget.h"
 
 #include <QBuffer>
 #include <QDialog>

@@ -18,7 +18,7 @@
 #include "tests/support/screen_harness.h"
 #include "tests/ui/shell/shell_harness.h"
 #include "ui/scan/scan_tickets_screen.h"
-#include "ui/scan/ticket_details_sheet_widget.h"
+#include "ui/scan/scan_ticket_all_details_widget.h"
 #include "ui/shell/navigator.h"
 
 #include <QApplication>

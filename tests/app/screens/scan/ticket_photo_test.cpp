@@ -2,9 +2,9 @@
 
 #include "infrastructure/http_client/access_control_api_client.h"
 #include "infrastructure/http_client/network_image_loader.h"
-#include "ui/scan/ticket_top_details_enlarged_photo.h"
-#include "ui/scan/ticket_top_details_photo_source.h"
-#include "ui/scan/ticket_top_details_photo_widget.h"
+#include "ui/scan/enlarged_photo_dialog.h"
+#include "ui/scan/photo_source.h"
+#include "ui/scan/subscription_photo_widget.h"
 
 #include <QBuffer>
 #include <QFile>

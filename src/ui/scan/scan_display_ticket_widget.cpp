@@ -1,13 +1,13 @@
-#include "ui/scan/ticket_result_panel_widget.h"
+#include "ui/scan/scan_display_ticket_widget.h"
 
 #include "ui/common/cancel_action_button_widget.h"
 #include "ui/common/main_action_button_widget.h"
 #include "ui/common/responsive_layout.h"
 #include "ui/l10n/s.h"
-#include "ui/scan/scan_status_header_widget.h"
+#include "ui/scan/scan_status_widget.h"
 #include "ui/scan/scan_ticket_resume_widget.h"
-#include "ui/scan/ticket_result_panel_colour_block.h"
-#include "ui/scan/ticket_top_details_list_widget.h"
+#include "ui/scan/result_colour_block.h"
+#include "ui/scan/scan_ticket_top_details_list_widget.h"
 #include "ui/theme/custom_theme.h"
 
 #include <QHBoxLayout>

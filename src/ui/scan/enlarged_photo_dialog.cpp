@@ -1,8 +1,8 @@
-#include "ui/scan/ticket_top_details_enlarged_photo.h"
+#include "ui/scan/enlarged_photo_dialog.h"
 
 #include "ui/common/plain_label.h"
 #include "ui/l10n/s.h"
-#include "ui/scan/ticket_top_details_photo_source.h"
+#include "ui/scan/photo_source.h"
 #include "ui/shell/navigator.h"
 #include "ui/theme/custom_theme.h"
 

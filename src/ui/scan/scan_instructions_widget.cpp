@@ -1,4 +1,4 @@
-#include "ui/scan/ticket_result_panel_instructions.h"
+#include "ui/scan/scan_instructions_widget.h"
 
 #include "ui/common/plain_label.h"
 #include "ui/common/responsive_layout.h"

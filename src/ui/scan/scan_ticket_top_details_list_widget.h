@@ -60,7 +60,7 @@ private:
     QColor _color;
     bool _mobile = false;
     // Outlives a build: names the previous answer of a ticket without seat lines.
-    QString lastSurveyTitle;
+    QString _lastSurveyTitle;
     QScrollArea* _scroll;
     QWidget* _content;
     QVBoxLayout* _column;

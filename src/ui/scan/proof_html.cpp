@@ -1,4 +1,4 @@
-#include "ui/scan/ticket_details_proof_html.h"
+#include "ui/scan/proof_html.h"
 
 #include <QList>
 #include <QSet>

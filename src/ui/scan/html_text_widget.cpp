@@ -1,7 +1,7 @@
-#include "ui/scan/ticket_details_html_text.h"
+#include "ui/scan/html_text_widget.h"
 
-#include "ui/scan/ticket_details_proof_html.h"
-#include "ui/scan/ticket_details_safe_html_document.h"
+#include "ui/scan/proof_html.h"
+#include "ui/scan/safe_html_document.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "ui/scan/ticket_result_panel_message.h"
+#include "ui/scan/scan_message_widget.h"
 
 #include "ui/common/plain_label.h"
 #include "ui/shell/circular_progress_indicator.h"

@@ -1,4 +1,4 @@
-#include "ui/scan/ticket_result_panel_icon.h"
+#include "ui/scan/result_icon_widget.h"
 
 #include <QPainter>
 #include <QPainterPath>

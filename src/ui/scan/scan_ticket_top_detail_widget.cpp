@@ -1,11 +1,11 @@
-#include "ui/scan/ticket_top_details_line_widget.h"
+#include "ui/scan/scan_ticket_top_detail_widget.h"
 
 #include "ui/common/plain_label.h"
 #include "ui/common/responsive_layout.h"
 #include "ui/common/svg_icon.h"
-#include "ui/scan/ticket_details_html_text.h"
-#include "ui/scan/ticket_result_panel_icon.h"
-#include "ui/scan/ticket_top_details_photo_widget.h"
+#include "ui/scan/html_text_widget.h"
+#include "ui/scan/result_icon_widget.h"
+#include "ui/scan/subscription_photo_widget.h"
 #include "ui/theme/custom_theme.h"
 
 #include <QBoxLayout>

@@ -1,10 +1,10 @@
-#include "ui/scan/ticket_top_details_photo_widget.h"
+#include "ui/scan/subscription_photo_widget.h"
 
 #include "ui/common/plain_label.h"
 #include "ui/common/responsive_layout.h"
 #include "ui/common/svg_icon.h"
 #include "ui/l10n/s.h"
-#include "ui/scan/ticket_top_details_photo_source.h"
+#include "ui/scan/photo_source.h"
 #include "ui/shell/circular_progress_indicator.h"
 #include "ui/theme/custom_theme.h"
 

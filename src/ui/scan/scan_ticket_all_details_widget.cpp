@@ -1,4 +1,4 @@
-#include "ui/scan/ticket_details_sheet_widget.h"
+#include "ui/scan/scan_ticket_all_details_widget.h"
 
 #include "core/application/service/scan_ticket_manager.h"
 #include "core/domain/repository/repository_interfaces.h"
@@ -9,9 +9,9 @@
 #include "ui/l10n/s.h"
 #include "ui/scan/scan_ticket_choice_widget.h"
 #include "ui/scan/ticket_detail_rules.h"
-#include "ui/scan/ticket_details_html_text.h"
-#include "ui/scan/ticket_details_section_widget.h"
-#include "ui/scan/ticket_result_panel_icon.h"
+#include "ui/scan/html_text_widget.h"
+#include "ui/scan/ticket_detail_widget.h"
+#include "ui/scan/result_icon_widget.h"
 #include "ui/theme/custom_theme.h"
 
 #include <QApplication>

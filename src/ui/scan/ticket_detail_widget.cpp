@@ -1,4 +1,4 @@
-#include "ui/scan/ticket_details_section_widget.h"
+#include "ui/scan/ticket_detail_widget.h"
 
 #include "ui/common/plain_label.h"
 #include "ui/common/responsive_layout.h"

@@ -1,4 +1,4 @@
-#include "ui/scan/ticket_top_details_photo_source.h"
+#include "ui/scan/photo_source.h"
 
 #include "core/application/http_client/image_loader_interface.h"
 

@@ -1,4 +1,4 @@
-#include "ui/scan/ticket_result_panel_colour_block.h"
+#include "ui/scan/result_colour_block.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "ui/scan/ticket_details_safe_html_document.h"
+#include "ui/scan/safe_html_document.h"
 
 #include <QImage>
 

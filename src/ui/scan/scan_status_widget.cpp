@@ -1,11 +1,11 @@
-#include "ui/scan/scan_status_header_widget.h"
+#include "ui/scan/scan_status_widget.h"
 
 #include "ui/common/plain_label.h"
 #include "ui/common/responsive_layout.h"
 #include "ui/common/style_sheet.h"
 #include "ui/l10n/s.h"
 #include "ui/scan/scan_status_header_rules.h"
-#include "ui/scan/ticket_result_panel_icon.h"
+#include "ui/scan/result_icon_widget.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,11 +1,11 @@
-#include "ui/scan/ticket_top_details_list_widget.h"
+#include "ui/scan/scan_ticket_top_details_list_widget.h"
 
 #include "core/application/persistence/settings_manager.h"
 #include "core/platform/clock.h"
 #include "ui/common/responsive_layout.h"
-#include "ui/scan/ticket_top_details_enlarged_photo.h"
-#include "ui/scan/ticket_top_details_line_widget.h"
-#include "ui/scan/ticket_top_details_photo_widget.h"
+#include "ui/scan/enlarged_photo_dialog.h"
+#include "ui/scan/scan_ticket_top_detail_widget.h"
+#include "ui/scan/subscription_photo_widget.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -63,7 +63,7 @@ void ScanTicketTopDetailsListWidget::setConfig(const Config& config) {
     settings.seatDetails = stored.getDisplaySeatDetailsEnable();
     settings.expiryAlertDays = stored.getDelayBeforeExpirationDateAlert();
     auto lines = topDetailLines(config.ticket, config.surveyOption, config.proofNeeded, settings,
-                                DateTime::now(*_services.clock), lastSurveyTitle);
+                                DateTime::now(*_services.clock), _lastSurveyTitle);
     const bool mobile = ResponsiveLayout::isMobile(this);
     const bool same = lines.size() == _lines.size() && config.color == _color && mobile == _mobile &&
                       std::equal(lines.begin(), lines.end(), _lines.begin(), topListSameLine);

@@ -1,4 +1,4 @@
-#include "ui/scan/manual_search_widget.h"
+#include "ui/scan/search_ticket_widget.h"
 
 #include "ui/common/bottom_sheet.h"
 #include "ui/common/common_search_filter_widget.h"

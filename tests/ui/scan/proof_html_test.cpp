@@ -2,9 +2,9 @@
 // beyond the length or the nesting a proof may have is shown as plain text, at a cost that follows its
 // length.
 #include "tests/support/pasted_picture.h"
-#include "ui/scan/ticket_details_html_text.h"
-#include "ui/scan/ticket_details_proof_html.h"
-#include "ui/scan/ticket_details_safe_html_document.h"
+#include "ui/scan/html_text_widget.h"
+#include "ui/scan/proof_html.h"
+#include "ui/scan/safe_html_document.h"
 
 #include <QTextFrame>
 
