@@ -1,5 +1,8 @@
 #include "ui/common/bottom_sheet.h"
 
+#include "ui/shell/asking_screen.h"
+#include "ui/shell/navigator.h"
+
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -15,6 +18,9 @@ constexpr double kSheetMaximumShare = 0.9;
 BottomSheet* BottomSheet::open(QWidget* content, QWidget* from, std::function<void()> onClosed) {
     QWidget* window = from ? from->window() : nullptr;
     auto* sheet = new BottomSheet(content, window);
+    // A sheet is a window of its own: what is asked for from inside it speaks for the screen it came from.
+    if (const Navigator* navigator = Navigator::of(from))
+        AskingScreen::of(*navigator, from).tie(sheet);
     if (onClosed)
         connect(sheet, &QDialog::finished, sheet, [onClosed = std::move(onClosed)](int) { onClosed(); });
     sheet->QDialog::open();

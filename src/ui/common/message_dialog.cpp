@@ -1,11 +1,13 @@
 #include "ui/common/message_dialog.h"
 
+#include "core/platform/log.h"
 #include "ui/common/action_button_widget.h"
 #include "ui/common/choice_dialog_widget.h"
 #include "ui/common/dialog_text_label.h"
 #include "ui/common/info_dialog_widget.h"
 #include "ui/common/text_input_dialog_widget.h"
 #include "ui/common/warning_dialog_widget.h"
+#include "ui/shell/asking_screen.h"
 #include "ui/shell/navigator.h"
 
 #include <QPointer>
@@ -83,15 +85,35 @@ QWidget* nothingOpens(QWidget* content, const QList<MessageButton>& buttons) {
     return nullptr;
 }
 
-QWidget* open(Navigator* navigator, DialogFrameWidget* dialog, QAbstractButton* wayOut,
-              MessageOptions options) {
+// Whether `dialog`, asked for from `from`, opens now; else it is deleted. A screen the agent left, or one a
+// pushed screen covers, opens nothing: its late answer would land on the screen shown now. A dialog that
+// opens speaks for the screen it was asked for from.
+bool opensNow(const Navigator& navigator, const QWidget* from, QWidget* dialog, const QString& title) {
+    const AskingScreen asking = AskingScreen::of(navigator, from);
+    if (!asking.mayOpenDialog()) {
+        log::i("Dialog dropped - " + dialog->objectName().toStdString() + " \"" + title.toStdString() +
+               "\": " + asking.why());
+        delete dialog;
+        return false;
+    }
+    asking.tie(dialog);
+    return true;
+}
+
+QWidget* open(Navigator* navigator, const QWidget* from, DialogFrameWidget* dialog, const QString& title,
+              QAbstractButton* wayOut, MessageOptions options) {
+    if (!options.objectName.isEmpty())
+        dialog->setObjectName(options.objectName);
+    // A lasting dialog is no screen's: the program cannot go on past it.
+    if (!options.lasting && !opensNow(*navigator, from, dialog, title))
+        return nullptr;
     dialog->setWayOut(wayOut);
     if (options.focusStartsOnWayOut)
         dialog->startFocusOnWayOut();
-    if (!options.objectName.isEmpty())
-        dialog->setObjectName(options.objectName);
     QPointer<QWidget> opened(dialog);
-    if (options.open)
+    if (options.lasting)
+        navigator->openLastingDialog(dialog, std::move(options.onClosed));
+    else if (options.open)
         options.open(dialog, options.closeOnOutsideTap, std::move(options.onClosed));
     else
         navigator->openDialog(dialog, options.closeOnOutsideTap, std::move(options.onClosed));
@@ -118,7 +140,7 @@ QWidget* showMessage(QWidget* from, const QString& title, QWidget* content, QLis
     DialogFrameWidget* dialog =
         options.warning ? static_cast<DialogFrameWidget*>(new WarningDialogWidget(actions, title, content))
                         : new InfoDialogWidget(actions, title, content);
-    return open(navigator, dialog, wayOut, std::move(options));
+    return open(navigator, from, dialog, title, wayOut, std::move(options));
 }
 
 QWidget* showChoice(QWidget* from, const QString& title, const QString& subtitle, QWidget* content,
@@ -128,7 +150,7 @@ QWidget* showChoice(QWidget* from, const QString& title, const QString& subtitle
         return nothingOpens(content, buttons);
     QAbstractButton* wayOut = nullptr;
     QList<QWidget*> actions = buttonsOf(buttons, &wayOut);
-    return open(navigator, new ChoiceDialogWidget(actions, title, subtitle, content), wayOut,
+    return open(navigator, from, new ChoiceDialogWidget(actions, title, subtitle, content), title, wayOut,
                 std::move(options));
 }
 
@@ -138,6 +160,8 @@ QWidget* askText(QWidget* from, const QString& title, const QString& label, cons
     if (!navigator)
         return nullptr;
     auto* dialog = new TextInputDialogWidget(title, label, hint, initialText, std::move(onText));
+    if (!opensNow(*navigator, from, dialog, title))
+        return nullptr;
     navigator->openDialog(dialog, true);
     return dialog;
 }

@@ -48,6 +48,9 @@ struct MessageOptions {
     bool focusStartsOnWayOut = false;
     // Runs once when the message closes, however it closes.
     std::function<void()> onClosed = {};
+    // A message past which the program cannot go on: opened as Navigator::openLastingDialog opens one (only
+    // its buttons close it), even when the screen that asked for it is no longer shown.
+    bool lasting = false;
     // Opens the built dialog for a screen that keeps count of its open dialogs; empty: the navigator opens
     // it.
     std::function<void(QWidget* dialog, bool closeOnOutsideTap, std::function<void()> onClosed)> open = {};
@@ -55,7 +58,9 @@ struct MessageOptions {
 
 // Opens a message over the window of `from` (any widget of it) without blocking: the title, the text in the
 // dialogs' text style and the buttons in their order. Returns the dialog, or null when `from` is in no window
-// with a navigator.
+// with a navigator, or speaks for a screen that is not the current one (left, or covered by a pushed
+// screen): a late answer never opens over the screen shown now. A message of no screen (the window's own)
+// always opens; see AskingScreen.
 QWidget* showMessage(QWidget* from, const QString& title, const QString& text, QList<MessageButton> buttons,
                      MessageOptions options = {});
 // The same with a content the caller styled itself; the message owns it (deleted when nothing opens).
@@ -68,6 +73,7 @@ QWidget* showChoice(QWidget* from, const QString& title, const QString& subtitle
                     QList<MessageButton> buttons, MessageOptions options = {});
 
 // Asks for one line of text (see TextInputDialogWidget), closed by a tap outside; `onText` gets it after OK.
+// Opens, or not, as showMessage does.
 QWidget* askText(QWidget* from, const QString& title, const QString& label, const QString& hint,
                  const QString& initialText, std::function<void(const QString&)> onText);
 

@@ -68,16 +68,13 @@ QCoro::Task<> BackupRestoreFlow::_showRestoredDialog(QWidget* caller, std::share
                               },
                               QStringLiteral("backupRestoredCloseButton"), MessageButtonClosing::never};
     // The running store writes nothing more: the only way on is a new start. So neither the start-up's
-    // first screen nor the end of the session may take this dialog away.
-    const auto openLasting = [navigator](QWidget* dialog, bool, std::function<void()> onClosed) {
-        navigator->openLastingDialog(dialog, std::move(onClosed));
-    };
+    // first screen nor the end of the session may take this dialog away, nor keep it from opening.
     showMessage(caller, s.backupRestoredSuccess(), s.backupRestoreCloseAndReopen(), {close},
                 {.objectName = QStringLiteral("backupRestoredDialog"),
                  .textObjectName = QStringLiteral("backupRestoredText"),
                  .closeOnOutsideTap = false,
                  .onClosed = [closing] { closing->finish(); },
-                 .open = openLasting});
+                 .lasting = true});
     co_await closing->wait();
 }
 
