@@ -2,6 +2,7 @@
 #include "tests/app/screens/setup/zone_stamp.h"
 
 #include "infrastructure/persistence/database/my_database.h"
+#include "tests/support/capturing_log_printer.h"
 #include "ui/common/existing_configuration_dialog_widget.h"
 #include "ui/common/gauge_slot_widget.h"
 #include "ui/setup/access_config_choice_screen.h"
@@ -10,8 +11,10 @@
 #include "ui/setup/gauge_widget.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -182,6 +185,55 @@ TEST_F(AccessConfigChoiceTest, AReloadWhileAPageIsHeldDropsTheOlderLoad) {
     EXPECT_EQ(list()->allZones().size(), 40u) << "each zone once";
     EXPECT_EQ(tileNames().size(), 40);
     EXPECT_EQ(errorDialogText(), "");
+}
+
+// The agent leaves the zone choice, or opens another screen over it, while a page of its list is held: the
+// load that fails afterwards tells nothing over the screen shown now, and the log says why.
+TEST_F(AccessConfigChoiceTest, ALoadThatFailsOnceTheAgentMovedOnOpensNoDialogOverTheNextScreen) {
+    const struct {
+        const char* name;
+        std::function<void(Navigator&)> moveOn;
+        const char* why;
+    } ways[] = {
+        {"left", [](Navigator& to) { to.replaceWith(QStringLiteral("/tutorial")); }, "its screen was left"},
+        {"covered", [](Navigator& to) { to.push(QStringLiteral("/tutorial")); },
+         "its screen is covered by another one"},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        serveNumberedZones(40, 40);
+        failSecondPage(zonesPath, Fault::hang());
+        open(QStringLiteral("/access_config_choice"));
+        ASSERT_TRUE(waitFor([this] { return server->requestsTo(zonesPath).size() == 3; }));
+        QPointer<AccessConfigListWidget> zones = list();
+        ASSERT_TRUE(zones->isLoading());
+        CapturedLog log;
+
+        way.moveOn(*navigator);
+        time->advance(61s); // the held page fails now
+        // The left screen's deletion waits for the event loop's next turn: its load ends before it.
+        QElapsedTimer waited;
+        waited.start();
+        while (zones && zones->isLoading() && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_TRUE(zones && !zones->isLoading()) << "the load ended while its screen still existed";
+        settle();
+
+        EXPECT_EQ(route(), "/tutorial");
+        EXPECT_EQ(navigator->openDialogCount(), 0);
+        EXPECT_NE(find<QPushButton>(QStringLiteral("tutorialButton")), nullptr);
+        int dropped = 0;
+        for (const LogRecord& record : log.records()) {
+            if (record.message.find("Dialog dropped") != std::string::npos) {
+                ++dropped;
+                EXPECT_EQ(record.message,
+                          std::string("Dialog dropped - choiceErrorDialog \"WARNING\": ") + way.why);
+            }
+        }
+        EXPECT_EQ(dropped, 1);
+        server->clearFaults();
+        server->clearRequests();
+    }
 }
 
 TEST_F(AccessConfigChoiceTest, AnotherZoneWipesThePreviousSetupButKeepsEveryStamp) {
