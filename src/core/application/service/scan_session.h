@@ -144,7 +144,8 @@ public:
     // A dialog the screen opened by itself (the manual search, the ticket's details, a survey panel on a
     // phone, ...): the session did not ask it, but a scan closes it and the scan field waits for it.
     void setDialogShowing(bool showing);
-    // The phone layout analyses surveys only when surveys on a phone are enabled.
+    // The layout is the screen's; the session is told it because a phone analyses surveys only when surveys
+    // on a phone are enabled.
     void setMobileLayout(bool mobile) { _isMobileLayout = mobile; }
 
 private:

@@ -27,6 +27,7 @@ enum class ScanWarning {
 };
 
 // A question the session asked the agent, held open until the display tells it closed (however it closed).
+// A blocking survey is none: the state holds it until it is answered or its ticket leaves the screen.
 enum class ScanQuestion {
     ticketChoice,         // several tickets answer one barcode
     ruleChoice,           // which rule the entry is forced on
