@@ -66,7 +66,7 @@ inline bool showsInstructions(const ScanPhase& phase) {
 }
 
 // Something of the scan on display is still under way: another scan is refused.
-inline bool awaitsLookup(const ScanPhase& phase) {
+inline bool refusesScans(const ScanPhase& phase) {
     return std::holds_alternative<scan_phase::LookingUp>(phase) ||
            std::holds_alternative<scan_phase::Stamping>(phase);
 }

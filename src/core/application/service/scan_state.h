@@ -30,7 +30,7 @@ struct ScanState {
     bool ready = false;
 
     bool isStartingScreen() const { return showsInstructions(phase); }
-    bool isSearchTicket() const { return awaitsLookup(phase); }
+    bool isSearchTicket() const { return refusesScans(phase); }
     bool isBlockingSurveyActive() const { return blockingSurvey.has_value(); }
 };
 
