@@ -86,7 +86,8 @@ void ScanSessionDialogs::askTicketChoice(ScanId scan, std::vector<Ticket> ticket
     rows->addStretch(1);
     showChoice(&_screen, s.chooseOneTicket(), subtitle, scrollingCards(list, _screen),
                {{s.cancel(), MessageButtonStyle::secondary, {}, QStringLiteral("ticketChoiceCancelButton")}},
-               {.objectName = QStringLiteral("ticketChoiceDialog"), .open = opener(ScanDialogKind::choice)});
+               {.objectName = QStringLiteral("ticketChoiceDialog"),
+                .open = asked(scan, ScanQuestion::ticketChoice)});
 }
 
 void ScanSessionDialogs::askZoneRule(ScanId scan, const Ticket& ticket,
@@ -108,9 +109,9 @@ void ScanSessionDialogs::askZoneRule(ScanId scan, const Ticket& ticket,
     const MessageButton refuse{s.refuse(), MessageButtonStyle::secondary,
                                [this, scan] { _session.onCancelZoneRuleChoiceButton(scan); },
                                QStringLiteral("zoneRuleRefuseButton"), MessageButtonClosing::afterAction};
-    showChoice(
-        &_screen, s.chooseOneRule(), QString(), scrollingCards(list, _screen), {refuse},
-        {.objectName = QStringLiteral("zoneRuleChoiceDialog"), .open = opener(ScanDialogKind::choice)});
+    showChoice(&_screen, s.chooseOneRule(), QString(), scrollingCards(list, _screen), {refuse},
+               {.objectName = QStringLiteral("zoneRuleChoiceDialog"),
+                .open = asked(scan, ScanQuestion::ruleChoice)});
 }
 
 void ScanSessionDialogs::confirmZoneRule(ScanId scan, const Ticket& ticket, std::int64_t index) {
@@ -139,7 +140,7 @@ void ScanSessionDialogs::confirmZoneRule(ScanId scan, const Ticket& ticket, std:
         {.objectName = QStringLiteral("zoneRuleConfirmDialog"),
          .focusStartsOnWayOut = true,
          .onClosed = [this, scan, accepted] { _session.onZoneRuleConfirmationClosed(scan, *accepted); },
-         .open = opener(ScanDialogKind::confirmation)});
+         .open = asked(scan, ScanQuestion::ruleConfirmation)});
 }
 
 void ScanSessionDialogs::askMarkDown(ScanId scan, const BarcodeAuditList& candidates) {
@@ -153,7 +154,7 @@ void ScanSessionDialogs::askMarkDown(ScanId scan, const BarcodeAuditList& candid
             candidates[i], _session.device().get(), [this, cards, scan](const BarcodeAuditPtr& stamp) {
                 // The confirmation takes the choice's place.
                 if (cards && Navigator::of(&_screen)->closeDialog(cards)) {
-                    confirmMarkDown(scan, stamp);
+                    _session.onSelectMarkDownChoice(scan, stamp);
                 }
             });
         row->setObjectName(QStringLiteral("markDownChoiceRow%1").arg(i));
@@ -163,7 +164,8 @@ void ScanSessionDialogs::askMarkDown(ScanId scan, const BarcodeAuditList& candid
     showChoice(
         &_screen, s.markDown(), s.chooseOneBarcodeAudit(), scrollingCards(list, _screen),
         {{s.cancel(), MessageButtonStyle::secondary, {}, QStringLiteral("markDownChoiceCancelButton")}},
-        {.objectName = QStringLiteral("markDownChoiceDialog"), .open = opener(ScanDialogKind::choice)});
+        {.objectName = QStringLiteral("markDownChoiceDialog"),
+         .open = asked(scan, ScanQuestion::markDownChoice)});
 }
 
 void ScanSessionDialogs::confirmMarkDown(ScanId scan, BarcodeAuditPtr stamp) {
@@ -175,7 +177,7 @@ void ScanSessionDialogs::confirmMarkDown(ScanId scan, BarcodeAuditPtr stamp) {
         s.refuse(), MessageButtonStyle::secondary, {}, QStringLiteral("markDownConfirmRefuseButton")};
     const MessageButton accept{s.markDown(), MessageButtonStyle::main, [accepted] { *accepted = true; },
                                QStringLiteral("markDownConfirmButton"), MessageButtonClosing::afterAction};
-    // Stamped once the confirmation has closed (after the answer), so the screen's flag is down when the
+    // Stamped once the confirmation has closed (after the answer), so the question is no longer open when the
     // result shows.
     showMessage(&_screen, s.confirmationTitle(), questionOverCard(s.confirmMarkDownMessage(), card),
                 {refuse, accept},
@@ -187,7 +189,7 @@ void ScanSessionDialogs::confirmMarkDown(ScanId scan, BarcodeAuditPtr stamp) {
                              _session.onMarkDownAccepted(scan, stamp);
                          }
                      },
-                 .open = opener(ScanDialogKind::confirmation)});
+                 .open = asked(scan, ScanQuestion::markDownConfirmation)});
 }
 
 void ScanSessionDialogs::tellOlderSubscriptionStamped() {
@@ -195,7 +197,7 @@ void ScanSessionDialogs::tellOlderSubscriptionStamped() {
     showMessage(&_screen, s.subscriptionOlderStillValidTitle(),
                 centredText(s.subscriptionOlderStampedMessage()),
                 {{s.ok(), MessageButtonStyle::main, {}, QStringLiteral("olderSubscriptionOkButton")}},
-                {.closeOnOutsideTap = false, .open = opener(ScanDialogKind::none)});
+                {.closeOnOutsideTap = false, .open = opener(ScanDialogHold::nothing)});
 }
 
 QCoro::Task<> ScanSessionDialogs::tellOlderSubscriptionStillValid(std::optional<DateTime> validityEnd) {
@@ -216,7 +218,7 @@ QCoro::Task<> ScanSessionDialogs::tellOlderSubscriptionStillValid(std::optional<
         {.objectName = QStringLiteral("olderSubscriptionStillValidDialog"),
          .closeOnOutsideTap = false,
          .onClosed = [closing] { closing->finish(); },
-         .open = opener(ScanDialogKind::none)});
+         .open = opener(ScanDialogHold::nothing)});
     if (!shown) {
         co_return;
     }
@@ -233,12 +235,27 @@ void ScanSessionDialogs::confirmManualCounterReset() {
           QStringLiteral("manualCounterResetConfirmButton")}},
         {.objectName = QStringLiteral("manualCounterResetDialog"),
          .closeOnOutsideTap = false,
-         .open = opener(ScanDialogKind::confirmation)});
+         .open = opener(ScanDialogHold::scanField)});
 }
 
-std::function<void(QWidget*, bool, std::function<void()>)> ScanSessionDialogs::opener(ScanDialogKind kind) {
-    return [this, kind](QWidget* dialog, bool closeOnOutsideTap, std::function<void()> onClosed) {
-        _open(dialog, kind, closeOnOutsideTap, std::move(onClosed));
+ScanSessionDialogs::MessageOpener ScanSessionDialogs::opener(ScanDialogHold hold) {
+    return [this, hold](QWidget* dialog, bool closeOnOutsideTap, std::function<void()> onClosed) {
+        _open(dialog, hold, closeOnOutsideTap, std::move(onClosed));
+    };
+}
+
+ScanSessionDialogs::MessageOpener ScanSessionDialogs::asked(ScanId scan, ScanQuestion question) {
+    return [this, scan, question](QWidget* dialog, bool closeOnOutsideTap, std::function<void()> onClosed) {
+        // Told before the dialog's own closing, which may ask the next question.
+        _open(dialog, ScanDialogHold::nothing, closeOnOutsideTap,
+              [session = QPointer<ScanSession>(&_session), scan, question, onClosed = std::move(onClosed)] {
+                  if (session) {
+                      session->onQuestionClosed(scan, question);
+                  }
+                  if (onClosed) {
+                      onClosed();
+                  }
+              });
     };
 }
 

@@ -22,14 +22,15 @@ namespace quorvel {
 class Clock;
 class ScanSession;
 
-// Which of the screen's flags a dialog holds while it is open.
-enum class ScanDialogKind { choice, confirmation, password, none };
+// What a dialog holds while it is open: the scan field, for a dialog the screen opens by itself, or nothing
+// (a question the session asked is held by the session, which its closing tells).
+enum class ScanDialogHold { scanField, nothing };
 
 // The scan screen's questions to the agent, each answered back to the session with the scan it was asked for.
 class ScanSessionDialogs {
 public:
-    // Opens a dialog over the screen, holding the flag of its kind until it closes.
-    using Opener = std::function<QWidget*(QWidget* dialog, ScanDialogKind kind, bool closeOnOutsideTap,
+    // Opens a dialog over the screen, holding what it holds until it closes.
+    using Opener = std::function<QWidget*(QWidget* dialog, ScanDialogHold hold, bool closeOnOutsideTap,
                                           std::function<void()> onClosed)>;
 
     // `cards`: what the cards of the ticket choice read.
@@ -45,9 +46,13 @@ public:
     QCoro::Task<> tellOlderSubscriptionStillValid(std::optional<DateTime> validityEnd);
     void confirmManualCounterReset();
 
+    using MessageOpener = std::function<void(QWidget*, bool, std::function<void()>)>;
+    // Opens the dialog of a question the session asked; its closing tells the session.
+    MessageOpener asked(ScanId scan, ScanQuestion question);
+
 private:
-    // Opens a message's dialog through the screen, holding the flag of `kind`.
-    std::function<void(QWidget*, bool, std::function<void()>)> opener(ScanDialogKind kind);
+    // Opens a message's dialog through the screen, holding what `hold` says.
+    MessageOpener opener(ScanDialogHold hold);
 
     QWidget& _screen;
     ScanSession& _session;

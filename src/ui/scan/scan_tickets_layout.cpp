@@ -12,9 +12,9 @@
 #include "ui/common/plain_label.h"
 #include "ui/l10n/s.h"
 #include "ui/scan/manual_counter_widget.h"
-#include "ui/scan/search_ticket_widget.h"
 #include "ui/scan/scan_resume_overlay.h"
 #include "ui/scan/scan_tickets_widget.h"
+#include "ui/scan/search_ticket_widget.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/route_names.h"
 #include "ui/theme/custom_theme.h"
@@ -43,7 +43,7 @@ constexpr int kScanMobileTopBand = 60;
 
 } // namespace
 
-void ScanTicketsScreen::confirmGate(const Gate& gate) {
+void ScanTicketsScreen::confirmGate(ScanId scan, const Gate& gate) {
     const S s = S::of(this);
     auto* name = new PlainLabel(QString::fromStdString(gate.name.value_or("")));
     name->setObjectName(QStringLiteral("gateConfirmationName"));
@@ -63,17 +63,19 @@ void ScanTicketsScreen::confirmGate(const Gate& gate) {
                 _onChangeGateChoiceButton();
                 return;
             }
-            auto* password = new CheckPasswordDialogWidget([this] { _onChangeGateChoiceButton(); },
-                                                           PasswordLevel::classic);
-            _openDialog(password, ScanDialogKind::password, true, {});
+            _session->askGatePassword();
         });
         _pauseTimer->start(std::chrono::milliseconds(100), true);
     };
     showChoice(this, s.confirmationTitle(), s.confirmGateMessage(), name, {change, confirm},
                {.objectName = QStringLiteral("gateConfirmationDialog"),
-                .open = [this](QWidget* dialog, bool closeOnOutsideTap, std::function<void()> onClosed) {
-                    _openDialog(dialog, ScanDialogKind::choice, closeOnOutsideTap, std::move(onClosed));
-                }});
+                .open = _dialogs->asked(scan, ScanQuestion::gate)});
+}
+
+void ScanTicketsScreen::askGatePassword(ScanId scan) {
+    auto* password =
+        new CheckPasswordDialogWidget([this] { _onChangeGateChoiceButton(); }, PasswordLevel::classic);
+    _dialogs->asked(scan, ScanQuestion::gatePassword)(password, true, {});
 }
 
 void ScanTicketsScreen::_onChangeGateChoiceButton() {
@@ -112,7 +114,11 @@ ScanResumeOverlay* ScanTicketsScreen::_buildResume(QWidget* screen) {
     return new ScanResumeOverlay(
         _configResume,
         // Closed, the résumé no longer blocks the field, which takes the focus back at once.
-        [this](bool open) { _session->setResumeExpanded(open); }, _session->isResumeExpanded(), screen);
+        [this](bool open) {
+            _isResumeExpanded = open;
+            _refresh();
+        },
+        _isResumeExpanded, screen);
 }
 
 QWidget* ScanTicketsScreen::_buildDesktop(QWidget* parent) {
@@ -207,7 +213,7 @@ QWidget* ScanTicketsScreen::_buildMobile(QWidget* parent) {
 void ScanTicketsScreen::_refresh() {
     const ScanState& state = _session->state();
     if (_searchBar) {
-        _searchBar->setDisabled(_session->isBlocked());
+        _searchBar->setDisabled(_session->isBlocked() || _isResumeExpanded);
     }
     if (_searchRow) {
         // While the manual search is open its list takes the result area's place.
@@ -221,13 +227,13 @@ void ScanTicketsScreen::_refresh() {
             column->setStretchFactor(_searchRow, state.isManualSearching ? 1 : 0);
         }
         _restoreSearchButton->setVisible(!state.isManualSearching);
-        _restoreSearchButton->setEnabled(!state.isBlockingSurveyActive);
+        _restoreSearchButton->setEnabled(!state.isBlockingSurveyActive());
     }
     if (_counter) {
         _counter->setValue(state.manualCounter);
     }
     if (_resumeOverlay) {
-        _resumeOverlay->setExpanded(_session->isResumeExpanded());
+        _resumeOverlay->setExpanded(_isResumeExpanded);
     }
     _refreshSurveys();
     if (_panel) {
@@ -250,7 +256,7 @@ bool ScanTicketsScreen::eventFilter(QObject* watched, QEvent* event) {
         // Keys typed while a lookup waits, or before the screen is ready, are held back from the field up to
         // their Enter, so that no fragment is looked up; with the Enter the whole barcode is read, and the
         // session decides it or refuses it with a sign.
-        const bool waiting = _session->state().isSearchTicket || !_session->isReady();
+        const bool waiting = _session->state().isSearchTicket() || !_session->isReady();
         if (waiting || _heldBackBarcode) {
             if (enter) {
                 const QString barcode = _heldBackBarcode.value_or(QString());

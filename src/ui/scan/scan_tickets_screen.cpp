@@ -24,10 +24,10 @@
 #include "ui/common/text_entry_dialog_widget.h"
 #include "ui/l10n/s.h"
 #include "ui/scan/keyboard_wedge_reader.h"
-#include "ui/scan/search_ticket_widget.h"
 #include "ui/scan/scan_result_signal.h"
 #include "ui/scan/scan_resume_overlay.h"
 #include "ui/scan/scan_tickets_widget.h"
+#include "ui/scan/search_ticket_widget.h"
 #include "ui/scan/warning_toast.h"
 #include "ui/shell/lost_connection_alert.h"
 #include "ui/shell/navigator.h"
@@ -85,8 +85,8 @@ ScanTicketsScreen::ScanTicketsScreen(Services services, QWidget* parent)
     _dialogs = std::make_unique<ScanSessionDialogs>(
         *this, *_session, *_services.clock,
         ScanTicketChoiceWidget::Services{_services.scanTicketManager, _services.settings},
-        [this](QWidget* dialog, ScanDialogKind kind, bool closeOnOutsideTap, std::function<void()> onClosed) {
-            return _openDialog(dialog, kind, closeOnOutsideTap, std::move(onClosed));
+        [this](QWidget* dialog, ScanDialogHold hold, bool closeOnOutsideTap, std::function<void()> onClosed) {
+            return _openDialog(dialog, hold, closeOnOutsideTap, std::move(onClosed));
         });
     _initSynchro();
     log::i("ScanTicketsScreen - Init Barcode Reader");
@@ -199,7 +199,7 @@ bool ScanTicketsScreen::isReady() const {
 }
 
 bool ScanTicketsScreen::isSearchTicket() const {
-    return _session->state().isSearchTicket;
+    return _session->state().isSearchTicket();
 }
 
 const std::optional<Ticket>& ScanTicketsScreen::currentTicket() const {
@@ -271,22 +271,12 @@ QCoro::Task<> ScanTicketsScreen::_loadConfigResume() {
     }
 }
 
-QWidget* ScanTicketsScreen::_openDialog(QWidget* dialog, ScanDialogKind kind, bool closeOnOutsideTap,
+QWidget* ScanTicketsScreen::_openDialog(QWidget* dialog, ScanDialogHold holds, bool closeOnOutsideTap,
                                         std::function<void()> onClosed) {
-    // The flag of the dialog's kind is held while it is open, however it closes.
-    auto hold = [session = _session.get(), kind](bool open) {
-        switch (kind) {
-        case ScanDialogKind::choice:
+    // A dialog of the screen's own holds the scan field while it is open, however it closes.
+    auto hold = [session = _session.get(), holds](bool open) {
+        if (holds == ScanDialogHold::scanField) {
             session->setDialogShowing(open);
-            break;
-        case ScanDialogKind::confirmation:
-            session->setConfirmDialogShowing(open);
-            break;
-        case ScanDialogKind::password:
-            session->setPasswordDialogShowing(open);
-            break;
-        case ScanDialogKind::none:
-            break;
         }
     };
     auto* navigator = Navigator::of(this);

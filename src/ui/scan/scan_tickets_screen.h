@@ -97,6 +97,8 @@ public:
     bool isSearchTicket() const;
     const std::optional<Ticket>& currentTicket() const;
     std::int64_t manualCounter() const;
+    // The configuration résumé is open over the screen: the scan field waits for it.
+    bool isResumeExpanded() const { return _isResumeExpanded; }
     ScanSession& session() { return *_session; }
 
 protected:
@@ -116,7 +118,8 @@ private:
     void confirmMarkDown(ScanId scan, BarcodeAuditPtr stamp) override;
     void tellOlderSubscriptionStamped() override;
     QCoro::Task<> tellOlderSubscriptionStillValid(std::optional<DateTime> validityEnd) override;
-    void confirmGate(const Gate& gate) override;
+    void confirmGate(ScanId scan, const Gate& gate) override;
+    void askGatePassword(ScanId scan) override;
     void holdForBlockingSurvey() override;
     void dropBlockingSurvey() override;
 
@@ -130,7 +133,7 @@ private:
     ScanTicketsWidget::Services _ticketArea() const;
     ScanResumeOverlay* _buildResume(QWidget* screen);
     void _refresh();
-    QWidget* _openDialog(QWidget* dialog, ScanDialogKind kind, bool closeOnOutsideTap,
+    QWidget* _openDialog(QWidget* dialog, ScanDialogHold hold, bool closeOnOutsideTap,
                          std::function<void()> onClosed);
     void _guardScanFieldFocus(QWidget* old, QWidget* now);
     // Where a scanner's burst typed into this control goes: a scan, the dialog that reads the reader itself,
@@ -184,6 +187,7 @@ private:
     QPointer<ScanResumeOverlay> _resumeOverlay;
     // The configuration the résumé shows, read once after the session's own reads; kept across rebuilds.
     std::optional<ConfigResume> _configResume;
+    bool _isResumeExpanded = false;
     QPointer<QWidget> _surveyColumn;
     QPointer<QWidget> _forcedSurveyDialog;
     QPointer<QWidget> _surveyDialog;

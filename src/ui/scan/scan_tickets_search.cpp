@@ -21,7 +21,7 @@ QWidget* ScanTicketsScreen::_buildSearchRow(QWidget* parent) {
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     SearchTicketWidget::Config config;
-    config.disabled = _session->isBlocked();
+    config.disabled = _session->isBlocked() || _isResumeExpanded;
     config.onBarcodeRead = [this](const QString& barcode) {
         _session->onTypedBarcodeRead(barcode.toStdString());
     };
@@ -59,7 +59,7 @@ void ScanTicketsScreen::_onTapSearchTickets() {
     // Read once the dialog has closed, however it closed.
     const auto result = dialog->result();
     QPointer<ScanTicketsScreen> self(this);
-    _openDialog(dialog, ScanDialogKind::choice, false, [self, result] {
+    _openDialog(dialog, ScanDialogHold::scanField, false, [self, result] {
         if (self) {
             self->_session->onSearchDialogClosed(result->ticket,
                                                  result->barcode.value_or(QString()).toStdString(),

@@ -141,9 +141,9 @@ QWidget* ScanTicketsScreen::_openSurveyDialog(QWidget* content, int topGap, bool
     auto* dialog = new SurveyDialogWidget(content, std::move(options));
     if (forced) {
         // Only an accepted answer closes it, or the back action when allowed: no flag of its own.
-        return _openDialog(dialog, ScanDialogKind::none, false, {});
+        return _openDialog(dialog, ScanDialogHold::nothing, false, {});
     }
-    return _openDialog(dialog, ScanDialogKind::choice, true, {});
+    return _openDialog(dialog, ScanDialogHold::scanField, true, {});
 }
 
 QWidget* ScanTicketsScreen::_openSurveyPanelDialog(bool forced, const QString& name) {

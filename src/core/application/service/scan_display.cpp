@@ -62,17 +62,18 @@ ScanDisplay makeScanDisplay(const ScanState& state, const ScanDisplayContext& co
     display.surveyOption = state.surveyOptionChosen;
     display.device = context.device;
     display.ready = state.ready;
-    display.isStartingScreen = state.isStartingScreen;
-    display.isSearchTicket = state.isSearchTicket;
+    display.isStartingScreen = state.isStartingScreen();
+    display.isSearchTicket = state.isSearchTicket();
     display.automaticStamp = state.isAutoStamped;
-    display.isBlockingSurveyActive = state.isBlockingSurveyActive;
+    display.isBlockingSurveyActive = state.isBlockingSurveyActive();
     display.offlineEntryValidationEnable = state.isOfflineEntryValidationShown;
     display.offlineEntryValidated = state.isOfflineEntryValidated;
     display.stampStatus = state.resultDisplayStampStatusResult;
     // A ticket the server answered for has no stamp of this device to give back (and is not asked, which
     // would log an error at every redraw).
     display.markDownAllowed = context.markDownRoleAllowed && state.currentTicket &&
-                              !state.isBlockingSurveyActive && state.currentTicket->isScanExternal != true &&
+                              !state.isBlockingSurveyActive() &&
+                              state.currentTicket->isScanExternal != true &&
                               !manager.getMarkableDownBarcodeAuditList(*state.currentTicket).empty();
     display.panel = decidePanel(display, manager);
     display.header = decideHeader(display, context, manager);

@@ -20,6 +20,10 @@
 
 namespace quorvel {
 
+// The log lines of the road that begin "ScanTicketsScreen - " (and their few kin, "_onBarcodeRead scan
+// SCREEN", "ScanTicketScreen - Barcode read on last 5s") are fixed wording that support and the end-to-end
+// tests read: each is kept word for word, its spelling included.
+
 ScanSession::ScanSession(Services services, ScanSessionDisplay& display, QObject* parent)
     : QObject(parent), _services(std::move(services)), _display(display) {
     _surveyHistory = std::make_shared<SurveyHistoryLoader>(_services.stamps, _services.clock);
@@ -85,7 +89,8 @@ QCoro::Task<> ScanSession::start() {
     _surveyZoneList = _zone.surveyZones.value_or(SurveyZoneList{});
     _displaySurveys(_surveyZoneList);
     if (_gate) {
-        _display.confirmGate(*_gate);
+        _ask(ScanQuestion::gate);
+        _display.confirmGate(_state.scanId, *_gate);
     }
     auto history = _loadSurveyHistoryFromDatabase();
     co_await history;
@@ -96,28 +101,45 @@ std::optional<Zone> ScanSession::storedZone() const {
 }
 
 bool ScanSession::isBlocked() const {
-    return _isDialogShowing || _isConfirmDialogShowing || _isPasswordDialogShowing || _isResumeExpanded ||
-           _isBlockingSurveyDisplayed;
+    return !_asked.empty() || _isScreenDialogShowing || _state.isBlockingSurveyActive();
+}
+
+bool ScanSession::isDialogShowing() const {
+    return _isScreenDialogShowing ||
+           std::any_of(_asked.begin(), _asked.end(), [](const AskedQuestion& asked) {
+               return asked.question != ScanQuestion::gatePassword;
+           });
 }
 
 void ScanSession::setDialogShowing(bool showing) {
-    _isDialogShowing = showing;
+    _isScreenDialogShowing = showing;
     _show();
 }
 
-void ScanSession::setConfirmDialogShowing(bool showing) {
-    _isConfirmDialogShowing = showing;
+void ScanSession::_ask(ScanQuestion question) {
+    _asked.push_back({question, _state.scanId});
     _show();
 }
 
-void ScanSession::setPasswordDialogShowing(bool showing) {
-    _isPasswordDialogShowing = showing;
+bool ScanSession::_isAsked(ScanQuestion question) const {
+    return std::any_of(_asked.begin(), _asked.end(),
+                       [&](const AskedQuestion& asked) { return asked.question == question; });
+}
+
+void ScanSession::onQuestionClosed(ScanId scan, ScanQuestion question) {
+    // A question a scan already closed is no longer held: only the one asked for that scan goes.
+    const auto asked = std::find_if(_asked.begin(), _asked.end(), [&](const AskedQuestion& open) {
+        return open.question == question && open.scan == scan;
+    });
+    if (asked != _asked.end()) {
+        _asked.erase(asked);
+    }
     _show();
 }
 
-void ScanSession::setResumeExpanded(bool expanded) {
-    _isResumeExpanded = expanded;
-    _show();
+void ScanSession::askGatePassword() {
+    _ask(ScanQuestion::gatePassword);
+    _display.askGatePassword(_state.scanId);
 }
 
 ScanId ScanSession::_newScan() {
@@ -163,20 +185,22 @@ void ScanSession::onBarcodeRead(const std::string& given) {
     const std::string manual = _services.settings->manualBarcodeOverride();
     log::i("ScanTicketsScreen - On Barcode Read : " + text + ", lastScan : " + _lastScanAt.toIso8601String() +
            ", now : " + now.toIso8601String() + ", manualBarcode=" + manual);
-    if (_state.isSearchTicket || !_state.ready) {
+    if (_state.isSearchTicket() || !_state.ready) {
         warnSearchPending();
         return;
     }
     // Compared as it was kept: a long text is kept cut.
     const std::string cut = CurrentDeviceManager::shortened(text);
     const bool withinWindow = !_lastScanAt.add(repeatWindow).isBefore(now);
-    if (withinWindow && (_isPasswordDialogShowing || (manual.empty() && cut == _lastScanText))) {
+    if (withinWindow && (_isAsked(ScanQuestion::gatePassword) || (manual.empty() && cut == _lastScanText))) {
         log::w("ScanTicketScreen - Barcode read on last 5s : " + cut + " - Ignored");
         return;
     }
-    if (_isDialogShowing || _isConfirmDialogShowing) {
-        _isDialogShowing = false;
-        _isConfirmDialogShowing = false;
+    // A scan answers no question: an open choice or confirmation gives way (the gate's password stays).
+    if (isDialogShowing()) {
+        _isScreenDialogShowing = false;
+        std::erase_if(
+            _asked, [](const AskedQuestion& asked) { return asked.question != ScanQuestion::gatePassword; });
         _display.closeTopDialog();
     }
     _lastScanText = cut;
@@ -202,7 +226,7 @@ QCoro::Task<> ScanSession::_onSearchBarcodeRead(std::string text) {
     log::i("ScanTicketsScreen - On Search Barcode Read : " + text +
            ", isManualBarcode=" + (_isManualBarcode ? "true" : "false"));
     _state.resultDisplayStampStatusResult = ResultDisplayStampStatus::unknown;
-    if (_state.isSearchTicket) {
+    if (_state.isSearchTicket()) {
         warnSearchPending();
         co_return;
     }
@@ -213,8 +237,7 @@ QCoro::Task<> ScanSession::_onSearchBarcodeRead(std::string text) {
     _state.isOfflineEntryValidated = false;
     _barcodeScanned = CurrentDeviceManager::shortened(text);
     _lastScanAt = DateTime::now(*_services.clock);
-    _state.isSearchTicket = true;
-    _state.isStartingScreen = false;
+    _state.phase = scan_phase::LookingUp{_barcodeScanned};
     _isBlockingSurveyCompleted = false;
     _idxZoneRuleChosen = -1;
     _show();
@@ -233,8 +256,11 @@ QCoro::Task<> ScanSession::_onSearchBarcodeRead(std::string text) {
     if (!self) {
         co_return;
     }
-    // A survey analysis of the ticket shown may still run: scans wait for it too.
-    _state.isSearchTicket = _surveyChecksPending > 0;
+    // A lookup that decided nothing (it broke) leaves nothing under way; a survey read before the entry of
+    // the ticket shown keeps the phase Stamping, and scans wait for it too.
+    if (_isCurrent(scan) && std::holds_alternative<scan_phase::LookingUp>(_state.phase)) {
+        _state.phase = scan_phase::Decided{};
+    }
     _show();
     // Written once the decision is on screen and any stamp it makes is on disk: what a watcher outside the
     // process (the end-to-end tests) waits for. A ticket still to be chosen is no decision yet.
@@ -265,7 +291,7 @@ QCoro::Task<> ScanSession::_lookUp(ScanId scan, std::string text) {
         }
         _isOlderSubscription = resolved.id != tickets.front().id;
         _state.currentTicket = std::move(resolved);
-        _displayCurrentTicket();
+        _stampDecision(_displayCurrentTicket());
         co_return;
     }
     if (tickets.size() > 1) {
@@ -282,12 +308,12 @@ QCoro::Task<> ScanSession::_lookUp(ScanId scan, std::string text) {
     }
     if (candidates.empty()) {
         _state.currentTicket = ScanStamp::placeholderTicket(text);
-        _displayCurrentTicket();
+        _stampDecision(_displayCurrentTicket());
         co_return;
     }
     if (candidates.size() == 1) {
         _state.currentTicket = std::move(candidates.front());
-        _displayCurrentTicket();
+        _stampDecision(_displayCurrentTicket());
         _recordExternalScanSessionIfNeeded(text);
         co_return;
     }
@@ -310,7 +336,7 @@ QCoro::Task<> ScanSession::_lookUp(ScanId scan, std::string text) {
         Ticket winner = manager->selectSoonestValidSubscription(*reference, candidates);
         _isOlderSubscription = winner.id != reference->id;
         _state.currentTicket = std::move(winner);
-        _displayCurrentTicket();
+        _stampDecision(_displayCurrentTicket());
         _recordExternalScanSessionIfNeeded(text);
         co_return;
     }
@@ -319,8 +345,9 @@ QCoro::Task<> ScanSession::_lookUp(ScanId scan, std::string text) {
 
 QCoro::Task<> ScanSession::_stampExternal(ScanId scan, std::string text, bool record) {
     QPointer<ScanSession> self(this);
-    _state.isSearchTicket = true;
-    _state.isStartingScreen = false;
+    if (_isCurrent(scan)) {
+        _state.phase = scan_phase::LookingUp{text};
+    }
     _show();
     auto manager = _services.scanTicketManager;
     auto checking =
@@ -336,14 +363,13 @@ QCoro::Task<> ScanSession::_stampExternal(ScanId scan, std::string text, bool re
             ticket.passRemaining = ticket.passRemaining.value_or(0);
             ticket.passCount = ticket.passCount.value_or(0);
             _state.currentTicket = std::move(ticket);
-            _displayCurrentTicket(record);
+            _stampDecision(_displayCurrentTicket(record));
             _recordExternalScanSessionIfNeeded(text);
         } else {
             _state.currentTicket = ScanStamp::placeholderTicket(text);
-            _displayCurrentTicket();
+            _stampDecision(_displayCurrentTicket());
         }
     }
-    _state.isSearchTicket = _surveyChecksPending > 0;
     _show();
 }
 
@@ -354,9 +380,17 @@ void ScanSession::_recordExternalScanSessionIfNeeded(const std::string& text) {
     }
 }
 
-void ScanSession::_displayCurrentTicket(bool forceStamp) {
+ScanSession::StampDecision ScanSession::_displayCurrentTicket(bool forceStamp) {
     _state.resultDisplayStampStatusResult = ResultDisplayStampStatus::unknown;
     _dropSurveyOfReplacedTicket();
+    _state.phase = scan_phase::Decided{};
+    const StampDecision decision = _decideCurrentTicket(forceStamp);
+    _show();
+    return decision;
+}
+
+ScanSession::StampDecision ScanSession::_decideCurrentTicket(bool forceStamp) {
+    _state.resultDisplayStampStatusResult = ResultDisplayStampStatus::unknown;
     auto& ticket = _state.currentTicket;
     bool needToStamp = false;
     std::int64_t type = BarcodeAuditType::unknown;
@@ -416,19 +450,25 @@ void ScanSession::_displayCurrentTicket(bool forceStamp) {
             _state.isAutoStamped = false;
         }
     }
-    _show();
-    if (!needToStamp || (ticket && _state.surveyOptionChosen)) {
+    // An answer chosen with a ticket on display is the survey flow's to stamp.
+    return {needToStamp && !(ticket && _state.surveyOptionChosen), type};
+}
+
+void ScanSession::_stampDecision(const StampDecision& decision) {
+    if (!decision.needToStamp) {
         return;
     }
-    if (_state.isBlockingSurveyActive) {
+    if (_state.isBlockingSurveyActive()) {
         log::i("ScanTicketsScreen - Stamp blocked due to active blocking survey");
+        _state.phase = scan_phase::HeldBySurvey{};
         return;
     }
+    const auto& ticket = _state.currentTicket;
     // A refusal never waits for a survey.
-    if (!ticket || ticket->status != TicketStatus::valid || !BarcodeAuditType::isEntry(type)) {
-        auto writing = _stampTicket(type);
+    if (!ticket || ticket->status != TicketStatus::valid || !BarcodeAuditType::isEntry(decision.type)) {
+        auto writing = _stampTicket(decision.type);
     } else {
-        _stampTicketWithSurveyAnalysis(type);
+        _stampTicketWithSurveyAnalysis(decision.type);
     }
 }
 
@@ -448,8 +488,9 @@ void ScanSession::_clearManualBarcode() {
 void ScanSession::_showTicketChoiceDialog(std::vector<Ticket> tickets, const std::string& barcode,
                                           bool online) {
     _setManualBarcodeOverride(barcode);
-    _state.isStartingScreen = true;
+    _state.phase = scan_phase::WaitingForChoice{tickets, online};
     _animateStamp(ResultDisplayStatus::warning);
+    _ask(ScanQuestion::ticketChoice);
     _display.askTicketChoice(_state.scanId, std::move(tickets), barcode, online);
 }
 
@@ -468,14 +509,12 @@ void ScanSession::onSelectTicketChoiceButton(ScanId scan, const Ticket& chosen) 
         }
         auto& s = *session;
         s._isOlderSubscription = resolved.id != chosenId;
-        s._state.isStartingScreen = false;
         s._state.currentTicket = std::move(resolved);
-        s._state.isSearchTicket = false;
         s._state.isManualSearching = false;
         s._state.surveyOptionChosen = nullptr;
         s._idxZoneRuleChosen = -1;
         s._display.closeTopDialog();
-        s._displayCurrentTicket();
+        s._stampDecision(s._displayCurrentTicket());
         const auto& read = s._state.currentTicket->barcodeRead;
         s._recordExternalScanSessionIfNeeded(read && read->value ? *read->value : s._barcodeScanned);
     };
@@ -508,10 +547,10 @@ void ScanSession::onManualSearching(bool open) {
 
 void ScanSession::onClearSearch() {
     _newScan();
+    _state.phase = scan_phase::Idle{};
     _state.isManualSearching = false;
     _state.currentTicket.reset();
     _state.surveyOptionChosen = nullptr;
-    _state.isStartingScreen = true;
     _isOlderSubscription = false;
     _show();
 }
@@ -519,7 +558,7 @@ void ScanSession::onClearSearch() {
 void ScanSession::onSearchDialogClosed(const std::optional<Ticket>& ticket, const std::string& barcode,
                                        const std::string& currentSearch) {
     _previousSearch = currentSearch;
-    if (ticket && !barcode.empty() && _state.isSearchTicket) {
+    if (ticket && !barcode.empty() && _state.isSearchTicket()) {
         // One lookup at a time: a pick while one waits is refused as a barcode is, and leaves no hand choice
         // behind for the next scan.
         if (_services.settings->manualBarcodeOverride() == barcode) {
@@ -561,14 +600,12 @@ QCoro::Task<> ScanSession::onTicketSelectedWithSurveyAnalysis(Ticket ticket, std
     }
     _state.currentTicket = std::move(resolved);
     _barcodeScanned = barcode;
-    _state.isSearchTicket = false;
-    _state.isStartingScreen = false;
     _state.isManualSearching = false;
     _state.surveyOptionChosen = nullptr;
     _idxZoneRuleChosen = -1;
     // The agent was told above; the stamp writer must not tell it again.
     _isOlderSubscription = false;
-    _displayCurrentTicket();
+    _stampDecision(_displayCurrentTicket());
 }
 
 } // namespace quorvel

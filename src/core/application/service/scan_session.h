@@ -72,8 +72,7 @@ public:
     // What the result widgets show of the scan on display, decided from the state of this moment.
     ScanDisplay scanDisplay() const;
     bool isReady() const { return _state.ready; }
-    // A dialog, a confirmation, the gate's password, a blocking survey or the open configuration résumé: the
-    // scan field is disabled.
+    // A question asked, a dialog of the screen or a blocking survey: the scan field is disabled.
     bool isBlocked() const;
     const Zone& zone() const { return _zone; }
     // The zone as read by start: none when no zone is stored (zone() is then a placeholder).
@@ -107,6 +106,8 @@ public:
     // The confirmation closed, however it closed: a rule not accepted is no longer chosen.
     void onZoneRuleConfirmationClosed(ScanId scan, bool accepted);
     QCoro::Task<> onTapMarkDown();
+    // One entry of several chosen to mark down: its confirmation is asked.
+    void onSelectMarkDownChoice(ScanId scan, BarcodeAuditPtr stamp);
     void onMarkDownAccepted(ScanId scan, BarcodeAuditPtr stamp);
     void onTapValidateOfflineEntry();
     void resetManualCounter();
@@ -131,14 +132,20 @@ public:
                               const std::string& currentSearch);
     const std::string& previousSearch() const { return _previousSearch; }
 
+    // --- The questions asked to the agent ---
+    // The gate's Change was chosen and the change is guarded: the password is asked.
+    void askGatePassword();
+    // The dialog of a question closed, answered or not.
+    void onQuestionClosed(ScanId scan, ScanQuestion question);
+    // A choice, a confirmation or a dialog of the screen is open (not the gate's password).
+    bool isDialogShowing() const;
+
     // --- What the screen tells of itself ---
+    // A dialog the screen opened by itself (the manual search, the ticket's details, a survey panel on a
+    // phone, ...): the session did not ask it, but a scan closes it and the scan field waits for it.
     void setDialogShowing(bool showing);
-    void setConfirmDialogShowing(bool showing);
-    void setPasswordDialogShowing(bool showing);
-    void setResumeExpanded(bool expanded);
-    bool isDialogShowing() const { return _isDialogShowing; }
-    bool isResumeExpanded() const { return _isResumeExpanded; }
-    // The phone layout analyses surveys only when surveys on a phone are enabled.
+    // The layout is the screen's; the session is told it because a phone analyses surveys only when surveys
+    // on a phone are enabled.
     void setMobileLayout(bool mobile) { _isMobileLayout = mobile; }
 
 private:
@@ -146,7 +153,19 @@ private:
     QCoro::Task<> _lookUp(ScanId scan, std::string text);
     QCoro::Task<> _stampExternal(ScanId scan, std::string text, bool record);
     void _recordExternalScanSessionIfNeeded(const std::string& text);
-    void _displayCurrentTicket(bool forceStamp = false);
+    // What the decision of the ticket on display asks to be written.
+    struct StampDecision {
+        bool needToStamp = false;
+        std::int64_t type = 0;
+    };
+    // Decides the ticket on display (or the answer alone) and shows it; writes nothing.
+    StampDecision _displayCurrentTicket(bool forceStamp = false);
+    // Decides again, without showing: what a blocking survey found holds.
+    StampDecision _decideCurrentTicket(bool forceStamp);
+    // Writes the stamp that the decision asked for, unless a survey holds the entry.
+    void _stampDecision(const StampDecision& decision);
+    void _ask(ScanQuestion question);
+    bool _isAsked(ScanQuestion question) const;
     void _showTicketChoiceDialog(std::vector<Ticket> tickets, const std::string& barcode, bool online);
     void _setManualBarcodeOverride(const std::string& text);
     void _clearManualBarcode();
@@ -160,8 +179,11 @@ private:
     QCoro::Task<bool> _writeStamps(std::vector<BarcodeAudit> batch);
     void _stampTicketWithSurveyAnalysis(std::int64_t type);
     QCoro::Task<> _stampWithSurveyCheck(ScanId scan, std::int64_t type);
-    QCoro::Task<bool> _checkAndHandleBlockingSurvey(ScanId scan, Ticket ticket, std::string barcode);
+    QCoro::Task<bool> _checkAndHandleBlockingSurvey(ScanId scan, Ticket ticket, std::string barcode,
+                                                    std::int64_t type);
     void _dropSurveyOfReplacedTicket();
+    // The survey read before an entry ended: the phase leaves Stamping, unless a newer scan moved it.
+    void _endSurveyRead(ScanId scan);
     QCoro::Task<> _handleBlockingSurveyResponse(SurveyOption option);
     QCoro::Task<> _handleCreateActionWithFlow(SurveyOption option);
     void _clearBlockingSurveyState();
@@ -191,18 +213,17 @@ private:
     std::vector<Event> _events;
     bool _isMarkDownAllowed = false;
 
-    // What the screen shows over itself.
-    bool _isDialogShowing = false;
-    bool _isConfirmDialogShowing = false;
-    bool _isPasswordDialogShowing = false;
-    bool _isResumeExpanded = false;
+    // The questions open, each with the scan it was asked for.
+    struct AskedQuestion {
+        ScanQuestion question;
+        ScanId scan;
+    };
+    std::vector<AskedQuestion> _asked;
+    bool _isScreenDialogShowing = false;
     bool _isMobileLayout = false;
 
-    // A blocking survey waiting for its answer, and the ticket it was raised for.
-    bool _isBlockingSurveyDisplayed = false;
+    // A blocking survey was answered: an answer chosen next is recorded alone.
     bool _isBlockingSurveyCompleted = false;
-    std::optional<SurveyAnalysisResult> _surveyAnalysisResult;
-    int _surveyChecksPending = 0; // analyses under way: scans wait as for a lookup
     bool _isSurveyPhysicalReturnEnabled = false;
     SurveyZoneList _surveyZoneList;
     SurveyZoneList _displayedSurveyZoneList;

@@ -26,8 +26,21 @@ enum class ScanWarning {
     stampWriteFailed, // the stamp could not be written: nothing was saved
 };
 
+// A question the session asked the agent, held open until the display tells it closed (however it closed).
+// A blocking survey is none: the state holds it until it is answered or its ticket leaves the screen.
+enum class ScanQuestion {
+    ticketChoice,         // several tickets answer one barcode
+    ruleChoice,           // which rule the entry is forced on
+    ruleConfirmation,     // the entry on the chosen rule
+    markDownChoice,       // which entry to mark down
+    markDownConfirmation, // the mark-down of one entry
+    gate,                 // whether the gate chosen is the one of this door
+    gatePassword,         // the password before the gate is changed
+};
+
 // What the scan session asks of the screen. Every question names its scan; its answer goes back to the
-// session with that name, which ignores an answer of a scan that is no longer on display.
+// session with that name, which ignores an answer of a scan that is no longer on display. A question's
+// dialog tells its closing with `ScanSession::onQuestionClosed`.
 class ScanSessionDisplay {
 public:
     virtual ~ScanSessionDisplay() = default;
@@ -52,7 +65,9 @@ public:
     // An older subscription is still valid: completes once the agent has closed the message.
     virtual QCoro::Task<> tellOlderSubscriptionStillValid(std::optional<DateTime> validityEnd) = 0;
     // Whether the gate chosen is the one of this door.
-    virtual void confirmGate(const Gate& gate) = 0;
+    virtual void confirmGate(ScanId scan, const Gate& gate) = 0;
+    // The password that guards a change of gate.
+    virtual void askGatePassword(ScanId scan) = 0;
     // A blocking survey holds the entry: on a phone it opens over the screen until answered.
     virtual void holdForBlockingSurvey() = 0;
     virtual void dropBlockingSurvey() = 0;

@@ -113,6 +113,7 @@ void ScanSession::onTapStampButton() {
     }
     const auto offered = ticket.idxZoneRulesWithRemainingPass.value_or(std::vector<std::int64_t>{});
     if (_idxZoneRuleChosen < 0 && offered.size() >= 2) {
+        _ask(ScanQuestion::ruleChoice);
         _display.askZoneRule(_state.scanId, ticket, offered);
     } else if (_idxZoneRuleChosen < 0 && offered.size() == 1) {
         onSelectZoneRule(_state.scanId, offered.front(), false);
@@ -143,6 +144,7 @@ void ScanSession::onSelectZoneRule(ScanId scan, std::int64_t index, bool fromPop
         log::e("ScanTicketsScreen - _showConfirmZoneRuleChoiceDialog error : _currentTicket are null");
         return;
     }
+    _ask(ScanQuestion::ruleConfirmation);
     _display.confirmZoneRule(scan, *ticket, index);
 }
 
@@ -161,9 +163,10 @@ void ScanSession::onAcceptZoneRuleChoiceButton(ScanId scan) {
         return;
     }
     _state.currentTicket->status = TicketStatus::valid;
-    if (_state.isBlockingSurveyActive) {
+    if (_state.isBlockingSurveyActive()) {
         log::i("ScanTicketsScreen - Clearing blocking survey state before stamping");
-        _state.isBlockingSurveyActive = false;
+        _state.blockingSurvey.reset();
+        _state.phase = scan_phase::Decided{};
     }
     const auto& option = _state.surveyOptionChosen;
     const std::int64_t type = option ? BarcodeAuditType::markedManual : BarcodeAuditType::markedWithForce;
@@ -189,7 +192,7 @@ void ScanSession::onCancelZoneRuleChoiceButton(ScanId scan) {
 
 QCoro::Task<> ScanSession::onTapMarkDown() {
     QPointer<ScanSession> self(this);
-    if (!_state.currentTicket || _state.isBlockingSurveyActive) {
+    if (!_state.currentTicket || _state.isBlockingSurveyActive()) {
         co_return;
     }
     const ScanId scan = _state.scanId;
@@ -206,10 +209,20 @@ QCoro::Task<> ScanSession::onTapMarkDown() {
     }
     auto candidates = _services.scanTicketManager->getMarkableDownBarcodeAuditList(*_state.currentTicket);
     if (candidates.size() == 1) {
+        _ask(ScanQuestion::markDownConfirmation);
         _display.confirmMarkDown(scan, candidates.front());
     } else if (!candidates.empty()) {
+        _ask(ScanQuestion::markDownChoice);
         _display.askMarkDown(scan, *_state.currentTicket, std::move(candidates));
     }
+}
+
+void ScanSession::onSelectMarkDownChoice(ScanId scan, BarcodeAuditPtr stamp) {
+    if (!_isCurrent(scan)) {
+        return;
+    }
+    _ask(ScanQuestion::markDownConfirmation);
+    _display.confirmMarkDown(scan, std::move(stamp));
 }
 
 void ScanSession::onMarkDownAccepted(ScanId scan, BarcodeAuditPtr stamp) {

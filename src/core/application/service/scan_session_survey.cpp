@@ -15,7 +15,7 @@
 namespace quorvel {
 
 bool ScanSession::isSurveyHighlighted() const {
-    return _state.isBlockingSurveyActive && _state.currentTicket.has_value();
+    return _state.isBlockingSurveyActive() && _state.currentTicket.has_value();
 }
 
 std::optional<SurveyLogEntry> ScanSession::pendingSurveyLogEntry() const {
@@ -27,7 +27,7 @@ std::optional<SurveyLogEntry> ScanSession::pendingSurveyLogEntry() const {
         pending.firstName = holder->firstname.value_or("");
         pending.lastName = holder->lastname.value_or("");
     }
-    const SurveyPtr survey = _surveyAnalysisResult ? _surveyAnalysisResult->survey() : nullptr;
+    const SurveyPtr survey = _state.blockingSurvey ? _state.blockingSurvey->survey() : nullptr;
     pending.surveyName = survey ? survey->title.value_or("") : std::string();
     pending.isBlocking = true;
     pending.time = DateTime::now(*_services.clock);
@@ -64,7 +64,7 @@ QCoro::Task<> ScanSession::_stampWithSurveyCheck(ScanId scan, std::int64_t type)
         co_return;
     }
     const Ticket ticket = *_state.currentTicket;
-    auto checking = _checkAndHandleBlockingSurvey(scan, ticket, _barcodeScanned);
+    auto checking = _checkAndHandleBlockingSurvey(scan, ticket, _barcodeScanned, type);
     const bool held = co_await checking;
     if (!self) {
         co_return;
@@ -87,23 +87,23 @@ QCoro::Task<> ScanSession::_stampWithSurveyCheck(ScanId scan, std::int64_t type)
     auto writing = _stampTicket(type);
 }
 
-QCoro::Task<bool> ScanSession::_checkAndHandleBlockingSurvey(ScanId scan, Ticket ticket,
-                                                             std::string barcode) {
+QCoro::Task<bool> ScanSession::_checkAndHandleBlockingSurvey(ScanId scan, Ticket ticket, std::string barcode,
+                                                             std::int64_t type) {
     QPointer<ScanSession> self(this);
     log::i("ScanTicketsScreen - Checking blocking survey for ticket: " + ticket.id);
     auto result = SurveyAnalysisResult::none();
     if (!_isMobileLayout || _services.settings->surveyOnMobileEnable()) {
         // Scans wait for the analysis as for a lookup: the entry must not land on the next ticket.
-        ++_surveyChecksPending;
-        _state.isSearchTicket = true;
+        if (_isCurrent(scan)) {
+            _state.phase = scan_phase::Stamping{type};
+        }
         auto manager = _services.surveyManager;
         auto analysing = manager->analyzeTicketSurvey(ticket);
         result = co_await analysing;
         if (!self) {
             co_return false;
         }
-        --_surveyChecksPending;
-        _state.isSearchTicket = _surveyChecksPending > 0;
+        _endSurveyRead(scan);
     }
     if (!result.isBlocking() || !result.survey()) {
         co_return false;
@@ -114,64 +114,64 @@ QCoro::Task<bool> ScanSession::_checkAndHandleBlockingSurvey(ScanId scan, Ticket
     const Survey& survey = *result.survey();
     log::i("ScanTicketsScreen - Blocking survey detected: " +
            survey.name.value_or(survey.title.value_or("")));
-    _state.isBlockingSurveyActive = true;
-    _isBlockingSurveyDisplayed = true;
-    _surveyAnalysisResult = result;
+    _state.blockingSurvey = result;
+    _state.phase = scan_phase::HeldBySurvey{};
     _barcodeScanned = std::move(barcode);
-    _state.isStartingScreen = false;
-    _state.isSearchTicket = false;
     _state.isManualSearching = false;
     _displaySurveys({std::make_shared<SurveyZone>(
         SurveyManager::convertSurveyToSurveyZone(result.survey(), result.surveyMode().value_or("")))});
     log::i("ScanTicketsScreen - Displaying ticket with blocking survey");
-    _displayCurrentTicket();
+    // Shown as decided again with the survey waiting; the stamp the decision asks for is held by it.
+    const StampDecision held = _decideCurrentTicket(false);
+    _show();
+    _stampDecision(held);
     co_return true;
+}
+
+void ScanSession::_endSurveyRead(ScanId scan) {
+    if (_isCurrent(scan) && std::holds_alternative<scan_phase::Stamping>(_state.phase)) {
+        _state.phase = scan_phase::Decided{};
+    }
 }
 
 void ScanSession::_dropSurveyOfReplacedTicket() {
     const auto& ticket = _state.currentTicket;
-    if (!_surveyAnalysisResult || (ticket && ticket->id == _surveyAnalysisResult->ticketId())) {
+    const auto& survey = _state.blockingSurvey;
+    if (!survey || (ticket && ticket->id == survey->ticketId())) {
         return;
     }
     // A waiting survey belongs to its own ticket: another ticket on display ends it, answered by nobody.
-    log::i("ScanTicketsScreen - Another ticket is displayed: the blocking survey of " +
-           _surveyAnalysisResult->ticketId() + " is dropped");
-    _state.isBlockingSurveyActive = false;
-    _isBlockingSurveyDisplayed = false;
-    _surveyAnalysisResult.reset();
+    log::i("ScanTicketsScreen - Another ticket is displayed: the blocking survey of " + survey->ticketId() +
+           " is dropped");
+    _state.blockingSurvey.reset();
     _display.dropBlockingSurvey();
     _displaySurveys(_surveyZoneList);
 }
 
 void ScanSession::onSurveyOptionTouch() {
     log::i("_onSurveyOptionTouch scan SCREEN");
-    if (_state.isSearchTicket) {
+    if (_state.isSearchTicket()) {
         log::i("ScanTicketsScreen - _onSurveyOptionTouch : Last scanned barcode ( " + _barcodeScanned +
                " ) always in search -> Ignored !!!");
         return;
     }
     // The ticket area shows the instructions while the answer is held down.
-    _state.isStartingScreen = true;
+    _state.phase = scan_phase::ChoosingSurveyAnswer{};
     _state.surveyOptionChosen = nullptr;
     _show();
 }
 
 void ScanSession::onSurveyOptionSelected(const SurveyOption& option) {
-    log::i("ScanTicketsScreen - _onSurveyOptionSelected : Survey option selected: " +
-           option.value.value_or("") + ", isBlocking: " + (_state.isBlockingSurveyActive ? "true" : "false"));
-    if (_state.isSearchTicket) {
+    log::i(
+        "ScanTicketsScreen - _onSurveyOptionSelected : Survey option selected: " + option.value.value_or("") +
+        ", isBlocking: " + (_state.isBlockingSurveyActive() ? "true" : "false"));
+    if (_state.isSearchTicket()) {
         warnSearchPending("_onSurveyOptionSelected");
         return;
     }
-    if (_state.isBlockingSurveyActive && _surveyAnalysisResult) {
+    if (_state.isBlockingSurveyActive()) {
         auto answering = _handleBlockingSurveyResponse(option);
         return;
-    }
-    if (_surveyAnalysisResult) {
-        log::w(
-            "ScanTicketsScreen - _onSurveyOptionSelected : Survey analysis still present, clearing blocking "
-            "state");
-        _clearBlockingSurveyState();
     }
     const auto& ticket = _state.currentTicket;
     bool alone = true;
@@ -205,24 +205,22 @@ void ScanSession::onSurveyOptionSelected(const SurveyOption& option) {
     }
     _state.surveyOptionChosen = std::make_shared<SurveyOption>(option);
     _state.isManualSearching = false;
-    _state.isStartingScreen = false;
-    _state.isSearchTicket = false;
     SurveyManager::forceTicketStatusAfterSurvey(ticket ? &*_state.currentTicket : nullptr,
                                                 *_services.scanTicketManager);
-    _displayCurrentTicket();
+    _stampDecision(_displayCurrentTicket());
 }
 
 QCoro::Task<> ScanSession::_handleBlockingSurveyResponse(SurveyOption option) {
     log::i("ScanTicketsScreen - Handling blocking survey response: " + option.value.value_or(""));
-    const SurveyPtr survey = _surveyAnalysisResult ? _surveyAnalysisResult->survey() : nullptr;
+    const SurveyPtr survey = _state.blockingSurvey ? _state.blockingSurvey->survey() : nullptr;
     if (!survey || !SurveyManager::validateSurveyOption(*survey, option)) {
         log::e("ScanTicketsScreen - Invalid survey option for current survey");
         co_return;
     }
     _state.surveyOptionChosen = std::make_shared<SurveyOption>(option);
     _state.isManualSearching = false;
-    _state.isStartingScreen = false;
-    _state.isSearchTicket = false;
+    // The answer is released: the entry it holds is stamped now.
+    _state.phase = scan_phase::HeldBySurvey{};
     _display.dropBlockingSurvey();
     if (SurveyManager::getSurveyActionType(option) == SurveyActionType::create) {
         auto creating = _handleCreateActionWithFlow(std::move(option));
@@ -281,10 +279,10 @@ QCoro::Task<> ScanSession::_handleCreateActionWithFlow(SurveyOption option) {
 }
 
 void ScanSession::_clearBlockingSurveyState() {
-    _state.isBlockingSurveyActive = false;
-    _surveyAnalysisResult.reset();
-    _isBlockingSurveyDisplayed = false;
-    _state.isSearchTicket = _surveyChecksPending > 0;
+    _state.blockingSurvey.reset();
+    if (std::holds_alternative<scan_phase::HeldBySurvey>(_state.phase)) {
+        _state.phase = scan_phase::Decided{};
+    }
     _isBlockingSurveyCompleted = true;
     SurveyManager::handlePostSurveyTransition(
         _state.currentTicket ? &*_state.currentTicket : nullptr, [] {},

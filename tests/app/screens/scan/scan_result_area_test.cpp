@@ -4,12 +4,12 @@
 #include "core/application/service/scan_ticket_manager.h"
 #include "core/domain/enum/ticket_status.h"
 #include "ui/common/styled_action_button.h"
-#include "ui/scan/scan_ticket_choice_widget.h"
-#include "ui/scan/scan_tickets_widget.h"
 #include "ui/scan/html_text_widget.h"
 #include "ui/scan/safe_html_document.h"
 #include "ui/scan/scan_display_ticket_widget.h"
+#include "ui/scan/scan_ticket_choice_widget.h"
 #include "ui/scan/scan_ticket_top_details_list_widget.h"
+#include "ui/scan/scan_tickets_widget.h"
 #include "ui/scan/subscription_photo_widget.h"
 
 #include <QBuffer>
@@ -95,9 +95,11 @@ protected:
     ScanDisplay displayOf(std::optional<Ticket> ticket, bool blockingSurvey = false) {
         ScanState state;
         state.ready = true;
-        state.isStartingScreen = false;
+        state.phase = scan_phase::Decided{};
         state.currentTicket = std::move(ticket);
-        state.isBlockingSurveyActive = blockingSurvey;
+        if (blockingSurvey) {
+            state.blockingSurvey = SurveyAnalysisResult::blocking(nullptr, "");
+        }
         ScanDisplayContext context;
         context.now = DateTime::now(*time);
         return makeScanDisplay(state, context, *service<ScanTicketManager>());

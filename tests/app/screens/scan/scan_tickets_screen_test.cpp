@@ -570,7 +570,7 @@ TEST_F(ScanScreenTest, TheResumeOpensOverAVeilThatClosesItAndTheFieldIsDisabledM
         (void)QTest::qWaitFor([this] { return find<QPushButton>(QStringLiteral("configResumeHeader")); },
                               2000);
         click(QStringLiteral("configResumeHeader"));
-        EXPECT_TRUE(screen()->session().isResumeExpanded());
+        EXPECT_TRUE(screen()->isResumeExpanded());
         EXPECT_TRUE(overlay->resume()->isExpanded());
         EXPECT_FALSE(scanField()->isEnabled());
         EXPECT_LE(overlay->resume()->geometry().bottom(), overlay->height()) << "the open résumé is not cut";
@@ -583,7 +583,7 @@ TEST_F(ScanScreenTest, TheResumeOpensOverAVeilThatClosesItAndTheFieldIsDisabledM
 
         QTest::mouseClick(overlay, Qt::LeftButton, {}, margin);
         settle();
-        EXPECT_FALSE(screen()->session().isResumeExpanded());
+        EXPECT_FALSE(screen()->isResumeExpanded());
         EXPECT_FALSE(overlay->resume()->isExpanded());
         EXPECT_TRUE(scanField()->isEnabled());
         // Closed, it covers no more than itself: the panels take their own taps.

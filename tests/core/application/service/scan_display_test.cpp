@@ -61,7 +61,7 @@ TEST_P(ScanDisplayTableTest, TheWidgetsAreGivenWhatTheRulesDecide) {
     ScanState state;
     state.scanId = 7;
     state.ready = true;
-    state.isStartingScreen = false;
+    state.phase = scan_phase::Decided{};
     if (c.status) {
         Ticket ticket;
         ticket.id = "/api/tickets/1";
@@ -86,7 +86,9 @@ TEST_P(ScanDisplayTableTest, TheWidgetsAreGivenWhatTheRulesDecide) {
         state.surveyOptionChosen = std::make_shared<SurveyOption>();
         state.surveyOptionChosen->value = "Yes";
     }
-    state.isBlockingSurveyActive = c.blocking;
+    if (c.blocking) {
+        state.blockingSurvey = SurveyAnalysisResult::blocking(nullptr, "");
+    }
     state.resultDisplayStampStatusResult = c.stamp;
     state.isAutoStamped = c.automatic;
     state.isOfflineEntryValidationShown = c.offlineEnable;
@@ -421,9 +423,9 @@ TEST(ScanDisplayTest, TheMarkDownIsOfferedOnlyWhereTheRoleTheTicketAndTheSurveyA
     ScanDisplayContext context;
     context.markDownRoleAllowed = true;
     EXPECT_TRUE(makeScanDisplay(state, context, manager).markDownAllowed);
-    state.isBlockingSurveyActive = true;
+    state.blockingSurvey = SurveyAnalysisResult::blocking(nullptr, "");
     EXPECT_FALSE(makeScanDisplay(state, context, manager).markDownAllowed);
-    state.isBlockingSurveyActive = false;
+    state.blockingSurvey.reset();
     context.markDownRoleAllowed = false;
     EXPECT_FALSE(makeScanDisplay(state, context, manager).markDownAllowed);
     context.markDownRoleAllowed = true;

@@ -18,6 +18,8 @@
 
 #include <QTest>
 
+#include <functional>
+
 #include <qcoro/qcorosignal.h>
 
 namespace quorvel::test {
@@ -47,7 +49,7 @@ struct ScanSessionTestSettings final : ScanSessionSettings {
 // The screen as the session sees it: what it was asked, kept for the test to read and answer.
 struct RecordingScanDisplay final : ScanSessionDisplay {
     struct Question {
-        std::string kind; // "ticket", "rule", "confirmRule", "markDown", "confirmMarkDown"
+        std::string kind; // "ticket", "rule", "confirmRule", "markDown", "confirmMarkDown", "password"
         ScanId scan = 0;
         std::vector<Ticket> tickets;
         std::vector<std::int64_t> offered;
@@ -61,8 +63,15 @@ struct RecordingScanDisplay final : ScanSessionDisplay {
     int closedDialogs = 0;
     int olderStamped = 0;
     int gateConfirmations = 0;
+    // Called at each showing, to read the state as the screen would.
+    std::function<void()> onShow;
 
-    void showState() override { ++shown; }
+    void showState() override {
+        ++shown;
+        if (onShow) {
+            onShow();
+        }
+    }
     void showWarning(ScanWarning warning, const std::string&) override { warnings.push_back(warning); }
     void playSignal(ResultDisplayStatus verdict, ResultDisplayStampStatus) override {
         played.push_back(verdict);
@@ -85,7 +94,8 @@ struct RecordingScanDisplay final : ScanSessionDisplay {
     }
     void tellOlderSubscriptionStamped() override { ++olderStamped; }
     QCoro::Task<> tellOlderSubscriptionStillValid(std::optional<DateTime>) override { co_return; }
-    void confirmGate(const Gate&) override { ++gateConfirmations; }
+    void confirmGate(ScanId, const Gate&) override { ++gateConfirmations; }
+    void askGatePassword(ScanId scan) override { questions.push_back({"password", scan, {}, {}, {}, -1}); }
     void holdForBlockingSurvey() override {}
     void dropBlockingSurvey() override {}
 
@@ -172,6 +182,23 @@ protected:
         run(client->connect("agent@venue.test", "s3cret pass"));
     }
 
+    // Ticket 20 ("INVITED-A"), whose price holds the entry until its survey ("Child") is answered.
+    void addTicketHeldBySurvey() {
+        database->insertOrUpdateAllSurveys({Survey::fromJson(
+            Json{{"@id", "/api/surveys/P"},
+                 {"name", "Free entry?"},
+                 {"title", "Free entry?"},
+                 {"surveyOptions",
+                  {Json{{"@id", "/api/survey_options/P1"}, {"value", "Child"}, {"type", "CHOICE"}}}}})});
+        database->insertOrUpdateAllPrices({Price::fromJson(Json{{"@id", "/api/prices/9"},
+                                                                {"name", "Invited"},
+                                                                {"survey", Json{{"@id", "/api/surveys/P"}}},
+                                                                {"surveyMode", "CANCEL"}})});
+        Json invited = ticketJson("20", {"INVITED-A"});
+        invited["seats"][0]["priceIri"] = "/api/prices/9";
+        database->insertOrUpdateAllTickets({Ticket::fromJson(invited)});
+    }
+
     // The session, started: the device, zone, events, gate and agent read.
     ScanSession& start() {
         ScanSession::Services services;
@@ -198,7 +225,7 @@ protected:
         settle();
     }
     void settle() {
-        (void)QTest::qWaitFor([this] { return !session->state().isSearchTicket; }, 5000);
+        (void)QTest::qWaitFor([this] { return !session->state().isSearchTicket(); }, 5000);
         QCoreApplication::processEvents();
     }
     void goOffline() {

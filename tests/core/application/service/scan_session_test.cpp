@@ -251,22 +251,10 @@ TEST_F(ScanSessionTest, AnUnknownBarcodeOfflineIsValidatedOnceByTheAgent) {
 }
 
 TEST_F(ScanSessionTest, ABlockingSurveyHoldsTheEntryUntilItsAnswer) {
-    database->insertOrUpdateAllSurveys({Survey::fromJson(
-        Json{{"@id", "/api/surveys/P"},
-             {"name", "Free entry?"},
-             {"title", "Free entry?"},
-             {"surveyOptions",
-              {Json{{"@id", "/api/survey_options/P1"}, {"value", "Child"}, {"type", "CHOICE"}}}}})});
-    database->insertOrUpdateAllPrices({Price::fromJson(Json{{"@id", "/api/prices/9"},
-                                                            {"name", "Invited"},
-                                                            {"survey", Json{{"@id", "/api/surveys/P"}}},
-                                                            {"surveyMode", "CANCEL"}})});
-    Json invited = ticketJson("20", {"INVITED-A"});
-    invited["seats"][0]["priceIri"] = "/api/prices/9";
-    database->insertOrUpdateAllTickets({Ticket::fromJson(invited)});
+    addTicketHeldBySurvey();
     start();
     scan("INVITED-A");
-    EXPECT_TRUE(state().isBlockingSurveyActive);
+    EXPECT_TRUE(state().isBlockingSurveyActive());
     EXPECT_TRUE(session->isBlocked());
     EXPECT_TRUE(deviceStamps().empty());
 
@@ -278,7 +266,7 @@ TEST_F(ScanSessionTest, ABlockingSurveyHoldsTheEntryUntilItsAnswer) {
               (std::vector<WrittenStamp>{{6, "/api/tickets/20", "/api/zone_rules/1", gate}}));
     ASSERT_TRUE(stamps[0].surveyOption);
     EXPECT_EQ(stamps[0].surveyOption->id, "/api/survey_options/P1");
-    EXPECT_FALSE(state().isBlockingSurveyActive);
+    EXPECT_FALSE(state().isBlockingSurveyActive());
     EXPECT_FALSE(session->isBlocked());
 }
 
@@ -350,7 +338,7 @@ TEST_F(ScanSessionTest, AStampIsSavedAtItsCommitWhileAReaderHoldsALongLog) {
     ASSERT_TRUE(state().currentTicket);
     EXPECT_EQ(state().currentTicket->id, "/api/tickets/1");
     EXPECT_EQ(state().resultDisplayStampStatusResult, ResultDisplayStampStatus::valid);
-    EXPECT_FALSE(state().isSearchTicket);
+    EXPECT_FALSE(state().isSearchTicket());
     session->onBarcodeRead("CANCEL-1");
     EXPECT_EQ(state().currentTicket->id, "/api/tickets/4");
     EXPECT_EQ(display.warnings.size(), before);
