@@ -6,6 +6,7 @@
 #include "ui/l10n/s.h"
 #include "ui/theme/custom_theme.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -41,7 +42,28 @@ void ScanInstructionsWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
 }
 
+int ScanInstructionsWidget::heightForWidth(int width) const {
+    if (auto found = _measured.constFind(width); found != _measured.constEnd()) {
+        return *found;
+    }
+    if (_measured.size() >= 8) {
+        _measured.clear();
+    }
+    const int height = QWidget::heightForWidth(width);
+    _measured.insert(width, height);
+    return height;
+}
+
+void ScanInstructionsWidget::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange ||
+        event->type() == QEvent::LanguageChange) {
+        _measured.clear();
+    }
+    QWidget::changeEvent(event);
+}
+
 void ScanInstructionsWidget::rebuild() {
+    _measured.clear();
     const S s = S::of(this);
     _mobile = ResponsiveLayout::isMobile(this);
     const QString asset = _mobile ? QStringLiteral("assets/images/scan_instruction_mobile.svg")
