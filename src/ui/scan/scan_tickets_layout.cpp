@@ -12,9 +12,9 @@
 #include "ui/common/plain_label.h"
 #include "ui/l10n/s.h"
 #include "ui/scan/manual_counter_widget.h"
-#include "ui/scan/search_ticket_widget.h"
 #include "ui/scan/scan_resume_overlay.h"
 #include "ui/scan/scan_tickets_widget.h"
+#include "ui/scan/search_ticket_widget.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/route_names.h"
 #include "ui/theme/custom_theme.h"
@@ -33,6 +33,10 @@ namespace {
 
 QCoro::Task<std::optional<Ticket>> noTicketToRead() {
     co_return std::nullopt;
+}
+
+QCoro::Task<std::vector<DetailsGate>> noGatesToRead() {
+    co_return std::vector<DetailsGate>{};
 }
 
 // The desktop page: the breadcrumb, the closed résumé under it, then the panels.
@@ -101,11 +105,28 @@ void ScanTicketsScreen::_guardScanFieldFocus(QWidget* old, QWidget* now) {
 }
 
 ScanTicketsWidget::Services ScanTicketsScreen::_ticketArea() const {
-    // The details read their ticket through the session; details left open by a screen that went read none.
+    // The details read through the session; details left open by a screen that went read nothing.
     QPointer<ScanSession> session(_session.get());
-    return _services.ticketArea([session](Ticket given) {
+    ScanTicketAllDetailsWidget::Services details;
+    details.readTicket = [session](Ticket given) {
         return session ? session->ticketForDetails(std::move(given)) : noTicketToRead();
-    });
+    };
+    details.readGates = [session](Ticket ticket) {
+        return session ? session->gatesForDetails(std::move(ticket)) : noGatesToRead();
+    };
+    details.linkedTickets = _ticketCards();
+    return _services.ticketArea(std::move(details));
+}
+
+ScanTicketChoiceWidget::Services ScanTicketsScreen::_ticketCards() const {
+    QPointer<ScanSession> session(_session.get());
+    ScanTicketChoiceWidget::Services cards;
+    cards.readTicket = [session](Ticket given, bool isFullTicket, GatePtr gate) {
+        return session ? session->ticketForCard(std::move(given), isFullTicket, std::move(gate))
+                       : noTicketToRead();
+    };
+    cards.isZoneRuleChoiceEnabled = [session] { return session && session->isZoneRuleChoiceEnabled(); };
+    return cards;
 }
 
 ScanResumeOverlay* ScanTicketsScreen::_buildResume(QWidget* screen) {
@@ -237,7 +258,10 @@ void ScanTicketsScreen::_refresh() {
         config.onMarkDown = [this] { auto marking = _session->onTapMarkDown(); };
         config.onShowingDialog = [this](bool showing) { _session->setDialogShowing(showing); };
         config.onValidateOfflineEntry = [this] { _session->onTapValidateOfflineEntry(); };
-        config.onSelectTicket = [this](const Ticket& ticket) { _session->onLinkedTicketChosen(ticket); };
+        config.onSelectTicket = [this](const Ticket& ticket, const std::string& barcode) {
+            _session->keepCardBarcode(barcode);
+            _session->onLinkedTicketChosen(ticket);
+        };
         _panel->setConfig(std::move(config));
         _panel->setVisible(!(_searchRow && state.isManualSearching));
     }

@@ -4,12 +4,12 @@
 #include "core/application/service/scan_ticket_manager.h"
 #include "core/domain/enum/ticket_status.h"
 #include "ui/common/styled_action_button.h"
-#include "ui/scan/scan_ticket_choice_widget.h"
-#include "ui/scan/scan_tickets_widget.h"
 #include "ui/scan/html_text_widget.h"
 #include "ui/scan/safe_html_document.h"
 #include "ui/scan/scan_display_ticket_widget.h"
+#include "ui/scan/scan_ticket_choice_widget.h"
 #include "ui/scan/scan_ticket_top_details_list_widget.h"
+#include "ui/scan/scan_tickets_widget.h"
 #include "ui/scan/subscription_photo_widget.h"
 
 #include <QBuffer>
@@ -85,7 +85,7 @@ protected:
     ScanTicketsWidget* showArea(QSize size) {
         window->resize(size);
         window->show();
-        auto* area = new ScanTicketsWidget(scanTicketsServices().ticketArea(readTicket()));
+        auto* area = new ScanTicketsWidget(scanTicketsServices().ticketArea(detailsServices()));
         navigator->resetTo(area, QStringLiteral("/area"));
         settle();
         return area;

@@ -30,6 +30,7 @@ struct ScanSessionTestSettings final : ScanSessionSettings {
     bool offlineValidation = true;
     std::int64_t externalLevel = 0;
     std::int64_t expiryAlertDays = 0;
+    TopDetailsSettings topDetails;
 
     bool automaticStamp() const override { return automatic; }
     std::string manualBarcodeOverride() const override { return manualBarcode; }
@@ -42,6 +43,7 @@ struct ScanSessionTestSettings final : ScanSessionSettings {
     bool surveyOnMobileEnable() const override { return false; }
     bool surveyPhysicalReturnEnable() const override { return false; }
     std::int64_t delayBeforeExpirationDateAlert() const override { return expiryAlertDays; }
+    TopDetailsSettings topDetailsSettings() const override { return topDetails; }
 };
 
 // The screen as the session sees it: what it was asked, kept for the test to read and answer.
