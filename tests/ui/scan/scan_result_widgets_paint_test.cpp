@@ -238,7 +238,7 @@ TEST_F(ScanResultWidgetsPaintTest, TheSearchCardPaintsExactlyTheTicketAndVerdict
         askedWithStatus = withStatus;
         co_return readAgain;
     };
-    auto* card = new TicketSearchDetailWidget(config, load, *settings, window.get());
+    auto* card = new TicketSearchDetailWidget(config, load, {}, window.get());
     const auto stripe = [card] { return card->property("stripeColor").toString(); };
 
     EXPECT_EQ(text(card, "ticketSearchCardName"), QStringLiteral("Lea Moreau"));
