@@ -187,6 +187,7 @@ protected:
         services.events = locator.get<EventRepositoryInterface>("database");
         services.users = users;
         services.devices = std::make_shared<CurrentDeviceManager>(devices, nullptr, nullptr);
+        services.localGates = locator.get<GateRepositoryInterface>("database");
         services.connection = connection;
         services.clock = time;
         session = std::make_unique<ScanSession>(std::move(services), display);
