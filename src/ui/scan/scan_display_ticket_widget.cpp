@@ -4,9 +4,9 @@
 #include "ui/common/main_action_button_widget.h"
 #include "ui/common/responsive_layout.h"
 #include "ui/l10n/s.h"
+#include "ui/scan/result_colour_block.h"
 #include "ui/scan/scan_status_widget.h"
 #include "ui/scan/scan_ticket_resume_widget.h"
-#include "ui/scan/result_colour_block.h"
 #include "ui/scan/scan_ticket_top_details_list_widget.h"
 #include "ui/theme/custom_theme.h"
 
@@ -21,7 +21,8 @@ constexpr int kPanelMargin = 10;
 constexpr int kButtonZone = 75;
 } // namespace
 
-ScanDisplayTicketWidget::ScanDisplayTicketWidget(Services services, Actions actions, QWidget* parent)
+ScanDisplayTicketWidget::ScanDisplayTicketWidget(std::shared_ptr<ImageLoaderInterface> photoLoader,
+                                                 Actions actions, QWidget* parent)
     : QWidget(parent), _actions(std::move(actions)), _color(QColor::fromRgba(result_colors::kRed)) {
     setObjectName(QStringLiteral("scanResultPanel"));
     const S s = S::of(this);
@@ -53,8 +54,8 @@ ScanDisplayTicketWidget::ScanDisplayTicketWidget(Services services, Actions acti
     inside->setSpacing(10);
     _header = new ScanStatusWidget(_block);
     inside->addWidget(_header, 0, Qt::AlignHCenter);
-    _details = new ScanTicketTopDetailsListWidget({services.settings, services.clock, services.photoLoader},
-                                                  call(_actions.onOpenDetails), _block);
+    _details =
+        new ScanTicketTopDetailsListWidget(std::move(photoLoader), call(_actions.onOpenDetails), _block);
     _details->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     inside->addWidget(_details, 1);
 
@@ -87,12 +88,7 @@ void ScanDisplayTicketWidget::setDisplay(const ScanDisplay& display) {
     _resume->setTicket(ticket);
     _header->setDisplay(display.header, display.isBlockingSurveyActive);
 
-    ScanTicketTopDetailsListWidget::Config details;
-    details.ticket = ticket;
-    details.surveyOption = display.surveyOption.get();
-    details.proofNeeded = display.panel.proofNeeded;
-    details.color = _color;
-    _details->setConfig(details);
+    _details->setConfig({display.panel.topDetails, _color});
 
     _validate->setVisible(_button == ResultPanelButton::validateOfflineEntry);
     _stamp->setVisible(_button == ResultPanelButton::stamp);

@@ -9,13 +9,11 @@
 
 namespace quorvel {
 
-class Clock;
 class ImageLoaderInterface;
 class ResultColourBlock;
 class ScanStatusWidget;
 class ScanTicketResumeWidget;
 class ScanTicketTopDetailsListWidget;
-class SettingsManager;
 class StyledActionButton;
 
 // The result panel of the current ticket: its résumé, then a block in the verdict's colour with the status
@@ -24,20 +22,15 @@ class StyledActionButton;
 class ScanDisplayTicketWidget : public QWidget {
     Q_OBJECT
 public:
-    struct Services {
-        // The top details read their own settings.
-        std::shared_ptr<SettingsManager> settings;
-        std::shared_ptr<Clock> clock;
-        // None: the subscriber's photos are never fetched.
-        std::shared_ptr<ImageLoaderInterface> photoLoader;
-    };
     struct Actions {
         std::function<void()> onStamp;
         std::function<void()> onOpenDetails;
         std::function<void()> onValidateOfflineEntry;
     };
 
-    ScanDisplayTicketWidget(Services services, Actions actions, QWidget* parent = nullptr);
+    // `photoLoader`: none, the subscriber's photos are never fetched.
+    ScanDisplayTicketWidget(std::shared_ptr<ImageLoaderInterface> photoLoader, Actions actions,
+                            QWidget* parent = nullptr);
 
     void setDisplay(const ScanDisplay& display);
     QColor statusColor() const { return _color; }

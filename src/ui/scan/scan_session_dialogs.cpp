@@ -74,7 +74,8 @@ void ScanSessionDialogs::askTicketChoice(ScanId scan, std::vector<Ticket> ticket
         card.ticket = tickets[i];
         card.gate = _session.gate();
         card.isFullTicket = true;
-        card.onSelect = [this, scan](const Ticket& ticket) {
+        card.onSelect = [this, scan](const Ticket& ticket, const std::string& barcode) {
+            _session.keepCardBarcode(barcode);
             _session.onSelectTicketChoiceButton(scan, ticket);
         };
         auto* row = new ScanTicketChoiceWidget(_cards, std::move(card));

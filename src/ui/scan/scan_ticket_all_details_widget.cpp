@@ -1,17 +1,15 @@
 #include "ui/scan/scan_ticket_all_details_widget.h"
 
-#include "core/application/service/scan_ticket_manager.h"
-#include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/log.h"
 #include "ui/common/menu_action_button_with_icon_widget.h"
 #include "ui/common/plain_label.h"
 #include "ui/common/responsive_layout.h"
 #include "ui/l10n/s.h"
+#include "ui/scan/html_text_widget.h"
+#include "ui/scan/result_icon_widget.h"
 #include "ui/scan/scan_ticket_choice_widget.h"
 #include "ui/scan/ticket_detail_rules.h"
-#include "ui/scan/html_text_widget.h"
 #include "ui/scan/ticket_detail_widget.h"
-#include "ui/scan/result_icon_widget.h"
 #include "ui/theme/custom_theme.h"
 
 #include <QApplication>
@@ -123,7 +121,7 @@ ScanTicketAllDetailsWidget::ScanTicketAllDetailsWidget(Services services, Config
 QCoro::Task<> ScanTicketAllDetailsWidget::_load() {
     QPointer<ScanTicketAllDetailsWidget> self(this);
     auto readTicket = _services.readTicket;
-    auto gates = _services.localGates;
+    auto readGates = _services.readGates;
     const Ticket given = _config.ticket;
     try {
         auto reading = readTicket(given);
@@ -143,10 +141,7 @@ QCoro::Task<> ScanTicketAllDetailsWidget::_load() {
         _found = false;
     }
     try {
-        FindArgs args;
-        args.criteria = Json{{"active", true}};
-        args.limit = 100;
-        auto reading = gates->find(std::move(args));
+        auto reading = readGates(_ticket);
         auto found = co_await reading;
         if (!self) {
             co_return;
@@ -200,11 +195,10 @@ QList<QWidget*> ScanTicketAllDetailsWidget::getGateList() const {
     rows.append(gap);
     const qreal size = ResponsiveLayout::getResponsiveFontSize(this, 14);
     for (const auto& gate : _gates) {
-        // Compared as the decision compares them, so a row is never green for a gate it refuses.
-        const bool refused = ScanTicketManager::isGateExcluded(_ticket, gate.id);
-        rows.append(detailsSheetRow(nullptr, refused ? ResultIcon::crossedCircle : ResultIcon::checkCircle,
-                                    refused ? result_colors::kRed : result_colors::kGreen,
-                                    QString::fromStdString(gate.name.value_or("")), kDetailRowIcon, size));
+        rows.append(detailsSheetRow(nullptr,
+                                    gate.refused ? ResultIcon::crossedCircle : ResultIcon::checkCircle,
+                                    gate.refused ? result_colors::kRed : result_colors::kGreen,
+                                    QString::fromStdString(gate.name), kDetailRowIcon, size));
     }
     return rows;
 }
@@ -277,9 +271,9 @@ void ScanTicketAllDetailsWidget::_rebuild() {
         }
         ScanTicketChoiceWidget::Config card;
         card.ticket = *ticket;
-        card.onSelect = [this](const Ticket& chosen) {
+        card.onSelect = [this](const Ticket& chosen, const std::string& barcode) {
             if (_config.onSelectTicket) {
-                _config.onSelectTicket(chosen);
+                _config.onSelectTicket(chosen, barcode);
             }
         };
         auto* tile = new ScanTicketChoiceWidget(_services.linkedTickets, std::move(card));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/domain/model/catalogue.h"
+#include "core/application/service/ticket_details_reader.h"
 #include "core/domain/model/ticket.h"
 #include "core/domain/model/user.h"
 #include "ui/scan/scan_ticket_choice_widget.h"
@@ -12,13 +12,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QVBoxLayout;
 
 namespace quorvel {
 
-class GateRepositoryInterface;
 class StyledActionButton;
 class TicketDetailWidget;
 
@@ -30,18 +30,19 @@ class ScanTicketAllDetailsWidget : public QWidget {
 public:
     // The ticket as the details show it; none when no longer stored.
     using TicketReader = std::function<QCoro::Task<std::optional<Ticket>>(Ticket given)>;
+    // The gates the ticket may pass, as downloaded, each with whether it is refused there.
+    using GateReader = std::function<QCoro::Task<std::vector<DetailsGate>>(Ticket ticket)>;
     struct Services {
         TicketReader readTicket;
-        // The gates the ticket may pass, as downloaded.
-        std::shared_ptr<GateRepositoryInterface> localGates;
-        // The cards of the linked tickets load and decide their own tickets.
+        GateReader readGates;
+        // The cards of the linked tickets ask for their own tickets.
         ScanTicketChoiceWidget::Services linkedTickets;
     };
     struct Config {
         Ticket ticket;
         std::optional<Device> device;
         std::function<void()> onMarkDown;
-        std::function<void(const Ticket&)> onSelectTicket;
+        ScanTicketChoiceWidget::OnSelect onSelectTicket;
         bool authorizeMarkDown = false;
         // The sheet's own header (a grab bar and the title) on the mobile layout.
         bool mobile = false;
@@ -68,7 +69,7 @@ private:
     bool _loaded = false;
     bool _found = true;
     bool _isMarkDownDisplayed = false;
-    std::vector<Gate> _gates;
+    std::vector<DetailsGate> _gates;
     Services _services;
     QWidget* _list;
     QVBoxLayout* _sections;

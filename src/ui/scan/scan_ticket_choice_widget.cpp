@@ -1,7 +1,5 @@
 #include "ui/scan/scan_ticket_choice_widget.h"
 
-#include "core/application/persistence/settings_manager.h"
-#include "core/application/service/scan_ticket_manager.h"
 #include "core/platform/log.h"
 #include "ui/common/plain_label.h"
 #include "ui/scan/ticket_card_rules.h"
@@ -16,8 +14,7 @@
 namespace quorvel {
 
 ScanTicketChoiceWidget::ScanTicketChoiceWidget(Services services, Config config, QWidget* parent)
-    : QPushButton(parent), _config(std::move(config)),
-      _scanTicketManager(std::move(services.scanTicketManager)), _settings(std::move(services.settings)) {
+    : QPushButton(parent), _config(std::move(config)), _services(std::move(services)) {
     setObjectName(QStringLiteral("scanTicketChoiceCard"));
     setCursor(Qt::PointingHandCursor);
     // A ticket without a read barcode is read by its first one.
@@ -67,29 +64,25 @@ ScanTicketChoiceWidget::ScanTicketChoiceWidget(Services services, Config config,
 
 QCoro::Task<> ScanTicketChoiceWidget::_load() {
     QPointer<ScanTicketChoiceWidget> self(this);
-    auto manager = _scanTicketManager;
+    auto readTicket = _services.readTicket;
     Ticket ticket = _config.ticket;
     try {
-        if (!_config.isFullTicket) {
-            auto reading = manager->getFullTicketById(ticket.id);
-            auto full = co_await reading;
-            if (!self) {
-                co_return;
-            }
-            if (!full) {
-                // Not in the local database: the card keeps the ticket it was handed.
-                _loaded = true;
-                emit loaded();
-                co_return;
-            }
-            full->barcodeRead = ticket.barcodeRead;
-            ticket = std::move(*full);
+        auto reading = readTicket(ticket, _config.isFullTicket, _config.gate);
+        auto read = co_await reading;
+        if (!self) {
+            co_return;
         }
+        if (!read) {
+            // Not in the local database: the card keeps the ticket it was handed.
+            _loaded = true;
+            emit loaded();
+            co_return;
+        }
+        ticket = std::move(*read);
     } catch (const std::exception& error) {
         log::e("ScanTicketChoiceWidget - the ticket " + ticket.id + " could not be read", error.what());
         co_return;
     }
-    manager->statusChecker(ticket, _config.gate.get());
     _decidedStatus = ticket.status;
     _fullTicket = std::move(ticket);
     _loaded = true;
@@ -102,7 +95,8 @@ std::int64_t ScanTicketChoiceWidget::ticketStatus() const {
 }
 
 QColor ScanTicketChoiceWidget::statusColor() const {
-    return QColor::fromRgba(choiceCardColor(ticketStatus(), _settings->getZoneAccessRightChoiceEnable()));
+    return QColor::fromRgba(choiceCardColor(ticketStatus(), _services.isZoneRuleChoiceEnabled &&
+                                                                _services.isZoneRuleChoiceEnabled()));
 }
 
 void ScanTicketChoiceWidget::_redraw() {
@@ -127,9 +121,8 @@ void ScanTicketChoiceWidget::_redraw() {
 
 void ScanTicketChoiceWidget::_onTap() {
     const auto& read = _fullTicket.barcodeRead;
-    _settings->setManualBarcodeOverride(read && read->value ? *read->value : std::string());
     if (_config.onSelect) {
-        _config.onSelect(_fullTicket);
+        _config.onSelect(_fullTicket, read && read->value ? *read->value : std::string());
     }
 }
 

@@ -10,27 +10,31 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 class QLabel;
 
 namespace quorvel {
 
-class ScanTicketManager;
-class SettingsManager;
-
 // A ticket in a few lines, to be chosen: in the dialog of several tickets for one barcode and for the old
-// or new ticket in the details. It loads its ticket in full and decides its status after it is first drawn;
-// a tap hands the whole ticket on, its read barcode kept as the manual barcode.
+// or new ticket in the details. It asks for its ticket in full with its status decided after it is first
+// drawn; a tap hands the whole ticket on with the barcode it was read by.
 class ScanTicketChoiceWidget : public QPushButton {
     Q_OBJECT
 public:
+    // The ticket whole (unless given whole) and decided for `gate`; none when no longer stored.
+    using TicketReader =
+        std::function<QCoro::Task<std::optional<Ticket>>(Ticket given, bool isFullTicket, GatePtr gate)>;
     struct Services {
-        std::shared_ptr<ScanTicketManager> scanTicketManager;
-        std::shared_ptr<SettingsManager> settings;
+        TicketReader readTicket;
+        // A ticket whose rule may be chosen shows as a warning, not a refusal.
+        std::function<bool()> isZoneRuleChoiceEnabled;
     };
+    // The whole ticket, and the barcode it was read by (empty for none).
+    using OnSelect = std::function<void(const Ticket& ticket, const std::string& barcode)>;
     struct Config {
         Ticket ticket;
-        std::function<void(const Ticket&)> onSelect;
+        OnSelect onSelect;
         GatePtr gate;
         bool isFullTicket = false;
     };
@@ -60,8 +64,7 @@ private:
     Ticket _fullTicket;
     std::optional<std::int64_t> _decidedStatus;
     bool _loaded = false;
-    std::shared_ptr<ScanTicketManager> _scanTicketManager;
-    std::shared_ptr<SettingsManager> _settings;
+    Services _services;
     QLabel* _name;
     QLabel* _mail;
     QLabel* _barcode;

@@ -1,7 +1,5 @@
 #include "ui/scan/scan_ticket_top_details_list_widget.h"
 
-#include "core/application/persistence/settings_manager.h"
-#include "core/platform/clock.h"
 #include "ui/common/responsive_layout.h"
 #include "ui/scan/enlarged_photo_dialog.h"
 #include "ui/scan/scan_ticket_top_detail_widget.h"
@@ -28,9 +26,9 @@ bool topListSameLine(const TopDetailLine& a, const TopDetailLine& b) {
 
 } // namespace
 
-ScanTicketTopDetailsListWidget::ScanTicketTopDetailsListWidget(Services services, std::function<void()> onTap,
-                                                               QWidget* parent)
-    : QWidget(parent), _services(std::move(services)), _onTap(std::move(onTap)) {
+ScanTicketTopDetailsListWidget::ScanTicketTopDetailsListWidget(
+    std::shared_ptr<ImageLoaderInterface> photoLoader, std::function<void()> onTap, QWidget* parent)
+    : QWidget(parent), _photoLoader(std::move(photoLoader)), _onTap(std::move(onTap)) {
     setObjectName(QStringLiteral("scanTicketTopDetails"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 1, 0, 1);
@@ -56,14 +54,7 @@ ScanTicketTopDetailsListWidget::ScanTicketTopDetailsListWidget(Services services
 }
 
 void ScanTicketTopDetailsListWidget::setConfig(const Config& config) {
-    TopDetailsSettings settings;
-    const SettingsManager& stored = *_services.settings;
-    settings.showDetails = stored.getDisplayShowDetailsEnable();
-    settings.priceDetails = stored.getDisplayPriceDetailsEnable();
-    settings.seatDetails = stored.getDisplaySeatDetailsEnable();
-    settings.expiryAlertDays = stored.getDelayBeforeExpirationDateAlert();
-    auto lines = topDetailLines(config.ticket, config.surveyOption, config.proofNeeded, settings,
-                                DateTime::now(*_services.clock), _lastSurveyTitle);
+    auto lines = topDetailLines(config.details);
     const bool mobile = ResponsiveLayout::isMobile(this);
     const bool same = lines.size() == _lines.size() && config.color == _color && mobile == _mobile &&
                       std::equal(lines.begin(), lines.end(), _lines.begin(), topListSameLine);
@@ -107,11 +98,11 @@ void ScanTicketTopDetailsListWidget::_showLines(std::vector<TopDetailLine> lines
             std::function<void()> open;
             if (!line.imageUrl.isEmpty()) {
                 open = [this, photo, address = line.imageUrl] {
-                    EnlargedPhotoDialog::showEnlargedImage(this, _services.photoLoader, address,
+                    EnlargedPhotoDialog::showEnlargedImage(this, _photoLoader, address,
                                                            *photo ? (*photo)->image() : std::nullopt);
                 };
             }
-            auto* widget = new ScanTicketTopDetailWidget(_services.photoLoader, line, color, open, _content);
+            auto* widget = new ScanTicketTopDetailWidget(_photoLoader, line, color, open, _content);
             *photo = widget->photo();
             widgets.push_back(widget);
             shownLines.emplace_back(widget);

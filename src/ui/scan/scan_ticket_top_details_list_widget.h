@@ -1,7 +1,6 @@
 #pragma once
 
-#include "core/domain/model/survey.h"
-#include "core/domain/model/ticket.h"
+#include "core/application/service/ticket_top_details.h"
 #include "ui/scan/ticket_top_details_rules.h"
 
 #include <QColor>
@@ -17,30 +16,23 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class Clock;
 class ImageLoaderInterface;
-class SettingsManager;
 class ScanTicketTopDetailWidget;
 
 // What the agent must see at a glance under the status header: proof, show, prices and places, survey
-// answers, validity dates and the subscriber. A tap anywhere on it opens the ticket details.
+// answers, validity dates and the subscriber, as the scan's display decided them. A tap anywhere on it opens
+// the ticket details.
 class ScanTicketTopDetailsListWidget : public QWidget {
     Q_OBJECT
 public:
-    struct Services {
-        std::shared_ptr<SettingsManager> settings;
-        std::shared_ptr<Clock> clock;
-        // None: the subscriber's photos are never fetched.
-        std::shared_ptr<ImageLoaderInterface> photoLoader;
-    };
     struct Config {
-        const Ticket* ticket = nullptr;
-        const SurveyOption* surveyOption = nullptr;
-        bool proofNeeded = false;
+        std::vector<TopDetail> details;
         QColor color;
     };
 
-    ScanTicketTopDetailsListWidget(Services services, std::function<void()> onTap, QWidget* parent = nullptr);
+    // `photoLoader`: none, the subscriber's photos are never fetched.
+    ScanTicketTopDetailsListWidget(std::shared_ptr<ImageLoaderInterface> photoLoader,
+                                   std::function<void()> onTap, QWidget* parent = nullptr);
 
     void setConfig(const Config& config);
     const std::vector<TopDetailLine>& lines() const { return _lines; }
@@ -54,13 +46,11 @@ protected:
 private:
     void _showLines(std::vector<TopDetailLine> lines, const QColor& color, bool mobile);
 
-    Services _services;
+    std::shared_ptr<ImageLoaderInterface> _photoLoader;
     std::function<void()> _onTap;
     std::vector<TopDetailLine> _lines;
     QColor _color;
     bool _mobile = false;
-    // Outlives a build: names the previous answer of a ticket without seat lines.
-    QString _lastSurveyTitle;
     QScrollArea* _scroll;
     QWidget* _content;
     QVBoxLayout* _column;

@@ -35,6 +35,10 @@ QCoro::Task<std::optional<Ticket>> noTicketToRead() {
     co_return std::nullopt;
 }
 
+QCoro::Task<std::vector<DetailsGate>> noGatesToRead() {
+    co_return std::vector<DetailsGate>{};
+}
+
 // The desktop page: the breadcrumb, the closed résumé under it, then the panels.
 constexpr int kScanSideMargin = 20;
 constexpr int kScanBreadcrumbHeight = 26;
@@ -103,11 +107,28 @@ void ScanTicketsScreen::_guardScanFieldFocus(QWidget* old, QWidget* now) {
 }
 
 ScanTicketsWidget::Services ScanTicketsScreen::_ticketArea() const {
-    // The details read their ticket through the session; details left open by a screen that went read none.
+    // The details read through the session; details left open by a screen that went read nothing.
     QPointer<ScanSession> session(_session.get());
-    return _services.ticketArea([session](Ticket given) {
+    ScanTicketAllDetailsWidget::Services details;
+    details.readTicket = [session](Ticket given) {
         return session ? session->ticketForDetails(std::move(given)) : noTicketToRead();
-    });
+    };
+    details.readGates = [session](Ticket ticket) {
+        return session ? session->gatesForDetails(std::move(ticket)) : noGatesToRead();
+    };
+    details.linkedTickets = _ticketCards();
+    return _services.ticketArea(std::move(details));
+}
+
+ScanTicketChoiceWidget::Services ScanTicketsScreen::_ticketCards() const {
+    QPointer<ScanSession> session(_session.get());
+    ScanTicketChoiceWidget::Services cards;
+    cards.readTicket = [session](Ticket given, bool isFullTicket, GatePtr gate) {
+        return session ? session->ticketForCard(std::move(given), isFullTicket, std::move(gate))
+                       : noTicketToRead();
+    };
+    cards.isZoneRuleChoiceEnabled = [session] { return session && session->isZoneRuleChoiceEnabled(); };
+    return cards;
 }
 
 ScanResumeOverlay* ScanTicketsScreen::_buildResume(QWidget* screen) {
@@ -243,7 +264,10 @@ void ScanTicketsScreen::_refresh() {
         config.onMarkDown = [this] { auto marking = _session->onTapMarkDown(); };
         config.onShowingDialog = [this](bool showing) { _session->setDialogShowing(showing); };
         config.onValidateOfflineEntry = [this] { _session->onTapValidateOfflineEntry(); };
-        config.onSelectTicket = [this](const Ticket& ticket) { _session->onLinkedTicketChosen(ticket); };
+        config.onSelectTicket = [this](const Ticket& ticket, const std::string& barcode) {
+            _session->keepCardBarcode(barcode);
+            _session->onLinkedTicketChosen(ticket);
+        };
         _panel->setConfig(std::move(config));
         _panel->setVisible(!(_searchRow && state.isManualSearching));
     }

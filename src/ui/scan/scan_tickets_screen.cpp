@@ -55,8 +55,8 @@ bool belongsToWindow(const QWidget& widget, const QWidget& window) {
 } // namespace
 
 ScanTicketsWidget::Services
-ScanTicketsScreen::Services::ticketArea(ScanTicketAllDetailsWidget::TicketReader readTicket) const {
-    return {{std::move(readTicket), localGates, {scanTicketManager, settings}}, settings, clock, photoLoader};
+ScanTicketsScreen::Services::ticketArea(ScanTicketAllDetailsWidget::Services details) const {
+    return {std::move(details), photoLoader};
 }
 
 ScanTicketsScreen::ScanTicketsScreen(Services services, QWidget* parent)
@@ -78,13 +78,13 @@ ScanTicketsScreen::ScanTicketsScreen(Services services, QWidget* parent)
     session.events = _services.localEvents;
     session.users = _services.signedInUser;
     session.devices = _services.devices;
+    session.localGates = _services.localGates;
     session.connection = _services.network;
     session.clock = _services.clock;
     ScanSessionDisplay& display = *this;
     _session = std::make_unique<ScanSession>(std::move(session), display);
     _dialogs = std::make_unique<ScanSessionDialogs>(
-        *this, *_session, *_services.clock,
-        ScanTicketChoiceWidget::Services{_services.scanTicketManager, _services.settings},
+        *this, *_session, *_services.clock, _ticketCards(),
         [this](QWidget* dialog, ScanDialogHold hold, bool closeOnOutsideTap, std::function<void()> onClosed) {
             return _openDialog(dialog, hold, closeOnOutsideTap, std::move(onClosed));
         });

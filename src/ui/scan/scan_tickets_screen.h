@@ -84,9 +84,8 @@ public:
         // The manual search of the search bar and of the mobile bar's dialog.
         ManualSearchController::Services search;
 
-        // What the ticket area under the search reads.
-        // `readTicket`: how the details read the ticket they show.
-        ScanTicketsWidget::Services ticketArea(ScanTicketAllDetailsWidget::TicketReader readTicket) const;
+        // What the ticket area under the search reads; `details`: how the details read what they show.
+        ScanTicketsWidget::Services ticketArea(ScanTicketAllDetailsWidget::Services details) const;
     };
 
     explicit ScanTicketsScreen(Services services, QWidget* parent = nullptr);
@@ -131,6 +130,8 @@ private:
     QWidget* _buildDesktop(QWidget* parent);
     QWidget* _buildMobile(QWidget* parent);
     ScanTicketsWidget::Services _ticketArea() const;
+    // What the ticket cards read, through the session.
+    ScanTicketChoiceWidget::Services _ticketCards() const;
     ScanResumeOverlay* _buildResume(QWidget* screen);
     void _refresh();
     QWidget* _openDialog(QWidget* dialog, ScanDialogHold hold, bool closeOnOutsideTap,

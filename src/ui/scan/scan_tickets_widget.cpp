@@ -5,12 +5,12 @@
 #include "ui/common/responsive_layout.h"
 #include "ui/common/secondary_action_button_widget.h"
 #include "ui/l10n/s.h"
-#include "ui/scan/ticket_card_rules.h"
-#include "ui/scan/ticket_details_dialog_widget.h"
-#include "ui/scan/scan_ticket_all_details_widget.h"
+#include "ui/scan/scan_display_ticket_widget.h"
 #include "ui/scan/scan_instructions_widget.h"
 #include "ui/scan/scan_message_widget.h"
-#include "ui/scan/scan_display_ticket_widget.h"
+#include "ui/scan/scan_ticket_all_details_widget.h"
+#include "ui/scan/ticket_card_rules.h"
+#include "ui/scan/ticket_details_dialog_widget.h"
 #include "ui/shell/circular_progress_indicator.h"
 #include "ui/shell/navigator.h"
 #include "ui/theme/custom_theme.h"
@@ -48,8 +48,7 @@ ScanTicketsWidget::ScanTicketsWidget(Services services, QWidget* parent)
                                                      _config.onValidateOfflineEntry();
                                                  }
                                              }};
-    _panel = new ScanDisplayTicketWidget({_services.settings, _services.clock, _services.photoLoader},
-                                         std::move(actions), _pages);
+    _panel = new ScanDisplayTicketWidget(_services.photoLoader, std::move(actions), _pages);
     for (QWidget* page : {static_cast<QWidget*>(_instructions), static_cast<QWidget*>(_message), _progress,
                           static_cast<QWidget*>(_panel)}) {
         _pages->addWidget(page);
@@ -118,7 +117,9 @@ void ScanTicketsWidget::onOpenTicketDetails() {
             _config.onMarkDown();
         }
     };
-    auto onSelect = [this](const Ticket& ticket) { _onSelectTicketChoiceButton(ticket); };
+    auto onSelect = [this](const Ticket& ticket, const std::string& barcode) {
+        _onSelectTicketChoiceButton(ticket, barcode);
+    };
     if (ResponsiveLayout::isMobile(this)) {
         _details = TicketDetailsDialogWidget::showTicketDetails(
             detailsServices(), authorizeMarkDown, this, device, onMarkDown, onSelect, *display.ticket);
@@ -187,12 +188,12 @@ void ScanTicketsWidget::closeDetails() {
     }
 }
 
-void ScanTicketsWidget::_onSelectTicketChoiceButton(const Ticket& ticket) {
+void ScanTicketsWidget::_onSelectTicketChoiceButton(const Ticket& ticket, const std::string& barcode) {
     _config.display.ticket = ticket;
     _config.display.isStartingScreen = false;
     closeDetails();
     if (_config.onSelectTicket) {
-        _config.onSelectTicket(ticket);
+        _config.onSelectTicket(ticket, barcode);
     }
 }
 

@@ -13,12 +13,10 @@ class QStackedWidget;
 
 namespace quorvel {
 
-class Clock;
 class ImageLoaderInterface;
 class ScanDisplayTicketWidget;
 class ScanInstructionsWidget;
 class ScanMessageWidget;
-class SettingsManager;
 
 // The ticket area of the scan screen: the instructions before the first scan, a waiting message while a
 // lookup runs, else the result panel of the current ticket, all as the scan's display decided them. It opens
@@ -29,8 +27,6 @@ public:
     struct Services {
         // The details read the whole ticket and the gates they list.
         ScanTicketAllDetailsWidget::Services details;
-        std::shared_ptr<SettingsManager> settings;
-        std::shared_ptr<Clock> clock;
         // None: the subscriber's photos are never fetched.
         std::shared_ptr<ImageLoaderInterface> photoLoader;
     };
@@ -40,8 +36,9 @@ public:
         std::function<void()> onMarkDown;
         std::function<void(bool)> onShowingDialog;
         std::function<void()> onValidateOfflineEntry;
-        // A linked ticket chosen in the details: the screen takes it as a ticket picked by hand.
-        std::function<void(const Ticket&)> onSelectTicket;
+        // A linked ticket chosen in the details, with the barcode it was read by: the screen takes it as a
+        // ticket picked by hand.
+        ScanTicketChoiceWidget::OnSelect onSelectTicket;
     };
 
     explicit ScanTicketsWidget(Services services, QWidget* parent = nullptr);
@@ -62,7 +59,7 @@ public:
 
 private:
     void _redraw();
-    void _onSelectTicketChoiceButton(const Ticket& ticket);
+    void _onSelectTicketChoiceButton(const Ticket& ticket, const std::string& barcode);
 
     ScanTicketAllDetailsWidget::Services detailsServices() const;
 

@@ -253,7 +253,10 @@ QWidget* SearchTicketWidget::_makeCard(const Ticket& ticket) {
     auto load = [controller = _controller](std::string id, bool withStatus) {
         return controller->loadSearchCard(std::move(id), withStatus);
     };
-    return new TicketSearchDetailWidget(std::move(config), std::move(load), _controller->settings());
+    auto keepChoice = [controller = _controller](const std::string& barcode, const QString& searchText) {
+        return controller->keepCardChoice(barcode, searchText);
+    };
+    return new TicketSearchDetailWidget(std::move(config), std::move(load), std::move(keepChoice));
 }
 
 void SearchTicketWidget::_openSearchOptionPicker() {

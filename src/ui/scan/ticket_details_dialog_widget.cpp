@@ -8,7 +8,7 @@ namespace quorvel {
 ScanTicketAllDetailsWidget* TicketDetailsDialogWidget::buildDetailsWidget(
     const ScanTicketAllDetailsWidget::Services& services, bool authorizeMarkDown,
     std::optional<Device> device, std::function<void()> onMarkDown,
-    std::function<void(const Ticket&)> onSelectTicket, const Ticket& ticket, bool mobile) {
+    ScanTicketChoiceWidget::OnSelect onSelectTicket, const Ticket& ticket, bool mobile) {
     ScanTicketAllDetailsWidget::Config config;
     config.ticket = ticket;
     config.device = std::move(device);
@@ -22,7 +22,7 @@ ScanTicketAllDetailsWidget* TicketDetailsDialogWidget::buildDetailsWidget(
 BottomSheet* TicketDetailsDialogWidget::showTicketDetails(
     const ScanTicketAllDetailsWidget::Services& services, bool authorizeMarkDown, QWidget* from,
     std::optional<Device> device, std::function<void()> onMarkDown,
-    std::function<void(const Ticket&)> onSelectTicket, const Ticket& ticket, std::function<void()> onClosed) {
+    ScanTicketChoiceWidget::OnSelect onSelectTicket, const Ticket& ticket, std::function<void()> onClosed) {
     auto* details = buildDetailsWidget(services, authorizeMarkDown, std::move(device), std::move(onMarkDown),
                                        std::move(onSelectTicket), ticket, true);
     return BottomSheet::open(details, from, std::move(onClosed));

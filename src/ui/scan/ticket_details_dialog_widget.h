@@ -20,12 +20,12 @@ public:
     static BottomSheet* showTicketDetails(const ScanTicketAllDetailsWidget::Services& services,
                                           bool authorizeMarkDown, QWidget* from, std::optional<Device> device,
                                           std::function<void()> onMarkDown,
-                                          std::function<void(const Ticket&)> onSelectTicket,
+                                          ScanTicketChoiceWidget::OnSelect onSelectTicket,
                                           const Ticket& ticket, std::function<void()> onClosed = {});
     static ScanTicketAllDetailsWidget*
     buildDetailsWidget(const ScanTicketAllDetailsWidget::Services& services, bool authorizeMarkDown,
                        std::optional<Device> device, std::function<void()> onMarkDown,
-                       std::function<void(const Ticket&)> onSelectTicket, const Ticket& ticket,
+                       ScanTicketChoiceWidget::OnSelect onSelectTicket, const Ticket& ticket,
                        bool mobile = false);
 };
 

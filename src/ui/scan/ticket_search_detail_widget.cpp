@@ -1,6 +1,5 @@
 #include "ui/scan/ticket_search_detail_widget.h"
 
-#include "core/application/persistence/settings_manager.h"
 #include "core/platform/log.h"
 #include "ui/common/message_dialog.h"
 #include "ui/common/plain_label.h"
@@ -19,9 +18,9 @@
 
 namespace quorvel {
 
-TicketSearchDetailWidget::TicketSearchDetailWidget(Config config, Loader load, SettingsManager& settings,
+TicketSearchDetailWidget::TicketSearchDetailWidget(Config config, Loader load, ChoiceKeeper keepChoice,
                                                    QWidget* parent)
-    : QFrame(parent), _config(std::move(config)), _load(std::move(load)), _settings(settings),
+    : QFrame(parent), _config(std::move(config)), _load(std::move(load)), _keepChoice(std::move(keepChoice)),
       _card(_config.card), _currentSearch(_config.currentSearch) {
     setObjectName(QStringLiteral("ticketSearchCard"));
     setCursor(Qt::PointingHandCursor);
@@ -128,9 +127,8 @@ void TicketSearchDetailWidget::_onTap() {
         return;
     }
     const std::string chosen = barcode->toStdString();
-    _settings.setManualBarcodeOverride(chosen);
-    if (!_settings.getLastSearchDisplay()) {
-        _currentSearch.clear();
+    if (_keepChoice) {
+        _currentSearch = _keepChoice(chosen, _currentSearch);
     }
     if (_config.isDialogMode) {
         ManualSearchDialog::closeWith(this, {QString::fromStdString(chosen), _currentSearch, _card.ticket});

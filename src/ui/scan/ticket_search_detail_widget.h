@@ -17,8 +17,6 @@ class QLabel;
 
 namespace quorvel {
 
-class SettingsManager;
-
 // One result card of the manual search: the person, the mail and the barcodes of a ticket, its status as a
 // stripe along its left edge, as the search decided them. It asks for its ticket again once it is first
 // shown; a tap chooses the ticket.
@@ -32,6 +30,9 @@ public:
     using Loader =
         std::function<QCoro::Task<std::optional<TicketSearchCard>>(std::string id, bool withStatus)>;
 
+    // Keeps the card's barcode as the manual barcode; returns the search text to hand on with the choice.
+    using ChoiceKeeper = std::function<QString(const std::string& barcode, const QString& searchText)>;
+
     struct Config {
         TicketSearchCard card;
         QString currentSearch;
@@ -43,8 +44,7 @@ public:
         OnTicketSelected onTicketSelected;
     };
 
-    TicketSearchDetailWidget(Config config, Loader load, SettingsManager& settings,
-                             QWidget* parent = nullptr);
+    TicketSearchDetailWidget(Config config, Loader load, ChoiceKeeper keepChoice, QWidget* parent = nullptr);
     ~TicketSearchDetailWidget() override;
 
     const Ticket& ticket() const { return _card.ticket; }
@@ -61,7 +61,7 @@ private:
 
     Config _config;
     Loader _load;
-    SettingsManager& _settings;
+    ChoiceKeeper _keepChoice;
     TicketSearchCard _card;
     QString _currentSearch;
     bool _loadStarted = false;

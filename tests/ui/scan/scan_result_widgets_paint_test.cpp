@@ -4,12 +4,14 @@
 #include "infrastructure/persistence/key_value/key_value_storage.h"
 #include "infrastructure/persistence/key_value/key_value_store.h"
 #include "tests/ui/common/common_widget_fixture.h"
-#include "ui/scan/scan_status_widget.h"
-#include "ui/scan/scan_tickets_widget.h"
 #include "ui/scan/result_colour_block.h"
 #include "ui/scan/result_icon_widget.h"
 #include "ui/scan/scan_display_ticket_widget.h"
+#include "ui/scan/scan_status_widget.h"
+#include "ui/scan/scan_ticket_top_details_list_widget.h"
+#include "ui/scan/scan_tickets_widget.h"
 #include "ui/scan/ticket_result_rules.h"
+#include "ui/scan/ticket_search_detail_widget.h"
 
 #include <QDir>
 #include <QLabel>
@@ -104,7 +106,7 @@ TEST_F(ScanResultWidgetsPaintTest, ThePanelAndItsHeaderPaintExactlyTheValueTheyA
          QString(),
          QString()},
     };
-    auto* panel = new ScanDisplayTicketWidget({settings, time, nullptr}, {}, window.get());
+    auto* panel = new ScanDisplayTicketWidget(nullptr, {}, window.get());
     panel->resize(700, 500);
     panel->show();
     for (const auto& c : cases) {
@@ -141,7 +143,7 @@ TEST_F(ScanResultWidgetsPaintTest, ThePanelAndItsHeaderPaintExactlyTheValueTheyA
 }
 
 TEST_F(ScanResultWidgetsPaintTest, TheTicketAreaShowsThePageTheValueCallsFor) {
-    auto* area = new ScanTicketsWidget({{}, settings, time, nullptr}, window.get());
+    auto* area = new ScanTicketsWidget({{}, nullptr}, window.get());
     area->resize(700, 500);
     area->show();
     auto* pages = area->findChild<QStackedWidget*>();
@@ -165,6 +167,93 @@ TEST_F(ScanResultWidgetsPaintTest, TheTicketAreaShowsThePageTheValueCallsFor) {
     display.panel.colour = Role::notValid;
     EXPECT_EQ(shown(display), area->panel());
     EXPECT_EQ(area->panel()->statusColor(), QColor::fromRgba(result_colors::kRed));
+}
+
+TEST_F(ScanResultWidgetsPaintTest, TheTopDetailsPaintTheLinesTheyAreGivenNotTheTicket) {
+    auto* panel = new ScanDisplayTicketWidget(nullptr, {}, window.get());
+    panel->resize(700, 500);
+    panel->show();
+    auto* list = panel->findChild<ScanTicketTopDetailsListWidget*>();
+    ASSERT_NE(list, nullptr);
+    const auto titles = [list] {
+        QStringList shown;
+        for (const auto& line : list->lines()) {
+            shown.append(line.isDivider ? QStringLiteral("--")
+                                        : line.title + QLatin1Char('|') + line.subtitle);
+        }
+        return shown;
+    };
+
+    // The ticket has a show and a proof to ask for, but the value decided no line: none is drawn.
+    ScanDisplay display = displayOfAValidTicket();
+    display.ticket->isPriceProofRequired = true;
+    display.ticket->show = std::make_shared<Show>();
+    display.ticket->show->name = "Night";
+    panel->setDisplay(display);
+    EXPECT_TRUE(list->lines().empty());
+
+    TopDetail proof;
+    proof.kind = TopDetail::Kind::proof;
+    proof.proofRequired = true;
+    TopDetail seat;
+    seat.kind = TopDetail::Kind::seat;
+    seat.place = {{SeatPlacePart::Label::block, "B"}, {SeatPlacePart::Label::number, "9"}};
+    TopDetail previous;
+    previous.kind = TopDetail::Kind::previousSurveyAnswer;
+    previous.title = "Origin";
+    previous.value = "Lyon";
+    display.panel.topDetails = {proof, TopDetail{}, seat, previous};
+    panel->setDisplay(display);
+    EXPECT_EQ(titles(), (QStringList{"Check price proof|", "--", "|Block B Place 9 ",
+                                     "Sondage: Origin|Previous response: Lyon"}));
+}
+
+// The manual search's card paints the ticket and the verdict it is given, then those of the card it is
+// handed once its ticket is read again, and nothing decided of its own.
+TEST_F(ScanResultWidgetsPaintTest, TheSearchCardPaintsExactlyTheTicketAndVerdictItIsGiven) {
+    const auto ticketOf = [](const char* first, const char* barcode) {
+        Ticket ticket;
+        ticket.id = "/api/tickets/7";
+        // A stored status the card's stripe must not follow.
+        ticket.status = TicketStatus::canceled;
+        ticket.holder = std::make_shared<Holder>();
+        ticket.holder->firstname = first;
+        ticket.holder->lastname = "Moreau";
+        ticket.holder->email = "lea@example.org";
+        auto code = std::make_shared<Barcode>();
+        code->value = barcode;
+        code->status = 0;
+        ticket.barcodes = BarcodeList{code};
+        return ticket;
+    };
+    TicketSearchDetailWidget::Config config;
+    config.card = {ticketOf("Lea", "111"), ResultDisplayStatus::warning};
+    config.currentSearch = QStringLiteral("Moreau");
+    std::optional<TicketSearchCard> readAgain =
+        TicketSearchCard{ticketOf("Léa", "222"), ResultDisplayStatus::valid};
+    std::string askedId;
+    bool askedWithStatus = false;
+    auto load = [&](std::string id, bool withStatus) -> QCoro::Task<std::optional<TicketSearchCard>> {
+        askedId = id;
+        askedWithStatus = withStatus;
+        co_return readAgain;
+    };
+    auto* card = new TicketSearchDetailWidget(config, load, {}, window.get());
+    const auto stripe = [card] { return card->property("stripeColor").toString(); };
+
+    EXPECT_EQ(text(card, "ticketSearchCardName"), QStringLiteral("Lea Moreau"));
+    EXPECT_EQ(text(card, "ticketSearchCardBarcodes"), QStringLiteral("111"));
+    EXPECT_EQ(stripe(), QColor::fromRgba(result_colors::kOrange).name());
+
+    card->show();
+    ASSERT_TRUE(QTest::qWaitFor([card] { return card->isLoaded(); }, 2000));
+    EXPECT_EQ(askedId, "/api/tickets/7");
+    EXPECT_TRUE(askedWithStatus);
+    EXPECT_EQ(text(card, "ticketSearchCardName"), QStringLiteral("Léa Moreau"));
+    EXPECT_TRUE(text(card, "ticketSearchCardMail").endsWith(QStringLiteral("lea@example.org")));
+    EXPECT_EQ(text(card, "ticketSearchCardBarcodes"), QStringLiteral("222"));
+    EXPECT_EQ(stripe(), QColor::fromRgba(result_colors::kGreen).name());
+    EXPECT_EQ(card->ticket().status, TicketStatus::canceled) << "the status is painted, not decided";
 }
 
 } // namespace

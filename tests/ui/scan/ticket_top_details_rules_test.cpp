@@ -12,7 +12,7 @@ class TicketTopDetailsRulesTest : public TicketRulesTest {
 protected:
     std::vector<TopDetailLine> build(const Ticket* ticket, bool proofNeeded = false,
                                      const SurveyOption* option = nullptr) {
-        return topDetailLines(ticket, option, proofNeeded, settings, now, lastSurveyTitle);
+        return topDetailLines(decideTopDetails(ticket, option, proofNeeded, settings, now, lastSurveyTitle));
     }
 
     static QStringList topDetailsTitles(const std::vector<TopDetailLine>& lines) {
@@ -25,7 +25,7 @@ protected:
     }
 
     TopDetailsSettings settings;
-    QString lastSurveyTitle;
+    std::string lastSurveyTitle;
 };
 
 TEST_F(TicketTopDetailsRulesTest, EverythingSwitchedOffLeavesNoLine) {
@@ -127,7 +127,7 @@ TEST_F(TicketTopDetailsRulesTest, SurveyLinesAndThePreviousAnswerKeepTheLastSurv
     seated.seats = SeatList{ticketRulesSeat(std::nullopt, std::nullopt, std::nullopt, std::nullopt, price)};
     EXPECT_EQ(topDetailsTitles(build(&seated, false, &option)),
               (QStringList{"Adult|", "Origin|Response: Paris"}));
-    EXPECT_EQ(lastSurveyTitle, QStringLiteral("Origin survey"));
+    EXPECT_EQ(lastSurveyTitle, "Origin survey");
 
     // The next ticket has no seat line: its previous answer is named by the survey left before.
     Ticket answered;

@@ -31,6 +31,13 @@ public:
     std::int64_t delayBeforeExpirationDateAlert() const override {
         return _settings->getDelayBeforeExpirationDateAlert();
     }
+    TopDetailsSettings topDetailsSettings() const override {
+        TopDetailsSettings shown;
+        shown.showDetails = _settings->getDisplayShowDetailsEnable();
+        shown.priceDetails = _settings->getDisplayPriceDetailsEnable();
+        shown.seatDetails = _settings->getDisplaySeatDetailsEnable();
+        return shown;
+    }
 
 private:
     std::shared_ptr<SettingsManager> _settings;

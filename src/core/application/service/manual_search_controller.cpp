@@ -151,6 +151,11 @@ QCoro::Task<std::optional<TicketSearchCard>> ManualSearchController::loadSearchC
     co_return TicketSearchCard{std::move(*ticket), verdict};
 }
 
+QString ManualSearchController::keepCardChoice(const std::string& barcode, const QString& searchText) {
+    _services.settings->setManualBarcodeOverride(barcode);
+    return _services.settings->getLastSearchDisplay() ? searchText : QString();
+}
+
 void ManualSearchController::selectTicket(const Ticket& ticket, const std::string& barcode,
                                           const QString& searchText) {
     _resetSearchState(QString());

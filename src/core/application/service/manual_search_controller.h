@@ -83,7 +83,9 @@ public:
     // The card once its ticket is read again: whole and decided without a gate (`withStatus`), else light.
     // None when the ticket is no longer found.
     QCoro::Task<std::optional<TicketSearchCard>> loadSearchCard(std::string id, bool withStatus) const;
-    SettingsManager& settings() const { return *_services.settings; }
+    // A card chosen by hand: its barcode becomes the manual barcode. Returns the search's text to hand on
+    // with the choice: none unless the last search is to be shown again.
+    QString keepCardChoice(const std::string& barcode, const QString& searchText);
 
     // The option a new search starts with: the fixed default, else the agent's last choice.
     static TicketSearchOptions defaultSearchOption(std::int64_t defaultFilter, std::int64_t lastFilter);

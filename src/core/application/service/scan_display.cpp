@@ -7,7 +7,8 @@ namespace quorvel {
 
 namespace {
 
-ScanResultPanelDisplay decidePanel(const ScanDisplay& display, const ScanTicketManager& manager) {
+ScanResultPanelDisplay decidePanel(const ScanDisplay& display, const ScanDisplayContext& context,
+                                   const ScanTicketManager& manager) {
     const Ticket* ticket = display.ticket ? &*display.ticket : nullptr;
     TicketResultState state;
     state.ticket = ticket;
@@ -22,6 +23,14 @@ ScanResultPanelDisplay decidePanel(const ScanDisplay& display, const ScanTicketM
     panel.colour = resultStatusColourRole(state);
     panel.action = resultPanelButton(state);
     panel.proofNeeded = ticketDisplayingProofNeeded(state);
+    panel.lastSurveyTitle = context.lastSurveyTitle;
+    // Only a panel on screen moves on the survey title its lines leave behind.
+    if (display.ready && !display.isStartingScreen && !display.isSearchTicket) {
+        TopDetailsSettings settings = context.topDetails;
+        settings.expiryAlertDays = context.expiryAlertDays;
+        panel.topDetails = decideTopDetails(ticket, display.surveyOption.get(), panel.proofNeeded, settings,
+                                            context.now, panel.lastSurveyTitle);
+    }
     return panel;
 }
 
@@ -75,7 +84,7 @@ ScanDisplay makeScanDisplay(const ScanState& state, const ScanDisplayContext& co
                               !state.isBlockingSurveyActive() &&
                               state.currentTicket->isScanExternal != true &&
                               !manager.getMarkableDownBarcodeAuditList(*state.currentTicket).empty();
-    display.panel = decidePanel(display, manager);
+    display.panel = decidePanel(display, context, manager);
     display.header = decideHeader(display, context, manager);
     return display;
 }

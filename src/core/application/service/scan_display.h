@@ -3,11 +3,14 @@
 #include "core/application/service/scan_result_rules.h"
 #include "core/application/service/scan_state.h"
 #include "core/application/service/scan_status_header_decision.h"
+#include "core/application/service/ticket_top_details.h"
 #include "core/domain/model/user.h"
 #include "core/domain/value_object/date_time.h"
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace quorvel {
 
@@ -31,6 +34,10 @@ struct ScanResultPanelDisplay {
     ResultPanelButton action = ResultPanelButton::none;
     // The top details open with the price-proof line.
     bool proofNeeded = false;
+    // The top details' lines, decided only while the panel is shown.
+    std::vector<TopDetail> topDetails;
+    // What names the previous answer of the next ticket without seat lines.
+    std::string lastSurveyTitle;
 };
 
 // Everything the result widgets show of one scan, decided once: they paint it and decide nothing.
@@ -62,6 +69,10 @@ struct ScanDisplayContext {
     bool markDownRoleAllowed = false;
     // Days before the end of validity from which the expiry is announced.
     std::int64_t expiryAlertDays = 0;
+    // Which of the show, price and seat lines the top details show.
+    TopDetailsSettings topDetails;
+    // Left by the panel's last display: see ScanResultPanelDisplay::lastSurveyTitle.
+    std::string lastSurveyTitle;
     DateTime now;
 };
 

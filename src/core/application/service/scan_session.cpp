@@ -150,13 +150,35 @@ QCoro::Task<std::optional<Ticket>> ScanSession::ticketForDetails(Ticket given) c
     return readTicketForDetails(_services.scanTicketManager, std::move(given));
 }
 
+QCoro::Task<std::optional<Ticket>> ScanSession::ticketForCard(Ticket given, bool isFullTicket,
+                                                              GatePtr gate) const {
+    return readTicketForCard(_services.scanTicketManager, std::move(given), isFullTicket, std::move(gate));
+}
+
+bool ScanSession::isZoneRuleChoiceEnabled() const {
+    return _services.scanTicketManager->isZoneRuleChoiceEnabled();
+}
+
+QCoro::Task<std::vector<DetailsGate>> ScanSession::gatesForDetails(Ticket ticket) const {
+    return readGatesForDetails(_services.localGates, std::move(ticket));
+}
+
+void ScanSession::keepCardBarcode(const std::string& barcode) {
+    // The setting alone: whether the decision may stamp is settled by the choice that follows.
+    _services.settings->setManualBarcodeOverride(barcode);
+}
+
 ScanDisplay ScanSession::scanDisplay() const {
     ScanDisplayContext context;
     context.device = _device;
     context.markDownRoleAllowed = _isMarkDownAllowed;
     context.expiryAlertDays = _services.settings->delayBeforeExpirationDateAlert();
+    context.topDetails = _services.settings->topDetailsSettings();
+    context.lastSurveyTitle = _topDetailsSurveyTitle;
     context.now = DateTime::now(*_services.clock);
-    return makeScanDisplay(_state, context, *_services.scanTicketManager);
+    ScanDisplay display = makeScanDisplay(_state, context, *_services.scanTicketManager);
+    _topDetailsSurveyTitle = display.panel.lastSurveyTitle;
+    return display;
 }
 
 void ScanSession::_show() {

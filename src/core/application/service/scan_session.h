@@ -5,6 +5,7 @@
 #include "core/application/service/scan_session_settings.h"
 #include "core/application/service/survey_analysis_result.h"
 #include "core/application/service/survey_log_entry.h"
+#include "core/application/service/ticket_details_reader.h"
 #include "core/domain/enum/result_display_stamp_status.h"
 #include "core/domain/enum/result_display_status.h"
 #include "core/domain/model/barcode_audit.h"
@@ -58,6 +59,7 @@ public:
         std::shared_ptr<EventRepositoryInterface> events; // the chosen events
         std::shared_ptr<UserRepositoryInterface> users;   // the agent logged in
         std::shared_ptr<CurrentDeviceManager> devices;
+        std::shared_ptr<GateRepositoryInterface> localGates; // as downloaded: the gates the details list
         std::shared_ptr<NetworkConnectionManager> connection;
         std::shared_ptr<const Clock> clock;
     };
@@ -148,6 +150,18 @@ public:
     // on a phone are enabled.
     void setMobileLayout(bool mobile) { _isMobileLayout = mobile; }
 
+    // --- What the ticket cards and the details read, and a card's choice ---
+    // A card's ticket to choose: whole unless given whole, its status decided for `gate`; none when the local
+    // database no longer holds it.
+    QCoro::Task<std::optional<Ticket>> ticketForCard(Ticket given, bool isFullTicket, GatePtr gate) const;
+    // A rule may be chosen for a ticket without a valid rule now: its card is no refusal.
+    bool isZoneRuleChoiceEnabled() const;
+    // The downloaded active gates, each with whether the ticket is refused there.
+    QCoro::Task<std::vector<DetailsGate>> gatesForDetails(Ticket ticket) const;
+    // A ticket chosen on a card: the barcode it was read by becomes the manual barcode, before the choice
+    // itself is handed on.
+    void keepCardBarcode(const std::string& barcode);
+
 private:
     QCoro::Task<> _onSearchBarcodeRead(std::string text);
     QCoro::Task<> _lookUp(ScanId scan, std::string text);
@@ -229,6 +243,10 @@ private:
     SurveyZoneList _displayedSurveyZoneList;
     std::vector<SurveyLogEntry> _surveyLogEntries;
     std::uint64_t _surveyViewsVersion = 0;
+
+    // The top details' memory across displays: the survey title a ticket without seat lines names its
+    // previous answer by. Each display decides it anew from the one before, whoever asks for the display.
+    mutable std::string _topDetailsSurveyTitle;
 };
 
 } // namespace quorvel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/application/service/ticket_top_details.h"
+
 #include <cstdint>
 #include <string>
 
@@ -23,6 +25,8 @@ public:
     virtual bool surveyPhysicalReturnEnable() const = 0;
     // Days before the end of a ticket's validity from which the expiry is announced.
     virtual std::int64_t delayBeforeExpirationDateAlert() const = 0;
+    // Which of the show, price and seat lines the top details show (the expiry delay is read above).
+    virtual TopDetailsSettings topDetailsSettings() const = 0;
 };
 
 } // namespace quorvel

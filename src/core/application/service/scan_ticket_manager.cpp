@@ -125,6 +125,10 @@ StatusCheckResult ScanTicketManager::statusChecker(Ticket& ticket, const Gate* g
     return {-1, needToStamp.value_or(false), auditType};
 }
 
+bool ScanTicketManager::isZoneRuleChoiceEnabled() const {
+    return _settings->zoneAccessRightChoiceEnable();
+}
+
 ResultDisplayStatus ScanTicketManager::getResultDisplay(const Ticket& ticket) const {
     const auto status = ticket.status.value_or(-1);
     const bool refunded = ticket.isInsuranceRefund == true;

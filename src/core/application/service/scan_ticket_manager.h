@@ -56,6 +56,8 @@ public:
                                     std::optional<std::int64_t> idxZoneRuleChosen = std::nullopt,
                                     std::optional<bool> needToStamp = std::nullopt) const;
     ResultDisplayStatus getResultDisplay(const Ticket& ticket) const;
+    // The agent may force an entry on a rule of his choice.
+    bool isZoneRuleChoiceEnabled() const;
     // Recomputes the ticket's and each rule's passage counters from its stamps.
     static Ticket& calculatePassCount(Ticket& ticket);
     // The ticket may not enter through this gate; an IRI and its bare id name the same gate.

@@ -1,8 +1,10 @@
 // The manual search of the scan screen, on the real database, the fake server and virtual time.
 #include "tests/app/screens/scan/scan_screen_fixture.h"
 
+#include "core/application/service/scan_display.h"
 #include "ui/common/common_search_filter_widget.h"
 #include "ui/scan/search_ticket_widget.h"
+#include "ui/scan/ticket_card_rules.h"
 #include "ui/scan/ticket_search_detail_widget.h"
 #include "ui/scan/ticket_search_list_view.h"
 
@@ -242,6 +244,47 @@ TEST_F(ManualSearchTest, AChosenCardHandsItsBarcodeToTheScreenAndOneWithoutBarco
     ASSERT_TRUE(screen()->currentTicket());
     EXPECT_EQ(screen()->currentTicket()->id, "/api/tickets/Quillon0");
     EXPECT_FALSE(bar()->isResultLayoutShown());
+}
+
+// Each card of a search shows the ticket found, its stripe in the verdict the scan's display gives that
+// ticket once decided: a valid ticket, one whose rules are closed now and a cancelled one.
+TEST_F(ManualSearchTest, ACardShowsTheTicketFoundInTheVerdictTheScanDisplayGivesIt) {
+    std::vector<Ticket> tickets;
+    for (const auto& [id, show, status] :
+         {std::tuple{"Verdict-open", "1", 0}, std::tuple{"Verdict-closed", "2", 0},
+          std::tuple{"Verdict-cancel", "1", 1}}) {
+        Json ticket = ticketJson(id, {std::string("BC-") + id}, show, status);
+        ticket["holder"] = Json{{"id", std::string("/api/holders/") + id},
+                                {"firstname", "Ann"},
+                                {"lastname", std::string("Verdictor ") + id},
+                                {"email", std::string(id) + "@mail.test"}};
+        tickets.push_back(Ticket::fromJson(ticket));
+    }
+    database->insertOrUpdateAllTickets(tickets);
+    settings->setLastManualSearchFilter(1);         // by name: each ticket listed once
+    settings->setZoneAccessRightChoiceEnable(true); // closed rules with passages left: a rule to choose
+    ASSERT_NE(openScan(), nullptr);
+    type(QStringLiteral("verdictor"));
+    ASSERT_EQ(cardCount(), 3);
+
+    auto manager = scanTicketsServices().scanTicketManager;
+    std::set<QString> stripes;
+    for (auto* card : cards()) {
+        ASSERT_TRUE(QTest::qWaitFor([card] { return card->isLoaded(); }, 5000));
+        auto found = runTask(manager->getFullTicketById(card->ticket().id));
+        ASSERT_TRUE(found);
+        manager->statusChecker(*found, nullptr);
+        ScanState state;
+        state.ready = true;
+        state.isStartingScreen = false;
+        state.currentTicket = *found;
+        const ScanDisplay display = makeScanDisplay(state, {}, *manager);
+        const QString stripe = card->property("stripeColor").toString();
+        EXPECT_EQ(stripe, QColor::fromRgba(verdictColor(display.panel.verdict)).name()) << found->id;
+        EXPECT_EQ(card->ticket().status, found->status) << found->id;
+        stripes.insert(stripe);
+    }
+    EXPECT_EQ(stripes.size(), 3u) << "three tickets, three verdicts";
 }
 
 TEST_F(ManualSearchTest, ANewerTextReplacesTheHeldResultsWhichListNothing) {

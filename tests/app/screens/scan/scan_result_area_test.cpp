@@ -85,7 +85,7 @@ protected:
     ScanTicketsWidget* showArea(QSize size) {
         window->resize(size);
         window->show();
-        auto* area = new ScanTicketsWidget(scanTicketsServices().ticketArea(readTicket()));
+        auto* area = new ScanTicketsWidget(scanTicketsServices().ticketArea(detailsServices()));
         navigator->resetTo(area, QStringLiteral("/area"));
         settle();
         return area;

@@ -17,8 +17,8 @@
 #include "tests/support/scan_venue_json.h"
 #include "tests/support/screen_harness.h"
 #include "tests/ui/shell/shell_harness.h"
-#include "ui/scan/scan_tickets_screen.h"
 #include "ui/scan/scan_ticket_all_details_widget.h"
+#include "ui/scan/scan_tickets_screen.h"
 #include "ui/shell/navigator.h"
 
 #include <QApplication>
@@ -153,10 +153,21 @@ protected:
         settle();
     }
 
-    // The details' services as the scan screen hands them down.
+    // The details' services as the scan screen hands them down: read as the scan session reads them.
     static ScanTicketAllDetailsWidget::Services detailsServices() {
         const ScanTicketsScreen::Services scan = scanTicketsServices();
-        return {readTicket(), scan.localGates, {scan.scanTicketManager, scan.settings}};
+        auto manager = scan.scanTicketManager;
+        auto gates = scan.localGates;
+        ScanTicketAllDetailsWidget::Services details;
+        details.readTicket = readTicket();
+        details.readGates = [gates](Ticket ticket) { return readGatesForDetails(gates, std::move(ticket)); };
+        details.linkedTickets.readTicket = [manager](Ticket given, bool isFullTicket, GatePtr gate) {
+            return readTicketForCard(manager, std::move(given), isFullTicket, std::move(gate));
+        };
+        details.linkedTickets.isZoneRuleChoiceEnabled = [manager] {
+            return manager->isZoneRuleChoiceEnabled();
+        };
+        return details;
     }
 
     // The details read their ticket as the scan session reads it.

@@ -2,11 +2,19 @@
 #include "core/application/service/scan_ticket_manager.h"
 #include "core/domain/enum/barcode_audit_type.h"
 #include "core/domain/enum/ticket_status.h"
+#include "core/domain/model/barcode_audit.h"
+#include "core/domain/model/catalogue.h"
+#include "core/domain/model/survey.h"
+#include "core/domain/model/ticket.h"
 #include "core/domain/model/zone_rule.h"
 #include "tests/core/application/service/scan_test_settings.h"
 #include "tests/support/virtual_time.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
 
 namespace quorvel::test {
 namespace {
@@ -18,6 +26,7 @@ using Action = ResultPanelButton;
 using Title = ScanStatusTitle::Kind;
 using Detail = ScanStatusDetail::Kind;
 using I = ResultIcon;
+using K = TopDetail::Kind;
 
 // One scan on display and what the widgets must be given for it.
 struct DisplayCase {
@@ -43,7 +52,17 @@ struct DisplayCase {
     Detail detail = Detail::none;
     I icon;
     SurveyStatusText surveyTitle = SurveyStatusText::valid;
+    // The top details of a ticket without show, seat, dates or subscription.
+    std::vector<K> top = {};
 };
+
+std::vector<K> kindsOf(const std::vector<TopDetail>& details) {
+    std::vector<K> kinds;
+    for (const auto& detail : details) {
+        kinds.push_back(detail.kind);
+    }
+    return kinds;
+}
 
 class ScanDisplayTableTest : public ::testing::TestWithParam<DisplayCase> {
 protected:
@@ -111,6 +130,7 @@ TEST_P(ScanDisplayTableTest, TheWidgetsAreGivenWhatTheRulesDecide) {
     }
     EXPECT_EQ(display.header.detail.kind, c.detail);
     EXPECT_EQ(display.header.icon, c.icon);
+    EXPECT_EQ(kindsOf(display.panel.topDetails), c.top);
 }
 
 // Every status code as a scan of the local database leaves it, not yet stamped, automatic stamping off.
@@ -272,7 +292,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   .headerVerdict = RDS::valid,
                                   .headerColour = Role::valid,
                                   .title = Title::survey,
-                                  .icon = I::checkCircle},
+                                  .icon = I::checkCircle,
+                                  .top = {K::zoneSurveyAnswer}},
                       DisplayCase{.name = "validTicketWithAnAnswer",
                                   .answer = true,
                                   .panelVerdict = RDS::valid,
@@ -391,7 +412,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   .headerVerdict = RDS::warning,
                                   .headerColour = Role::warning,
                                   .title = Title::proof,
-                                  .icon = I::questionMark},
+                                  .icon = I::questionMark,
+                                  .top = {K::proof, K::divider}},
                       DisplayCase{.name = "proofStamped",
                                   .stamp = Stamp::valid,
                                   .proof = true,
@@ -401,6 +423,131 @@ INSTANTIATE_TEST_SUITE_P(
                                   .headerColour = Role::valid,
                                   .title = Title::valid,
                                   .icon = I::checkCircle}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The top details' lines as the scan's state leaves them: the proof line only until the stamp, a survey
+// answer under each seat (or alone without ticket), the previous answer only without one now, the dates card
+// first near the end of validity, and nothing decided while no panel is shown.
+struct TopDetailsCase {
+    const char* name;
+    bool ticket = true;
+    bool proof = false;
+    Stamp stamp = Stamp::unknown;
+    bool answer = false;
+    bool seat = true;
+    bool previousAnswer = false;
+    bool nearEnd = false;
+    bool lookupRunning = false;
+
+    std::vector<K> top;
+    std::string lastSurveyTitle = "Left before";
+};
+
+class ScanDisplayTopDetailsTest : public ::testing::TestWithParam<TopDetailsCase> {
+protected:
+    std::shared_ptr<ScanTestSettings> settings = std::make_shared<ScanTestSettings>();
+    std::shared_ptr<VirtualTime> time = std::make_shared<VirtualTime>();
+    ScanTicketManager manager{{}, settings, time};
+};
+
+TEST_P(ScanDisplayTopDetailsTest, TheLinesFollowTheStampTheSurveyAndTheProof) {
+    const auto& c = GetParam();
+    const DateTime now = DateTime::now(*time);
+    ScanState state;
+    state.ready = true;
+    state.isStartingScreen = false;
+    state.isSearchTicket = c.lookupRunning;
+    state.resultDisplayStampStatusResult = c.stamp;
+    if (c.ticket) {
+        Ticket ticket;
+        ticket.id = "/api/tickets/1";
+        ticket.status = TicketStatus::valid;
+        ticket.passRemaining = 1;
+        ticket.isPriceProofRequired = c.proof;
+        if (c.seat) {
+            auto price = std::make_shared<Price>();
+            price->name = "Adult";
+            price->survey = std::make_shared<Survey>();
+            price->survey->title = "Origin survey";
+            auto seat = std::make_shared<Seat>();
+            seat->price = price;
+            ticket.seats = SeatList{seat};
+        }
+        if (c.previousAnswer) {
+            auto answered = std::make_shared<BarcodeAudit>();
+            answered->type = BarcodeAuditType::surveyAnswer;
+            answered->surveyOption = std::make_shared<SurveyOption>();
+            answered->surveyOption->value = "Lyon";
+            ticket.barcodeAudits = BarcodeAuditList{answered};
+        }
+        ticket.validityStartAt = now.subtract(std::chrono::days(30));
+        ticket.validityEndAt = now.add(std::chrono::days(c.nearEnd ? 1 : 10));
+        state.currentTicket = ticket;
+    }
+    if (c.answer) {
+        state.surveyOptionChosen = std::make_shared<SurveyOption>();
+        state.surveyOptionChosen->surveyName = "Origin";
+        state.surveyOptionChosen->value = "Paris";
+    }
+    ScanDisplayContext context;
+    context.now = now;
+    context.expiryAlertDays = 2;
+    context.lastSurveyTitle = "Left before";
+
+    const ScanDisplay display = makeScanDisplay(state, context, manager);
+
+    EXPECT_EQ(kindsOf(display.panel.topDetails), c.top);
+    EXPECT_EQ(display.panel.lastSurveyTitle, c.lastSurveyTitle);
+    for (const auto& detail : display.panel.topDetails) {
+        if (detail.kind == K::previousSurveyAnswer) {
+            EXPECT_EQ(detail.title, "Left before") << "named by the survey of the ticket before";
+            EXPECT_EQ(detail.value, "Lyon");
+        }
+        if (detail.kind == K::validityDates) {
+            EXPECT_EQ(detail.isBold, c.nearEnd);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, ScanDisplayTopDetailsTest,
+    ::testing::Values(
+        TopDetailsCase{.name = "proofUntilTheStamp",
+                       .proof = true,
+                       .top = {K::proof, K::divider, K::seat, K::validityDates},
+                       .lastSurveyTitle = "Origin survey"},
+        TopDetailsCase{.name = "noProofOnceStamped",
+                       .proof = true,
+                       .stamp = Stamp::valid,
+                       .top = {K::seat, K::validityDates},
+                       .lastSurveyTitle = "Origin survey"},
+        TopDetailsCase{.name = "noProofOnceTheStampFailed",
+                       .proof = true,
+                       .stamp = Stamp::notValid,
+                       .top = {K::seat, K::validityDates},
+                       .lastSurveyTitle = "Origin survey"},
+        TopDetailsCase{.name = "answerUnderTheSeat",
+                       .answer = true,
+                       .top = {K::seat, K::seatSurveyAnswer, K::validityDates},
+                       .lastSurveyTitle = "Origin survey"},
+        TopDetailsCase{
+            .name = "answerWithoutTicket", .ticket = false, .answer = true, .top = {K::zoneSurveyAnswer}},
+        TopDetailsCase{.name = "previousAnswerWithoutSeat",
+                       .seat = false,
+                       .previousAnswer = true,
+                       .top = {K::previousSurveyAnswer, K::validityDates}},
+        TopDetailsCase{.name = "noPreviousAnswerUnderAnAnswerNow",
+                       .answer = true,
+                       .seat = false,
+                       .previousAnswer = true,
+                       .top = {K::validityDates}},
+        TopDetailsCase{.name = "datesFirstNearTheEndAfterTheProof",
+                       .proof = true,
+                       .nearEnd = true,
+                       .top = {K::proof, K::divider, K::validityDates, K::seat},
+                       .lastSurveyTitle = "Origin survey"},
+        TopDetailsCase{
+            .name = "nothingDecidedWhileALookupRuns", .proof = true, .lookupRunning = true, .top = {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The details offer the mark-down only to an agent allowed to, for a ticket with an entry to give back,

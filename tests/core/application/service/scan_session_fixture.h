@@ -32,6 +32,7 @@ struct ScanSessionTestSettings final : ScanSessionSettings {
     bool offlineValidation = true;
     std::int64_t externalLevel = 0;
     std::int64_t expiryAlertDays = 0;
+    TopDetailsSettings topDetails;
 
     bool automaticStamp() const override { return automatic; }
     std::string manualBarcodeOverride() const override { return manualBarcode; }
@@ -44,6 +45,7 @@ struct ScanSessionTestSettings final : ScanSessionSettings {
     bool surveyOnMobileEnable() const override { return false; }
     bool surveyPhysicalReturnEnable() const override { return false; }
     std::int64_t delayBeforeExpirationDateAlert() const override { return expiryAlertDays; }
+    TopDetailsSettings topDetailsSettings() const override { return topDetails; }
 };
 
 // The screen as the session sees it: what it was asked, kept for the test to read and answer.
@@ -212,6 +214,7 @@ protected:
         services.events = locator.get<EventRepositoryInterface>("database");
         services.users = users;
         services.devices = std::make_shared<CurrentDeviceManager>(devices, nullptr, nullptr);
+        services.localGates = locator.get<GateRepositoryInterface>("database");
         services.connection = connection;
         services.clock = time;
         session = std::make_unique<ScanSession>(std::move(services), display);

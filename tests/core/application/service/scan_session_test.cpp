@@ -167,6 +167,48 @@ TEST_F(ScanSessionTest, TwoTicketsOfABarcodeAreChosenByTheAgentAndStampedOnlyByH
     EXPECT_EQ(state().currentTicket->id, "/api/tickets/6");
 }
 
+// What the ticket cards and the details read through the session, and a card's choice: the card's ticket is
+// read whole and decided for the gate it is given, a ticket no longer stored is none, the details list the
+// stored gates each with the ticket's refusal, and a card's barcode is kept as the manual barcode.
+TEST_F(ScanSessionTest, TheCardsAndTheDetailsReadThroughTheSessionAndACardKeepsItsBarcode) {
+    start();
+    Ticket light;
+    light.id = "/api/tickets/5";
+    light.barcodeRead = std::make_shared<Barcode>();
+    light.barcodeRead->value = "TWO-RULES";
+    const auto card = runTask(session->ticketForCard(light, false, session->gate()));
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(card->zoneRules);
+    EXPECT_EQ(card->zoneRules->size(), 2u) << "read whole";
+    EXPECT_EQ(card->status, TicketStatus::noValidRules) << "decided: both rules closed now";
+    ASSERT_TRUE(card->barcodeRead);
+    EXPECT_EQ(card->barcodeRead->value, "TWO-RULES");
+    light.id = "/api/tickets/404";
+    EXPECT_FALSE(runTask(session->ticketForCard(light, false, nullptr)));
+
+    // The download stores the zone's active gates only.
+    database->insertOrUpdateAllGates({Gate::fromJson(Json{{"@id", "/api/gates/2"}, {"name", "North"}}),
+                                      Gate::fromJson(Json{{"@id", "/api/gates/3"}, {"name", "South"}})});
+    Ticket excluded;
+    excluded.gatesIdExcluded = std::vector<std::string>{"3"};
+    const auto gates = runTask(session->gatesForDetails(excluded));
+    ASSERT_EQ(gates.size(), 2u);
+    std::map<std::string, bool> refused;
+    for (const auto& gate : gates) {
+        refused[gate.name] = gate.refused;
+    }
+    EXPECT_EQ(refused, (std::map<std::string, bool>{{"North", false}, {"South", true}}));
+
+    scan("SHARED");
+    const auto question = display.last();
+    ASSERT_EQ(question.kind, "ticket");
+    session->keepCardBarcode("SHARED");
+    session->onSelectTicketChoiceButton(question.scan, question.tickets[0]);
+    settle();
+    EXPECT_EQ(settings->manualBarcode, "SHARED");
+    EXPECT_TRUE(deviceStamps().empty()) << "chosen by hand: never stamped by the decision";
+}
+
 TEST_F(ScanSessionTest, ABarcodeReadWhileTheManualSearchIsOpenClosesIt) {
     start();
     session->onManualSearching(true);
