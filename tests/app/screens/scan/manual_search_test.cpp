@@ -276,7 +276,7 @@ TEST_F(ManualSearchTest, ACardShowsTheTicketFoundInTheVerdictTheScanDisplayGives
         manager->statusChecker(*found, nullptr);
         ScanState state;
         state.ready = true;
-        state.isStartingScreen = false;
+        state.phase = scan_phase::Decided{};
         state.currentTicket = *found;
         const ScanDisplay display = makeScanDisplay(state, {}, *manager);
         const QString stripe = card->property("stripeColor").toString();

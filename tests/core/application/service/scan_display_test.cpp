@@ -455,8 +455,7 @@ TEST_P(ScanDisplayTopDetailsTest, TheLinesFollowTheStampTheSurveyAndTheProof) {
     const DateTime now = DateTime::now(*time);
     ScanState state;
     state.ready = true;
-    state.isStartingScreen = false;
-    state.isSearchTicket = c.lookupRunning;
+    state.phase = c.lookupRunning ? ScanPhase{scan_phase::LookingUp{}} : ScanPhase{scan_phase::Decided{}};
     state.resultDisplayStampStatusResult = c.stamp;
     if (c.ticket) {
         Ticket ticket;
