@@ -106,6 +106,10 @@ std::optional<nlohmann::ordered_json> KeyValueStore::value(const std::string& ke
 }
 
 void KeyValueStore::setValue(const std::string& key, nlohmann::ordered_json value) {
+    // A value set again as it stands leaves the file as it is: no rewrite and no sync for it (each scan
+    // clears the manual barcode), unless the last write failed and the disk may not hold it.
+    if (const auto it = _document.find(prefixed(key)); it != _document.end() && *it == value && _lastWriteOk)
+        return;
     _document[prefixed(key)] = std::move(value);
     ++_changes;
     scheduleWrite();

@@ -4,6 +4,7 @@
 #include "tests/support/file_mode.h"
 #include "tests/support/temp_dir.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -119,6 +120,28 @@ TEST_F(KeyValueStorageTest, ChangesAreWrittenInCallOrder) {
     storage.setInt("counter", 1000);
     EXPECT_TRUE(QCoro::waitFor(store->written()));
     EXPECT_EQ(KeyValueStorage(open()).getInt("counter", 0), 1000);
+}
+
+TEST_F(KeyValueStorageTest, AValueSetAgainAsItStandsRewritesNothingUnlessTheLastWriteFailed) {
+    auto store = open();
+    KeyValueStorage storage(store);
+    storage.setString("MANUAL_BARCODE", "");
+    ASSERT_TRUE(QCoro::waitFor(store->written()));
+    // A marker in place of the document shows whether it is rewritten.
+    writeDocument("marker");
+    storage.setString("MANUAL_BARCODE", "");
+    EXPECT_TRUE(QCoro::waitFor(store->written()));
+    EXPECT_EQ(readDocument(), "marker");
+
+    // A write that fails (a folder where the temporary file goes) leaves the disk behind memory: the same
+    // value set again is written once the disk takes it.
+    ASSERT_TRUE(QDir().mkpath(documentPath() + ".tmp"));
+    storage.setString("MANUAL_BARCODE", "2001");
+    EXPECT_FALSE(QCoro::waitFor(store->written()));
+    ASSERT_TRUE(QDir(documentPath() + ".tmp").removeRecursively());
+    storage.setString("MANUAL_BARCODE", "2001");
+    EXPECT_TRUE(QCoro::waitFor(store->written()));
+    EXPECT_EQ(KeyValueStorage(open()).getString("MANUAL_BARCODE", ""), "2001");
 }
 
 TEST_F(KeyValueStorageTest, AFrozenStoreNeverWritesTheDocumentAgain) {
