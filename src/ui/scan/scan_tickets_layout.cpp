@@ -232,6 +232,11 @@ QWidget* ScanTicketsScreen::_buildMobile(QWidget* parent) {
 }
 
 void ScanTicketsScreen::_refresh() {
+    _refreshControls();
+    _refreshPanel();
+}
+
+void ScanTicketsScreen::_refreshControls() {
     const ScanState& state = _session->state();
     if (_searchBar) {
         _searchBar->setDisabled(_session->isBlocked() || _isResumeExpanded);
@@ -256,7 +261,13 @@ void ScanTicketsScreen::_refresh() {
     if (_resumeOverlay) {
         _resumeOverlay->setExpanded(_isResumeExpanded);
     }
+    if (_panel) {
+        _panel->setVisible(!(_searchRow && state.isManualSearching));
+    }
     _refreshSurveys();
+}
+
+void ScanTicketsScreen::_refreshPanel() {
     if (_panel) {
         ScanTicketsWidget::Config config;
         config.display = _session->scanDisplay();
@@ -269,7 +280,6 @@ void ScanTicketsScreen::_refresh() {
             _session->onLinkedTicketChosen(ticket);
         };
         _panel->setConfig(std::move(config));
-        _panel->setVisible(!(_searchRow && state.isManualSearching));
     }
 }
 

@@ -37,6 +37,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace quorvel {
 
 namespace {
@@ -334,7 +336,32 @@ void ScanTicketsScreen::playSignal(ResultDisplayStatus verdict, ResultDisplaySta
 }
 
 void ScanTicketsScreen::showState() {
-    _refresh();
+    _refreshControls();
+    // A scan's steps (looking up, decided, stamped) follow each other within one turn of the event loop: the
+    // ticket area is redrawn once, for where they end, before the next paint. The controls above follow at
+    // once, so that no key reaches a field the session no longer takes.
+    if (_panelRefreshQueued) {
+        return;
+    }
+    _panelRefreshQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            _panelRefreshQueued = false;
+            _refreshPanel();
+            for (auto& shown : std::exchange(_afterPanelRefresh, {})) {
+                shown();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void ScanTicketsScreen::afterShown(std::function<void()> shown) {
+    if (_panelRefreshQueued) {
+        _afterPanelRefresh.push_back(std::move(shown));
+    } else {
+        shown();
+    }
 }
 
 void ScanTicketsScreen::askTicketChoice(ScanId scan, std::vector<Ticket> tickets, const std::string& barcode,

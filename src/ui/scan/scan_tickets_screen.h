@@ -13,9 +13,11 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <tuple>
+#include <vector>
 
 namespace quorvel {
 
@@ -106,6 +108,7 @@ protected:
 private:
     // What the session asks of the screen.
     void showState() override;
+    void afterShown(std::function<void()> shown) override;
     void showWarning(ScanWarning warning, const std::string& barcode) override;
     void playSignal(ResultDisplayStatus verdict, ResultDisplayStampStatus stamp) override;
     void closeTopDialog() override;
@@ -134,6 +137,8 @@ private:
     ScanTicketChoiceWidget::Services _ticketCards() const;
     ScanResumeOverlay* _buildResume(QWidget* screen);
     void _refresh();
+    void _refreshControls();
+    void _refreshPanel();
     QWidget* _openDialog(QWidget* dialog, ScanDialogHold hold, bool closeOnOutsideTap,
                          std::function<void()> onClosed);
     void _guardScanFieldFocus(QWidget* old, QWidget* now);
@@ -189,6 +194,9 @@ private:
     // The configuration the résumé shows, read once after the session's own reads; kept across rebuilds.
     std::optional<ConfigResume> _configResume;
     bool _isResumeExpanded = false;
+    bool _panelRefreshQueued = false;
+    // What waits for the queued redraw of the ticket area.
+    std::vector<std::function<void()>> _afterPanelRefresh;
     QPointer<QWidget> _surveyColumn;
     QPointer<QWidget> _forcedSurveyDialog;
     QPointer<QWidget> _surveyDialog;

@@ -287,7 +287,7 @@ QCoro::Task<> ScanSession::_onSearchBarcodeRead(std::string text) {
     // Written once the decision is on screen and any stamp it makes is on disk: what a watcher outside the
     // process (the end-to-end tests) waits for. A ticket still to be chosen is no decision yet.
     if (decided && _isCurrent(scan) && _state.currentTicket) {
-        log::i("ScanTicketsScreen - decision shown for " + text);
+        _display.afterShown([text] { log::i("ScanTicketsScreen - decision shown for " + text); });
     }
 }
 

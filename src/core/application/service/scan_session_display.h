@@ -10,6 +10,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,8 +46,10 @@ class ScanSessionDisplay {
 public:
     virtual ~ScanSessionDisplay() = default;
 
-    // The session's state changed: show it.
+    // The session's state changed: show it. Several changes in a row may be shown by one redraw.
     virtual void showState() = 0;
+    // Runs `shown` once the state last given to `showState` is on screen.
+    virtual void afterShown(std::function<void()> shown) = 0;
     // `barcode`: the barcode of the lookup under way, for a search pending.
     virtual void showWarning(ScanWarning warning, const std::string& barcode) = 0;
     // The sound and vibration of a result.

@@ -25,6 +25,9 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace quorvel::test {
 namespace {
@@ -157,6 +160,37 @@ TEST_F(ScanScreenTest, EachScanWritesWhatItsDecisionAsks) {
         EXPECT_TRUE(
             server->requestsTo(QStringLiteral("/api/ticket/tickets/zone/5/barcode/") + c.barcode).empty());
     }
+}
+
+// Reads the ticket area's colour when the line a watcher outside the process waits for is written.
+class DecisionLineWatch final : public LogPrinter {
+public:
+    explicit DecisionLineWatch(std::function<QColor()> panelColour) : _panelColour(std::move(panelColour)) {}
+    void print(const LogRecord& record) override {
+        if (record.message.find("decision shown for") != std::string::npos) {
+            colours.push_back(_panelColour());
+        }
+    }
+    std::vector<QColor> colours;
+
+private:
+    std::function<QColor()> _panelColour;
+};
+
+// The steps of one scan (looking up, decided, stamped) are drawn once, at their end; the line "decision
+// shown" waits for that drawing, so a watcher never reads the previous scan's result after it.
+TEST_F(ScanScreenTest, TheDecisionLineComesOnceTheTicketAreaShowsTheDecision) {
+    settings->setAutomaticStamp(true);
+    ASSERT_TRUE(openScan());
+    scan(QStringLiteral("CANCEL-1"));
+    ASSERT_EQ(panelColour(), scanRed);
+    auto watch = std::make_shared<DecisionLineWatch>([this] { return panelColour(); });
+    Logger::instance().addPrinter(watch, LogLevel::info);
+    scan(QStringLiteral("VALID-1"));
+    Logger::instance().removePrinter(watch);
+    EXPECT_EQ(watch->colours, std::vector<QColor>{scanGreen});
+    EXPECT_EQ(storedTypes(),
+              (std::vector<std::int64_t>{BarcodeAuditType::ticketCanceled, BarcodeAuditType::marked}));
 }
 
 TEST_F(ScanScreenTest, AnUnknownBarcodeOfflineIsValidatedOnceWithoutCounting) {

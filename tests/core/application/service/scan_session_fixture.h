@@ -74,6 +74,7 @@ struct RecordingScanDisplay final : ScanSessionDisplay {
             onShow();
         }
     }
+    void afterShown(std::function<void()> shown) override { shown(); }
     void showWarning(ScanWarning warning, const std::string&) override { warnings.push_back(warning); }
     void playSignal(ResultDisplayStatus verdict, ResultDisplayStampStatus) override {
         played.push_back(verdict);
