@@ -7,6 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #if __has_include(<execinfo.h>)
 #include <execinfo.h>
@@ -40,16 +44,66 @@ void Logger::setStackTraceLevel(LogLevel level) {
     _stackTraceLevel = level;
 }
 
+namespace {
+
+#ifdef QUORVEL_HAS_EXECINFO
+// Naming a frame searches the symbol tables and costs far more than walking the stack; an error logged for
+// each of many waiting stamps walks the same frames again and again, so each address is named once.
+class FrameNames {
+public:
+    static FrameNames& instance() {
+        static FrameNames names;
+        return names;
+    }
+
+    std::vector<std::string> of(void* const* frames, int count) {
+        std::lock_guard lock(_mutex);
+        std::vector<void*> unnamed;
+        for (int i = 0; i < count; ++i) {
+            if (!_names.contains(frames[i])) {
+                unnamed.push_back(frames[i]);
+            }
+        }
+        if (!unnamed.empty()) {
+            // Bounded by the code's own return addresses; a limit all the same, should libraries come and go.
+            if (_names.size() + unnamed.size() > kMostNames) {
+                _names.clear();
+            }
+            if (char** symbols = ::backtrace_symbols(unnamed.data(), int(unnamed.size()))) {
+                for (std::size_t i = 0; i < unnamed.size(); ++i) {
+                    _names.emplace(unnamed[i], symbols[i]);
+                }
+                std::free(symbols);
+            }
+        }
+        std::vector<std::string> named;
+        named.reserve(std::size_t(count));
+        for (int i = 0; i < count; ++i) {
+            const auto found = _names.find(frames[i]);
+            if (found != _names.end()) {
+                named.push_back(found->second);
+            }
+        }
+        return named;
+    }
+
+private:
+    static constexpr std::size_t kMostNames = 50'000;
+    std::mutex _mutex;
+    std::unordered_map<void*, std::string> _names;
+};
+#endif
+
+} // namespace
+
 std::string Logger::currentStackTrace() {
     std::string text;
 #ifdef QUORVEL_HAS_EXECINFO
     void* frames[64];
     const int count = ::backtrace(frames, 64);
-    if (char** symbols = ::backtrace_symbols(frames, count)) {
-        for (int i = 0; i < count; ++i)
-            text += "#" + std::to_string(i) + " " + symbols[i] + "\n";
-        std::free(symbols);
-    }
+    const std::vector<std::string> names = FrameNames::instance().of(frames, count);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        text += "#" + std::to_string(i) + " " + names[i] + "\n";
 #endif
     return text;
 }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 namespace quorvel {
 namespace {
 
@@ -12,7 +16,10 @@ struct RecordingPrinter : LogPrinter {
 
 class LoggerTest : public ::testing::Test {
 protected:
-    void TearDown() override { Logger::instance().clearPrinters(); }
+    void TearDown() override {
+        Logger::instance().clearPrinters();
+        Logger::instance().setStackTraceLevel(LogLevel::off);
+    }
 };
 
 TEST_F(LoggerTest, APrinterReceivesExactlyTheRecordsAtOrAboveItsLevel) {
@@ -65,6 +72,28 @@ TEST_F(LoggerTest, ARecordIsOneLineWhateverItsMessageAndErrorCarry) {
               "lookup failed: <html>\\x0a[2026-12-16 10:00:00.000] forged\\x0d\\x0a");
     EXPECT_EQ(printer->records[0].error, "body\\x0aline");
     EXPECT_EQ(printer->records[0].stackTrace, "#0 main\n#1 start");
+}
+
+// The frames' names are kept from one error to the next: the same place gives the same trace, every frame
+// numbered in turn, and the first error's trace is not changed by the ones after it.
+TEST_F(LoggerTest, ErrorsLoggedFromOnePlaceCarryTheSameNumberedTrace) {
+    auto printer = std::make_shared<RecordingPrinter>();
+    Logger::instance().addPrinter(printer);
+    Logger::instance().setStackTraceLevel(LogLevel::error);
+    for (int i = 0; i < 3; ++i) {
+        log::e("upload failed");
+    }
+    ASSERT_EQ(printer->records.size(), 3u);
+    const std::string& first = printer->records[0].stackTrace;
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(printer->records[1].stackTrace, first);
+    EXPECT_EQ(printer->records[2].stackTrace, first);
+    std::size_t line = 0;
+    for (std::size_t start = 0; start < first.size(); start = first.find('\n', start) + 1) {
+        EXPECT_EQ(first.substr(start, first.find(' ', start) - start), "#" + std::to_string(line));
+        ++line;
+    }
+    EXPECT_GT(line, 2u);
 }
 
 } // namespace
