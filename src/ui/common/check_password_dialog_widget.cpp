@@ -33,8 +33,7 @@ QWidget* openPasswordDialog(QWidget* from, PasswordLevel level, std::function<vo
     if (!navigator)
         return nullptr;
     auto* dialog = new CheckPasswordDialogWidget(std::move(onValid), level);
-    navigator->openDialog(dialog, true, std::move(onClosed));
-    return dialog;
+    return navigator->openDialogFor(from, dialog, true, std::move(onClosed)) ? dialog : nullptr;
 }
 
 } // namespace quorvel

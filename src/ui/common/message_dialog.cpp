@@ -1,13 +1,11 @@
 #include "ui/common/message_dialog.h"
 
-#include "core/platform/log.h"
 #include "ui/common/action_button_widget.h"
 #include "ui/common/choice_dialog_widget.h"
 #include "ui/common/dialog_text_label.h"
 #include "ui/common/info_dialog_widget.h"
 #include "ui/common/text_input_dialog_widget.h"
 #include "ui/common/warning_dialog_widget.h"
-#include "ui/shell/asking_screen.h"
 #include "ui/shell/navigator.h"
 
 #include <QPointer>
@@ -85,38 +83,22 @@ QWidget* nothingOpens(QWidget* content, const QList<MessageButton>& buttons) {
     return nullptr;
 }
 
-// Whether `dialog`, asked for from `from`, opens now; else it is deleted. A screen the agent left, or one a
-// pushed screen covers, opens nothing: its late answer would land on the screen shown now. A dialog that
-// opens speaks for the screen it was asked for from.
-bool opensNow(const Navigator& navigator, const QWidget* from, QWidget* dialog, const QString& title) {
-    const AskingScreen asking = AskingScreen::of(navigator, from);
-    if (!asking.mayOpenDialog()) {
-        log::i("Dialog dropped - " + dialog->objectName().toStdString() + " \"" + title.toStdString() +
-               "\": " + asking.why());
-        delete dialog;
-        return false;
-    }
-    asking.tie(dialog);
-    return true;
-}
-
 QWidget* open(Navigator* navigator, const QWidget* from, DialogFrameWidget* dialog, const QString& title,
               QAbstractButton* wayOut, MessageOptions options) {
     if (!options.objectName.isEmpty())
         dialog->setObjectName(options.objectName);
-    // A lasting dialog is no screen's: the program cannot go on past it.
-    if (!options.lasting && !opensNow(*navigator, from, dialog, title))
-        return nullptr;
     dialog->setWayOut(wayOut);
     if (options.focusStartsOnWayOut)
         dialog->startFocusOnWayOut();
     QPointer<QWidget> opened(dialog);
+    // A lasting dialog is no screen's: the program cannot go on past it. A screen's own opener opens it
+    // for that screen, as openDialogFor does here.
     if (options.lasting)
         navigator->openLastingDialog(dialog, std::move(options.onClosed));
     else if (options.open)
         options.open(dialog, options.closeOnOutsideTap, std::move(options.onClosed));
     else
-        navigator->openDialog(dialog, options.closeOnOutsideTap, std::move(options.onClosed));
+        navigator->openDialogFor(from, dialog, options.closeOnOutsideTap, std::move(options.onClosed), title);
     return opened;
 }
 
@@ -160,10 +142,7 @@ QWidget* askText(QWidget* from, const QString& title, const QString& label, cons
     if (!navigator)
         return nullptr;
     auto* dialog = new TextInputDialogWidget(title, label, hint, initialText, std::move(onText));
-    if (!opensNow(*navigator, from, dialog, title))
-        return nullptr;
-    navigator->openDialog(dialog, true);
-    return dialog;
+    return navigator->openDialogFor(from, dialog, true, {}, title) ? dialog : nullptr;
 }
 
 } // namespace quorvel

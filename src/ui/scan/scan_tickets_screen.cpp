@@ -291,14 +291,19 @@ QWidget* ScanTicketsScreen::_openDialog(QWidget* dialog, ScanDialogHold holds, b
     }
     hold(true);
     QPointer<ScanTicketsScreen> self(this);
-    navigator->openDialog(dialog, closeOnOutsideTap, [self, hold, onClosed = std::move(onClosed)] {
+    auto closed = [self, hold, onClosed = std::move(onClosed)] {
         if (self) {
             hold(false);
         }
         if (onClosed) {
             onClosed();
         }
-    });
+    };
+    if (!navigator->openDialogFor(this, dialog, closeOnOutsideTap, closed)) {
+        // Covered by a pushed screen: what the dialog would have asked is over, and it holds nothing.
+        closed();
+        return nullptr;
+    }
     return dialog;
 }
 

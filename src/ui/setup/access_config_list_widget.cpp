@@ -309,7 +309,7 @@ void AccessConfigListWidget::_showExistingConfigurationDialog(const Zone& stored
                               .settings = _setup->stores().settings,
                               .timers = navigator->services().timers});
     closer->moveInto(dialog);
-    navigator->openDialog(dialog, false);
+    navigator->openDialogFor(this, dialog, false);
 }
 
 QCoro::Task<> AccessConfigListWidget::_deleteExistingConfiguration(Zone stored, bool fromSelection) {

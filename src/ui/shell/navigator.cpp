@@ -1,6 +1,7 @@
 #include "ui/shell/navigator.h"
 
 #include "core/platform/log.h"
+#include "ui/shell/asking_screen.h"
 #include "ui/shell/dialog_overlay.h"
 
 #include <QStackedWidget>
@@ -167,6 +168,19 @@ DialogOverlay* Navigator::openDialog(QWidget* dialog, bool closeOnOutsideTap,
     connect(overlay, &DialogOverlay::closed, this, [this](DialogOverlay* closed) { forget(closed); });
     emit dialogOpened(dialog);
     return overlay;
+}
+
+DialogOverlay* Navigator::openDialogFor(const QWidget* from, QWidget* dialog, bool closeOnOutsideTap,
+                                        std::function<void()> onClosed, const QString& title) {
+    const AskingScreen asking = AskingScreen::of(*this, from);
+    if (!asking.mayOpenDialog()) {
+        log::i("Dialog dropped - " + dialog->objectName().toStdString() +
+               (title.isEmpty() ? std::string() : " \"" + title.toStdString() + "\"") + ": " + asking.why());
+        delete dialog;
+        return nullptr;
+    }
+    asking.tie(dialog);
+    return openDialog(dialog, closeOnOutsideTap, std::move(onClosed));
 }
 
 DialogOverlay* Navigator::openLastingDialog(QWidget* dialog, std::function<void()> onClosed) {

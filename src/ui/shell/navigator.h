@@ -82,6 +82,12 @@ public:
     // Opens `dialog` over the window, centred on a dimmed backdrop, and gives it the focus. The navigator
     // owns it until it closes. `onClosed` runs once when it closes, however it closes.
     DialogOverlay* openDialog(QWidget* dialog, bool closeOnOutsideTap, std::function<void()> onClosed = {});
+    // Opens `dialog` as openDialog does, for the screen `from` speaks for. A screen the agent left, or one a
+    // pushed screen covers, opens nothing: its late answer would land on the screen shown now. Then `dialog`
+    // is deleted, one line is logged (with `title`, when given) and the answer is null; `onClosed` does not
+    // run. An open dialog speaks for that screen too.
+    DialogOverlay* openDialogFor(const QWidget* from, QWidget* dialog, bool closeOnOutsideTap,
+                                 std::function<void()> onClosed = {}, const QString& title = {});
     // Opens a dialog that only its own actions close (through closeDialog): neither a tap outside nor
     // closeAllDialogs, so neither a new screen nor resetTo, takes it away. For a dialog past which the
     // program cannot go on.

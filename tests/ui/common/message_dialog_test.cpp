@@ -4,6 +4,7 @@
 #include "tests/support/capturing_log_printer.h"
 #include "tests/ui/common/common_widget_fixture.h"
 #include "ui/common/bottom_sheet.h"
+#include "ui/common/check_password_dialog_widget.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -74,19 +75,22 @@ protected:
 // The three ways the kit asks, each with the same title and a text that must not reach the log.
 struct Ask {
     const char* name;
-    const char* dialogName;
+    // How the dropped dialog is named in the log.
+    const char* logged;
     std::function<QWidget*(QWidget* from)> ask;
 };
 
 const Ask asks[] = {
-    {"message", "infoDialog",
+    {"message", "infoDialog \"Zones\"",
      [](QWidget* from) { return showMessage(from, "Zones", "secret text", {{"Ok"}}); }},
-    {"choice", "choiceDialog",
+    {"choice", "choiceDialog \"Zones\"",
      [](QWidget* from) {
          return showChoice(from, "Zones", "secret text", new QLabel("secret item"), {{"Ok"}});
      }},
-    {"text", "textInputDialog",
+    {"text", "textInputDialog \"Zones\"",
      [](QWidget* from) { return askText(from, "Zones", "secret label", {}, "secret text", {}); }},
+    {"password", "checkPasswordDialog",
+     [](QWidget* from) { return openPasswordDialog(from, PasswordLevel::classic, {}, {}); }},
 };
 
 TEST_F(MessageDialogScreenTest, OnlyTheCurrentScreenAndWhatStandsOverItOpenDialogs) {
@@ -184,8 +188,7 @@ TEST_F(MessageDialogScreenTest, OnlyTheCurrentScreenAndWhatStandsOverItOpenDialo
             } else {
                 const std::vector<std::string> lines = droppedLines();
                 ASSERT_EQ(lines.size(), 1u);
-                EXPECT_EQ(lines[0],
-                          std::string("Dialog dropped - ") + ask.dialogName + " \"Zones\": " + c.dropped);
+                EXPECT_EQ(lines[0], std::string("Dialog dropped - ") + ask.logged + ": " + c.dropped);
                 EXPECT_EQ(lines[0].find("secret"), std::string::npos);
             }
             navigator->closeAllDialogs();

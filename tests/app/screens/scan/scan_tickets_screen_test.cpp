@@ -193,6 +193,29 @@ TEST_F(ScanScreenTest, TheDecisionLineComesOnceTheTicketAreaShowsTheDecision) {
               (std::vector<std::int64_t>{BarcodeAuditType::ticketCanceled, BarcodeAuditType::marked}));
 }
 
+// A question the session asks while a pushed screen covers the scan screen (as the automatic download's
+// screen does) opens nothing over that screen and holds nothing: back on the scan screen, the next barcode
+// is decided.
+TEST_F(ScanScreenTest, AQuestionAskedUnderAPushedScreenHoldsNothingOnceBack) {
+    settings->setAutomaticStamp(true);
+    QPointer<ScanTicketsScreen> covered = openScan();
+    ASSERT_TRUE(covered);
+    navigator->push(QString(RouteName::logsViewer));
+    settle();
+    covered->session().onTypedBarcodeRead("SHARED"); // two tickets: the agent would have to choose
+    (void)QTest::qWaitFor([&] { return !covered->isSearchTicket(); }, 5000);
+    settle();
+    EXPECT_EQ(find<QWidget>(QStringLiteral("ticketChoiceDialog")), nullptr);
+    EXPECT_FALSE(covered->session().isBlocked());
+
+    ASSERT_TRUE(navigator->pop());
+    settle();
+    ASSERT_EQ(screen(), covered.data());
+    scan(QStringLiteral("VALID-1"));
+    EXPECT_EQ(panelColour(), scanGreen);
+    EXPECT_EQ(storedTypes(), std::vector<std::int64_t>{BarcodeAuditType::marked});
+}
+
 TEST_F(ScanScreenTest, AnUnknownBarcodeOfflineIsValidatedOnceWithoutCounting) {
     settings->setOfflineEntryValidationEnable(true);
     health->online = false;
