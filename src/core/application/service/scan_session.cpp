@@ -104,11 +104,12 @@ bool ScanSession::isBlocked() const {
     return !_asked.empty() || _isScreenDialogShowing || _state.isBlockingSurveyActive();
 }
 
+bool ScanSession::_givesWayToAScan(const AskedQuestion& asked) {
+    return asked.question != ScanQuestion::gatePassword;
+}
+
 bool ScanSession::isDialogShowing() const {
-    return _isScreenDialogShowing ||
-           std::any_of(_asked.begin(), _asked.end(), [](const AskedQuestion& asked) {
-               return asked.question != ScanQuestion::gatePassword;
-           });
+    return _isScreenDialogShowing || std::any_of(_asked.begin(), _asked.end(), _givesWayToAScan);
 }
 
 void ScanSession::setDialogShowing(bool showing) {
@@ -221,8 +222,7 @@ void ScanSession::onBarcodeRead(const std::string& given) {
     // A scan answers no question: an open choice or confirmation gives way (the gate's password stays).
     if (isDialogShowing()) {
         _isScreenDialogShowing = false;
-        std::erase_if(
-            _asked, [](const AskedQuestion& asked) { return asked.question != ScanQuestion::gatePassword; });
+        std::erase_if(_asked, _givesWayToAScan);
         _display.closeTopDialog();
     }
     _lastScanText = cut;

@@ -233,6 +233,8 @@ private:
         ScanId scan;
     };
     std::vector<AskedQuestion> _asked;
+    // A question a scan makes give way: every one but the gate's password, which a scan never answers.
+    static bool _givesWayToAScan(const AskedQuestion& asked);
     bool _isScreenDialogShowing = false;
     bool _isMobileLayout = false;
 
