@@ -23,13 +23,15 @@ ScanMessageWidget::ScanMessageWidget(QWidget* parent) : QWidget(parent) {
     column->addStretch(1);
     column->addWidget(_message);
     column->addSpacing(20);
-    column->addWidget(new CircularProgressIndicator(CustomTheme::teal, CustomTheme::border, 4, this), 0,
-                      Qt::AlignHCenter);
+    _spinner = new CircularProgressIndicator(CustomTheme::teal, CustomTheme::border, 4, this);
+    _spinner->setObjectName(QStringLiteral("scanMessageSpinner"));
+    column->addWidget(_spinner, 0, Qt::AlignHCenter);
     column->addStretch(1);
 }
 
-void ScanMessageWidget::setMessage(const QString& message) {
+void ScanMessageWidget::setMessage(const QString& message, bool pending) {
     _message->setText(message);
+    _spinner->setVisible(pending);
 }
 
 void ScanMessageWidget::paintEvent(QPaintEvent*) {

@@ -75,8 +75,7 @@ void ScanSessionDialogs::askTicketChoice(ScanId scan, std::vector<Ticket> ticket
         card.gate = _session.gate();
         card.isFullTicket = true;
         card.onSelect = [this, scan](const Ticket& ticket, const std::string& barcode) {
-            _session.keepCardBarcode(barcode);
-            _session.onSelectTicketChoiceButton(scan, ticket);
+            _session.onSelectTicketChoiceButton(scan, ticket, barcode);
         };
         auto* row = new ScanTicketChoiceWidget(_cards, std::move(card));
         row->setObjectName(QStringLiteral("ticketChoiceRow%1").arg(i));

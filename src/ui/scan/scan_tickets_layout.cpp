@@ -271,13 +271,12 @@ void ScanTicketsScreen::_refreshPanel() {
     if (_panel) {
         ScanTicketsWidget::Config config;
         config.display = _session->scanDisplay();
-        config.onStamp = [this] { _session->onTapStampButton(); };
-        config.onMarkDown = [this] { auto marking = _session->onTapMarkDown(); };
+        config.onStamp = [this](ScanId scan) { _session->onTapStampButton(scan); };
+        config.onMarkDown = [this](ScanId scan) { auto marking = _session->onTapMarkDown(scan); };
         config.onShowingDialog = [this](bool showing) { _session->setDialogShowing(showing); };
-        config.onValidateOfflineEntry = [this] { _session->onTapValidateOfflineEntry(); };
+        config.onValidateOfflineEntry = [this](ScanId scan) { _session->onTapValidateOfflineEntry(scan); };
         config.onSelectTicket = [this](const Ticket& ticket, const std::string& barcode) {
-            _session->keepCardBarcode(barcode);
-            _session->onLinkedTicketChosen(ticket);
+            _session->scan(ScanRequest::card(ticket, barcode));
         };
         _panel->setConfig(std::move(config));
     }
@@ -299,7 +298,7 @@ bool ScanTicketsScreen::eventFilter(QObject* watched, QEvent* event) {
                 if (barcode.isEmpty()) {
                     _session->warnSearchPending();
                 } else {
-                    _session->onTypedBarcodeRead(barcode.toStdString());
+                    _session->scan(ScanRequest::typed(barcode.toStdString()));
                 }
             } else {
                 const QString typed = key->text();

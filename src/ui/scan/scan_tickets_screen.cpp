@@ -102,7 +102,7 @@ ScanTicketsScreen::ScanTicketsScreen(Services services, QWidget* parent)
                 return;
             }
             _closeLostConnectionAlert();
-            _session->onBarcodeRead(text.toStdString());
+            _session->scan(ScanRequest::read(text.toStdString()));
         });
     connect(reader.get(), &ScanReaderManager::keyboardBarcodeRead, this, [this](const QString& text) {
         _closeLostConnectionAlert();
@@ -112,7 +112,7 @@ ScanTicketsScreen::ScanTicketsScreen(Services services, QWidget* parent)
             _searchBar->controller().readBarcode(text);
             return;
         }
-        _session->onBarcodeRead(text.toStdString());
+        _session->scan(ScanRequest::read(text.toStdString()));
     });
     _wedge = std::make_unique<KeyboardWedgeReader>(_services.clock, _services.timers,
                                                    [this](QObject* target) { return _burstRouteOf(target); });
@@ -332,6 +332,9 @@ void ScanTicketsScreen::showWarning(ScanWarning warning, const std::string& barc
         break;
     case ScanWarning::stampWriteFailed:
         _showWarningToast(s.scanStampWriteFailed());
+        break;
+    case ScanWarning::heldEntryDropped:
+        _showWarningToast(s.scanHeldEntryDropped(QString::fromStdString(barcode)));
         break;
     }
 }

@@ -39,13 +39,13 @@ ScanTicketsWidget::ScanTicketsWidget(Services services, QWidget* parent)
     // The panel's actions read the configuration of the moment, not the one it was built with.
     ScanDisplayTicketWidget::Actions actions{[this] {
                                                  if (_config.onStamp) {
-                                                     _config.onStamp();
+                                                     _config.onStamp(_config.display.scanId);
                                                  }
                                              },
                                              [this] { onOpenTicketDetails(); },
                                              [this] {
                                                  if (_config.onValidateOfflineEntry) {
-                                                     _config.onValidateOfflineEntry();
+                                                     _config.onValidateOfflineEntry(_config.display.scanId);
                                                  }
                                              }};
     _panel = new ScanDisplayTicketWidget(_services.photoLoader, std::move(actions), _pages);
@@ -71,6 +71,11 @@ QSize ScanTicketsWidget::sizeHint() const {
 
 void ScanTicketsWidget::setConfig(Config config) {
     _config = std::move(config);
+    // Details left open over another scan's verdict would hide it, and their actions would act on a ticket
+    // other than the one shown.
+    if (_details && _detailsScan != _config.display.scanId) {
+        closeDetails();
+    }
     _redraw();
 }
 
@@ -81,6 +86,13 @@ void ScanTicketsWidget::_redraw() {
     }
     if (_config.display.isSearchTicket) {
         _message->setMessage(S::of(this).scanSearchTicketMessage());
+        _pages->setCurrentWidget(_message);
+        return;
+    }
+    if (_config.display.lookupFailedBarcode) {
+        _message->setMessage(S::of(this).scanLookupFailed() + "\n" +
+                                 QString::fromStdString(*_config.display.lookupFailedBarcode),
+                             false);
         _pages->setCurrentWidget(_message);
         return;
     }
@@ -112,14 +124,16 @@ void ScanTicketsWidget::onOpenTicketDetails() {
     const bool authorizeMarkDown = display.markDownAllowed;
     const std::optional<Device> device =
         display.device ? std::optional<Device>(*display.device) : std::optional<Device>(Device{});
-    auto onMarkDown = [this] {
+    const ScanId scan = display.scanId;
+    auto onMarkDown = [this, scan] {
         if (_config.onMarkDown) {
-            _config.onMarkDown();
+            _config.onMarkDown(scan);
         }
     };
     auto onSelect = [this](const Ticket& ticket, const std::string& barcode) {
         _onSelectTicketChoiceButton(ticket, barcode);
     };
+    _detailsScan = scan;
     if (ResponsiveLayout::isMobile(this)) {
         _details = TicketDetailsDialogWidget::showTicketDetails(
             detailsServices(), authorizeMarkDown, this, device, onMarkDown, onSelect, *display.ticket);

@@ -20,7 +20,8 @@ class ScanMessageWidget;
 
 // The ticket area of the scan screen: the instructions before the first scan, a waiting message while a
 // lookup runs, else the result panel of the current ticket, all as the scan's display decided them. It opens
-// the ticket details. The screen hands it a new configuration at each of its redraws.
+// the ticket details, which belong to the scan they show: a new scan on display closes them. The screen hands
+// it a new configuration at each of its redraws.
 class ScanTicketsWidget : public QWidget {
     Q_OBJECT
 public:
@@ -30,12 +31,14 @@ public:
         // None: the subscriber's photos are never fetched.
         std::shared_ptr<ImageLoaderInterface> photoLoader;
     };
+    // An action on the ticket of one scan: the scan whose display showed it.
+    using TicketAction = std::function<void(ScanId scan)>;
     struct Config {
         ScanDisplay display;
-        std::function<void()> onStamp;
-        std::function<void()> onMarkDown;
+        TicketAction onStamp;
+        TicketAction onMarkDown;
         std::function<void(bool)> onShowingDialog;
-        std::function<void()> onValidateOfflineEntry;
+        TicketAction onValidateOfflineEntry;
         // A linked ticket chosen in the details, with the barcode it was read by: the screen takes it as a
         // ticket picked by hand.
         ScanTicketChoiceWidget::OnSelect onSelectTicket;
@@ -71,6 +74,8 @@ private:
     QWidget* _progress;
     ScanDisplayTicketWidget* _panel;
     QPointer<QWidget> _details;
+    // The scan whose ticket the open details show.
+    ScanId _detailsScan = 0;
 };
 
 } // namespace quorvel

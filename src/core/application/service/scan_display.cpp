@@ -25,7 +25,8 @@ ScanResultPanelDisplay decidePanel(const ScanDisplay& display, const ScanDisplay
     panel.proofNeeded = ticketDisplayingProofNeeded(state);
     panel.lastSurveyTitle = context.lastSurveyTitle;
     // Only a panel on screen moves on the survey title its lines leave behind.
-    if (display.ready && !display.isStartingScreen && !display.isSearchTicket) {
+    if (display.ready && !display.isStartingScreen && !display.isSearchTicket &&
+        !display.lookupFailedBarcode) {
         TopDetailsSettings settings = context.topDetails;
         settings.expiryAlertDays = context.expiryAlertDays;
         panel.topDetails = decideTopDetails(ticket, display.surveyOption.get(), panel.proofNeeded, settings,
@@ -73,6 +74,9 @@ ScanDisplay makeScanDisplay(const ScanState& state, const ScanDisplayContext& co
     display.ready = state.ready;
     display.isStartingScreen = state.isStartingScreen();
     display.isSearchTicket = state.isSearchTicket();
+    if (const auto* failed = std::get_if<scan_phase::LookupFailed>(&state.phase)) {
+        display.lookupFailedBarcode = failed->barcode;
+    }
     display.automaticStamp = state.isAutoStamped;
     display.isBlockingSurveyActive = state.isBlockingSurveyActive();
     display.offlineEntryValidationEnable = state.isOfflineEntryValidationShown;

@@ -51,6 +51,8 @@ struct ScanDisplay {
     bool ready = false;
     bool isStartingScreen = true;
     bool isSearchTicket = false;
+    // The lookup of this barcode broke: nothing was decided, and the agent is told so in place of a verdict.
+    std::optional<std::string> lookupFailedBarcode;
     bool automaticStamp = false;
     bool isBlockingSurveyActive = false;
     bool offlineEntryValidationEnable = false;

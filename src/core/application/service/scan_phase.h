@@ -37,7 +37,7 @@ struct WaitingForChoice {
     bool online = false;
 };
 
-// The scan's result is on display: a ticket decided, a survey answer alone, or nothing when its lookup broke.
+// The scan's result is on display: a ticket decided, or a survey answer alone.
 struct Decided {};
 
 // An entry's stamp waits while the survey of its ticket is read; the write follows unless a survey holds it.
@@ -52,11 +52,17 @@ struct HeldBySurvey {};
 // A survey answer is pressed: the instructions show until it is released.
 struct ChoosingSurveyAnswer {};
 
+// The lookup of the barcode broke (the database failed, say): nothing was decided or written, and the
+// agent is told so in place of a verdict.
+struct LookupFailed {
+    std::string barcode;
+};
+
 } // namespace scan_phase
 
-using ScanPhase =
-    std::variant<scan_phase::Idle, scan_phase::LookingUp, scan_phase::WaitingForChoice, scan_phase::Decided,
-                 scan_phase::Stamping, scan_phase::HeldBySurvey, scan_phase::ChoosingSurveyAnswer>;
+using ScanPhase = std::variant<scan_phase::Idle, scan_phase::LookingUp, scan_phase::WaitingForChoice,
+                               scan_phase::Decided, scan_phase::Stamping, scan_phase::HeldBySurvey,
+                               scan_phase::ChoosingSurveyAnswer, scan_phase::LookupFailed>;
 
 // The instructions are on screen in place of a ticket.
 inline bool showsInstructions(const ScanPhase& phase) {

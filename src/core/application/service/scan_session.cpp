@@ -86,8 +86,8 @@ QCoro::Task<> ScanSession::start() {
         }
     }
     _state.ready = true;
-    _surveyZoneList = _zone.surveyZones.value_or(SurveyZoneList{});
-    _displaySurveys(_surveyZoneList);
+    _surveys.setZoneSurveys(_zone.surveyZones.value_or(SurveyZoneList{}));
+    _displaySurveys(_surveys.zoneSurveys());
     if (_gate) {
         _ask(ScanQuestion::gate);
         _display.confirmGate(_state.scanId, *_gate);
@@ -101,40 +101,25 @@ std::optional<Zone> ScanSession::storedZone() const {
 }
 
 bool ScanSession::isBlocked() const {
-    return !_asked.empty() || _isScreenDialogShowing || _state.isBlockingSurveyActive();
-}
-
-bool ScanSession::_givesWayToAScan(const AskedQuestion& asked) {
-    return asked.question != ScanQuestion::gatePassword;
+    return _questions.isAnyOpen() || _state.isBlockingSurveyActive();
 }
 
 bool ScanSession::isDialogShowing() const {
-    return _isScreenDialogShowing || std::any_of(_asked.begin(), _asked.end(), _givesWayToAScan);
+    return _questions.isGivingWayToAScan();
 }
 
 void ScanSession::setDialogShowing(bool showing) {
-    _isScreenDialogShowing = showing;
+    _questions.setScreenDialogShowing(showing);
     _show();
 }
 
 void ScanSession::_ask(ScanQuestion question) {
-    _asked.push_back({question, _state.scanId});
+    _questions.ask(question, _state.scanId);
     _show();
 }
 
-bool ScanSession::_isAsked(ScanQuestion question) const {
-    return std::any_of(_asked.begin(), _asked.end(),
-                       [&](const AskedQuestion& asked) { return asked.question == question; });
-}
-
 void ScanSession::onQuestionClosed(ScanId scan, ScanQuestion question) {
-    // A question a scan already closed is no longer held: only the one asked for that scan goes.
-    const auto asked = std::find_if(_asked.begin(), _asked.end(), [&](const AskedQuestion& open) {
-        return open.question == question && open.scan == scan;
-    });
-    if (asked != _asked.end()) {
-        _asked.erase(asked);
-    }
+    _questions.close(scan, question);
     _show();
 }
 
@@ -143,8 +128,13 @@ void ScanSession::askGatePassword() {
     _display.askGatePassword(_state.scanId);
 }
 
-ScanId ScanSession::_newScan() {
-    return ++_state.scanId;
+ScanId ScanSession::_newScan(ScanOrigin origin) {
+    Scan fresh;
+    fresh.scanId = _state.scanId + 1;
+    fresh.origin = origin;
+    fresh.isChosenByHand = isPickedByHand(origin);
+    static_cast<Scan&>(_state) = std::move(fresh);
+    return _state.scanId;
 }
 
 QCoro::Task<std::optional<Ticket>> ScanSession::ticketForDetails(Ticket given) const {
@@ -162,11 +152,6 @@ bool ScanSession::isZoneRuleChoiceEnabled() const {
 
 QCoro::Task<std::vector<DetailsGate>> ScanSession::gatesForDetails(Ticket ticket) const {
     return readGatesForDetails(_services.localGates, std::move(ticket));
-}
-
-void ScanSession::keepCardBarcode(const std::string& barcode) {
-    // The setting alone: whether the decision may stamp is settled by the choice that follows.
-    _services.settings->setManualBarcodeOverride(barcode);
 }
 
 ScanDisplay ScanSession::scanDisplay() const {
@@ -191,14 +176,31 @@ void ScanSession::_animateStamp(ResultDisplayStatus verdict) {
 }
 
 void ScanSession::warnSearchPending(const std::string& from) {
-    log::i("ScanTicketsScreen - " + from + " : Last scanned barcode ( " + _barcodeScanned +
+    log::i("ScanTicketsScreen - " + from + " : Last scanned barcode ( " + _state.barcode +
            " ) always in search -> Ignored !!!");
-    _display.showWarning(ScanWarning::searchPending, _barcodeScanned);
+    _display.showWarning(ScanWarning::searchPending, _state.barcode);
     // A refused scan is never silent: the warning's signal goes with the toast.
     _display.playSignal(ResultDisplayStatus::warning, ResultDisplayStampStatus::unknown);
 }
 
-void ScanSession::onBarcodeRead(const std::string& given) {
+void ScanSession::scan(ScanRequest request) {
+    switch (request.origin) {
+    case ScanOrigin::typed:
+    case ScanOrigin::reader:
+        _onBarcodeRead(request.origin, request.barcode);
+        return;
+    case ScanOrigin::searchPick:
+    case ScanOrigin::card:
+        if (request.ticket) {
+            auto picking = _onTicketPicked(std::move(request));
+        }
+        return;
+    case ScanOrigin::none:
+        return;
+    }
+}
+
+void ScanSession::_onBarcodeRead(ScanOrigin origin, const std::string& given) {
     std::string text = given;
     std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
     if (text.empty()) {
@@ -215,53 +217,36 @@ void ScanSession::onBarcodeRead(const std::string& given) {
     // Compared as it was kept: a long text is kept cut.
     const std::string cut = CurrentDeviceManager::shortened(text);
     const bool withinWindow = !_lastScanAt.add(repeatWindow).isBefore(now);
-    if (withinWindow && (_isAsked(ScanQuestion::gatePassword) || (manual.empty() && cut == _lastScanText))) {
+    if (withinWindow &&
+        (_questions.isAsked(ScanQuestion::gatePassword) || (manual.empty() && cut == _lastScanText))) {
         log::w("ScanTicketScreen - Barcode read on last 5s : " + cut + " - Ignored");
         return;
     }
+    // A barcode typed or read is no hand choice, whatever was chosen by hand before it.
+    _clearManualBarcode();
     // A scan answers no question: an open choice or confirmation gives way (the gate's password stays).
-    if (isDialogShowing()) {
-        _isScreenDialogShowing = false;
-        std::erase_if(_asked, _givesWayToAScan);
+    if (_questions.isGivingWayToAScan()) {
+        _questions.giveWayToAScan();
         _display.closeTopDialog();
     }
     _lastScanText = cut;
     _lastScanAt = now;
-    _state.surveyOptionChosen = nullptr;
-    _state.isManualSearching = false;
-    _isOlderSubscription = false;
     log::i("_onBarcodeRead scan SCREEN : " + _lastScanText);
-    auto lookup = _onSearchBarcodeRead(_lastScanText);
+    auto lookup = _onSearchBarcodeRead(origin, _lastScanText);
 }
 
-void ScanSession::onTypedBarcodeRead(const std::string& text) {
-    // A typed barcode is no hand choice: an earlier choice's barcode must not keep it from automatic
-    // stamping.
-    if (!_services.settings->manualBarcodeOverride().empty()) {
-        _services.settings->setManualBarcodeOverride("");
-    }
-    onBarcodeRead(text);
-}
-
-QCoro::Task<> ScanSession::_onSearchBarcodeRead(std::string text) {
+QCoro::Task<> ScanSession::_onSearchBarcodeRead(ScanOrigin origin, std::string text) {
     QPointer<ScanSession> self(this);
-    log::i("ScanTicketsScreen - On Search Barcode Read : " + text +
-           ", isManualBarcode=" + (_isManualBarcode ? "true" : "false"));
-    _state.resultDisplayStampStatusResult = ResultDisplayStampStatus::unknown;
     if (_state.isSearchTicket()) {
         warnSearchPending();
         co_return;
     }
-    _isManualBarcode = !_services.settings->manualBarcodeOverride().empty();
-    const ScanId scan = _newScan();
-    _state.currentTicket.reset();
-    _state.isOfflineEntryValidationShown = false;
-    _state.isOfflineEntryValidated = false;
-    _barcodeScanned = CurrentDeviceManager::shortened(text);
+    const ScanId scan = _newScan(origin);
+    log::i("ScanTicketsScreen - On Search Barcode Read : " + text +
+           ", isManualBarcode=" + (_state.isChosenByHand ? "true" : "false"));
+    _state.barcode = CurrentDeviceManager::shortened(text);
     _lastScanAt = DateTime::now(*_services.clock);
-    _state.phase = scan_phase::LookingUp{_barcodeScanned};
-    _isBlockingSurveyCompleted = false;
-    _idxZoneRuleChosen = -1;
+    _state.phase = scan_phase::LookingUp{_state.barcode};
     _show();
     bool decided = true;
     try {
@@ -271,15 +256,20 @@ QCoro::Task<> ScanSession::_onSearchBarcodeRead(std::string text) {
         decided = false;
         // Nothing is written for a lookup that failed; the next scan must not be refused for it.
         log::e("ScanTicketsScreen - lookup of " + text + " failed", error.what());
-        if (self) {
-            _display.showWarning(ScanWarning::lookupFailed, text);
-        }
     }
     if (!self) {
         co_return;
     }
-    // A lookup that decided nothing (it broke) leaves nothing under way; a survey read before the entry of
-    // the ticket shown keeps the phase Stamping, and scans wait for it too.
+    if (!decided && _isCurrent(scan)) {
+        // The agent sees that nothing was decided, in place of the verdict, and hears it.
+        _state.currentTicket.reset();
+        _dropSurveyOfReplacedTicket();
+        _state.phase = scan_phase::LookupFailed{_state.barcode};
+        _display.showWarning(ScanWarning::lookupFailed, text);
+        _animateStamp(ResultDisplayStatus::warning);
+    }
+    // A lookup that is over leaves nothing under way; a survey read before the entry of the ticket shown
+    // keeps the phase Stamping, and scans wait for it too.
     if (_isCurrent(scan) && std::holds_alternative<scan_phase::LookingUp>(_state.phase)) {
         _state.phase = scan_phase::Decided{};
     }
@@ -311,7 +301,7 @@ QCoro::Task<> ScanSession::_lookUp(ScanId scan, std::string text) {
         if (gone()) {
             co_return;
         }
-        _isOlderSubscription = resolved.id != tickets.front().id;
+        _state.isOlderSubscription = resolved.id != tickets.front().id;
         _state.currentTicket = std::move(resolved);
         _stampDecision(_displayCurrentTicket());
         co_return;
@@ -356,7 +346,7 @@ QCoro::Task<> ScanSession::_lookUp(ScanId scan, std::string text) {
                                        [&](const Ticket& t) { return t.subNumber.value_or("") == number; });
     if (oneSubscription) {
         Ticket winner = manager->selectSoonestValidSubscription(*reference, candidates);
-        _isOlderSubscription = winner.id != reference->id;
+        _state.isOlderSubscription = winner.id != reference->id;
         _state.currentTicket = std::move(winner);
         _stampDecision(_displayCurrentTicket());
         _recordExternalScanSessionIfNeeded(text);
@@ -398,7 +388,7 @@ QCoro::Task<> ScanSession::_stampExternal(ScanId scan, std::string text, bool re
 void ScanSession::_recordExternalScanSessionIfNeeded(const std::string& text) {
     if (_state.currentTicket && _state.currentTicket->isScanExternal == true) {
         _services.scanTicketManager->recordExternalScanSession(text, *_state.currentTicket, _zone.id,
-                                                               _idxZoneRuleChosen);
+                                                               _state.zoneRuleChosen);
     }
 }
 
@@ -443,17 +433,17 @@ ScanSession::StampDecision ScanSession::_decideCurrentTicket(bool forceStamp) {
         }
     } else {
         const auto decision =
-            _services.scanTicketManager->statusChecker(*ticket, _gate.get(), 0, _idxZoneRuleChosen, false);
-        _idxZoneRuleChosen = decision.idxZoneRule.value_or(-1);
+            _services.scanTicketManager->statusChecker(*ticket, _gate.get(), 0, _state.zoneRuleChosen, false);
+        _state.zoneRuleChosen = decision.idxZoneRule.value_or(-1);
         needToStamp = decision.needToStamp;
         type = decision.auditType.value_or(0);
         verdict = _services.scanTicketManager->getResultDisplay(*ticket);
         _state.isAutoStamped = _services.settings->automaticStamp() &&
-                               verdict == ResultDisplayStatus::valid && !_isManualBarcode;
+                               verdict == ResultDisplayStatus::valid && !_state.isChosenByHand;
         if (_state.isAutoStamped) {
             needToStamp = true;
         }
-        if (_isManualBarcode) {
+        if (_state.isChosenByHand) {
             needToStamp = false;
         } else if (verdict == ResultDisplayStatus::warning) {
             _animateStamp(ResultDisplayStatus::warning);
@@ -496,7 +486,7 @@ void ScanSession::_stampDecision(const StampDecision& decision) {
 
 void ScanSession::_setManualBarcodeOverride(const std::string& text) {
     _services.settings->setManualBarcodeOverride(text);
-    _isManualBarcode = !text.empty();
+    _state.isChosenByHand = !text.empty();
 }
 
 void ScanSession::_clearManualBarcode() {
@@ -504,7 +494,7 @@ void ScanSession::_clearManualBarcode() {
     if (!_services.settings->manualBarcodeOverride().empty()) {
         _services.settings->setManualBarcodeOverride("");
     }
-    _isManualBarcode = false;
+    _state.isChosenByHand = false;
 }
 
 void ScanSession::_showTicketChoiceDialog(std::vector<Ticket> tickets, const std::string& barcode,
@@ -516,10 +506,13 @@ void ScanSession::_showTicketChoiceDialog(std::vector<Ticket> tickets, const std
     _display.askTicketChoice(_state.scanId, std::move(tickets), barcode, online);
 }
 
-void ScanSession::onSelectTicketChoiceButton(ScanId scan, const Ticket& chosen) {
+void ScanSession::onSelectTicketChoiceButton(ScanId scan, const Ticket& chosen, const std::string& barcode) {
     if (!_isCurrent(scan)) {
         log::w("ScanTicketsScreen - a ticket chosen for a scan no longer on display is ignored");
         return;
+    }
+    if (!barcode.empty()) {
+        _setManualBarcodeOverride(barcode);
     }
     auto resolve = [](QPointer<ScanSession> session, ScanId scan, Ticket ticket) -> QCoro::Task<> {
         const std::string chosenId = ticket.id;
@@ -530,33 +523,17 @@ void ScanSession::onSelectTicketChoiceButton(ScanId scan, const Ticket& chosen) 
             co_return;
         }
         auto& s = *session;
-        s._isOlderSubscription = resolved.id != chosenId;
+        s._state.isOlderSubscription = resolved.id != chosenId;
         s._state.currentTicket = std::move(resolved);
         s._state.isManualSearching = false;
         s._state.surveyOptionChosen = nullptr;
-        s._idxZoneRuleChosen = -1;
+        s._state.zoneRuleChosen = -1;
         s._display.closeTopDialog();
         s._stampDecision(s._displayCurrentTicket());
         const auto& read = s._state.currentTicket->barcodeRead;
-        s._recordExternalScanSessionIfNeeded(read && read->value ? *read->value : s._barcodeScanned);
+        s._recordExternalScanSessionIfNeeded(read && read->value ? *read->value : s._state.barcode);
     };
     auto running = resolve(QPointer<ScanSession>(this), scan, chosen);
-}
-
-void ScanSession::onLinkedTicketChosen(const Ticket& ticket) {
-    // Taken as a ticket picked by hand: decided and shown, never stamped on its own.
-    std::string barcode;
-    if (ticket.barcodeRead && ticket.barcodeRead->value) {
-        barcode = *ticket.barcodeRead->value;
-    } else if (ticket.barcodes && !ticket.barcodes->empty() && ticket.barcodes->front() &&
-               ticket.barcodes->front()->value) {
-        barcode = *ticket.barcodes->front()->value;
-    }
-    _setManualBarcodeOverride(barcode);
-    _barcodeScanned = barcode;
-    _state.isOfflineEntryValidationShown = false;
-    _state.isOfflineEntryValidated = false;
-    onSelectTicketChoiceButton(_newScan(), ticket);
 }
 
 void ScanSession::onManualSearching(bool open) {
@@ -568,12 +545,7 @@ void ScanSession::onManualSearching(bool open) {
 }
 
 void ScanSession::onClearSearch() {
-    _newScan();
-    _state.phase = scan_phase::Idle{};
-    _state.isManualSearching = false;
-    _state.currentTicket.reset();
-    _state.surveyOptionChosen = nullptr;
-    _isOlderSubscription = false;
+    _newScan(ScanOrigin::none);
     _show();
 }
 
@@ -588,24 +560,41 @@ void ScanSession::onSearchDialogClosed(const std::optional<Ticket>& ticket, cons
         }
         warnSearchPending("_onTapSearchTickets");
     } else if (ticket && !barcode.empty()) {
-        auto selecting = onTicketSelectedWithSurveyAnalysis(*ticket, barcode, _previousSearch);
+        scan(ScanRequest::picked(*ticket, barcode, _previousSearch));
     } else if (!barcode.empty()) {
         log::i("_onTapSearchTickets scan SCREEN : " + barcode);
-        onTypedBarcodeRead(barcode);
+        scan(ScanRequest::typed(barcode));
     }
     _show();
 }
 
-QCoro::Task<> ScanSession::onTicketSelectedWithSurveyAnalysis(Ticket ticket, std::string barcode,
-                                                              std::string search) {
+QCoro::Task<> ScanSession::_onTicketPicked(ScanRequest request) {
     QPointer<ScanSession> self(this);
-    _previousSearch = std::move(search);
-    const ScanId scan = _newScan();
+    if (_state.isSearchTicket()) {
+        warnSearchPending(request.origin == ScanOrigin::card ? "_onSelectTicketChoiceButton"
+                                                             : "_onTapSearchTickets");
+        co_return;
+    }
+    if (request.origin == ScanOrigin::searchPick) {
+        _previousSearch = std::move(request.search);
+    }
+    // A pick answers no question either: what gives way to a scan gives way to it.
+    if (_questions.isGivingWayToAScan()) {
+        _questions.giveWayToAScan();
+        _display.closeTopDialog();
+    }
+    const ScanId scan = _newScan(request.origin);
+    Ticket ticket = std::move(*request.ticket);
     log::i("ScanTicketsScreen - Ticket selected with survey analysis: " + ticket.id);
-    // Picked by hand: the decision stamps nothing, the agent does (and the survey is asked then).
-    _setManualBarcodeOverride(barcode);
+    // Picked by hand (the scan's origin says so): the decision stamps nothing, the agent does (and the survey
+    // is asked then). The setting keeps the barcode for the repeat filter.
+    _services.settings->setManualBarcodeOverride(request.barcode);
+    _state.barcode = request.barcode;
     log::i("ScanTicketsScreen - No blocking survey, displaying ticket directly");
-    ticket.barcodeRead = nullptr;
+    const bool fromSearch = request.origin == ScanOrigin::searchPick;
+    if (fromSearch) {
+        ticket.barcodeRead = nullptr;
+    }
     const std::string pickedId = ticket.id;
     auto manager = _services.scanTicketManager;
     auto resolving = manager->resolveLocalSubscriptionForControl(std::move(ticket));
@@ -613,21 +602,22 @@ QCoro::Task<> ScanSession::onTicketSelectedWithSurveyAnalysis(Ticket ticket, std
     if (!self || !_isCurrent(scan)) {
         co_return;
     }
-    if (resolved.id != pickedId) {
+    if (fromSearch && resolved.id != pickedId) {
         auto telling = _display.tellOlderSubscriptionStillValid(resolved.validityEndAt);
         co_await telling;
         if (!self || !_isCurrent(scan)) {
             co_return;
         }
+    } else {
+        // A card's ticket is told of at its stamp, as a chosen one is.
+        _state.isOlderSubscription = resolved.id != pickedId;
     }
     _state.currentTicket = std::move(resolved);
-    _barcodeScanned = barcode;
-    _state.isManualSearching = false;
-    _state.surveyOptionChosen = nullptr;
-    _idxZoneRuleChosen = -1;
-    // The agent was told above; the stamp writer must not tell it again.
-    _isOlderSubscription = false;
     _stampDecision(_displayCurrentTicket());
+    if (!fromSearch) {
+        const auto& read = _state.currentTicket->barcodeRead;
+        _recordExternalScanSessionIfNeeded(read && read->value ? *read->value : _state.barcode);
+    }
 }
 
 } // namespace quorvel

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "core/application/service/scan_display.h"
+#include "core/application/service/scan_questions.h"
+#include "core/application/service/scan_request.h"
 #include "core/application/service/scan_session_display.h"
 #include "core/application/service/scan_session_settings.h"
+#include "core/application/service/scan_survey_views.h"
 #include "core/application/service/survey_analysis_result.h"
 #include "core/application/service/survey_log_entry.h"
 #include "core/application/service/ticket_details_reader.h"
@@ -87,41 +90,37 @@ public:
     QCoro::Task<std::optional<Ticket>> ticketForDetails(Ticket given) const;
 
     // --- The road of one scan ---
-    // Every barcode: from the scan field, a reader or the manual search.
-    void onBarcodeRead(const std::string& text);
-    // A barcode typed or checked online, not a ticket chosen by hand.
-    void onTypedBarcodeRead(const std::string& text);
+    // The one door of every barcode and every ticket picked by hand: each starts a new scan, which holds how
+    // it came and nothing of the scan before.
+    void scan(ScanRequest request);
     // A scan refused while a lookup waits: the toast and the log line.
     void warnSearchPending(const std::string& from = "_onBarcodeRead");
-    // The agent chose one of the tickets of a barcode.
-    void onSelectTicketChoiceButton(ScanId scan, const Ticket& ticket);
-    // A ticket picked in the manual search, with its barcode and the search's text.
-    QCoro::Task<> onTicketSelectedWithSurveyAnalysis(Ticket ticket, std::string barcode, std::string search);
-    // A linked ticket chosen in the details of the ticket on display.
-    void onLinkedTicketChosen(const Ticket& ticket);
+    // The agent chose one of the tickets of a barcode, on its card read by `barcode` (none: the one scanned).
+    void onSelectTicketChoiceButton(ScanId scan, const Ticket& ticket, const std::string& barcode = {});
 
-    // --- The agent's actions on the ticket on display ---
-    void onTapStampButton();
+    // --- The agent's actions on the ticket on display; each names the scan whose ticket it was shown for,
+    // and one that no longer is on display does nothing ---
+    void onTapStampButton(ScanId scan);
     void onSelectZoneRule(ScanId scan, std::int64_t index, bool fromPopup);
     void onAcceptZoneRuleChoiceButton(ScanId scan);
     void onCancelZoneRuleChoiceButton(ScanId scan);
     // The confirmation closed, however it closed: a rule not accepted is no longer chosen.
     void onZoneRuleConfirmationClosed(ScanId scan, bool accepted);
-    QCoro::Task<> onTapMarkDown();
+    QCoro::Task<> onTapMarkDown(ScanId scan);
     // One entry of several chosen to mark down: its confirmation is asked.
     void onSelectMarkDownChoice(ScanId scan, BarcodeAuditPtr stamp);
     void onMarkDownAccepted(ScanId scan, BarcodeAuditPtr stamp);
-    void onTapValidateOfflineEntry();
+    void onTapValidateOfflineEntry(ScanId scan);
     void resetManualCounter();
 
     // --- Surveys ---
     void onSurveyOptionTouch();
     void onSurveyOptionSelected(const SurveyOption& option);
-    const SurveyZoneList& surveyZoneList() const { return _surveyZoneList; }
-    const SurveyZoneList& displayedSurveyZoneList() const { return _displayedSurveyZoneList; }
-    const std::vector<SurveyLogEntry>& surveyLogEntries() const { return _surveyLogEntries; }
+    const SurveyZoneList& surveyZoneList() const { return _surveys.zoneSurveys(); }
+    const SurveyZoneList& displayedSurveyZoneList() const { return _surveys.shown(); }
+    const std::vector<SurveyLogEntry>& surveyLogEntries() const { return _surveys.log(); }
     // Bumped whenever the survey panel's surveys or the log's lines change.
-    std::uint64_t surveyViewsVersion() const { return _surveyViewsVersion; }
+    std::uint64_t surveyViewsVersion() const { return _surveys.version(); }
     bool isSurveyHighlighted() const;
     std::optional<SurveyLogEntry> pendingSurveyLogEntry() const;
     bool isSurveyPhysicalReturnEnabled() const { return _isSurveyPhysicalReturnEnabled; }
@@ -129,7 +128,7 @@ public:
     // --- The manual search ---
     void onManualSearching(bool open);
     void onClearSearch();
-    // The search dialog closed with a ticket and its barcode, only a barcode, or nothing.
+    // The search dialog closed with a ticket and its barcode (a pick), only a barcode (typed), or nothing.
     void onSearchDialogClosed(const std::optional<Ticket>& ticket, const std::string& barcode,
                               const std::string& currentSearch);
     const std::string& previousSearch() const { return _previousSearch; }
@@ -158,12 +157,13 @@ public:
     bool isZoneRuleChoiceEnabled() const;
     // The downloaded active gates, each with whether the ticket is refused there.
     QCoro::Task<std::vector<DetailsGate>> gatesForDetails(Ticket ticket) const;
-    // A ticket chosen on a card: the barcode it was read by becomes the manual barcode, before the choice
-    // itself is handed on.
-    void keepCardBarcode(const std::string& barcode);
 
 private:
-    QCoro::Task<> _onSearchBarcodeRead(std::string text);
+    // A barcode typed or read: filtered, then looked up as a new scan.
+    void _onBarcodeRead(ScanOrigin origin, const std::string& given);
+    QCoro::Task<> _onSearchBarcodeRead(ScanOrigin origin, std::string text);
+    // A ticket picked by hand (in the search, or on a card), decided as a new scan without a lookup.
+    QCoro::Task<> _onTicketPicked(ScanRequest request);
     QCoro::Task<> _lookUp(ScanId scan, std::string text);
     QCoro::Task<> _stampExternal(ScanId scan, std::string text, bool record);
     void _recordExternalScanSessionIfNeeded(const std::string& text);
@@ -179,12 +179,11 @@ private:
     // Writes the stamp that the decision asked for, unless a survey holds the entry.
     void _stampDecision(const StampDecision& decision);
     void _ask(ScanQuestion question);
-    bool _isAsked(ScanQuestion question) const;
     void _showTicketChoiceDialog(std::vector<Ticket> tickets, const std::string& barcode, bool online);
     void _setManualBarcodeOverride(const std::string& text);
     void _clearManualBarcode();
-    // A new ticket (or none) takes the screen: what is under way for the one before no longer shows.
-    ScanId _newScan();
+    // A new scan takes the screen, clean: nothing of the one before is under way or shown for it.
+    ScanId _newScan(ScanOrigin origin);
     bool _isCurrent(ScanId scan) const { return scan == _state.scanId; }
     void _show();
     void _animateStamp(ResultDisplayStatus verdict);
@@ -208,14 +207,12 @@ private:
     ScanSessionDisplay& _display;
     std::shared_ptr<SurveyHistoryLoader> _surveyHistory;
     ScanState _state;
+    ScanQuestions _questions;
+    ScanSurveyViews _surveys;
 
-    // The road's memory.
-    std::string _barcodeScanned;
+    // The road's memory across scans: the repeat filter's.
     std::string _lastScanText;
     DateTime _lastScanAt;
-    std::int64_t _idxZoneRuleChosen = -1;
-    bool _isOlderSubscription = false;
-    bool _isManualBarcode = false;
     std::int64_t _externalCheckLevel = 1;
     std::string _previousSearch;
 
@@ -227,24 +224,8 @@ private:
     std::vector<Event> _events;
     bool _isMarkDownAllowed = false;
 
-    // The questions open, each with the scan it was asked for.
-    struct AskedQuestion {
-        ScanQuestion question;
-        ScanId scan;
-    };
-    std::vector<AskedQuestion> _asked;
-    // A question a scan makes give way: every one but the gate's password, which a scan never answers.
-    static bool _givesWayToAScan(const AskedQuestion& asked);
-    bool _isScreenDialogShowing = false;
     bool _isMobileLayout = false;
-
-    // A blocking survey was answered: an answer chosen next is recorded alone.
-    bool _isBlockingSurveyCompleted = false;
     bool _isSurveyPhysicalReturnEnabled = false;
-    SurveyZoneList _surveyZoneList;
-    SurveyZoneList _displayedSurveyZoneList;
-    std::vector<SurveyLogEntry> _surveyLogEntries;
-    std::uint64_t _surveyViewsVersion = 0;
 
     // The top details' memory across displays: the survey title a ticket without seat lines names its
     // previous answer by. Each display decides it anew from the one before, whoever asks for the display.

@@ -25,6 +25,8 @@ enum class ScanWarning {
     searchPending,    // a lookup waits: the barcode given is ignored
     lookupFailed,     // the lookup broke: nothing was decided or written
     stampWriteFailed, // the stamp could not be written: nothing was saved
+    heldEntryDropped, // another scan took the screen from a ticket whose entry waited for its survey: that
+                      // entry was not recorded
 };
 
 // A question the session asked the agent, held open until the display tells it closed (however it closed).
@@ -50,7 +52,8 @@ public:
     virtual void showState() = 0;
     // Runs `shown` once the state last given to `showState` is on screen.
     virtual void afterShown(std::function<void()> shown) = 0;
-    // `barcode`: the barcode of the lookup under way, for a search pending.
+    // `barcode`: the barcode the warning is about (the lookup under way, for a search pending; the held
+    // ticket's, for an entry dropped).
     virtual void showWarning(ScanWarning warning, const std::string& barcode) = 0;
     // The sound and vibration of a result.
     virtual void playSignal(ResultDisplayStatus verdict, ResultDisplayStampStatus stamp) = 0;

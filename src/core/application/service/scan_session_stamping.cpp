@@ -40,9 +40,9 @@ QCoro::Task<bool> ScanSession::_stampTicket(std::int64_t type, BarcodeAuditPtr l
     const ScanId scan = _state.scanId;
     ScanStampContext context;
     context.ticket = _state.currentTicket ? &*_state.currentTicket : nullptr;
-    context.idxZoneRuleChosen = _idxZoneRuleChosen;
+    context.idxZoneRuleChosen = _state.zoneRuleChosen;
     context.device = _device;
-    context.barcode = _barcodeScanned;
+    context.barcode = _state.barcode;
     context.agent = settings->agent();
     context.gate = _gate;
     context.zone = std::make_shared<Zone>(_zone);
@@ -89,18 +89,24 @@ QCoro::Task<bool> ScanSession::_stampTicket(std::int64_t type, BarcodeAuditPtr l
         co_return true;
     }
     _state.resultDisplayStampStatusResult =
-        ScanStamp::applyToTicket(*_state.currentTicket, batch, _idxZoneRuleChosen, linked);
+        ScanStamp::applyToTicket(*_state.currentTicket, batch, _state.zoneRuleChosen, linked);
     const auto verdict = _services.scanTicketManager->getResultDisplay(*_state.currentTicket);
     _show();
     _animateStamp(verdict);
-    if (_isOlderSubscription && _state.resultDisplayStampStatusResult == ResultDisplayStampStatus::valid) {
-        _isOlderSubscription = false;
+    if (_state.isOlderSubscription &&
+        _state.resultDisplayStampStatusResult == ResultDisplayStampStatus::valid) {
+        _state.isOlderSubscription = false;
         _display.tellOlderSubscriptionStamped();
     }
     co_return true;
 }
 
-void ScanSession::onTapStampButton() {
+void ScanSession::onTapStampButton(ScanId scan) {
+    if (!_isCurrent(scan)) {
+        log::w("ScanTicketsScreen - _onTapStampButton : the ticket shown for another scan is no longer on "
+               "display");
+        return;
+    }
     if (!_state.currentTicket) {
         log::e("ScanTicketsScreen - _onTapStampButton error : _currentTicket are null");
         return;
@@ -112,10 +118,10 @@ void ScanSession::onTapStampButton() {
         return;
     }
     const auto offered = ticket.idxZoneRulesWithRemainingPass.value_or(std::vector<std::int64_t>{});
-    if (_idxZoneRuleChosen < 0 && offered.size() >= 2) {
+    if (_state.zoneRuleChosen < 0 && offered.size() >= 2) {
         _ask(ScanQuestion::ruleChoice);
         _display.askZoneRule(_state.scanId, ticket, offered);
-    } else if (_idxZoneRuleChosen < 0 && offered.size() == 1) {
+    } else if (_state.zoneRuleChosen < 0 && offered.size() == 1) {
         onSelectZoneRule(_state.scanId, offered.front(), false);
     } else {
         _stampTicketWithSurveyAnalysis(BarcodeAuditType::markedManual);
@@ -126,7 +132,7 @@ void ScanSession::onSelectZoneRule(ScanId scan, std::int64_t index, bool fromPop
     if (!_isCurrent(scan)) {
         return;
     }
-    _idxZoneRuleChosen = index;
+    _state.zoneRuleChosen = index;
     // A survey answer of its own (create) stays with the entry; one that only qualifies the entry goes.
     const auto& option = _state.surveyOptionChosen;
     if (option && SurveyManager::getSurveyActionType(*option) != SurveyActionType::create) {
@@ -153,7 +159,7 @@ void ScanSession::onZoneRuleConfirmationClosed(ScanId scan, bool accepted) {
         return;
     }
     if (!accepted) {
-        _idxZoneRuleChosen = -1;
+        _state.zoneRuleChosen = -1;
     }
     _show();
 }
@@ -166,6 +172,7 @@ void ScanSession::onAcceptZoneRuleChoiceButton(ScanId scan) {
     if (_state.isBlockingSurveyActive()) {
         log::i("ScanTicketsScreen - Clearing blocking survey state before stamping");
         _state.blockingSurvey.reset();
+        _state.heldBarcode.clear();
         _state.phase = scan_phase::Decided{};
     }
     const auto& option = _state.surveyOptionChosen;
@@ -179,7 +186,7 @@ void ScanSession::onCancelZoneRuleChoiceButton(ScanId scan) {
     if (!_isCurrent(scan)) {
         return;
     }
-    _idxZoneRuleChosen = -1;
+    _state.zoneRuleChosen = -1;
     if (_state.currentTicket) {
         _state.currentTicket->status = TicketStatus::refused;
     }
@@ -190,12 +197,16 @@ void ScanSession::onCancelZoneRuleChoiceButton(ScanId scan) {
     auto writing = _stampTicket(BarcodeAuditType::noValidRules);
 }
 
-QCoro::Task<> ScanSession::onTapMarkDown() {
+QCoro::Task<> ScanSession::onTapMarkDown(ScanId scan) {
     QPointer<ScanSession> self(this);
+    // The mark-down is of the ticket the details showed: another one on display since gets none of it.
+    if (!_isCurrent(scan)) {
+        log::w("ScanTicketsScreen - mark down refused : the ticket it was asked for is no longer on display");
+        co_return;
+    }
     if (!_state.currentTicket || _state.isBlockingSurveyActive()) {
         co_return;
     }
-    const ScanId scan = _state.scanId;
     // The role is checked where the mark-down runs, not only by the button's presence.
     auto users = _services.users;
     auto reading = users->findOne("");
@@ -238,7 +249,10 @@ void ScanSession::onMarkDownAccepted(ScanId scan, BarcodeAuditPtr stamp) {
     auto writing = _stampTicket(BarcodeAuditType::markedDown, std::move(stamp));
 }
 
-void ScanSession::onTapValidateOfflineEntry() {
+void ScanSession::onTapValidateOfflineEntry(ScanId scan) {
+    if (!_isCurrent(scan)) {
+        return;
+    }
     const Ticket* ticket = _state.currentTicket ? &*_state.currentTicket : nullptr;
     if (!ScanStamp::canValidateOfflineEntry(ticket, _state.isOfflineEntryValidated)) {
         return;

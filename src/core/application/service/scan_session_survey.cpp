@@ -12,6 +12,8 @@
 
 #include <QPointer>
 
+#include <utility>
+
 namespace quorvel {
 
 bool ScanSession::isSurveyHighlighted() const {
@@ -35,8 +37,7 @@ std::optional<SurveyLogEntry> ScanSession::pendingSurveyLogEntry() const {
 }
 
 void ScanSession::_displaySurveys(const SurveyZoneList& list) {
-    _displayedSurveyZoneList = list;
-    ++_surveyViewsVersion;
+    _surveys.show(list);
     _show();
 }
 
@@ -48,8 +49,7 @@ QCoro::Task<> ScanSession::_loadSurveyHistoryFromDatabase() {
     if (!self) {
         co_return;
     }
-    _surveyLogEntries = std::move(entries);
-    ++_surveyViewsVersion;
+    _surveys.setLog(std::move(entries));
     _show();
 }
 
@@ -64,7 +64,7 @@ QCoro::Task<> ScanSession::_stampWithSurveyCheck(ScanId scan, std::int64_t type)
         co_return;
     }
     const Ticket ticket = *_state.currentTicket;
-    auto checking = _checkAndHandleBlockingSurvey(scan, ticket, _barcodeScanned, type);
+    auto checking = _checkAndHandleBlockingSurvey(scan, ticket, _state.barcode, type);
     const bool held = co_await checking;
     if (!self) {
         co_return;
@@ -115,8 +115,9 @@ QCoro::Task<bool> ScanSession::_checkAndHandleBlockingSurvey(ScanId scan, Ticket
     log::i("ScanTicketsScreen - Blocking survey detected: " +
            survey.name.value_or(survey.title.value_or("")));
     _state.blockingSurvey = result;
+    _state.heldBarcode = barcode;
     _state.phase = scan_phase::HeldBySurvey{};
-    _barcodeScanned = std::move(barcode);
+    _state.barcode = std::move(barcode);
     _state.isManualSearching = false;
     _displaySurveys({std::make_shared<SurveyZone>(
         SurveyManager::convertSurveyToSurveyZone(result.survey(), result.surveyMode().value_or("")))});
@@ -140,18 +141,21 @@ void ScanSession::_dropSurveyOfReplacedTicket() {
     if (!survey || (ticket && ticket->id == survey->ticketId())) {
         return;
     }
-    // A waiting survey belongs to its own ticket: another ticket on display ends it, answered by nobody.
-    log::i("ScanTicketsScreen - Another ticket is displayed: the blocking survey of " + survey->ticketId() +
-           " is dropped");
+    // A waiting survey belongs to its own ticket: another ticket on display ends it, answered by nobody, and
+    // the entry it held is not recorded. The agent is told, or the holder would pass unrecorded.
+    log::w("ScanTicketsScreen - Another ticket is displayed: the blocking survey of " + survey->ticketId() +
+           " is dropped and its entry is not recorded");
+    const std::string held = std::exchange(_state.heldBarcode, {});
     _state.blockingSurvey.reset();
     _display.dropBlockingSurvey();
-    _displaySurveys(_surveyZoneList);
+    _displaySurveys(_surveys.zoneSurveys());
+    _display.showWarning(ScanWarning::heldEntryDropped, held);
 }
 
 void ScanSession::onSurveyOptionTouch() {
     log::i("_onSurveyOptionTouch scan SCREEN");
     if (_state.isSearchTicket()) {
-        log::i("ScanTicketsScreen - _onSurveyOptionTouch : Last scanned barcode ( " + _barcodeScanned +
+        log::i("ScanTicketsScreen - _onSurveyOptionTouch : Last scanned barcode ( " + _state.barcode +
                " ) always in search -> Ignored !!!");
         return;
     }
@@ -177,8 +181,8 @@ void ScanSession::onSurveyOptionSelected(const SurveyOption& option) {
     bool alone = true;
     if (!ticket) {
         log::i("ScanTicketsScreen - _onSurveyOptionSelected : Gratuité option selected for new action");
-    } else if (_isBlockingSurveyCompleted) {
-        _isBlockingSurveyCompleted = false;
+    } else if (_state.isBlockingSurveyCompleted) {
+        _state.isBlockingSurveyCompleted = false;
         log::i("ScanTicketsScreen - _onSurveyOptionSelected : Gratuité option selected after blocking survey "
                "completion - creating new ticket");
     } else if (SurveyManager::getSurveyActionType(option) == SurveyActionType::create) {
@@ -186,10 +190,10 @@ void ScanSession::onSurveyOptionSelected(const SurveyOption& option) {
             "ScanTicketsScreen - _onSurveyOptionSelected : CREATE action selected - creating new ticket from "
             "zone survey");
     } else if (const auto& seats = ticket->seats;
-               !_displayedSurveyZoneList.empty() && _displayedSurveyZoneList.front() &&
-               _displayedSurveyZoneList.front()->survey && seats && !seats->empty() && seats->front() &&
-               seats->front()->price && seats->front()->price->survey &&
-               seats->front()->price->survey->id != _displayedSurveyZoneList.front()->survey->id) {
+               !_surveys.shown().empty() && _surveys.shown().front() && _surveys.shown().front()->survey &&
+               seats && !seats->empty() && seats->front() && seats->front()->price &&
+               seats->front()->price->survey &&
+               seats->front()->price->survey->id != _surveys.shown().front()->survey->id) {
         log::i("ScanTicketsScreen - _onSurveyOptionSelected : Switching from price survey to zone survey - "
                "creating new ticket");
     } else {
@@ -199,9 +203,8 @@ void ScanSession::onSurveyOptionSelected(const SurveyOption& option) {
     }
     if (alone) {
         // An answer of its own: it takes the screen from the ticket shown.
-        _newScan();
-        _state.currentTicket.reset();
-        _barcodeScanned = std::to_string(DateTime::now(*_services.clock).millisecondsSinceEpoch());
+        _newScan(ScanOrigin::none);
+        _state.barcode = std::to_string(DateTime::now(*_services.clock).millisecondsSinceEpoch());
     }
     _state.surveyOptionChosen = std::make_shared<SurveyOption>(option);
     _state.isManualSearching = false;
@@ -280,13 +283,14 @@ QCoro::Task<> ScanSession::_handleCreateActionWithFlow(SurveyOption option) {
 
 void ScanSession::_clearBlockingSurveyState() {
     _state.blockingSurvey.reset();
+    _state.heldBarcode.clear();
     if (std::holds_alternative<scan_phase::HeldBySurvey>(_state.phase)) {
         _state.phase = scan_phase::Decided{};
     }
-    _isBlockingSurveyCompleted = true;
+    _state.isBlockingSurveyCompleted = true;
     SurveyManager::handlePostSurveyTransition(
         _state.currentTicket ? &*_state.currentTicket : nullptr, [] {},
-        [this](const SurveyZoneList& list) { _displaySurveys(list); }, _surveyZoneList,
+        [this](const SurveyZoneList& list) { _displaySurveys(list); }, _surveys.zoneSurveys(),
         *_services.scanTicketManager);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/application/service/scan_phase.h"
+#include "core/application/service/scan_request.h"
 #include "core/application/service/scan_session_display.h"
 #include "core/application/service/survey_analysis_result.h"
 #include "core/domain/enum/result_display_stamp_status.h"
@@ -9,23 +10,43 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace quorvel {
 
-// What the scan session holds of the scan on display.
-struct ScanState {
+// Everything one scan holds, from its barcode to its verdict. A new scan replaces it whole, so nothing of the
+// scan before (a hand choice, an offline validation, a rule, a stamp's outcome) leaks into the next one.
+struct Scan {
     ScanId scanId = 0;
+    ScanOrigin origin = ScanOrigin::none;
     ScanPhase phase = scan_phase::Idle{};
     std::optional<Ticket> currentTicket;
+    // The barcode looked up (cut as kept), or the one the picked ticket came with.
+    std::string barcode;
     SurveyOptionPtr surveyOptionChosen;
-    // A blocking survey waiting for its answer, raised for one ticket: a rescan of that ticket keeps it,
-    // another ticket on display drops it.
-    std::optional<SurveyAnalysisResult> blockingSurvey;
+    std::int64_t zoneRuleChosen = -1;
+    // The ticket on display was chosen by the agent (picked, or among several of one barcode): only the agent
+    // stamps it. A stamp written ends it.
+    bool isChosenByHand = false;
+    // The ticket on display is another subscription than the one scanned.
+    bool isOlderSubscription = false;
     bool isAutoStamped = false;
     bool isOfflineEntryValidationShown = false;
     bool isOfflineEntryValidated = false;
     bool isManualSearching = false;
+    // A blocking survey of this scan's ticket was answered: an answer chosen next is recorded alone.
+    bool isBlockingSurveyCompleted = false;
     ResultDisplayStampStatus resultDisplayStampStatusResult = ResultDisplayStampStatus::unknown;
+};
+
+// What the scan session holds: the scan on display, and what outlives it.
+struct ScanState : Scan {
+    // A blocking survey waiting for its answer, raised for one ticket: a rescan of that ticket keeps it,
+    // another ticket on display drops it.
+    std::optional<SurveyAnalysisResult> blockingSurvey;
+    // The barcode of the ticket whose entry that survey holds: the agent is told of it if the entry is
+    // dropped.
+    std::string heldBarcode;
     std::int64_t manualCounter = 0;
     bool ready = false;
 

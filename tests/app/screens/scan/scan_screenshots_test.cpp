@@ -71,7 +71,7 @@ TEST_F(ScanScreenshotsTest, ScreenshotsOfTheRuleAndStampChoices) {
         const QString suffix = QStringLiteral("_%1x%2").arg(size.width()).arg(size.height());
         ASSERT_TRUE(openScan(size));
         time->advance(6s);
-        screen()->session().onBarcodeRead("TWO-RULES");
+        screen()->session().scan(ScanRequest::read("TWO-RULES"));
         waitForLookup();
         click(QStringLiteral("scanStampButton"));
         save("rule_choice" + suffix);
@@ -79,7 +79,7 @@ TEST_F(ScanScreenshotsTest, ScreenshotsOfTheRuleAndStampChoices) {
         save("rule_confirmation" + suffix);
         click(QStringLiteral("zoneRuleConfirmRefuseButton"));
         time->advance(6s);
-        screen()->session().onBarcodeRead("VALID-1");
+        screen()->session().scan(ScanRequest::read("VALID-1"));
         waitForLookup();
         ASSERT_TRUE(markDownFromDetails(QStringLiteral("markDownChoiceDialog")));
         save("stamp_choice" + suffix);

@@ -346,7 +346,7 @@ TEST_F(ScanSurveyTest, ATicketPickedInTheSearchShowsItsOlderSubscriptionUnstampe
         runTask(ServiceLocator::instance().get<ScanTicketManager>()->getTicketsFromBarcode("SUB-NEW"));
     ASSERT_EQ(picked.size(), 1u);
 
-    auto picking = screen()->session().onTicketSelectedWithSurveyAnalysis(picked.front(), "SUB-NEW", "Lee");
+    screen()->session().scan(ScanRequest::picked(picked.front(), "SUB-NEW", "Lee"));
     ASSERT_TRUE(QTest::qWaitFor(
         [this] { return find<QWidget>(QStringLiteral("olderSubscriptionStillValidDialog")) != nullptr; },
         3000));

@@ -202,7 +202,7 @@ TEST_F(ScanScreenTest, AQuestionAskedUnderAPushedScreenHoldsNothingOnceBack) {
     ASSERT_TRUE(covered);
     navigator->push(QString(RouteName::logsViewer));
     settle();
-    covered->session().onTypedBarcodeRead("SHARED"); // two tickets: the agent would have to choose
+    covered->session().scan(ScanRequest::typed("SHARED")); // two tickets: the agent would have to choose
     (void)QTest::qWaitFor([&] { return !covered->isSearchTicket(); }, 5000);
     settle();
     EXPECT_EQ(find<QWidget>(QStringLiteral("ticketChoiceDialog")), nullptr);
@@ -432,7 +432,7 @@ TEST_F(ScanScreenTest, AMarkDownChoiceTakesThePlaceOfTheDetailsSheet) {
     storeEntryFromAnotherDevice("/api/barcode_audits/70");
     storeEntryFromAnotherDevice("/api/barcode_audits/71", "2025-12-31T23:05:00Z");
     ASSERT_TRUE(openScan(mobile));
-    screen()->session().onBarcodeRead("VALID-1");
+    screen()->session().scan(ScanRequest::read("VALID-1"));
     waitForLookup();
     ASSERT_TRUE(markDownFromDetails(QStringLiteral("markDownChoiceDialog")));
     ASSERT_NE(find<ScanBarcodeAuditChoiceWidget>(QStringLiteral("markDownChoiceRow0")), nullptr);

@@ -225,7 +225,7 @@ protected:
 
     // A barcode read, and its lookup waited for.
     void scan(const std::string& barcode) {
-        session->onBarcodeRead(barcode);
+        session->scan(ScanRequest::read(barcode));
         settle();
     }
     void settle() {

@@ -104,7 +104,7 @@ TEST_F(ScanSessionPhasesTest, AScanWalksThroughThePhasesAndTheFlagsReadAsBefore)
     // A ticket whose entry waits for its survey: decided, then held, never decided twice on the way.
     shownPhases();
     const auto signalsBefore = display.played.size();
-    session->onTypedBarcodeRead("INVITED-A"); // typed: no longer the hand choice of the tickets above
+    session->scan(ScanRequest::typed("INVITED-A")); // typed: no longer the hand choice of the tickets above
     settle();
     const auto heldShown = shownPhases();
     ASSERT_FALSE(heldShown.empty());

@@ -154,7 +154,7 @@ TEST_F(ScanSessionTest, TwoTicketsOfABarcodeAreChosenByTheAgentAndStampedOnlyByH
     EXPECT_TRUE(deviceStamps().empty()); // chosen by hand: never stamped by the decision
     EXPECT_FALSE(state().isManualSearching);
 
-    session->onTapStampButton();
+    session->onTapStampButton(state().scanId);
     settle();
     EXPECT_EQ(written(deviceStamps()),
               (std::vector<WrittenStamp>{{6, question.tickets[1].id, "/api/zone_rules/1", gate}}));
@@ -202,8 +202,7 @@ TEST_F(ScanSessionTest, TheCardsAndTheDetailsReadThroughTheSessionAndACardKeepsI
     scan("SHARED");
     const auto question = display.last();
     ASSERT_EQ(question.kind, "ticket");
-    session->keepCardBarcode("SHARED");
-    session->onSelectTicketChoiceButton(question.scan, question.tickets[0]);
+    session->onSelectTicketChoiceButton(question.scan, question.tickets[0], "SHARED");
     settle();
     EXPECT_EQ(settings->manualBarcode, "SHARED");
     EXPECT_TRUE(deviceStamps().empty()) << "chosen by hand: never stamped by the decision";
@@ -227,7 +226,7 @@ TEST_F(ScanSessionTest, TheAgentChoosesTheRuleOrRefusesIt) {
         start();
         scan("TWO-RULES");
         EXPECT_TRUE(deviceStamps().empty());
-        session->onTapStampButton();
+        session->onTapStampButton(state().scanId);
         ASSERT_FALSE(display.questions.empty());
         ASSERT_EQ(display.last().kind, "rule");
         EXPECT_EQ(display.last().offered, (std::vector<std::int64_t>{0, 1}));
@@ -260,7 +259,7 @@ TEST_F(ScanSessionTest, AMarkDownCancelsTheEntryItNamesAndGivesThePassageBack) {
     start();
     scan("VALID-1");
     ASSERT_EQ(state().currentTicket->passRemaining, 2);
-    runTask(session->onTapMarkDown());
+    runTask(session->onTapMarkDown(state().scanId));
     ASSERT_FALSE(display.questions.empty());
     ASSERT_EQ(display.last().kind, "confirmMarkDown");
     const auto entry = display.last().stamps.front();
@@ -284,8 +283,8 @@ TEST_F(ScanSessionTest, AnUnknownBarcodeOfflineIsValidatedOnceByTheAgent) {
     start();
     scan("NOBODY");
     ASSERT_TRUE(state().isOfflineEntryValidationShown);
-    session->onTapValidateOfflineEntry();
-    session->onTapValidateOfflineEntry();
+    session->onTapValidateOfflineEntry(state().scanId);
+    session->onTapValidateOfflineEntry(state().scanId);
     settle();
     EXPECT_EQ(written(deviceStamps()), (std::vector<WrittenStamp>{{20, "", "", gate}, {21, "", "", gate}}));
     EXPECT_EQ(state().resultDisplayStampStatusResult, ResultDisplayStampStatus::valid);
@@ -375,13 +374,13 @@ TEST_F(ScanSessionTest, AStampIsSavedAtItsCommitWhileAReaderHoldsALongLog) {
     }
     time->advance(10s);
     const auto before = display.warnings.size();
-    session->onBarcodeRead("VALID-1");
+    session->scan(ScanRequest::read("VALID-1"));
     // Saved at its commit: nothing waited for the checkpoint.
     ASSERT_TRUE(state().currentTicket);
     EXPECT_EQ(state().currentTicket->id, "/api/tickets/1");
     EXPECT_EQ(state().resultDisplayStampStatusResult, ResultDisplayStampStatus::valid);
     EXPECT_FALSE(state().isSearchTicket());
-    session->onBarcodeRead("CANCEL-1");
+    session->scan(ScanRequest::read("CANCEL-1"));
     EXPECT_EQ(state().currentTicket->id, "/api/tickets/4");
     EXPECT_EQ(display.warnings.size(), before);
     EXPECT_EQ(deviceStamps().size(), 3u);
