@@ -280,6 +280,36 @@ TEST_F(KeyboardWedgeTest, ABurstWhileTheDetailsSheetIsOpenIsAScan) {
     EXPECT_EQ(stamps[1].ticket, "/api/tickets/6");
 }
 
+// The details belong to the ticket they show: a burst in the narrow layout closes the sheet of the ticket
+// before, and that sheet's mark-down never acts on the ticket that took the screen.
+TEST_F(KeyboardWedgeTest, ABurstClosesThePreviousTicketsDetailsSheetAndItsMarkDownWithIt) {
+    storeEntryFromAnotherDevice();
+    auto entryOfTheNext = entryFromAnotherDevice("/api/barcode_audits/71");
+    entryOfTheNext.ticket = std::make_shared<Ticket>();
+    entryOfTheNext.ticket->id = "/api/tickets/6";
+    entryOfTheNext.barcode = "VALID-2";
+    database->insertOrUpdateAllBarcodeAudits({entryOfTheNext});
+    settings->setAutomaticStamp(false);
+    ASSERT_TRUE(openScan(mobile));
+    scanIntoFocus(QStringLiteral("VALID-1"));
+    ASSERT_TRUE(openTicketDetails());
+    QPointer<QWidget> sheet = QApplication::activePopupWidget();
+    ASSERT_NE(sheet, nullptr);
+    QPointer<QWidget> markDown = find<QWidget>(QStringLiteral("scanMarkDownButton"));
+    ASSERT_TRUE(markDown && markDown->isVisible());
+
+    scanIntoFocus(QStringLiteral("VALID-2"));
+    ASSERT_TRUE(screen()->currentTicket());
+    EXPECT_EQ(screen()->currentTicket()->id, "/api/tickets/6");
+    EXPECT_TRUE(!sheet || !sheet->isVisible()) << "the sheet of VALID-1 stays over the verdict of VALID-2";
+    if (markDown) {
+        QTest::mouseClick(markDown, Qt::LeftButton);
+        settle();
+    }
+    EXPECT_EQ(navigator->openDialogCount(), 0) << "a mark-down asked from the sheet of another ticket";
+    EXPECT_TRUE(surveyStamps().empty());
+}
+
 // Every verdict is seen: a scan closes the lost-connection alert over the screen.
 TEST_F(KeyboardWedgeTest, AScanClosesTheLostConnectionAlertAndShowsItsVerdict) {
     ASSERT_TRUE(openScan(tablet));
