@@ -257,6 +257,25 @@ TEST_F(ResultAreaTest, DesktopDetailsReportOpenThenClosedAndMobileOnesReportNoth
     }
 }
 
+// A lookup that broke shows why in place of a verdict, with the barcode and no spinner: never an empty panel.
+TEST_F(ResultAreaTest, ALookupThatBrokeIsToldInPlaceOfTheVerdict) {
+    auto* area = showArea(tablet);
+    ScanState state;
+    state.ready = true;
+    state.phase = scan_phase::LookupFailed{"VALID-1"};
+    ScanDisplayContext context;
+    context.now = DateTime::now(*time);
+    ScanTicketsWidget::Config config;
+    config.display = makeScanDisplay(state, context, *service<ScanTicketManager>());
+    area->setConfig(config);
+    settle();
+    EXPECT_FALSE(visible(QStringLiteral("scanResultPanel")));
+    auto* text = find<QLabel>(QStringLiteral("scanMessageText"));
+    ASSERT_TRUE(text && text->isVisible());
+    EXPECT_EQ(text->text(), QStringLiteral("The ticket could not be looked up. Scan it again.\nVALID-1"));
+    EXPECT_FALSE(visible(QStringLiteral("scanMessageSpinner")));
+}
+
 TEST_F(ResultAreaTest, AWaitingSurveyPaintsThePanelOrangeWithoutStampAndKeepsTheDetailsShut) {
     auto* area = showArea(tablet);
     ScanTicketsWidget::Config config;
