@@ -13,6 +13,8 @@
 #include "ui/l10n/s.h"
 #include "ui/scan/manual_counter_widget.h"
 #include "ui/scan/scan_resume_overlay.h"
+#include "ui/scan/scan_survey_column.h"
+#include "ui/scan/scan_survey_dialogs.h"
 #include "ui/scan/scan_tickets_widget.h"
 #include "ui/scan/search_ticket_widget.h"
 #include "ui/shell/navigator.h"
@@ -166,7 +168,9 @@ QWidget* ScanTicketsScreen::_buildDesktop(QWidget* parent) {
     page->setAttribute(Qt::WA_StyledBackground);
     page->setStyleSheet(QStringLiteral("#scanDesktopTicketPanel { background: white; }"));
     row->addWidget(page, 3);
-    row->addWidget(_buildSurveyColumn(sides), 2);
+    _surveyColumn = new ScanSurveyColumn(
+        *_session, [this](const SurveyOption& option) { _surveyDialogs->answer(option, false); }, sides);
+    row->addWidget(_surveyColumn, 2);
     auto* panel = new QVBoxLayout(page);
     panel->setContentsMargins(0, 0, 0, 0);
     auto* title = new PlainLabel(S::of(this).pageScanDesktopTitle(), page);
@@ -264,7 +268,9 @@ void ScanTicketsScreen::_refreshControls() {
     if (_panel) {
         _panel->setVisible(!(_searchRow && state.isManualSearching));
     }
-    _refreshSurveys();
+    if (_surveyColumn) {
+        _surveyColumn->refresh();
+    }
 }
 
 void ScanTicketsScreen::_refreshPanel() {

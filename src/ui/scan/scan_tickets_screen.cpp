@@ -26,9 +26,11 @@
 #include "ui/scan/keyboard_wedge_reader.h"
 #include "ui/scan/scan_result_signal.h"
 #include "ui/scan/scan_resume_overlay.h"
+#include "ui/scan/scan_survey_dialogs.h"
 #include "ui/scan/scan_tickets_widget.h"
 #include "ui/scan/search_ticket_widget.h"
 #include "ui/scan/warning_toast.h"
+#include "ui/shell/global_screen.h"
 #include "ui/shell/lost_connection_alert.h"
 #include "ui/shell/navigator.h"
 
@@ -87,6 +89,11 @@ ScanTicketsScreen::ScanTicketsScreen(Services services, QWidget* parent)
     _session = std::make_unique<ScanSession>(std::move(session), display);
     _dialogs = std::make_unique<ScanSessionDialogs>(
         *this, *_session, *_services.clock, _ticketCards(),
+        [this](QWidget* dialog, ScanDialogHold hold, bool closeOnOutsideTap, std::function<void()> onClosed) {
+            return _openDialog(dialog, hold, closeOnOutsideTap, std::move(onClosed));
+        });
+    _surveyDialogs = std::make_unique<ScanSurveyDialogs>(
+        *this, *_session,
         [this](QWidget* dialog, ScanDialogHold hold, bool closeOnOutsideTap, std::function<void()> onClosed) {
             return _openDialog(dialog, hold, closeOnOutsideTap, std::move(onClosed));
         });
@@ -406,6 +413,45 @@ void ScanTicketsScreen::tellOlderSubscriptionStamped() {
 
 QCoro::Task<> ScanTicketsScreen::tellOlderSubscriptionStillValid(std::optional<DateTime> validityEnd) {
     return _dialogs->tellOlderSubscriptionStillValid(std::move(validityEnd));
+}
+
+void ScanTicketsScreen::holdForBlockingSurvey() {
+    _surveyDialogs->holdForBlockingSurvey();
+}
+
+void ScanTicketsScreen::dropBlockingSurvey() {
+    _surveyDialogs->dropBlockingSurvey();
+}
+
+bool ScanTicketsScreen::isFreeOnMobileNeededToBeDisplayed() const {
+    return !_session->surveyZoneList().empty() && _services.settings->getFreeOnMobileEnable();
+}
+
+void ScanTicketsScreen::_offerMobileBarItems() {
+    auto* frame = GlobalScreen::of(this);
+    if (!frame) {
+        return;
+    }
+    GlobalScreen::BottomBarItems items;
+    QPointer<ScanTicketsScreen> self(this);
+    items.onTapSearch = [self] {
+        if (self) {
+            self->_onTapSearchTickets();
+        }
+    };
+    if (isFreeOnMobileNeededToBeDisplayed()) {
+        items.onTapSurvey = [self] {
+            if (self) {
+                self->_surveyDialogs->openSurveys();
+            }
+        };
+        items.onTapSurveyLog = [self] {
+            if (self) {
+                self->_surveyDialogs->openLog();
+            }
+        };
+    }
+    frame->setBottomBarItems(std::move(items));
 }
 
 } // namespace quorvel

@@ -16,7 +16,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <tuple>
 #include <vector>
 
 namespace quorvel {
@@ -36,6 +35,8 @@ class ScanReaderManager;
 class ScanResultSignal;
 class ScanResumeOverlay;
 class ScanSession;
+class ScanSurveyColumn;
+class ScanSurveyDialogs;
 class ScanTicketManager;
 class SearchTicketWidget;
 struct ManualSearchDialogResult;
@@ -148,17 +149,9 @@ private:
     void _closeLostConnectionAlert();
     void _showWarningToast(const QString& text);
 
-    // The survey panel and log: beside the ticket on desktop, as dialogs on a phone.
+    // A phone's bar offers the search, and the surveys and their log when a phone may answer them.
     bool isFreeOnMobileNeededToBeDisplayed() const;
     void _offerMobileBarItems();
-    void _onTapSurveyZone();
-    void _onTapSurveyLog();
-    void _onSurveyOptionSelected(const SurveyOption& option, bool fromSurveyDialog);
-    QWidget* _openSurveyDialog(QWidget* content, int topGap, bool highlighted, bool forced);
-    QWidget* _openSurveyPanelDialog(bool forced, const QString& name);
-    QWidget* _newSurveyPanel(QWidget* parent, bool inSurveyDialog);
-    QWidget* _buildSurveyColumn(QWidget* parent);
-    void _refreshSurveys();
 
     // The desktop search bar (the idle field is the scan field), and the mobile bar's search dialog.
     QWidget* _buildSearchRow(QWidget* parent);
@@ -168,6 +161,7 @@ private:
     Services _services;
     std::unique_ptr<ScanSession> _session;
     std::unique_ptr<ScanSessionDialogs> _dialogs;
+    std::unique_ptr<ScanSurveyDialogs> _surveyDialogs;
     std::unique_ptr<ScanResultSignal> _signal;
     std::unique_ptr<Timer> _synchroTimer;
     std::unique_ptr<Timer> _pauseTimer;
@@ -180,7 +174,6 @@ private:
     // The keys typed into the scan field while it could not take them, up to their Enter.
     std::optional<QString> _heldBackBarcode;
     QString _currentSearchText;
-    std::optional<std::tuple<std::uint64_t, bool, bool>> _surveyViewsBuilt;
 
     // Widgets.
     ResponsiveLayout* _layout = nullptr;
@@ -197,10 +190,7 @@ private:
     bool _panelRefreshQueued = false;
     // What waits for the queued redraw of the ticket area.
     std::vector<std::function<void()>> _afterPanelRefresh;
-    QPointer<QWidget> _surveyColumn;
-    QPointer<QWidget> _forcedSurveyDialog;
-    QPointer<QWidget> _surveyDialog;
-    QPointer<QWidget> _surveyLogDialog;
+    QPointer<ScanSurveyColumn> _surveyColumn;
 };
 
 } // namespace quorvel

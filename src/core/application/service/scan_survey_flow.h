@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/application/service/scan_session_display.h"
 #include "core/application/service/survey_log_entry.h"
 #include "core/domain/model/survey.h"
 #include "core/domain/model/ticket.h"
