@@ -13,6 +13,7 @@
 #include "ui/l10n/s.h"
 #include "ui/scan/manual_counter_widget.h"
 #include "ui/scan/scan_resume_overlay.h"
+#include "ui/scan/scan_search_row.h"
 #include "ui/scan/scan_survey_column.h"
 #include "ui/scan/scan_survey_dialogs.h"
 #include "ui/scan/scan_tickets_widget.h"
@@ -181,7 +182,12 @@ QWidget* ScanTicketsScreen::_buildDesktop(QWidget* parent) {
                        "border: 0px solid %2; border-left: 4px solid %2; padding-left: 8px; }")
             .arg(CustomTheme::textDark.name(), CustomTheme::teal.name()));
     panel->addWidget(title);
-    panel->addWidget(_buildSearchRow(page));
+    _searchRow =
+        new ScanSearchRow(*_session, _services.search, _session->isBlocked() || _isResumeExpanded, page);
+    _searchBar = _searchRow->searchBar();
+    _scanField = _searchRow->scanField();
+    _scanField->field()->installEventFilter(this);
+    panel->addWidget(_searchRow);
     _panel = new ScanTicketsWidget(_ticketArea(), page);
     panel->addWidget(_panel, 1);
     _counter = nullptr;
@@ -242,22 +248,8 @@ void ScanTicketsScreen::_refresh() {
 
 void ScanTicketsScreen::_refreshControls() {
     const ScanState& state = _session->state();
-    if (_searchBar) {
-        _searchBar->setDisabled(_session->isBlocked() || _isResumeExpanded);
-    }
     if (_searchRow) {
-        // While the manual search is open its list takes the result area's place.
-        if (state.isManualSearching) {
-            _searchRow->setMinimumHeight(95);
-            _searchRow->setMaximumHeight(QWIDGETSIZE_MAX);
-        } else {
-            _searchRow->setFixedHeight(95);
-        }
-        if (auto* column = qobject_cast<QBoxLayout*>(_searchRow->parentWidget()->layout())) {
-            column->setStretchFactor(_searchRow, state.isManualSearching ? 1 : 0);
-        }
-        _restoreSearchButton->setVisible(!state.isManualSearching);
-        _restoreSearchButton->setEnabled(!state.isBlockingSurveyActive());
+        _searchRow->refresh(state, _session->isBlocked() || _isResumeExpanded);
     }
     if (_counter) {
         _counter->setValue(state.manualCounter);

@@ -24,6 +24,7 @@
 #include "ui/common/text_entry_dialog_widget.h"
 #include "ui/l10n/s.h"
 #include "ui/scan/keyboard_wedge_reader.h"
+#include "ui/scan/manual_search_dialog.h"
 #include "ui/scan/scan_result_signal.h"
 #include "ui/scan/scan_resume_overlay.h"
 #include "ui/scan/scan_survey_dialogs.h"
@@ -452,6 +453,21 @@ void ScanTicketsScreen::_offerMobileBarItems() {
         };
     }
     frame->setBottomBarItems(std::move(items));
+}
+
+void ScanTicketsScreen::_onTapSearchTickets() {
+    auto* dialog =
+        new ManualSearchDialog(QString::fromStdString(_session->previousSearch()), _services.search);
+    // Read once the dialog has closed, however it closed.
+    const auto result = dialog->result();
+    QPointer<ScanTicketsScreen> self(this);
+    _openDialog(dialog, ScanDialogHold::scanField, false, [self, result] {
+        if (self) {
+            self->_session->onSearchDialogClosed(result->ticket,
+                                                 result->barcode.value_or(QString()).toStdString(),
+                                                 result->currentSearch.value_or(QString()).toStdString());
+        }
+    });
 }
 
 } // namespace quorvel

@@ -34,6 +34,7 @@ class ResponsiveLayout;
 class ScanReaderManager;
 class ScanResultSignal;
 class ScanResumeOverlay;
+class ScanSearchRow;
 class ScanSession;
 class ScanSurveyColumn;
 class ScanSurveyDialogs;
@@ -153,9 +154,7 @@ private:
     bool isFreeOnMobileNeededToBeDisplayed() const;
     void _offerMobileBarItems();
 
-    // The desktop search bar (the idle field is the scan field), and the mobile bar's search dialog.
-    QWidget* _buildSearchRow(QWidget* parent);
-    void _onRestoreSearch();
+    // The mobile bar's search dialog.
     void _onTapSearchTickets();
 
     Services _services;
@@ -173,14 +172,12 @@ private:
     std::int64_t _scanAppBarType = 0;
     // The keys typed into the scan field while it could not take them, up to their Enter.
     std::optional<QString> _heldBackBarcode;
-    QString _currentSearchText;
 
     // Widgets.
     ResponsiveLayout* _layout = nullptr;
     QPointer<CommonSearchFilterWidget> _scanField;
     QPointer<SearchTicketWidget> _searchBar;
-    QPointer<QWidget> _searchRow;
-    QPointer<QWidget> _restoreSearchButton;
+    QPointer<ScanSearchRow> _searchRow;
     QPointer<ScanTicketsWidget> _panel;
     QPointer<ManualCounterWidget> _counter;
     QPointer<ScanResumeOverlay> _resumeOverlay;
