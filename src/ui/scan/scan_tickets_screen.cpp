@@ -170,13 +170,13 @@ KeyboardWedgeReader::Deliver ScanTicketsScreen::_burstRouteOf(QObject* target) c
     if (!widget || !onTop || !belongsToWindow(*widget, *window())) {
         return {};
     }
-    // A dialog that reads the reader itself (a password, a name) takes a burst as its typed and confirmed
-    // text: never a scan, never in a log line.
+    // A dialog that reads the reader itself (a password, a name) takes a burst as typed into its field and
+    // confirmed: a person's fast last keys stay after the first ones; never a scan, never in a log line.
     for (QWidget* holder = widget; holder; holder = holder->parentWidget()) {
         if (auto* entry = qobject_cast<TextEntryDialogWidget*>(holder)) {
             return [entry = QPointer<TextEntryDialogWidget>(entry)](const QString& text) {
                 if (entry) {
-                    entry->readBarcode(text);
+                    entry->typeBurst(text);
                 }
             };
         }

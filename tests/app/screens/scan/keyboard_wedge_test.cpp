@@ -63,6 +63,18 @@ protected:
         navigator->closeAllDialogs();
         settle();
     }
+    // The classic password guards the gate change and the log-out; the pause after a match runs on virtual
+    // time.
+    void lockWithClassicPassword(const std::string& password) {
+        ServiceLocator::instance().get<DeploymentConfig>()->classicPasswordHash = bcryptTestHash(password);
+        settings->setSecurityPopUpEnable(true);
+        setPauseWithoutEventsForTesting([this](std::chrono::milliseconds pause) { time->advance(pause); });
+    }
+    // The scan screen with a chosen gate, whose confirmation greets it.
+    bool openScanWithGateChosen() {
+        chooseGate("North");
+        return openScan(tablet) != nullptr;
+    }
     bool focusInside(const QWidget* dialog) const {
         QWidget* widget = QApplication::focusWidget();
         return widget && (widget == dialog || dialog->isAncestorOf(widget));
@@ -192,13 +204,10 @@ TEST_F(KeyboardWedgeTest, APasswordTypedAtAScannersPaceIsTheLocksTextAndNeverASc
                                   {"log-out, a wrong password", false, false},
                                   {"log-out, the right password", false, true}};
     const std::string password = "Door7secret";
-    ServiceLocator::instance().get<DeploymentConfig>()->classicPasswordHash = bcryptTestHash(password);
-    settings->setSecurityPopUpEnable(true);
-    setPauseWithoutEventsForTesting([this](std::chrono::milliseconds pause) { time->advance(pause); });
+    lockWithClassicPassword(password);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        chooseGate("North");
-        ASSERT_TRUE(openScan(tablet));
+        ASSERT_TRUE(openScanWithGateChosen());
         ASSERT_NE(find<QWidget>(QStringLiteral("gateConfirmationDialog")), nullptr);
         if (c.gateChange) {
             click(QStringLiteral("gateChangeButton"));
@@ -239,6 +248,46 @@ TEST_F(KeyboardWedgeTest, APasswordTypedAtAScannersPaceIsTheLocksTextAndNeverASc
                          request.rawQuery.contains(typed.toUtf8()) || request.body.contains(typed.toUtf8()))
                 << request.rawPath.toStdString();
         }
+        navigator->closeAllDialogs();
+        time->advance(5s);
+        settle();
+    }
+    setPauseWithoutEventsForTesting({});
+}
+
+// A person whose last keys come as fast as a scanner's: the lock checks what the field holds, the first
+// keys and the fast ones together, whatever the pace of each.
+TEST_F(KeyboardWedgeTest, TheLockChecksTheWholeTypedPasswordWhateverThePaceOfItsLastKeys) {
+    struct Case {
+        std::string name;
+        int slowKeys; // typed 200 ms apart; the rest 20 ms apart, then Enter
+    };
+    const std::string password = "Door7secret";
+    const std::vector<Case> cases{{"every key slow", int(password.size())},
+                                  {"every key fast", 0},
+                                  {"the last seven keys fast", 4},
+                                  {"the last four keys fast", 7}};
+    lockWithClassicPassword(password);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(openScanWithGateChosen());
+        click(QStringLiteral("gateChangeButton"));
+        time->advance(200ms);
+        settle();
+        QPointer<CheckPasswordDialogWidget> dialog = find<CheckPasswordDialogWidget>();
+        ASSERT_TRUE(dialog && dialog->isVisible());
+        ASSERT_TRUE(focusInside(dialog));
+        const auto stampsBefore = surveyStamps().size();
+        for (std::size_t i = 0; i < password.size(); ++i) {
+            QTest::keyClick(focused(), password[i]);
+            time->advance(int(i) < c.slowKeys ? 200ms : 20ms);
+        }
+        QTest::keyClick(focused(), Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog || !dialog->isVisible(); }, 5000));
+        settle();
+        EXPECT_EQ(find<SnackBar>(), nullptr) << "refused as \"Incorrect password\"";
+        EXPECT_EQ(navigator->currentRouteName(), QString(RouteName::gateChoice));
+        EXPECT_EQ(surveyStamps().size(), stampsBefore) << "no scan of the typed keys";
         navigator->closeAllDialogs();
         time->advance(5s);
         settle();
