@@ -20,15 +20,15 @@
 #include "ui/common/common_search_filter_widget.h"
 #include "ui/common/main_action_button_widget.h"
 #include "ui/common/responsive_layout.h"
+#include "ui/common/screen_burst_route.h"
 #include "ui/common/secondary_action_button_widget.h"
 #include "ui/common/text_entry_dialog_widget.h"
+#include "ui/common/warning_toast.h"
 #include "ui/l10n/s.h"
-#include "ui/scan/keyboard_wedge_reader.h"
 #include "ui/scan/scan_result_signal.h"
 #include "ui/scan/scan_resume_overlay.h"
 #include "ui/scan/scan_tickets_widget.h"
 #include "ui/scan/search_ticket_widget.h"
-#include "ui/scan/warning_toast.h"
 #include "ui/shell/lost_connection_alert.h"
 #include "ui/shell/navigator.h"
 
@@ -40,21 +40,6 @@
 #include <utility>
 
 namespace quorvel {
-
-namespace {
-
-// A control of `window`, or of a popup or sheet opened over it (a window of its own).
-bool belongsToWindow(const QWidget& widget, const QWidget& window) {
-    for (const QWidget* own = widget.window(); own;
-         own = own->parentWidget() ? own->parentWidget()->window() : nullptr) {
-        if (own == &window) {
-            return true;
-        }
-    }
-    return false;
-}
-
-} // namespace
 
 ScanTicketsWidget::Services
 ScanTicketsScreen::Services::ticketArea(ScanTicketAllDetailsWidget::Services details) const {
@@ -114,8 +99,8 @@ ScanTicketsScreen::ScanTicketsScreen(Services services, QWidget* parent)
         }
         _session->scan(ScanRequest::read(text.toStdString()));
     });
-    _wedge = std::make_unique<KeyboardWedgeReader>(_services.clock, _services.timers,
-                                                   [this](QObject* target) { return _burstRouteOf(target); });
+    // The window's keyboard reader asks here where a burst typed over this screen goes.
+    _burstRoute = new ScreenBurstRoute([this](QWidget* target) { return _burstRouteOf(target); }, this);
     connect(reader.get(), &ScanReaderManager::streamError, this,
             [] { log::e("ScanTicketsScreen - ScanReaderManager stream error"); });
     connect(reader.get(), &ScanReaderManager::streamDone, this,
@@ -148,32 +133,13 @@ ScanTicketsScreen::~ScanTicketsScreen() {
     }
     _services.synchronization->stop();
     disconnect(_readerConnection);
-    _wedge.reset();
+    delete _burstRoute;
     // The focus moves while the widgets below are destroyed, after this part of the screen is gone.
     disconnect(_focusConnection);
 }
 
-KeyboardWedgeReader::Deliver ScanTicketsScreen::_burstRouteOf(QObject* target) const {
-    auto* widget = qobject_cast<QWidget*>(target);
-    // The screen on top of the navigator, shown or about to be (a scan may come before its first frame).
-    Navigator* navigator = Navigator::of(this);
-    QWidget* current = navigator ? navigator->currentScreen() : nullptr;
-    const bool onTop = current && (current == this || current->isAncestorOf(this));
-    if (!widget || !onTop || !belongsToWindow(*widget, *window())) {
-        return {};
-    }
-    // A dialog that reads the reader itself (a password, a name) takes a burst as its typed and confirmed
-    // text: never a scan, never in a log line.
-    for (QWidget* holder = widget; holder; holder = holder->parentWidget()) {
-        if (auto* entry = qobject_cast<TextEntryDialogWidget*>(holder)) {
-            return [entry = QPointer<TextEntryDialogWidget>(entry)](const QString& text) {
-                if (entry) {
-                    entry->readBarcode(text);
-                }
-            };
-        }
-    }
-    // A secret typed anywhere else is never a scan either.
+KeyboardWedgeReader::Deliver ScanTicketsScreen::_burstRouteOf(QWidget* widget) const {
+    // A secret typed anywhere is never a scan.
     if (auto* field = qobject_cast<QLineEdit*>(widget); field && field->echoMode() != QLineEdit::Normal) {
         return {};
     }

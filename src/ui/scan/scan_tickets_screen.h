@@ -3,7 +3,7 @@
 #include "core/application/service/config_resume.h"
 #include "core/application/service/manual_search_controller.h"
 #include "core/application/service/scan_session_display.h"
-#include "ui/scan/keyboard_wedge_reader.h"
+#include "ui/common/keyboard_wedge_reader.h"
 #include "ui/scan/scan_session_dialogs.h"
 #include "ui/scan/scan_tickets_widget.h"
 
@@ -37,6 +37,7 @@ class ScanResultSignal;
 class ScanResumeOverlay;
 class ScanSession;
 class ScanTicketManager;
+class ScreenBurstRoute;
 class SearchTicketWidget;
 struct ManualSearchDialogResult;
 class SettingsManager;
@@ -142,9 +143,9 @@ private:
     QWidget* _openDialog(QWidget* dialog, ScanDialogHold hold, bool closeOnOutsideTap,
                          std::function<void()> onClosed);
     void _guardScanFieldFocus(QWidget* old, QWidget* now);
-    // Where a scanner's burst typed into this control goes: a scan, the dialog that reads the reader itself,
-    // or nowhere (the control takes its keys).
-    KeyboardWedgeReader::Deliver _burstRouteOf(QObject* target) const;
+    // Where a scanner's burst typed into this control, or a dialog over the screen, goes: a scan, or nowhere
+    // (the control takes its keys).
+    KeyboardWedgeReader::Deliver _burstRouteOf(QWidget* target) const;
     void _closeLostConnectionAlert();
     void _showWarningToast(const QString& text);
 
@@ -171,7 +172,7 @@ private:
     std::unique_ptr<ScanResultSignal> _signal;
     std::unique_ptr<Timer> _synchroTimer;
     std::unique_ptr<Timer> _pauseTimer;
-    std::unique_ptr<KeyboardWedgeReader> _wedge;
+    QPointer<ScreenBurstRoute> _burstRoute;
     QMetaObject::Connection _readerConnection;
     QMetaObject::Connection _focusConnection;
 

@@ -9,6 +9,7 @@
 #include "ui/common/ui_pause.h"
 #include "ui/common/warning_action_button_widget.h"
 #include "ui/common/warning_dialog_widget.h"
+#include "ui/common/warning_toast.h"
 #include "ui/scan/search_ticket_widget.h"
 #include "ui/shell/route_names.h"
 
@@ -23,6 +24,10 @@ using namespace std::chrono_literals;
 class KeyboardWedgeTest : public ScanSurveyTest {
 protected:
     void scanIntoFocus(const QString& barcode) {
+        typeBurst(barcode);
+        waitForLookup();
+    }
+    void typeBurst(const QString& barcode) {
         for (const QChar c : barcode) {
             // As a scanner types a capital: Shift held around it.
             if (c.isUpper()) {
@@ -34,7 +39,6 @@ protected:
             }
         }
         QTest::keyClick(focused(), Qt::Key_Return);
-        waitForLookup();
     }
     // Where the system sends a key: an open popup's focused control (or the popup), else the focused
     // control, else the window.
@@ -447,6 +451,44 @@ TEST_F(KeyboardWedgeTest, TheSideBarsLogOutIsReachedByTabAndKeepsTheFocus) {
     QTest::keyClick(focused(), Qt::Key_Return);
     letTheGapPass();
     EXPECT_NE(find<QWidget>(QStringLiteral("logoutDialogText")), nullptr);
+}
+
+// A screen that does not scan takes a scanner's burst as a barcode it does not scan: told on screen and in a
+// warning naming it, never lost, and its Enter presses nothing (not the Scan button that has the focus).
+TEST_F(KeyboardWedgeTest, ABurstOnAScreenThatDoesNotScanIsToldAndPressesNothing) {
+    struct Case {
+        QString route;
+        QString focusedControl; // empty: whatever has the focus
+    };
+    settings->setIsTicketsDownloaded(true);
+    settings->setIsUserNewConnection(false);
+    const std::vector<Case> cases{
+        {QString(RouteName::downloadedTicketsResume), QStringLiteral("scanButton")},
+        {QString(RouteName::menu), QStringLiteral("scanButton")},
+        {QString(RouteName::infos), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.route.toStdString());
+        showRoute(c.route, tablet);
+        window->activateWindow();
+        if (!c.focusedControl.isEmpty()) {
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return focused() && focused()->objectName() == c.focusedControl; }, 2000));
+        }
+        CapturedLog log;
+        typeBurst(QStringLiteral("VALID-1"));
+        letTheGapPass();
+        EXPECT_EQ(navigator->currentRouteName(), c.route) << "the burst's Enter pressed a button";
+        auto* notice = find<WarningToast>(QStringLiteral("notScannedNotice"));
+        ASSERT_TRUE(notice && notice->isVisible());
+        auto* text = notice->findChild<QLabel*>();
+        ASSERT_NE(text, nullptr);
+        EXPECT_TRUE(text->text().contains(QStringLiteral("VALID-1")));
+        EXPECT_TRUE(std::any_of(log.records().begin(), log.records().end(), [](const LogRecord& r) {
+            return r.level == LogLevel::warning && r.message.find("VALID-1") != std::string::npos;
+        }));
+        EXPECT_TRUE(surveyStamps().empty());
+    }
 }
 
 } // namespace
