@@ -276,7 +276,7 @@ void ScanTicketsScreen::_refreshPanel() {
         config.onShowingDialog = [this](bool showing) { _session->setDialogShowing(showing); };
         config.onValidateOfflineEntry = [this](ScanId scan) { _session->onTapValidateOfflineEntry(scan); };
         config.onSelectTicket = [this](const Ticket& ticket, const std::string& barcode) {
-            _session->scan(ScanRequest::card(ticket, barcode));
+            _scan(ScanRequest::card(ticket, barcode));
         };
         _panel->setConfig(std::move(config));
     }
@@ -298,7 +298,7 @@ bool ScanTicketsScreen::eventFilter(QObject* watched, QEvent* event) {
                 if (barcode.isEmpty()) {
                     _session->warnSearchPending();
                 } else {
-                    _session->scan(ScanRequest::typed(barcode.toStdString()));
+                    _scan(ScanRequest::typed(barcode.toStdString()));
                 }
             } else {
                 const QString typed = key->text();

@@ -29,7 +29,6 @@
 #include "ui/scan/scan_resume_overlay.h"
 #include "ui/scan/scan_tickets_widget.h"
 #include "ui/scan/search_ticket_widget.h"
-#include "ui/shell/lost_connection_alert.h"
 #include "ui/shell/navigator.h"
 
 #include <QApplication>
@@ -86,18 +85,16 @@ ScanTicketsScreen::ScanTicketsScreen(Services services, QWidget* parent)
                 navigator && qobject_cast<TextEntryDialogWidget*>(navigator->topDialog())) {
                 return;
             }
-            _closeLostConnectionAlert();
-            _session->scan(ScanRequest::read(text.toStdString()));
+            _scan(ScanRequest::read(text.toStdString()));
         });
     connect(reader.get(), &ScanReaderManager::keyboardBarcodeRead, this, [this](const QString& text) {
-        _closeLostConnectionAlert();
         // A scan closes the open search list, as one typed into its field with Enter does: the list's
         // text is no longer what the agent looks at.
         if (_searchBar && _searchBar->isResultLayoutShown()) {
             _searchBar->controller().readBarcode(text);
             return;
         }
-        _session->scan(ScanRequest::read(text.toStdString()));
+        _scan(ScanRequest::read(text.toStdString()));
     });
     // The window's keyboard reader asks here where a burst typed over this screen goes.
     _burstRoute = new ScreenBurstRoute([this](QWidget* target) { return _burstRouteOf(target); }, this);
@@ -157,9 +154,38 @@ KeyboardWedgeReader::Deliver ScanTicketsScreen::_burstRouteOf(QWidget* widget) c
     };
 }
 
-void ScanTicketsScreen::_closeLostConnectionAlert() {
-    // The agent must see every verdict: the alert over the screen gives way; the bar stays orange.
-    LostConnectionAlert::closeOpenAlert(this);
+void ScanTicketsScreen::_scan(ScanRequest request) {
+    const QList<QPointer<QWidget>> covering = _whatCoversTheResult();
+    const ScanId before = _session->state().scanId;
+    _session->scan(std::move(request));
+    // Taken (not refused as pending or repeated): its verdict is seen. The session's own questions gave way
+    // already; what the window opened over the screen (the lost-connection alert, the gauge, a log-out
+    // confirmation, ...) follows, and what the scan itself opens since stays.
+    if (_session->state().scanId != before) {
+        _giveWayToTheVerdict(covering);
+    }
+}
+
+QList<QPointer<QWidget>> ScanTicketsScreen::_whatCoversTheResult() const {
+    QList<QPointer<QWidget>> covering;
+    if (auto* navigator = Navigator::of(this)) {
+        for (const QPointer<QWidget>& dialog : navigator->openDialogs()) {
+            if (!qobject_cast<TextEntryDialogWidget*>(dialog.data())) {
+                covering.append(dialog);
+            }
+        }
+    }
+    return covering;
+}
+
+void ScanTicketsScreen::_giveWayToTheVerdict(const QList<QPointer<QWidget>>& covering) {
+    if (_isResumeExpanded) {
+        _isResumeExpanded = false;
+        _refreshControls();
+    }
+    if (auto* navigator = Navigator::of(this)) {
+        navigator->giveWay(covering, verdictBeforeNotice);
+    }
 }
 
 bool ScanTicketsScreen::isReady() const {

@@ -2,11 +2,13 @@
 
 #include "core/application/service/config_resume.h"
 #include "core/application/service/manual_search_controller.h"
+#include "core/application/service/scan_request.h"
 #include "core/application/service/scan_session_display.h"
 #include "ui/common/keyboard_wedge_reader.h"
 #include "ui/scan/scan_session_dialogs.h"
 #include "ui/scan/scan_tickets_widget.h"
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -57,6 +59,8 @@ class ScanTicketsScreen : public QWidget, private ScanSessionDisplay {
     Q_OBJECT
 public:
     static constexpr std::chrono::seconds synchroEvery{5};
+    // A notice that must stay (the session ended) comes back once a scan's verdict was this long in sight.
+    static constexpr std::chrono::seconds verdictBeforeNotice{5};
 
     struct Services {
         std::shared_ptr<SettingsManager> settings;
@@ -146,7 +150,13 @@ private:
     // Where a scanner's burst typed into this control, or a dialog over the screen, goes: a scan, or nowhere
     // (the control takes its keys).
     KeyboardWedgeReader::Deliver _burstRouteOf(QWidget* target) const;
-    void _closeLostConnectionAlert();
+    // The one door of the screen's barcodes and picks to its session. A scan the session takes is seen: what
+    // lay over the result before it gives way.
+    void _scan(ScanRequest request);
+    // The open résumé and the dialogs over the screen that a scan makes give way (those reading the reader
+    // themselves stay: a scan never answers them).
+    QList<QPointer<QWidget>> _whatCoversTheResult() const;
+    void _giveWayToTheVerdict(const QList<QPointer<QWidget>>& covering);
     void _showWarningToast(const QString& text);
 
     // The survey panel and log: beside the ticket on desktop, as dialogs on a phone.

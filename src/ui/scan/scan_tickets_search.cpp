@@ -23,12 +23,12 @@ QWidget* ScanTicketsScreen::_buildSearchRow(QWidget* parent) {
     SearchTicketWidget::Config config;
     config.disabled = _session->isBlocked() || _isResumeExpanded;
     config.onBarcodeRead = [this](const QString& barcode) {
-        _session->scan(ScanRequest::typed(barcode.toStdString()));
+        _scan(ScanRequest::typed(barcode.toStdString()));
     };
     config.onManualSearching = [this](bool open) { _session->onManualSearching(open); };
     config.onTicketSelected = [this](const Ticket& ticket, const std::string& barcode, const QString& text) {
         _currentSearchText.clear();
-        _session->scan(ScanRequest::picked(ticket, barcode, text.toStdString()));
+        _scan(ScanRequest::picked(ticket, barcode, text.toStdString()));
     };
     config.onClearSearch = [this] { _session->onClearSearch(); };
     _searchBar = new SearchTicketWidget(std::move(config), _services.search, row);
