@@ -246,22 +246,19 @@ bool Navigator::mustStay(const DialogOverlay& overlay) const {
 }
 
 void Navigator::giveWay(const QList<QPointer<QWidget>>& dialogs, std::chrono::milliseconds aside) {
-    bool stepsAside = false;
     for (const QPointer<QWidget>& dialog : dialogs) {
         DialogOverlay* overlay = overlayOf(dialog);
         if (!overlay || overlay->isClosed())
             continue;
-        if (mustStay(*overlay)) {
+        if (mustStay(*overlay))
             overlay->stepAside();
-            stepsAside = true;
-        } else if (!overlay->isAside()) {
+        else if (!overlay->isAside())
             overlay->close();
-        }
     }
     const bool anyAside = std::any_of(_dialogs.cbegin(), _dialogs.cend(), [](const auto& overlay) {
         return overlay && !overlay->isClosed() && overlay->isAside();
     });
-    if (!stepsAside && !anyAside)
+    if (!anyAside)
         return;
     // Each giving way gives what must be seen its full time again.
     if (!_services.timers) {
