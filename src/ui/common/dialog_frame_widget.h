@@ -57,6 +57,10 @@ public:
     // is its only way out: a stray Enter then answers nothing.
     void startFocusOnWayOut() { _focusStartsOnWayOut = true; }
     bool focusStartsOnWayOut() const { return _focusStartsOnWayOut; }
+    // A notice the agent must answer (the session ended, say): what must be seen at once (a scan's verdict)
+    // sets it aside for a moment, and it comes back (see Navigator::giveWay).
+    void setMustStay() { _mustStay = true; }
+    bool mustStay() const { return _mustStay; }
 
     // The height the wrapped texts take at the preferred width, not at a guessed one.
     QSize sizeHint() const override;
@@ -77,6 +81,7 @@ private:
     QPointer<QWidget> _content;
     QPointer<QAbstractButton> _wayOut;
     bool _focusStartsOnWayOut = false;
+    bool _mustStay = false;
 };
 
 } // namespace quorvel

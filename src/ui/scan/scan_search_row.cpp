@@ -12,21 +12,21 @@
 
 namespace quorvel {
 
-ScanSearchRow::ScanSearchRow(ScanSession& session, ManualSearchController::Services search, bool disabled,
-                             QWidget* parent)
-    : QWidget(parent), _session(session) {
+ScanSearchRow::ScanSearchRow(ScanSession& session, Scan scan, ManualSearchController::Services search,
+                             bool disabled, QWidget* parent)
+    : QWidget(parent), _session(session), _scan(std::move(scan)) {
     setObjectName(QStringLiteral("scanSearchRow"));
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(0, 0, 0, 0);
     SearchTicketWidget::Config config;
     config.disabled = disabled;
     config.onBarcodeRead = [this](const QString& barcode) {
-        _session.scan(ScanRequest::typed(barcode.toStdString()));
+        _scan(ScanRequest::typed(barcode.toStdString()));
     };
     config.onManualSearching = [this](bool open) { _session.onManualSearching(open); };
     config.onTicketSelected = [this](const Ticket& ticket, const std::string& barcode, const QString& text) {
         _currentSearchText.clear();
-        _session.scan(ScanRequest::picked(ticket, barcode, text.toStdString()));
+        _scan(ScanRequest::picked(ticket, barcode, text.toStdString()));
     };
     config.onClearSearch = [this] { _session.onClearSearch(); };
     _searchBar = new SearchTicketWidget(std::move(config), std::move(search), this);

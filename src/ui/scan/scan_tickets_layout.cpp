@@ -182,8 +182,9 @@ QWidget* ScanTicketsScreen::_buildDesktop(QWidget* parent) {
                        "border: 0px solid %2; border-left: 4px solid %2; padding-left: 8px; }")
             .arg(CustomTheme::textDark.name(), CustomTheme::teal.name()));
     panel->addWidget(title);
-    _searchRow =
-        new ScanSearchRow(*_session, _services.search, _session->isBlocked() || _isResumeExpanded, page);
+    _searchRow = new ScanSearchRow(
+        *_session, [this](ScanRequest request) { _scan(std::move(request)); }, _services.search,
+        _session->isBlocked() || _isResumeExpanded, page);
     _searchBar = _searchRow->searchBar();
     _scanField = _searchRow->scanField();
     _scanField->field()->installEventFilter(this);
@@ -274,7 +275,7 @@ void ScanTicketsScreen::_refreshPanel() {
         config.onShowingDialog = [this](bool showing) { _session->setDialogShowing(showing); };
         config.onValidateOfflineEntry = [this](ScanId scan) { _session->onTapValidateOfflineEntry(scan); };
         config.onSelectTicket = [this](const Ticket& ticket, const std::string& barcode) {
-            _session->scan(ScanRequest::card(ticket, barcode));
+            _scan(ScanRequest::card(ticket, barcode));
         };
         _panel->setConfig(std::move(config));
     }
@@ -296,7 +297,7 @@ bool ScanTicketsScreen::eventFilter(QObject* watched, QEvent* event) {
                 if (barcode.isEmpty()) {
                     _session->warnSearchPending();
                 } else {
-                    _session->scan(ScanRequest::typed(barcode.toStdString()));
+                    _scan(ScanRequest::typed(barcode.toStdString()));
                 }
             } else {
                 const QString typed = key->text();

@@ -20,19 +20,18 @@
 #include "ui/common/common_search_filter_widget.h"
 #include "ui/common/main_action_button_widget.h"
 #include "ui/common/responsive_layout.h"
+#include "ui/common/screen_burst_route.h"
 #include "ui/common/secondary_action_button_widget.h"
 #include "ui/common/text_entry_dialog_widget.h"
+#include "ui/common/warning_toast.h"
 #include "ui/l10n/s.h"
-#include "ui/scan/keyboard_wedge_reader.h"
 #include "ui/scan/manual_search_dialog.h"
 #include "ui/scan/scan_result_signal.h"
 #include "ui/scan/scan_resume_overlay.h"
 #include "ui/scan/scan_survey_dialogs.h"
 #include "ui/scan/scan_tickets_widget.h"
 #include "ui/scan/search_ticket_widget.h"
-#include "ui/scan/warning_toast.h"
 #include "ui/shell/global_screen.h"
-#include "ui/shell/lost_connection_alert.h"
 #include "ui/shell/navigator.h"
 
 #include <QApplication>
@@ -43,21 +42,6 @@
 #include <utility>
 
 namespace quorvel {
-
-namespace {
-
-// A control of `window`, or of a popup or sheet opened over it (a window of its own).
-bool belongsToWindow(const QWidget& widget, const QWidget& window) {
-    for (const QWidget* own = widget.window(); own;
-         own = own->parentWidget() ? own->parentWidget()->window() : nullptr) {
-        if (own == &window) {
-            return true;
-        }
-    }
-    return false;
-}
-
-} // namespace
 
 ScanTicketsWidget::Services
 ScanTicketsScreen::Services::ticketArea(ScanTicketAllDetailsWidget::Services details) const {
@@ -109,21 +93,19 @@ ScanTicketsScreen::ScanTicketsScreen(Services services, QWidget* parent)
                 navigator && qobject_cast<TextEntryDialogWidget*>(navigator->topDialog())) {
                 return;
             }
-            _closeLostConnectionAlert();
-            _session->scan(ScanRequest::read(text.toStdString()));
+            _scan(ScanRequest::read(text.toStdString()));
         });
     connect(reader.get(), &ScanReaderManager::keyboardBarcodeRead, this, [this](const QString& text) {
-        _closeLostConnectionAlert();
         // A scan closes the open search list, as one typed into its field with Enter does: the list's
         // text is no longer what the agent looks at.
         if (_searchBar && _searchBar->isResultLayoutShown()) {
             _searchBar->controller().readBarcode(text);
             return;
         }
-        _session->scan(ScanRequest::read(text.toStdString()));
+        _scan(ScanRequest::read(text.toStdString()));
     });
-    _wedge = std::make_unique<KeyboardWedgeReader>(_services.clock, _services.timers,
-                                                   [this](QObject* target) { return _burstRouteOf(target); });
+    // The window's keyboard reader asks here where a burst typed over this screen goes.
+    _burstRoute = new ScreenBurstRoute([this](QWidget* target) { return _burstRouteOf(target); }, this);
     connect(reader.get(), &ScanReaderManager::streamError, this,
             [] { log::e("ScanTicketsScreen - ScanReaderManager stream error"); });
     connect(reader.get(), &ScanReaderManager::streamDone, this,
@@ -156,32 +138,13 @@ ScanTicketsScreen::~ScanTicketsScreen() {
     }
     _services.synchronization->stop();
     disconnect(_readerConnection);
-    _wedge.reset();
+    delete _burstRoute;
     // The focus moves while the widgets below are destroyed, after this part of the screen is gone.
     disconnect(_focusConnection);
 }
 
-KeyboardWedgeReader::Deliver ScanTicketsScreen::_burstRouteOf(QObject* target) const {
-    auto* widget = qobject_cast<QWidget*>(target);
-    // The screen on top of the navigator, shown or about to be (a scan may come before its first frame).
-    Navigator* navigator = Navigator::of(this);
-    QWidget* current = navigator ? navigator->currentScreen() : nullptr;
-    const bool onTop = current && (current == this || current->isAncestorOf(this));
-    if (!widget || !onTop || !belongsToWindow(*widget, *window())) {
-        return {};
-    }
-    // A dialog that reads the reader itself (a password, a name) takes a burst as typed into its field and
-    // confirmed: a person's fast last keys stay after the first ones; never a scan, never in a log line.
-    for (QWidget* holder = widget; holder; holder = holder->parentWidget()) {
-        if (auto* entry = qobject_cast<TextEntryDialogWidget*>(holder)) {
-            return [entry = QPointer<TextEntryDialogWidget>(entry)](const QString& text) {
-                if (entry) {
-                    entry->typeBurst(text);
-                }
-            };
-        }
-    }
-    // A secret typed anywhere else is never a scan either.
+KeyboardWedgeReader::Deliver ScanTicketsScreen::_burstRouteOf(QWidget* widget) const {
+    // A secret typed anywhere is never a scan.
     if (auto* field = qobject_cast<QLineEdit*>(widget); field && field->echoMode() != QLineEdit::Normal) {
         return {};
     }
@@ -199,9 +162,38 @@ KeyboardWedgeReader::Deliver ScanTicketsScreen::_burstRouteOf(QObject* target) c
     };
 }
 
-void ScanTicketsScreen::_closeLostConnectionAlert() {
-    // The agent must see every verdict: the alert over the screen gives way; the bar stays orange.
-    LostConnectionAlert::closeOpenAlert(this);
+void ScanTicketsScreen::_scan(ScanRequest request) {
+    const QList<QPointer<QWidget>> covering = _whatCoversTheResult();
+    const ScanId before = _session->state().scanId;
+    _session->scan(std::move(request));
+    // Taken (not refused as pending or repeated): its verdict is seen. The session's own questions gave way
+    // already; what the window opened over the screen (the lost-connection alert, the gauge, a log-out
+    // confirmation, ...) follows, and what the scan itself opens since stays.
+    if (_session->state().scanId != before) {
+        _giveWayToTheVerdict(covering);
+    }
+}
+
+QList<QPointer<QWidget>> ScanTicketsScreen::_whatCoversTheResult() const {
+    QList<QPointer<QWidget>> covering;
+    if (auto* navigator = Navigator::of(this)) {
+        for (const QPointer<QWidget>& dialog : navigator->openDialogs()) {
+            if (!qobject_cast<TextEntryDialogWidget*>(dialog.data())) {
+                covering.append(dialog);
+            }
+        }
+    }
+    return covering;
+}
+
+void ScanTicketsScreen::_giveWayToTheVerdict(const QList<QPointer<QWidget>>& covering) {
+    if (_isResumeExpanded) {
+        _isResumeExpanded = false;
+        _refreshControls();
+    }
+    if (auto* navigator = Navigator::of(this)) {
+        navigator->giveWay(covering, verdictBeforeNotice);
+    }
 }
 
 bool ScanTicketsScreen::isReady() const {

@@ -2,11 +2,13 @@
 
 #include "core/application/service/config_resume.h"
 #include "core/application/service/manual_search_controller.h"
+#include "core/application/service/scan_request.h"
 #include "core/application/service/scan_session_display.h"
-#include "ui/scan/keyboard_wedge_reader.h"
+#include "ui/common/keyboard_wedge_reader.h"
 #include "ui/scan/scan_session_dialogs.h"
 #include "ui/scan/scan_tickets_widget.h"
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -39,6 +41,7 @@ class ScanSession;
 class ScanSurveyColumn;
 class ScanSurveyDialogs;
 class ScanTicketManager;
+class ScreenBurstRoute;
 class SearchTicketWidget;
 struct ManualSearchDialogResult;
 class SettingsManager;
@@ -58,6 +61,8 @@ class ScanTicketsScreen : public QWidget, private ScanSessionDisplay {
     Q_OBJECT
 public:
     static constexpr std::chrono::seconds synchroEvery{5};
+    // A notice that must stay (the session ended) comes back once a scan's verdict was this long in sight.
+    static constexpr std::chrono::seconds verdictBeforeNotice{5};
 
     struct Services {
         std::shared_ptr<SettingsManager> settings;
@@ -144,10 +149,16 @@ private:
     QWidget* _openDialog(QWidget* dialog, ScanDialogHold hold, bool closeOnOutsideTap,
                          std::function<void()> onClosed);
     void _guardScanFieldFocus(QWidget* old, QWidget* now);
-    // Where a scanner's burst typed into this control goes: a scan, the dialog that reads the reader itself,
-    // or nowhere (the control takes its keys).
-    KeyboardWedgeReader::Deliver _burstRouteOf(QObject* target) const;
-    void _closeLostConnectionAlert();
+    // Where a scanner's burst typed into this control, or a dialog over the screen, goes: a scan, or nowhere
+    // (the control takes its keys).
+    KeyboardWedgeReader::Deliver _burstRouteOf(QWidget* target) const;
+    // The one door of the screen's barcodes and picks to its session. A scan the session takes is seen: what
+    // lay over the result before it gives way.
+    void _scan(ScanRequest request);
+    // The open résumé and the dialogs over the screen that a scan makes give way (those reading the reader
+    // themselves stay: a scan never answers them).
+    QList<QPointer<QWidget>> _whatCoversTheResult() const;
+    void _giveWayToTheVerdict(const QList<QPointer<QWidget>>& covering);
     void _showWarningToast(const QString& text);
 
     // A phone's bar offers the search, and the surveys and their log when a phone may answer them.
@@ -164,7 +175,7 @@ private:
     std::unique_ptr<ScanResultSignal> _signal;
     std::unique_ptr<Timer> _synchroTimer;
     std::unique_ptr<Timer> _pauseTimer;
-    std::unique_ptr<KeyboardWedgeReader> _wedge;
+    QPointer<ScreenBurstRoute> _burstRoute;
     QMetaObject::Connection _readerConnection;
     QMetaObject::Connection _focusConnection;
 

@@ -79,7 +79,7 @@ bool DialogOverlay::focusNextPrevChild(bool next) {
 }
 
 void DialogOverlay::_keepFocusInside(QWidget* now) {
-    if (_closed || !_dialog || !now)
+    if (_closed || _aside || !_dialog || !now)
         return;
     if (isAncestorOf(now)) {
         _lastFocused = now;
@@ -103,7 +103,7 @@ bool DialogOverlay::_isTopDialog() const {
     const QObjectList& siblings = parentWidget()->children();
     for (auto it = siblings.crbegin(); it != siblings.crend(); ++it) {
         auto* overlay = qobject_cast<DialogOverlay*>(*it);
-        if (overlay && !overlay->isClosed())
+        if (overlay && !overlay->isClosed() && !overlay->isAside())
             return overlay == this;
     }
     return false;
@@ -130,6 +130,30 @@ void DialogOverlay::close() {
         auto onClosed = std::move(_onClosed);
         onClosed();
     }
+}
+
+void DialogOverlay::stepAside() {
+    if (_closed || _aside)
+        return;
+    _aside = true;
+    hide();
+}
+
+void DialogOverlay::comeBack(QWidget* under) {
+    if (_closed || !_aside)
+        return;
+    _aside = false;
+    place();
+    show();
+    if (under) {
+        stackUnder(under);
+        return;
+    }
+    raise();
+    if (_lastFocused && _lastFocused->isVisible() && _lastFocused->isEnabled())
+        _lastFocused->setFocus(Qt::OtherFocusReason);
+    else
+        _placeFirstFocus();
 }
 
 void DialogOverlay::mousePressEvent(QMouseEvent* event) {

@@ -20,6 +20,7 @@
 #include "ui/scan/scan_ticket_all_details_widget.h"
 #include "ui/scan/scan_tickets_screen.h"
 #include "ui/shell/navigator.h"
+#include "ui/shell/window_keyboard_reader.h"
 
 #include <QApplication>
 #include <QDir>
@@ -56,6 +57,8 @@ protected:
         settings = locator.get<SettingsManager>();
         fillVenue();
         buildWindow(Routes::getRoutes(), QString::fromLatin1(Routes::fallbackRoute));
+        // As the program's window reads its keyboard.
+        new WindowKeyboardReader(*navigator);
     }
 
     void TearDown() override {
