@@ -36,6 +36,7 @@ class ResponsiveLayout;
 class ScanReaderManager;
 class ScanResultSignal;
 class ScanResumeOverlay;
+class ScanGateConfirmation;
 class ScanSearchRow;
 class ScanSession;
 class ScanSurveyColumn;
@@ -136,7 +137,6 @@ private:
     QCoro::Task<> _loadAfterFirstFrame();
     QCoro::Task<> _loadConfigResume();
     void _initSynchro();
-    void _onChangeGateChoiceButton();
     QWidget* _buildDesktop(QWidget* parent);
     QWidget* _buildMobile(QWidget* parent);
     ScanTicketsWidget::Services _ticketArea() const;
@@ -172,9 +172,9 @@ private:
     std::unique_ptr<ScanSession> _session;
     std::unique_ptr<ScanSessionDialogs> _dialogs;
     std::unique_ptr<ScanSurveyDialogs> _surveyDialogs;
+    std::unique_ptr<ScanGateConfirmation> _gate;
     std::unique_ptr<ScanResultSignal> _signal;
     std::unique_ptr<Timer> _synchroTimer;
-    std::unique_ptr<Timer> _pauseTimer;
     QPointer<ScreenBurstRoute> _burstRoute;
     QMetaObject::Connection _readerConnection;
     QMetaObject::Connection _focusConnection;
