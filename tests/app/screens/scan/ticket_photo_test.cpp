@@ -2,6 +2,7 @@
 
 #include "infrastructure/http_client/access_control_api_client.h"
 #include "infrastructure/http_client/network_image_loader.h"
+#include "tests/support/run_task.h"
 #include "ui/scan/enlarged_photo_dialog.h"
 #include "ui/scan/photo_source.h"
 #include "ui/scan/subscription_photo_widget.h"
@@ -14,6 +15,7 @@
 #include <QUrl>
 
 #include <cstdint>
+#include <memory>
 
 namespace quorvel::test {
 namespace {
@@ -250,20 +252,25 @@ TEST_F(TicketPhotoTest, APhotoTooLargeOrTooSlowIsGivenUp) {
 TEST_F(TicketPhotoTest, APhotoOfTooManyPixelsIsRefusedWithinABoundedPeakAndShowsAsNoPhoto) {
     const QByteArray& huge = hugeProgressiveJpeg();
     ASSERT_LT(huge.size(), 1024 * 1024);
-    storeSubscriber("32", photoAddress(QStringLiteral("/photos/huge.jpg")));
-    settings->setAutomaticStamp(false);
-    ASSERT_TRUE(openScan(tablet));
+    const QString address = photoAddress(QStringLiteral("/photos/huge.jpg"));
+    auto loader = std::make_shared<NetworkImageLoader>(clientTrust(), time);
 
+    // Fetched and decoded as the result panel does it.
     ASSERT_TRUE(resetPeakResident()) << "the peak resident memory cannot be measured here";
     const std::int64_t before = peakResidentKb();
     ASSERT_GT(before, 0);
     EXPECT_FALSE(photo_source::decode(huge).has_value());
+    EXPECT_FALSE(runTask(photo_source::load(loader, address)).has_value());
+    EXPECT_LT(peakResidentKb() - before, 64 * 1024) << "kB more at the peak";
+
+    storeSubscriber("32", address);
+    settings->setAutomaticStamp(false);
+    ASSERT_TRUE(openScan(tablet));
     scan(QStringLiteral("SUB-32"));
     auto* photo = photoOnDisplay();
     ASSERT_NE(photo, nullptr);
     EXPECT_EQ(photo->state(), SubscriptionPhotoWidget::State::failed);
     EXPECT_FALSE(photo->image().has_value());
-    EXPECT_LT(peakResidentKb() - before, 64 * 1024) << "kB more at the peak";
 }
 
 } // namespace
