@@ -4,6 +4,7 @@
 #include "app/scan_services.h"
 #include "core/application/persistence/settings_manager.h"
 #include "core/application/service/network_connection_manager.h"
+#include "core/application/service/scan_ticket_manager.h"
 #include "core/application/service/ticket_details_reader.h"
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/service_locator.h"

@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QToolButton>
 
+#include <SQLiteCpp/Database.h>
+
 namespace quorvel::test {
 namespace {
 
