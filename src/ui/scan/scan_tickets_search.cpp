@@ -34,6 +34,7 @@ QWidget* ScanTicketsScreen::_buildSearchRow(QWidget* parent) {
     _searchBar = new SearchTicketWidget(std::move(config), _services.search, row);
     _scanField = _searchBar->idleField();
     _scanField->field()->installEventFilter(this);
+    _scanField->installEventFilter(this);
     line->addWidget(_searchBar, 1);
     auto* restore = new QPushButton(row);
     restore->setObjectName(QStringLiteral("restoreSearchButton"));

@@ -101,7 +101,7 @@ std::optional<Zone> ScanSession::storedZone() const {
 }
 
 bool ScanSession::isBlocked() const {
-    return _questions.isAnyOpen() || _state.isBlockingSurveyActive();
+    return _questions.isAnyOpen() || _state.isBlockingSurveyActive() || _state.isSearchTicket();
 }
 
 bool ScanSession::isDialogShowing() const {
