@@ -1,6 +1,7 @@
 #include "ui/common/common_search_filter_widget.h"
 
 #include "core/platform/timer_source.h"
+#include "ui/common/focus_parking.h"
 #include "ui/common/svg_icon.h"
 #include "ui/shell/navigator.h"
 #include "ui/theme/custom_theme.h"
@@ -15,11 +16,34 @@
 #include <QLineEdit>
 #include <QPointer>
 
+#include <functional>
+
 namespace quorvel {
 
 namespace {
 constexpr std::chrono::milliseconds kSearchCalm{1000};
 constexpr std::chrono::milliseconds kRefocusEvery{500};
+
+// Enter on the field: its submission, not a key for whatever holds the field.
+class EnterSubmits final : public QObject {
+public:
+    EnterSubmits(std::function<void()> submit, QObject* parent)
+        : QObject(parent), _submit(std::move(submit)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            return false;
+        _submit();
+        return true;
+    }
+
+private:
+    std::function<void()> _submit;
+};
 
 QString withoutLineBreaks(QString text) {
     text.remove(QLatin1Char('\r'));
@@ -30,7 +54,7 @@ QString withoutLineBreaks(QString text) {
 
 CommonSearchFilterWidget::CommonSearchFilterWidget(CommonSearchFilterOptions options, QWidget* parent)
     : QWidget(parent), _options(std::move(options)), _field(new QLineEdit(this)),
-      _disabledLook(new QGraphicsOpacityEffect(this)) {
+      _disabledLook(new QGraphicsOpacityEffect(this)), _focusParking(new FocusParking(*this)) {
     setObjectName(QStringLiteral("commonSearchFilter"));
     _field->setObjectName(QStringLiteral("searchField"));
     _field->setPlaceholderText(_options.label);
@@ -51,7 +75,9 @@ CommonSearchFilterWidget::CommonSearchFilterWidget(CommonSearchFilterOptions opt
     layout->addWidget(_field);
 
     connect(_field, &QLineEdit::textChanged, this, &CommonSearchFilterWidget::_onTextChanged);
-    connect(_field, &QLineEdit::returnPressed, this, &CommonSearchFilterWidget::_submit);
+    // Enter is taken before the field, after whoever else watches it: its key goes no further than the
+    // submission.
+    _field->installEventFilter(new EnterSubmits([this] { _submit(); }, this));
     connect(_clearAction, &QAction::triggered, this, &CommonSearchFilterWidget::_clear);
 
     _disabledLook->setOpacity(0.5);
@@ -157,7 +183,12 @@ void CommonSearchFilterWidget::_stopDebounce() {
 }
 
 void CommonSearchFilterWidget::_applyEnabled() {
-    _field->setEnabled(!_options.disabled);
+    // A field that keeps the focus keeps it in its box while disabled: an Enter typed meanwhile presses no
+    // other control. (Any other field hands the focus on through its proxy.)
+    if (_options.keepFocus)
+        _focusParking->setEnabled(*_field, !_options.disabled);
+    else
+        _field->setEnabled(!_options.disabled);
     _disabledLook->setEnabled(_options.disabled);
     // Half-transparent and deaf to the pointer while disabled.
     setAttribute(Qt::WA_TransparentForMouseEvents, _options.disabled);

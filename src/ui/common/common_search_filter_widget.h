@@ -13,6 +13,7 @@ class QLineEdit;
 
 namespace quorvel {
 
+class FocusParking;
 class Timer;
 
 // What the screen that builds a search field fixes about it.
@@ -50,8 +51,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    // Enter in the field is its submission; it goes no further (a dialog holding the field has nothing
-    // to press for it).
+    // Enter in the field is its submission; neither there nor in the box (which holds the focus while the
+    // field is disabled) does it go further: a dialog holding the field has nothing to press for it.
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -71,6 +72,7 @@ private:
     QLineEdit* _field;
     QAction* _clearAction;
     QGraphicsOpacityEffect* _disabledLook;
+    FocusParking* _focusParking;
     std::unique_ptr<Timer> _debounce;
     std::unique_ptr<Timer> _focusTimer;
     // A control of the window the agent moved to by Tab: the refocus leaves it the focus while it holds it.

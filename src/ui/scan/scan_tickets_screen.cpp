@@ -593,6 +593,7 @@ QWidget* ScanTicketsScreen::_buildDesktop(QWidget* parent) {
     _searchBar = _searchRow->searchBar();
     _scanField = _searchRow->scanField();
     _scanField->field()->installEventFilter(this);
+    _scanField->installEventFilter(this);
     panel->addWidget(_searchRow);
     _panel = new ScanTicketsWidget(_ticketArea(), page);
     panel->addWidget(_panel, 1);
@@ -687,7 +688,9 @@ void ScanTicketsScreen::_refreshPanel() {
 }
 
 bool ScanTicketsScreen::eventFilter(QObject* watched, QEvent* event) {
-    if (_scanField && watched == _scanField->field() && event->type() == QEvent::KeyPress) {
+    // While a lookup waits the field is disabled and its box holds the focus: keys reach either.
+    const bool scanFieldKey = _scanField && (watched == _scanField->field() || watched == _scanField);
+    if (scanFieldKey && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         // Keys typed while a lookup waits, or before the screen is ready, are held back from the field up to

@@ -1,5 +1,6 @@
 #include "ui/settings/settings_backup_widget.h"
 
+#include "ui/common/focus_parking.h"
 #include "ui/common/plain_label.h"
 #include "ui/common/snack_bar.h"
 #include "ui/common/svg_icon.h"
@@ -68,7 +69,8 @@ QPushButton* backupCardButton(const QString& objectName, const QString& label, Q
 
 SettingsBackupWidget::SettingsBackupWidget(std::shared_ptr<BackupManagerInterface> backupManager,
                                            QWidget* parent)
-    : SettingCard(false, parent), _backupManager(std::move(backupManager)) {
+    : SettingCard(false, parent), _backupManager(std::move(backupManager)),
+      _focusParking(new FocusParking(*this)) {
     setObjectName(QStringLiteral("settingsBackupCard"));
     const S s = S::of(this);
     auto* layout = new QVBoxLayout(this);
@@ -197,8 +199,9 @@ void SettingsBackupWidget::_showSnackBar(const QString& text, const QColor& colo
 
 void SettingsBackupWidget::_redrawButtons() {
     const S s = S::of(this);
-    _createButton->setEnabled(!_busy);
-    _restoreButton->setEnabled(!_busy);
+    // The pressed button keeps the focus through the backup, as the next Enter is meant for it.
+    _focusParking->setEnabled(*_createButton, !_busy);
+    _focusParking->setEnabled(*_restoreButton, !_busy);
     _createButton->setText(_busy ? QStringLiteral("     ") + s.backupCreating() : s.backupCreateManual());
     _createProgress->setVisible(_busy);
     _restoreProgress->setVisible(_busy);

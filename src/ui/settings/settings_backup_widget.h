@@ -15,6 +15,8 @@ class QPushButton;
 
 namespace quorvel {
 
+class FocusParking;
+
 // The backup card: the automatic and the manual backup with their times, "Create a manual backup" (busy
 // while one is written) and "Restore", which opens the backup choice. A restore from here keeps the login
 // in force: a backup made before a log-out must not bring that session back.
@@ -50,6 +52,7 @@ private:
     QPushButton* _restoreButton;
     QWidget* _createProgress;
     QWidget* _restoreProgress;
+    FocusParking* _focusParking;
 };
 
 } // namespace quorvel

@@ -98,7 +98,8 @@ std::optional<Zone> ScanSession::storedZone() const {
 }
 
 bool ScanSession::isBlocked() const {
-    return _road.questions.isAnyOpen() || _road.state.isBlockingSurveyActive();
+    return _road.questions.isAnyOpen() || _road.state.isBlockingSurveyActive() ||
+           _road.state.isSearchTicket();
 }
 
 bool ScanSession::isDialogShowing() const {

@@ -56,7 +56,8 @@ public:
     // What the result widgets show of the scan on display, decided from the state of this moment.
     ScanDisplay scanDisplay() const;
     bool isReady() const { return _road.state.ready; }
-    // A question asked, a dialog of the screen or a blocking survey: the scan field is disabled.
+    // A question asked, a dialog of the screen, a blocking survey or a lookup under way: the scan field is
+    // disabled.
     bool isBlocked() const;
     const Zone& zone() const { return _road.setup.zone; }
     // The zone as read by start: none when no zone is stored (zone() is then a placeholder).

@@ -20,6 +20,7 @@
 #include "ui/shell/nav_bar_action_button_widget.h"
 #include "ui/theme/custom_theme.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -337,6 +338,46 @@ TEST_F(ScanScreenTest, AHungServerEndsInThePlaceholderAfterTheTimeOutAndScanning
     scan(QStringLiteral("VALID-1"));
     EXPECT_EQ(storedTypes(),
               (std::vector<std::int64_t>{BarcodeAuditType::unknown, BarcodeAuditType::marked}));
+}
+
+// A lookup under way holds the field: disabled, at half opacity and deaf to the pointer, with the focus kept
+// in its box so that no other control takes what is typed meanwhile; those keys are refused with the toast.
+TEST_F(ScanScreenTest, WhileALookupWaitsTheFieldIsDimmedAndDisabledAndKeysTypedMeanwhileAreRefused) {
+    ASSERT_TRUE(openScan(tablet));
+    server->addFault("GET", "/api/ticket/tickets/zone/*", Fault::hang());
+    QLineEdit* field = scanField();
+    ASSERT_NE(field, nullptr);
+    QWidget* box = field->parentWidget();
+    QTest::keyClicks(field, QStringLiteral("NOBODY-9"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(server->waitForRequests(1));
+    settle();
+    ASSERT_TRUE(screen()->isSearchTicket());
+    EXPECT_FALSE(field->isEnabled());
+    auto* dim = qobject_cast<QGraphicsOpacityEffect*>(box->graphicsEffect());
+    ASSERT_NE(dim, nullptr);
+    EXPECT_TRUE(dim->isEnabled());
+    EXPECT_DOUBLE_EQ(dim->opacity(), 0.5);
+    EXPECT_TRUE(box->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(QApplication::focusWidget(), box);
+
+    // A person types a barcode and Enter meanwhile.
+    for (const QChar c : QStringLiteral("VALID-1")) {
+        QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        time->advance(300ms);
+        settle();
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    settle();
+    EXPECT_NE(find<QWidget>(QStringLiteral("scanWarningToast")), nullptr);
+    EXPECT_EQ(navigator->openDialogCount(), 0);
+
+    time->advance(60s);
+    waitForLookup();
+    EXPECT_TRUE(field->isEnabled());
+    EXPECT_FALSE(dim->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    EXPECT_EQ(storedTypes(), (std::vector<std::int64_t>{BarcodeAuditType::unknown}));
 }
 
 TEST_F(ScanScreenTest, AFailedWriteIsToastedAndNothingIsCountedOrShownAsStamped) {

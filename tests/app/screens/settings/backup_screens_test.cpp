@@ -1,6 +1,6 @@
 #include "infrastructure/persistence/database/my_database.h"
-#include "tests/support/capturing_log_printer.h"
 #include "tests/app/screens/settings/settings_fixture.h"
+#include "tests/support/capturing_log_printer.h"
 #include "ui/common/snack_bar.h"
 #include "ui/settings/backup_restore_wrapper.h"
 #include "ui/settings/settings_backup_widget.h"
@@ -106,6 +106,37 @@ TEST_F(BackupScreensTest, AManualBackupIsListedAfterItIsMadeAndAFailedOneShowsAR
     EXPECT_EQ(window->findChild<SnackBar*>()->background(), CustomTheme::red);
     EXPECT_FALSE(card->isBusy());
     EXPECT_EQ(card->manualBackup(), before);
+}
+
+// By keyboard, as at a door station: the rows read both backups again once the new one is written, and the
+// focus stays on the button that was pressed instead of running on to the next one while it was disabled.
+TEST_F(BackupScreensTest, AManualBackupMadeByKeyboardShowsInItsRowAndTheFocusStaysOnItsButton) {
+    settings->setAutomaticStamp(false);
+    ASSERT_TRUE(runTask(store()->written()));
+    window->resize(tablet);
+    openBackupCard();
+    auto* create = find<QWidget>(QStringLiteral("backupCreateManualButton"));
+    ASSERT_NE(create, nullptr);
+    auto detailOf = [this](const QString& row) {
+        auto* rowWidget = find<QWidget>(row);
+        auto* detail =
+            rowWidget ? rowWidget->findChild<QLabel*>(QStringLiteral("backupKindDetail")) : nullptr;
+        return detail && detail->isVisible() ? detail->text() : QStringLiteral("<none>");
+    };
+    EXPECT_EQ(detailOf(QStringLiteral("backupManualRow")), "No backup available");
+    // A backup made by the program meanwhile (on leaving a page) is read again too.
+    makeBackup(BackupType::automatic);
+    create->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(create, Qt::Key_Space);
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return snackText() == "Manual backup created successfully"; }, 5000));
+    settle();
+    EXPECT_TRUE(detailOf(QStringLiteral("backupManualRow")).startsWith("Created on "))
+        << detailOf(QStringLiteral("backupManualRow")).toStdString();
+    EXPECT_TRUE(detailOf(QStringLiteral("backupAutomaticRow")).startsWith("Created on "))
+        << detailOf(QStringLiteral("backupAutomaticRow")).toStdString();
+    QWidget* focused = QApplication::focusWidget();
+    EXPECT_EQ(focused, create) << (focused ? focused->objectName().toStdString() : "no focus");
 }
 
 TEST_F(BackupScreensTest, ACardRestoreBringsBackTheSettingsAndZoneButNotAFormerLogin) {
