@@ -124,9 +124,10 @@ void KeyValueStore::scheduleWrite() {
     if (_writeScheduled)
         return;
     _writeScheduled = true;
-    // Changes made in one turn of the event loop share one rewrite, which comes after the repaints already
-    // asked for: a screen shows its change before the disk is waited for.
-    QCoreApplication::postEvent(this, new QEvent(keyValueWriteEvent()), Qt::LowEventPriority);
+    // Changes made in one turn of the event loop share one rewrite. It comes after the repaints, which the
+    // toolkit posts at low priority, even those asked for after this change (a scan counts its entry before
+    // its decision is drawn): a screen shows its change before the disk is waited for.
+    QCoreApplication::postEvent(this, new QEvent(keyValueWriteEvent()), Qt::LowEventPriority - 1);
 }
 
 bool KeyValueStore::event(QEvent* event) {
