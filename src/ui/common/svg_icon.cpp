@@ -1,6 +1,7 @@
 #include "ui/common/svg_icon.h"
 
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 
 #include <cmath>
@@ -15,6 +16,14 @@ QPixmap pixmap(const QString& assetPath, int height, const QColor& color, qreal 
     // No asset yet (a button whose icon its owner sets later) is no image, not a missing file.
     if (assetPath.isEmpty())
         return {};
+    // The same icon drawn again (each scan draws its ticket's lines anew) is not read and drawn again.
+    const QString key = QStringLiteral("svg_icon:%1:%2:%3:%4")
+                            .arg(assetPath)
+                            .arg(height)
+                            .arg(color.rgba(), 0, 16)
+                            .arg(devicePixelRatio);
+    if (QPixmap cached; QPixmapCache::find(key, &cached))
+        return cached;
     QSvgRenderer renderer(resourcePath(assetPath));
     if (!renderer.isValid() || height <= 0)
         return {};
@@ -32,6 +41,7 @@ QPixmap pixmap(const QString& assetPath, int height, const QColor& color, qreal 
     painter.fillRect(image.rect(), color);
     painter.end();
     image.setDevicePixelRatio(devicePixelRatio);
+    QPixmapCache::insert(key, image);
     return image;
 }
 
