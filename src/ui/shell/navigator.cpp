@@ -1,6 +1,7 @@
 #include "ui/shell/navigator.h"
 
 #include "core/platform/log.h"
+#include "ui/common/keyboard_rule.h"
 #include "ui/shell/asking_screen.h"
 #include "ui/shell/dialog_overlay.h"
 
@@ -13,6 +14,7 @@ namespace quorvel {
 
 Navigator::Navigator(QWidget* window) : QObject(window), _window(window), _stack(new QStackedWidget(window)) {
     setObjectName(QStringLiteral("navigator"));
+    KeyboardRule::apply();
     _stack->setObjectName(QStringLiteral("screenStack"));
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
