@@ -111,8 +111,10 @@ void CommonSearchFilterWidget::setOptions(CommonSearchFilterOptions options) {
     _applyEnabled();
     _startFocusTimerIfNeeded();
     // A field that keeps the focus takes it back as soon as it takes keys again: typed before the next
-    // refocus, they would go to whatever held the focus meanwhile.
-    if (enabledAgain && _options.keepFocus && isVisible()) {
+    // refocus, they would go to whatever held the focus meanwhile. Not from the control the agent moved to
+    // by Tab, which a closing dialog gives the focus back to.
+    const bool tabbedAway = _tabbedTo && _tabbedTo->isVisible() && window()->focusWidget() == _tabbedTo;
+    if (enabledAgain && _options.keepFocus && isVisible() && !tabbedAway) {
         _field->setFocus(Qt::OtherFocusReason);
     }
 }

@@ -57,6 +57,10 @@ public:
     // is its only way out: a stray Enter then answers nothing.
     void startFocusOnWayOut() { _focusStartsOnWayOut = true; }
     bool focusStartsOnWayOut() const { return _focusStartsOnWayOut; }
+    // A question with no answer that changes nothing (each button acts): Escape closes it unanswered, and
+    // the screen under it stays as it was.
+    void closeOnEscape() { _closesOnEscape = true; }
+    bool closesOnEscape() const { return _closesOnEscape; }
 
     // The height the wrapped texts take at the preferred width, not at a guessed one.
     QSize sizeHint() const override;
@@ -77,6 +81,7 @@ private:
     QPointer<QWidget> _content;
     QPointer<QAbstractButton> _wayOut;
     bool _focusStartsOnWayOut = false;
+    bool _closesOnEscape = false;
 };
 
 } // namespace quorvel

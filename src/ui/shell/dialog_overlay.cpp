@@ -2,6 +2,8 @@
 
 #include "ui/common/dialog_frame_widget.h"
 #include "ui/common/main_action_button_widget.h"
+#include "ui/common/tab_stops.h"
+#include "ui/theme/focus_ring.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -19,6 +21,11 @@ DialogOverlay::DialogOverlay(QWidget* window, QWidget* dialog, bool closeOnOutsi
       _onClosed(std::move(onClosed)) {
     setObjectName(QStringLiteral("dialogOverlay"));
     setAttribute(Qt::WA_NoMousePropagation);
+    _opener = window->focusWidget();
+    if (_opener) {
+        const FocusRing* ring = FocusRing::of(*_opener);
+        _openerMarked = ring && ring->isVisible();
+    }
     dialog->setParent(this);
     window->installEventFilter(this);
     dialog->installEventFilter(this);
@@ -49,16 +56,7 @@ void DialogOverlay::_placeFirstFocus() {
 }
 
 QList<QWidget*> DialogOverlay::_tabStops() const {
-    QList<QWidget*> stops;
-    if (!_dialog)
-        return stops;
-    for (QWidget* next = _dialog->nextInFocusChain(); next && next != _dialog;
-         next = next->nextInFocusChain()) {
-        if (_dialog->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) && next->isEnabled() &&
-            next->isVisibleTo(_dialog))
-            stops.append(next);
-    }
-    return stops;
+    return _dialog ? tabStopsIn(*_dialog) : QList<QWidget*>();
 }
 
 bool DialogOverlay::focusNextPrevChild(bool next) {
@@ -123,6 +121,7 @@ void DialogOverlay::close() {
     if (_closed)
         return;
     _closed = true;
+    _giveFocusBack();
     hide();
     deleteLater();
     emit closed(this);
@@ -130,6 +129,17 @@ void DialogOverlay::close() {
         auto onClosed = std::move(_onClosed);
         onClosed();
     }
+}
+
+void DialogOverlay::_giveFocusBack() {
+    // Only a focus the dialog holds: one a new screen or another dialog took meanwhile stays where it is.
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && !isAncestorOf(focused))
+        return;
+    if (!_opener || !_opener->isVisible() || !_opener->isEnabled() || isAncestorOf(_opener))
+        return;
+    // With its mark only when the keyboard had brought the focus there: after a tap it looks as it did.
+    _opener->setFocus(_openerMarked ? Qt::TabFocusReason : Qt::MouseFocusReason);
 }
 
 void DialogOverlay::mousePressEvent(QMouseEvent* event) {
@@ -160,11 +170,11 @@ void DialogOverlay::keyPressEvent(QKeyEvent* event) {
 }
 
 void DialogOverlay::_leaveOnEscape() {
-    if (_closeOnOutsideTap) {
+    auto* frame = qobject_cast<DialogFrameWidget*>(_dialog.data());
+    if (_closeOnOutsideTap || (frame && frame->closesOnEscape())) {
         close();
         return;
     }
-    auto* frame = qobject_cast<DialogFrameWidget*>(_dialog.data());
     if (QAbstractButton* wayOut = frame ? frame->wayOut() : nullptr; wayOut && wayOut->isEnabled())
         wayOut->click();
 }
@@ -173,11 +183,8 @@ void DialogOverlay::_pressOnEnter() {
     QWidget* focused = QApplication::focusWidget();
     if (!_dialog || !focused || !_dialog->isAncestorOf(focused))
         return;
-    if (auto* button = qobject_cast<QAbstractButton*>(focused)) {
-        button->click();
-        return;
-    }
-    // In a text field: the dialog's main action.
+    // A focused button takes Enter itself (the program's keyboard rule); in a text field Enter is the
+    // dialog's main action.
     if (!qobject_cast<QLineEdit*>(focused))
         return;
     for (auto* main : _dialog->findChildren<MainActionButtonWidget*>()) {
