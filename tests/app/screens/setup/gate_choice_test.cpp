@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QToolButton>
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
 namespace quorvel::test {
 namespace {
 
