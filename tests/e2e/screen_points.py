@@ -36,7 +36,7 @@ EVENTS_DOWNLOAD_FOCUSED = (879, 668)  # on teal
 RESUME_SCAN_FOCUSED = (967, 666)  # on teal
 GATE_A_FOCUSED = (600, 203)
 GATE_CONFIRM_FOCUSED = (996, 463)  # on teal
-SURVEY_FIRST_OPTION_FOCUSED = (870, 227)
+SURVEY_FIRST_OPTION_FOCUSED = (870, 230)
 # The side bar's log-out, as it sits while the device is online.
 SIDE_BAR_LOG_OUT_FOCUSED = (10, 688)
 LOG_OUT_CONFIRM_FOCUSED = (996, 433)  # on teal

@@ -120,11 +120,19 @@ void CommonSearchFilterWidget::setOptions(CommonSearchFilterOptions options) {
 }
 
 bool CommonSearchFilterWidget::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusIn) {
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
+            _tabKeyDown = event->type() == QEvent::KeyPress;
+    } else if (event->type() == QEvent::FocusIn) {
+        // Only a move the agent made with the Tab key, or back to where the agent was when a dialog closes:
+        // the toolkit names Tab as the reason too when it hands the focus on from a control that went (a
+        // survey's answer, once chosen).
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         auto* widget = qobject_cast<QWidget*>(watched);
+        const bool tabbed = _tabKeyDown && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason);
         if (widget && widget != _field && widget->window() == window() &&
-            (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason))
+            (tabbed || reason == Qt::PopupFocusReason))
             _tabbedTo = widget;
     }
     return QWidget::eventFilter(watched, event);

@@ -138,8 +138,10 @@ void DialogOverlay::_giveFocusBack() {
         return;
     if (!_opener || !_opener->isVisible() || !_opener->isEnabled() || isAncestorOf(_opener))
         return;
-    // With its mark only when the keyboard had brought the focus there: after a tap it looks as it did.
-    _opener->setFocus(_openerMarked ? Qt::TabFocusReason : Qt::MouseFocusReason);
+    // With its mark only when the keyboard had brought the focus there: after a tap it looks as it did. Given
+    // back as after a popup, so that what watches the agent's moves (the scan field's refocus) sees the
+    // agent back there.
+    _opener->setFocus(_openerMarked ? Qt::PopupFocusReason : Qt::MouseFocusReason);
 }
 
 void DialogOverlay::mousePressEvent(QMouseEvent* event) {
