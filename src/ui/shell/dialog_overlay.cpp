@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
 
 namespace quorvel {
 
@@ -71,8 +72,14 @@ bool DialogOverlay::focusNextPrevChild(bool next) {
     qsizetype at = stops.indexOf(QApplication::focusWidget());
     if (at < 0)
         at = next ? count - 1 : 0; // from the dialog itself: to the first, or back to the last
-    stops[((at + (next ? 1 : -1)) % count + count) % count]->setFocus(next ? Qt::TabFocusReason
-                                                                           : Qt::BacktabFocusReason);
+    QWidget* stop = stops[((at + (next ? 1 : -1)) % count + count) % count];
+    stop->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    // A stop below the fold of a scrolling content (the ticket's details) is brought into view.
+    for (QWidget* holder = stop->parentWidget(); holder && holder != _dialog;
+         holder = holder->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(holder))
+            area->ensureWidgetVisible(stop);
+    }
     return true;
 }
 

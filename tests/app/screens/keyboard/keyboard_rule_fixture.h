@@ -92,6 +92,15 @@ protected:
         letItSettle();
     }
 
+    // The same with a ticket of many barcodes: its details are longer than the dialog at 1280 x 720.
+    void openScanWithLongTicket(QSize size) {
+        std::vector<std::string> barcodes{"VALID-1"};
+        for (int i = 1; i <= 12; ++i)
+            barcodes.push_back("VALID-1-" + std::to_string(i));
+        database->insertOrUpdateAllTickets({Ticket::fromJson(ticketJson("1", barcodes))});
+        openScanWithTicket(size);
+    }
+
     // The scan screen showing a ticket that waits for the agent's stamp, its entries made elsewhere.
     void openScanWithTicket(QSize size) {
         database->connection().exec("DELETE FROM barcode_audits");

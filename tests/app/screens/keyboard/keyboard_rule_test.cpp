@@ -1,5 +1,8 @@
 #include "tests/app/screens/keyboard/keyboard_rule_fixture.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
+
 #include <algorithm>
 
 namespace quorvel::test {
@@ -276,6 +279,11 @@ TEST_F(KeyboardRuleDialogsTest, EveryDialogKeepsTheTabInsideReachesItsButtonsAnd
         {"reset confirmation", all, [this](QSize size) { openAdvancedBackupTab(size); },
          "resetAllSettingsButton"},
         {"ticket details", all, [this](QSize size) { openScanWithTicket(size); }, "scanTicketDetailsButton"},
+        // Details longer than the dialog: Tab brings the stops below the fold into view.
+        {"long ticket details",
+         {tablet},
+         [this](QSize size) { openScanWithLongTicket(size); },
+         "scanTicketDetailsButton"},
         {"existing configuration", all,
          [this](QSize size) {
              existingConfiguration();
@@ -311,6 +319,8 @@ TEST_F(KeyboardRuleDialogsTest, TheFocusStaysWithTheAgentWhenItsControlIsRebuilt
              click(QStringLiteral("eventGlobalFilter"));
          },
          "eventFiltersClose", [this] { kw::press(window.get(), Qt::Key_Return); }, "eventGlobalFilter"},
+        {"a menu tab pressed by Enter", [this] { openRoute("/menu", tablet); }, "menuTabSetup",
+         [this] { kw::press(window.get(), Qt::Key_Return); }, "menuTabSetup"},
         {"a resize from the side bar to the bottom bar", [this] { openRoute("/logs_viewer", tablet); },
          "navGauge",
          [this] {
@@ -348,6 +358,30 @@ TEST_F(KeyboardRuleDialogsTest, TheFocusStaysWithTheAgentWhenItsControlIsRebuilt
             << "the focus went to " << kw::nameOf(focused).toStdString();
         navigator->closeAllDialogs();
     }
+}
+
+// Backwards too, a stop below the fold of a dialog's scrolling content comes into view with the focus.
+TEST_F(KeyboardRuleDialogsTest, ShiftTabBringsAStopBelowTheFoldIntoView) {
+    deviceInService();
+    openScanWithLongTicket(tablet);
+    ASSERT_TRUE(tabToObject(QStringLiteral("scanTicketDetailsButton")));
+    kw::press(window.get(), Qt::Key_Return);
+    letItSettle();
+    ASSERT_TRUE(tabToObject(QStringLiteral("ticketDetailsCloseButton")));
+    // The agent reads the details from their top, then goes back from Close.
+    auto* details = find<QScrollArea>(QStringLiteral("ticketDetailsScroll"));
+    ASSERT_NE(details, nullptr);
+    details->verticalScrollBar()->setValue(0);
+    settle();
+    for (int step = 0; step < 5 && QApplication::focusWidget()->objectName() != "scanMarkDownButton";
+         ++step) {
+        kw::press(window.get(), Qt::Key_Backtab);
+        settleKey();
+    }
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_EQ(focused->objectName(), "scanMarkDownButton");
+    const QString unseen = kw::whyUnseen(*focused, *window);
+    EXPECT_TRUE(unseen.isEmpty()) << unseen.toStdString();
 }
 
 } // namespace
