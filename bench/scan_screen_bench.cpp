@@ -18,6 +18,7 @@
 #include "ui/l10n/localization.h"
 #include "ui/scan/scan_tickets_screen.h"
 #include "ui/shell/navigator.h"
+#include "ui/shell/window_keyboard_reader.h"
 
 #include <QApplication>
 #include <QDir>
@@ -158,6 +159,8 @@ void runScanScreenBench(benchmark::State& state, bool duringCatchUp) {
     auto* navigator = new Navigator(&window);
     navigator->setRoutes(Routes::getRoutes(), QString::fromLatin1(Routes::fallbackRoute));
     navigator->setServices(lookUpWindowServices());
+    // As the program's window reads its keyboard: every key of the scan passes its reader.
+    new WindowKeyboardReader(*navigator);
     window.show();
     window.activateWindow();
     navigator->resetTo(navigator->buildScreen(QStringLiteral("/scan_tickets")),

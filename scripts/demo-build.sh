@@ -4,7 +4,8 @@
 # tests build exactly what a user builds and its end-to-end tests run that program.
 # Files are compiled in batches of 32 (unity build), lightly optimised with line-level debug information: the
 # build takes minutes on two cores instead of half an hour. scripts/compile_alone_check.py then checks, from
-# this build's own flags, that every file also compiles on its own.
+# this build's own flags once test.sh has added the tests and benchmarks to it, that every file also compiles on
+# its own.
 # QUORVEL_JOBS sets the parallel build jobs (default: all cores). Expects the packages of install-deps.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."

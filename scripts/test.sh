@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# The one test command: installs what is needed, builds what the run command builds (scripts/demo-build.sh) and
-# checks that each of its source files compiles on its own, builds with g++ and runs every test, checks that the
-# application code compiles for Windows and that every benchmark program runs, then the end-to-end tests on the
-# run command's build, then builds the tests again with clang under AddressSanitizer and
-# UndefinedBehaviorSanitizer and runs them there too, then fuzzes.
+# The one test command: installs what is needed, builds what the run command builds (scripts/demo-build.sh), adds
+# the tests and benchmarks to that build with g++, checks that each source file and header compiles on its own,
+# runs every test, checks that the application code compiles for Windows and that every benchmark program runs,
+# then the end-to-end tests on the run command's build, then builds the tests again with clang under
+# AddressSanitizer and UndefinedBehaviorSanitizer and runs them there too, then fuzzes.
 # Ends with the time each phase took. QUORVEL_JOBS sets the parallel jobs (default: all cores).
 set -euo pipefail
 shopt -s inherit_errexit
@@ -54,9 +54,10 @@ run_tests() {
 
 # The user's build first: the README's run command builds exactly this, so it cannot break unseen.
 phase demo-build bash scripts/demo-build.sh
-# Each file of src/ and tools/ compiled alone, with the demo build's flags: the batches hide a missing include.
-phase compile-alone python3 scripts/compile_alone_check.py --build build/demo --jobs "$jobs"
 phase gcc-build gcc_build
+# Each file of src/, tools/, tests/ and bench/ compiled alone, with the flags of the build that now holds them
+# all (the tests and benchmarks need theirs): the batches hide a missing include.
+phase compile-alone python3 scripts/compile_alone_check.py --build build/demo --jobs "$jobs"
 phase gcc-tests run_tests build/demo --repeat until-pass:2
 # The application code compiled for Windows with the MinGW-w64 cross compiler, syntax only: a call Windows
 # lacks fails here. It reads the include folders of the g++ build.

@@ -2,17 +2,20 @@
 """The whole road: the built program and the demo server as real processes on a virtual X display, the program
 driven only through X input, as an agent meets it at an entrance.
 
-The set-up by keyboard only, each control reached by Tab and seen by its focus mark: login with the demo agent,
-the tutorial, the main zone, the event choice's own period (today) chosen again, its first event ticked, their
-download, the résumé, the gate change's password typed at a scanner's pace, Gate A. Then barcodes typed as a
-keyboard-wedge scanner types them, a ticket chosen by hand from the search, survey answers by Tab and Space,
-barcodes typed where the scan field does not take them (a survey waiting, the search list open, the narrow
-layout), a sample of each kind the demo server prints shown with its verdict, a barcode typed while the
-lost-connection alert is open (it gives way to the verdict), the server restarted and the agent back to scanning
-after a new login, an entry marked down from the ticket's details and a backup made and restored (the program
-ends, and starts again), by keyboard alone, then the log-out by keyboard from the menu. Checked from outside: the demo server's stamp file
-holds exactly the stamps the scans made, each once, the program's database holds none still waiting, and no
-password typed on the road is in the program's log. The window's title and a screenshot after every step go to
+The set-up by keyboard only, each control reached by Tab and seen by its focus mark: login with the demo agent
+(its password typed at a scanner's pace fills the field and moves on; Enter connects), the tutorial, the main zone,
+the event choice's own period (today) chosen again, its first event ticked, their download, the résumé, the gate
+change's password typed at a scanner's pace, Gate A. Then barcodes typed as a keyboard-wedge scanner types them, a
+ticket chosen by hand from the search, survey answers by Tab and Space, barcodes typed where the scan field does
+not take them (a survey waiting, the search list open, the narrow layout), barcodes typed while the configuration
+résumé and the gauge dialog are open (each gives way to the verdict), barcodes typed on the menu and the résumé
+while their Scan button has the focus (told as not scanned, their Enter pressing nothing), a sample of each kind
+the demo server prints shown with its verdict, a barcode typed while the lost-connection alert is open (it gives
+way to the verdict), the server restarted and the agent back to scanning after a new login, an entry marked
+down from the ticket's details and a backup made and restored (the program ends, and starts again), by keyboard
+alone, then the log-out by keyboard from the menu. Checked from outside: the demo server's stamp file holds exactly the stamps the scans made,
+each once, the program's database holds none still waiting, and no password typed on the road is in the program's
+log. The window's title and a screenshot after every step go to
 <out>/steps; a failing step keeps its screenshot under its own name.
 
 With --focus-shots DIR, each set-up screen is also shot with a control showing its focus mark at 1280x720,
@@ -101,6 +104,8 @@ class Road:
         self.set_up()
         self.scan_burst()
         self.scans_outside_the_field()
+        self.scans_over_what_covers_the_result()
+        self.scans_off_the_scan_screen()
         self.sample_verdicts()
         self.scan_while_the_alert_is_open()
 
@@ -208,7 +213,9 @@ class Road:
             self.choose_gate()
 
     def log_in(self):
-        """The login field has the first focus; Tab leads to the password, whose Enter connects."""
+        """The login field has the first focus; Tab leads to the password. Typed as fast as a scanner types, the
+        password and its Enter are read as a scanner's burst: it fills the field and moves on to the agent's
+        name, sending nothing; Enter there connects."""
         p = self.program
         p.wait_colour("the login field's focus", at.LOGIN_FIELD_FOCUSED, at.TEAL)
         self.shoot("login")
@@ -216,6 +223,11 @@ class Road:
         p.type(AGENT[0])
         p.key("Tab")
         p.type(AGENT[1] + "\n")
+        p.wait_colour("the agent name's focus", at.LOGIN_AGENT_FIELD_FOCUSED, at.TEAL)
+        if self.program.search_log(re.compile(r"Navigator - show /(tutorial|downloaded_tickets_resume)\b"),
+                                   self.log):
+            raise E2EError("the password's burst sent the login form")
+        p.key("Return")
 
     def unlock(self, what):
         """Types the classic password into the lock dialog as a scanner or a password manager types it, 20 ms a
@@ -457,6 +469,67 @@ class Road:
             self.expected.append(("ROAD-WEDGE-3", UNKNOWN_ONLINE))
             p.resize(1280, 720)
             self.wait_log("the wide layout", r"ScanTicketsScreen - layout desktop")
+
+    def scans_over_what_covers_the_result(self):
+        """No verdict is hidden: a scan while the configuration résumé is open over the scan screen closes it, and
+        a scan while the gauge dialog is open closes the dialog."""
+        self.scan_over("the configuration résumé", at.CONFIG_RESUME_HEADER, at.SCAN_PAGE_MARGIN,
+                       at.SCAN_PAGE_VEILED, at.SCAN_PAGE, "ROAD-WEDGE-5")
+        self.scan_over("the gauge dialog", at.SIDE_BAR_GAUGE, at.SIDE_BAR_EMPTY, at.WHITE_UNDER_DIALOG, at.WHITE,
+                       "ROAD-WEDGE-6")
+
+    def scan_over(self, what, control, point, covered, uncovered, barcode):
+        """Opens `what` over the scan screen by a click on `control`, seen by the colour `covered` at `point`; then
+        a barcode typed as a scanner types it closes it (`uncovered` there again), and its verdict shows where the
+        result panel is."""
+        p = self.program
+        with self.steps.step(f"{what} opened over the scan screen"):
+            p.click(*control)
+            p.wait_colour(f"{what} over the screen", point, covered)
+
+        with self.steps.step(f"a scan with {what} open"):
+            self.wedge_decision(barcode)
+            self.expected.append((barcode, UNKNOWN_ONLINE))
+            p.wait_colour(f"{what} closed by the scan", point, uncovered)
+            p.wait_colour("the scan's verdict", at.RESULT_VERDICT_BAND, at.RED)
+
+    def scans_off_the_scan_screen(self):
+        """The menu and the résumé do not scan: a scanner's burst there, while their Scan button has the focus, is
+        told on screen and in a warning line naming the barcode, and its Enter presses nothing; nothing is stamped.
+        The résumé's Scan then leads back to scanning."""
+        p = self.program
+        with self.steps.step("a scan on the menu"):
+            p.click(*at.SIDE_BAR_HOME)
+            self.wait_log("the menu", r"Navigator - show /menu\b")
+            self.focus("the menu's scan button", at.MENU_SCAN_FOCUSED, at.FOCUS_ON_TEAL)
+            self.not_scanned("ROAD-OFF-SCAN-1", "/menu")
+
+        with self.steps.step("a scan on the résumé"):
+            p.click(*at.SIDE_BAR_GAUGE)
+            self.wait_log("the résumé", r"Navigator - show /downloaded_tickets_resume\b")
+            p.wait_colour("the résumé's scan button", at.RESUME_SHOWN, at.TEAL)
+            self.focus("the résumé's scan button", at.RESUME_SCAN_FOCUSED, at.FOCUS_ON_TEAL)
+            self.not_scanned("ROAD-OFF-SCAN-2", "/downloaded_tickets_resume")
+
+        with self.steps.step("back to scanning from the résumé"):
+            self.press("the résumé's scan button", at.RESUME_SCAN_FOCUSED, at.FOCUS_ON_TEAL)
+            self.wait_log("the scan screen", r"Navigator - show /scan_tickets\b")
+            self.confirm_gate()
+
+    def not_scanned(self, barcode, route):
+        """Types a barcode and Enter at a scanner's pace on a screen that does not scan: its notice shows, a warning
+        names it, and the screen stays."""
+        p = self.program
+        before = self.log
+        p.type(barcode + "\n")
+        self.wait_log(f"the warning naming {barcode}",
+                      rf"WARNING.*burst read on {re.escape(route)} is not scanned : {barcode}\b")
+        p.wait_colour(f"the notice of {barcode}", at.NOT_SCANNED_NOTICE, at.ORANGE)
+        # The Enter of the burst pressed nothing: no other screen was shown since.
+        time.sleep(0.5)
+        moved = p.search_log(re.compile(r"Navigator - show "), before)
+        if moved:
+            raise E2EError(f"the burst of {barcode} on {route} led to another screen: {moved[0].group(0)}")
 
     def scan_while_the_alert_is_open(self):
         """The server out of reach: the lost-connection alert opens, and a scan closes it so that its verdict shows

@@ -8,6 +8,10 @@ mended once.
 EVENTS_SHOWS_SWITCH = (111, 210)
 RESUME_SCAN = (1114, 666)
 SIDE_BAR_HOME = (30, 91)
+SIDE_BAR_GAUGE = (30, 144)
+# The scan screen's "My configuration" header, and a point of the page's margin that its veil darkens while open.
+CONFIG_RESUME_HEADER = (600, 116)
+SCAN_PAGE_MARGIN = (70, 400)
 # A point of the side bar off its buttons: orange while the device is offline, and its buttons lower.
 SIDE_BAR_EMPTY = (30, 400)
 # The scan screen's survey column, beside the scan column: its first option.
@@ -25,6 +29,7 @@ RESULT_STAMP_BUTTON = (300, 650)
 # Points of the focus marks the keyboard road looks for: a teal ring drawn over a light control, or the white
 # line inside the ring of a teal button (FOCUS_ON_TEAL), or a text field's own teal border.
 LOGIN_FIELD_FOCUSED = (371, 260)
+LOGIN_AGENT_FIELD_FOCUSED = (371, 438)
 TUTORIAL_UNDERSTOOD_FOCUSED = (523, 597)  # on teal
 ZONE_MAIN_ENTRANCE_FOCUSED = (600, 206)
 # The filter card under the search field: first the period and sort line, then, once open, the period filter.
@@ -34,6 +39,7 @@ EVENTS_PERIOD_TODAY_FOCUSED = (77, 216)  # the period filter's "Today" entry
 EVENT_FIRST_FOCUSED = (77, 376)
 EVENTS_DOWNLOAD_FOCUSED = (879, 668)  # on teal
 RESUME_SCAN_FOCUSED = (967, 666)  # on teal
+MENU_SCAN_FOCUSED = (967, 666)  # on teal
 GATE_A_FOCUSED = (600, 203)
 GATE_CONFIRM_FOCUSED = (996, 463)  # on teal
 SURVEY_FIRST_OPTION_FOCUSED = (870, 230)
@@ -65,6 +71,11 @@ GREEN = (0x27, 0xA8, 0x3C)
 ORANGE = (0xFF, 0x98, 0x00)
 RED = (0xD9, 0x31, 0x31)
 STAMP_BUTTON_DARK = (0x33, 0x33, 0x33)
+WHITE = (255, 255, 255)
+# White and the page's grey under a dialog's backdrop, and under the résumé's veil.
+WHITE_UNDER_DIALOG = (117, 117, 117)
+SCAN_PAGE = (0xF0, 0xF0, 0xF0)
+SCAN_PAGE_VEILED = (145, 145, 145)
 # Points inside a teal button but off its text, to see it shown.
 TUTORIAL_SHOWN = (530, 575)
 PASSWORD_DIALOG_SHOWN = (1012, 450)
@@ -72,6 +83,8 @@ RESUME_SHOWN = (990, 645)
 GATE_CONFIRM_SHOWN = (1012, 450)
 LOG_OUT_CONFIRM_SHOWN = (1012, 422)
 DOWNLOAD_SHOWN = (895, 650)
+# The notice of a barcode typed on a screen that does not scan: the orange of the warning at the top, right of its text.
+NOT_SCANNED_NOTICE = (910, 50)
 # The session-ended notice's button.
 SESSION_ENDED_OK_SHOWN = (1020, 430)
 # The lost-connection alert: its red title bar, and its button.

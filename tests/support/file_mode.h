@@ -15,4 +15,16 @@ inline int fileMode(const QString& path) {
     return int(info.st_mode & 07777);
 }
 
+// Sets the process's file-creation mask for the object's life.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : _previous(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(_previous); }
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+private:
+    mode_t _previous;
+};
+
 } // namespace quorvel::test

@@ -26,6 +26,7 @@
 #include "tests/support/fake_server/fake_api_client_settings.h"
 #include "tests/support/fake_server/fake_stamp_endpoints.h"
 #include "tests/support/fake_server/fake_ticket_endpoints.h"
+#include "tests/support/fake_server/list_query.h"
 #include "tests/support/in_memory_record_repository.h"
 #include "tests/support/run_task.h"
 #include "tests/support/virtual_time.h"
@@ -58,9 +59,25 @@ constexpr int kDemoTestTickets = 600;
 // A seed whose small venue holds samples of every kind, subscriptions (one ticket in fifty) included.
 constexpr int kDemoTestSeed = 5;
 
+// What a device holds to speak to the demo: a temporary folder, a virtual clock, and a server client with its
+// key-value store in that folder.
+struct DemoClientParts {
+    explicit DemoClientParts(std::shared_ptr<VirtualTime> clock = std::make_shared<VirtualTime>())
+        : time(std::move(clock)) {}
+
+    QTemporaryDir folder;
+    std::shared_ptr<VirtualTime> time;
+    std::shared_ptr<FakeApiClientSettings> settings = std::make_shared<FakeApiClientSettings>();
+    std::shared_ptr<KeyValueStore> keyValue = std::make_shared<KeyValueStore>(folder.filePath("prefs.json"));
+    std::shared_ptr<AccessControlApiClient> client = std::make_shared<AccessControlApiClient>(
+        "unused.invalid", AccessControlApiClient::Dependencies{
+                              settings, std::make_shared<DemoTokenStore>(), std::make_shared<DemoUserStore>(),
+                              time, time, std::make_shared<KeyValueStorage>(keyValue), nullptr});
+};
+
 // A demo server on a free port with a stamp file in a temporary folder, and a client that trusts only the
 // demo CA.
-class DemoServerTest : public ::testing::Test {
+class DemoServerTest : public ::testing::Test, protected DemoClientParts {
 protected:
     void SetUp() override {
         ASSERT_FALSE(DemoServerProcess::caCertificate().isEmpty())
@@ -100,15 +117,7 @@ protected:
     }
 
     const quint16 port = DemoServerProcess::freePort();
-    QTemporaryDir folder;
     DemoServerProcess server;
-    std::shared_ptr<VirtualTime> time = std::make_shared<VirtualTime>();
-    std::shared_ptr<FakeApiClientSettings> settings = std::make_shared<FakeApiClientSettings>();
-    std::shared_ptr<KeyValueStore> keyValue = std::make_shared<KeyValueStore>(folder.filePath("prefs.json"));
-    std::shared_ptr<AccessControlApiClient> client = std::make_shared<AccessControlApiClient>(
-        "unused.invalid", AccessControlApiClient::Dependencies{
-                              settings, std::make_shared<DemoTokenStore>(), std::make_shared<DemoUserStore>(),
-                              time, time, std::make_shared<KeyValueStorage>(keyValue), nullptr});
 };
 
 TEST_F(DemoServerTest, TheDemoAgentLogsInWithEveryRoleAndTheOtherAccountIsRefusedByTheRoleCheck) {
@@ -557,6 +566,39 @@ TEST_F(DemoSampleDecisionTest, TicketsOfTomorrowsShowAreJudgedThroughTheOnlineLo
     }
 }
 
+// The demo server's venue served in process as the demo server serves it, with the server's date a minute
+// after `now`, and a device two minutes after it, its agent logged in.
+class InProcessDemo : public DemoClientParts {
+public:
+    InProcessDemo(const GeneratedVenue& venue, DateTime now)
+        : DemoClientParts(
+              std::make_shared<VirtualTime>(now.add(std::chrono::minutes(2)).microsecondsSinceEpoch())),
+          _lookup(venue) {
+        venue.serveOn(server);
+        server.setCollection("/api/scan/devices", {});
+        server.setCollection("/api/scan/zone_access_rights", {});
+        tickets.answerOnlineWith([this](const std::string& zone, const std::string& barcode) {
+            return _lookup.find(zone, barcode);
+        });
+        server.addUser(demo::demoAgent().email, demo::demoAgent().password, demo::demoAgent().user);
+        const QDateTime serverNow = QDateTime::fromMSecsSinceEpoch(
+            now.add(std::chrono::minutes(1)).microsecondsSinceEpoch() / 1000, Qt::UTC);
+        server.setServerDate(
+            QLocale::c().toString(serverNow, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'")).toLatin1());
+        settings->host = server.host();
+        client->addTrustedRootCertificates(FakeAccessControlServer::caCertificate());
+        runTask(client->connect(demo::demoAgent().email, demo::demoAgent().password));
+    }
+
+    FakeAccessControlServer server;
+    FakeStampEndpoints stamps{server};
+    FakeTicketEndpoints tickets{server};
+    DemoDevice device{folder.path(), client, keyValue, time};
+
+private:
+    const demo::OnlineTicketLookup _lookup;
+};
+
 // The venue and its samples as the demo server makes them at a given time of day, served in process with
 // the server's date and the device's clock at that time.
 TEST(DemoSampleTimeOfDayTest, TheSamplesGetTheVerdictOfTheirKindWhateverTheHourTheVenueIsMadeAt) {
@@ -567,45 +609,66 @@ TEST(DemoSampleTimeOfDayTest, TheSamplesGetTheVerdictOfTheirKindWhateverTheHourT
         SCOPED_TRACE("made at " + at);
         const DateTime now = DateTime::parse(at);
         const auto venue = demo::generateDemoVenue({kDemoTestSeed, kDemoTestTickets, 3}, now);
-        FakeAccessControlServer server;
-        venue.serveOn(server);
-        server.setCollection("/api/scan/devices", {});
-        server.setCollection("/api/scan/zone_access_rights", {});
-        FakeStampEndpoints stamps(server);
-        FakeTicketEndpoints tickets(server);
-        const demo::OnlineTicketLookup lookup(venue);
-        tickets.answerOnlineWith([&lookup](const std::string& zone, const std::string& barcode) {
-            return lookup.find(zone, barcode);
-        });
-        server.addUser(demo::demoAgent().email, demo::demoAgent().password, demo::demoAgent().user);
+        InProcessDemo demo(venue, now);
         // Downloaded a minute after the start, scanned a minute later.
-        const QDateTime serverNow = QDateTime::fromMSecsSinceEpoch(
-            now.add(std::chrono::minutes(1)).microsecondsSinceEpoch() / 1000, Qt::UTC);
-        server.setServerDate(
-            QLocale::c().toString(serverNow, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'")).toLatin1());
-
-        QTemporaryDir folder;
-        auto time = std::make_shared<VirtualTime>(now.add(std::chrono::minutes(2)).microsecondsSinceEpoch());
-        auto settings = std::make_shared<FakeApiClientSettings>();
-        settings->host = server.host();
-        auto keyValue = std::make_shared<KeyValueStore>(folder.filePath("prefs.json"));
-        auto client = std::make_shared<AccessControlApiClient>(
-            "unused.invalid",
-            AccessControlApiClient::Dependencies{settings, std::make_shared<DemoTokenStore>(),
-                                                 std::make_shared<DemoUserStore>(), time, time,
-                                                 std::make_shared<KeyValueStorage>(keyValue), nullptr});
-        client->addTrustedRootCertificates(FakeAccessControlServer::caCertificate());
-        runTask(client->connect(demo::demoAgent().email, demo::demoAgent().password));
-        DemoDevice device(folder.path(), client, keyValue, time);
-        device.downloadToday();
+        demo.device.downloadToday();
 
         std::set<std::string> judged;
         for (const auto& sample : demo::pickSampleBarcodes(venue, now)) {
             judged.insert(sample.kind);
-            expectTheVerdictOfItsKind(device, sample.kind, sample.barcode);
+            expectTheVerdictOfItsKind(demo.device, sample.kind, sample.barcode);
         }
         EXPECT_EQ(judged.size(), verdictOfEachKind().size()) << "a sample of every kind";
     }
+}
+
+// The default venue's own stamps are numbered up to 7825: here the small venue's are numbered the same way,
+// one of today's being 5001. A stamp the server receives takes an id none of them holds, so a download brings
+// each stamp under an id of its own.
+TEST(DemoStampIdTest, AStampTheServerReceivesTakesAnIdNoneOfTheVenuesStampsHolds) {
+    const DateTime now = DateTime::parse("2026-12-15T10:05:00Z");
+    auto venue = demo::generateDemoVenue({kDemoTestSeed, kDemoTestTickets, 3}, now);
+    std::set<std::string> ticketsOfToday;
+    for (const Json& ticket : venue.records(venue_endpoint::tickets)) {
+        if (ticket["showIri"] == "/api/catalog/shows/1") {
+            ticketsOfToday.insert(ticket["@id"].get<std::string>());
+        }
+    }
+    std::vector<Json>& venueStamps = venue.collections.at(venue_endpoint::stamps);
+    const auto today = std::find_if(venueStamps.begin(), venueStamps.end(), [&](const Json& stamp) {
+        return ticketsOfToday.count(stamp["ticket"].get<std::string>()) > 0;
+    });
+    ASSERT_NE(today, venueStamps.end());
+    const std::int64_t shift = 5001 - bareNumberOf(*today);
+    for (Json& stamp : venueStamps) {
+        const std::string id =
+            venue_endpoint::stamps.toStdString() + "/" + std::to_string(bareNumberOf(stamp) + shift);
+        stamp["@id"] = id;
+        stamp["id"] = id;
+    }
+    InProcessDemo demo(venue, now);
+
+    // The same ticket entered again later: another stamp of today's show.
+    Json received = *today;
+    received.erase("@id");
+    received.erase("id");
+    received["compostedAt"] = now.add(std::chrono::minutes(1)).toIso8601String();
+    const HttpAnswer posted = runTask(demo.client->post(FakeStampEndpoints::stampPath, received.dump()));
+    ASSERT_EQ(posted.status, 201) << posted.body;
+    demo.device.downloadToday();
+
+    SQLite::Database file(demo.folder.filePath(MyDatabase::fileName).toStdString());
+    SQLite::Statement sharedIds(file, "SELECT id FROM barcode_audits GROUP BY id HAVING COUNT(*) > 1");
+    std::vector<std::string> shared;
+    while (sharedIds.executeStep()) {
+        shared.push_back(sharedIds.getColumn(0).getString());
+    }
+    EXPECT_THAT(shared, ::testing::IsEmpty());
+    SQLite::Statement both(file, "SELECT COUNT(*) FROM barcode_audits WHERE id = ? OR id = ?");
+    both.bind(1, (*today)["@id"].get<std::string>());
+    both.bind(2, Json::parse(posted.body)["@id"].get<std::string>());
+    ASSERT_TRUE(both.executeStep());
+    EXPECT_EQ(both.getColumn(0).getInt(), 2) << "the venue's stamp and the one received, both downloaded";
 }
 
 // The starts that cannot go on end with a clear message and a non-zero exit.

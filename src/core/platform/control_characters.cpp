@@ -28,6 +28,12 @@ std::string escapeControlCharacters(std::string_view text, LineBreaks lineBreaks
             // U+0080 to U+009F in UTF-8.
             out += "\\u00";
             appendHex(out, static_cast<unsigned char>(text[++i]));
+        } else if (byte == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
+                   (static_cast<unsigned char>(text[i + 2]) == 0xA8 ||
+                    static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
+            // U+2028 and U+2029 in UTF-8: editors and text layouts break the line there.
+            out += static_cast<unsigned char>(text[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
+            i += 2;
         } else {
             out += static_cast<char>(byte);
         }

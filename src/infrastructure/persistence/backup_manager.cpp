@@ -324,7 +324,7 @@ QCoro::Task<bool> BackupManager::restore(BackupInfo backup, std::vector<std::str
     const QString document = documentPath();
     const QString copy = document + QStringLiteral(".restore");
     QString error;
-    if (!QDir().mkpath(QFileInfo(document).absolutePath())) {
+    if (!PrivateFile::makeFolder(QFileInfo(document).absolutePath())) {
         log::e("ERROR: Unable to restore backup: cannot create the folder of the key-value document");
         co_return false;
     }

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <filesystem>
 #include <system_error>
@@ -53,8 +54,7 @@ bool PrivateFile::write(const QString& path, const QByteArray& content, QString*
         return false;
     }
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate,
-                   QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly)) {
         setError(error, file.errorString());
         return false;
     }
@@ -68,6 +68,50 @@ bool PrivateFile::write(const QString& path, const QByteArray& content, QString*
     }
     file.close();
     return true;
+}
+
+bool PrivateFile::makeFolder(const QString& path, QString* error) {
+    QStringList missing;
+    for (QString folder = QDir::cleanPath(QFileInfo(path).absoluteFilePath()); !QFileInfo::exists(folder);) {
+        missing.prepend(folder);
+        const QString parent = QFileInfo(folder).absolutePath();
+        if (parent == folder)
+            break;
+        folder = parent;
+    }
+    for (const QString& folder : missing) {
+        // Made by another thread meanwhile is as good.
+        if (!QDir().mkdir(folder, ownerOnlyFolder) && !QFileInfo(folder).isDir()) {
+            setError(error, QStringLiteral("cannot create the folder %1").arg(folder));
+            return false;
+        }
+    }
+    if (!QFileInfo(path).isDir()) {
+        setError(error, QStringLiteral("%1 is not a folder").arg(path));
+        return false;
+    }
+    return true;
+}
+
+bool PrivateFile::restrictToOwner(const QString& path, QString* error) {
+    if (!QFileInfo::exists(path))
+        return true;
+    if (!QFile::setPermissions(path, ownerOnly)) {
+        setError(error, QStringLiteral("cannot make %1 private").arg(path));
+        return false;
+    }
+    return true;
+}
+
+bool PrivateFile::ensureExists(const QString& path, QString* error) {
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly))
+        return true;
+    if (!QFileInfo::exists(path)) {
+        setError(error, file.errorString());
+        return false;
+    }
+    return restrictToOwner(path, error);
 }
 
 void PrivateFile::setFileSync(FileSync* sync) {

@@ -61,6 +61,10 @@ public:
     // the screen under it stays as it was.
     void closeOnEscape() { _closesOnEscape = true; }
     bool closesOnEscape() const { return _closesOnEscape; }
+    // A notice the agent must answer (the session ended, say): what must be seen at once (a scan's verdict)
+    // sets it aside for a moment, and it comes back (see Navigator::giveWay).
+    void setMustStay() { _mustStay = true; }
+    bool mustStay() const { return _mustStay; }
 
     // The height the wrapped texts take at the preferred width, not at a guessed one.
     QSize sizeHint() const override;
@@ -82,6 +86,7 @@ private:
     QPointer<QAbstractButton> _wayOut;
     bool _focusStartsOnWayOut = false;
     bool _closesOnEscape = false;
+    bool _mustStay = false;
 };
 
 } // namespace quorvel

@@ -101,6 +101,8 @@ QWidget* open(Navigator* navigator, const QWidget* from, DialogFrameWidget* dial
     dialog->setWayOut(wayOut);
     if (options.focusStartsOnWayOut)
         dialog->startFocusOnWayOut();
+    if (options.mustStay)
+        dialog->setMustStay();
     QPointer<QWidget> opened(dialog);
     // A lasting dialog is no screen's: the program cannot go on past it. A screen's own opener opens it
     // for that screen, as openDialogFor does here.

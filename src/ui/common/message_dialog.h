@@ -49,6 +49,9 @@ struct MessageOptions {
     bool closeOnOutsideTap = true;
     // For a confirmation whose every button writes: the focus starts on the way out (see DialogFrameWidget).
     bool focusStartsOnWayOut = false;
+    // A notice only its own buttons answer: a scan's verdict sets it aside for a moment, never closes it (see
+    // DialogFrameWidget::setMustStay).
+    bool mustStay = false;
     // Runs once when the message closes, however it closes.
     std::function<void()> onClosed = {};
     // A message past which the program cannot go on: opened as Navigator::openLastingDialog opens one (only

@@ -103,6 +103,14 @@ void TextEntryDialogWidget::_onBarcodeRead(const QString& text) {
     _onTapOk();
 }
 
+void TextEntryDialogWidget::typeBurst(const QString& text) {
+    if (_checking)
+        return;
+    // The keys of a burst never reached the field: they go where the typed ones went.
+    _field->insert(text);
+    _onTapOk();
+}
+
 QCoro::Task<> TextEntryDialogWidget::_onTapOk() {
     // Enter, OK and the reader may all confirm; only the first one counts.
     if (_checking)

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
+
 #include <qcoro/qcorofuture.h>
 
 namespace quorvel::photo_source {
@@ -33,10 +35,13 @@ std::optional<QImage> decode(const QByteArray& bytes) {
     }
     QImageReader reader(&buffer, format);
     reader.setAutoDetectImageFormat(false);
-    // A small file may claim a huge picture: never allocate more than a photo needs.
-    reader.setAllocationLimit(64);
+    // A small file may claim a huge picture: its size, read from the header, decides before any decoding.
     const QSize size = reader.size();
-    if (size.isValid() && std::max(size.width(), size.height()) > kMaximumSide) {
+    if (!size.isValid() || qint64(size.width()) * size.height() > kMaximumPixels) {
+        return std::nullopt;
+    }
+    reader.setAllocationLimit(64);
+    if (std::max(size.width(), size.height()) > kMaximumSide) {
         reader.setScaledSize(size.scaled(kMaximumSide, kMaximumSide, Qt::KeepAspectRatio));
     }
     QImage image = reader.read();

@@ -2,9 +2,13 @@
 
 #include "ui/shell/all_access_config_resume_widget.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QPushButton>
 
 #include <algorithm>
 
@@ -20,7 +24,7 @@ const QColor kResumeVeil(0x33, 0x33, 0x33, 0x80);
 ScanResumeOverlay::ScanResumeOverlay(std::optional<ConfigResume> resume,
                                      std::function<void(bool expanded)> onExpandedChanged, bool expanded,
                                      QWidget* screen)
-    : QWidget(screen), _onExpandedChanged(std::move(onExpandedChanged)) {
+    : QWidget(screen), _onExpandedChanged(std::move(onExpandedChanged)), _shownExpanded(expanded) {
     setObjectName(QStringLiteral("scanResumeOverlay"));
     setAttribute(Qt::WA_NoMousePropagation);
     _resume = new AllAccessConfigResumeWidget(
@@ -48,9 +52,44 @@ void ScanResumeOverlay::setPlace(QPoint topLeft, int rightMargin, int bottomMarg
 }
 
 void ScanResumeOverlay::setExpanded(bool expanded) {
+    // The header flips the résumé's own flag before the screen gives it here.
+    const bool opening = expanded && !_shownExpanded;
+    _shownExpanded = expanded;
     _resume->setExpanded(expanded);
     place();
     update();
+    // Opened by a tap, the résumé would leave the focus where it was: on the scan field it blocks. Its header
+    // is built anew as it opens, and shown a moment later.
+    if (opening) {
+        QMetaObject::invokeMethod(
+            this,
+            [self = QPointer<ScanResumeOverlay>(this)] {
+                if (self)
+                    self->_focusHeader();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void ScanResumeOverlay::_focusHeader() {
+    QWidget* focused = QApplication::focusWidget();
+    if (!_shownExpanded || (focused && isAncestorOf(focused)))
+        return;
+    for (auto* header : _resume->findChildren<QPushButton*>(QStringLiteral("configResumeHeader"))) {
+        if (header->isVisible()) {
+            header->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+}
+
+void ScanResumeOverlay::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && _resume->isExpanded() && _onExpandedChanged) {
+        event->accept();
+        _onExpandedChanged(false);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool ScanResumeOverlay::isExpanded() const {

@@ -12,8 +12,9 @@
 namespace quorvel {
 
 // The configuration résumé of the scan screen, lying over the screen's other parts at a place of its own.
-// While it is open a dark veil covers the rest of the screen, and a tap on the veil closes it; while it is
-// closed the overlay covers the résumé alone, so the screen under it takes its own taps.
+// While it is open a dark veil covers the rest of the screen, and a tap on the veil or Escape closes it; it
+// takes the focus as it opens, so Escape reaches it. While it is closed the overlay covers the résumé alone,
+// so the screen under it takes its own taps.
 class ScanResumeOverlay : public QWidget {
     Q_OBJECT
 public:
@@ -32,17 +33,20 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void place();
+    void _focusHeader();
 
     std::function<void(bool)> _onExpandedChanged;
     AllAccessConfigResumeWidget* _resume;
     QPoint _topLeft;
     int _rightMargin = 0;
     int _bottomMargin = 0;
+    bool _shownExpanded = false;
 };
 
 } // namespace quorvel

@@ -1,4 +1,4 @@
-// The scan screen's life and what its scan session asks of it.
+// The scan screen: its life, its layouts, and what its scan session asks of it.
 #include "ui/scan/scan_tickets_screen.h"
 
 #include "core/application/persistence/settings_manager.h"
@@ -15,44 +15,59 @@
 #include "core/platform/clock.h"
 #include "core/platform/log.h"
 #include "core/platform/timer_source.h"
-#include "ui/common/check_password_dialog_widget.h"
+#include "ui/common/breadcrumb_widget.h"
 #include "ui/common/choice_dialog_widget.h"
 #include "ui/common/common_search_filter_widget.h"
 #include "ui/common/main_action_button_widget.h"
+#include "ui/common/plain_label.h"
 #include "ui/common/responsive_layout.h"
+#include "ui/common/screen_burst_route.h"
 #include "ui/common/secondary_action_button_widget.h"
 #include "ui/common/text_entry_dialog_widget.h"
+#include "ui/common/warning_toast.h"
 #include "ui/l10n/s.h"
-#include "ui/scan/keyboard_wedge_reader.h"
+#include "ui/scan/manual_counter_widget.h"
+#include "ui/scan/manual_search_dialog.h"
+#include "ui/scan/scan_gate_confirmation.h"
 #include "ui/scan/scan_result_signal.h"
 #include "ui/scan/scan_resume_overlay.h"
+#include "ui/scan/scan_search_row.h"
+#include "ui/scan/scan_survey_column.h"
+#include "ui/scan/scan_survey_dialogs.h"
 #include "ui/scan/scan_tickets_widget.h"
 #include "ui/scan/search_ticket_widget.h"
-#include "ui/scan/warning_toast.h"
-#include "ui/shell/lost_connection_alert.h"
+#include "ui/shell/global_screen.h"
 #include "ui/shell/navigator.h"
+#include "ui/theme/custom_theme.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace quorvel {
 
 namespace {
 
-// A control of `window`, or of a popup or sheet opened over it (a window of its own).
-bool belongsToWindow(const QWidget& widget, const QWidget& window) {
-    for (const QWidget* own = widget.window(); own;
-         own = own->parentWidget() ? own->parentWidget()->window() : nullptr) {
-        if (own == &window) {
-            return true;
-        }
-    }
-    return false;
+QCoro::Task<std::optional<Ticket>> noTicketToRead() {
+    co_return std::nullopt;
 }
+
+QCoro::Task<std::vector<DetailsGate>> noGatesToRead() {
+    co_return std::vector<DetailsGate>{};
+}
+
+// The desktop page: the breadcrumb, the closed résumé under it, then the panels.
+constexpr int kScanSideMargin = 20;
+constexpr int kScanBreadcrumbHeight = 26;
+constexpr int kScanClosedResumeHeight = 64;
+constexpr int kScanMobileTopBand = 60;
 
 } // namespace
 
@@ -90,6 +105,13 @@ ScanTicketsScreen::ScanTicketsScreen(Services services, QWidget* parent)
         [this](QWidget* dialog, ScanDialogHold hold, bool closeOnOutsideTap, std::function<void()> onClosed) {
             return _openDialog(dialog, hold, closeOnOutsideTap, std::move(onClosed));
         });
+    _gate = std::make_unique<ScanGateConfirmation>(*this, *_session, *_dialogs, _services.settings,
+                                                   _services.timers);
+    _surveyDialogs = std::make_unique<ScanSurveyDialogs>(
+        *this, *_session,
+        [this](QWidget* dialog, ScanDialogHold hold, bool closeOnOutsideTap, std::function<void()> onClosed) {
+            return _openDialog(dialog, hold, closeOnOutsideTap, std::move(onClosed));
+        });
     _initSynchro();
     log::i("ScanTicketsScreen - Init Barcode Reader");
     const std::shared_ptr<ScanReaderManager>& reader = _services.scanReader;
@@ -101,21 +123,19 @@ ScanTicketsScreen::ScanTicketsScreen(Services services, QWidget* parent)
                 navigator && qobject_cast<TextEntryDialogWidget*>(navigator->topDialog())) {
                 return;
             }
-            _closeLostConnectionAlert();
-            _session->scan(ScanRequest::read(text.toStdString()));
+            _scan(ScanRequest::read(text.toStdString()));
         });
     connect(reader.get(), &ScanReaderManager::keyboardBarcodeRead, this, [this](const QString& text) {
-        _closeLostConnectionAlert();
         // A scan closes the open search list, as one typed into its field with Enter does: the list's
         // text is no longer what the agent looks at.
         if (_searchBar && _searchBar->isResultLayoutShown()) {
             _searchBar->controller().readBarcode(text);
             return;
         }
-        _session->scan(ScanRequest::read(text.toStdString()));
+        _scan(ScanRequest::read(text.toStdString()));
     });
-    _wedge = std::make_unique<KeyboardWedgeReader>(_services.clock, _services.timers,
-                                                   [this](QObject* target) { return _burstRouteOf(target); });
+    // The window's keyboard reader asks here where a burst typed over this screen goes.
+    _burstRoute = new ScreenBurstRoute([this](QWidget* target) { return _burstRouteOf(target); }, this);
     connect(reader.get(), &ScanReaderManager::streamError, this,
             [] { log::e("ScanTicketsScreen - ScanReaderManager stream error"); });
     connect(reader.get(), &ScanReaderManager::streamDone, this,
@@ -139,41 +159,20 @@ ScanTicketsScreen::ScanTicketsScreen(Services services, QWidget* parent)
 }
 
 ScanTicketsScreen::~ScanTicketsScreen() {
-    // Nothing of the screen runs on: no synchronisation, no reader, no pending pause.
+    // Nothing of the screen runs on: no synchronisation, no reader, no pending pause (the gate confirmation
+    // stops its own).
     if (_synchroTimer) {
         _synchroTimer->stop();
     }
-    if (_pauseTimer) {
-        _pauseTimer->stop();
-    }
     _services.synchronization->stop();
     disconnect(_readerConnection);
-    _wedge.reset();
+    delete _burstRoute;
     // The focus moves while the widgets below are destroyed, after this part of the screen is gone.
     disconnect(_focusConnection);
 }
 
-KeyboardWedgeReader::Deliver ScanTicketsScreen::_burstRouteOf(QObject* target) const {
-    auto* widget = qobject_cast<QWidget*>(target);
-    // The screen on top of the navigator, shown or about to be (a scan may come before its first frame).
-    Navigator* navigator = Navigator::of(this);
-    QWidget* current = navigator ? navigator->currentScreen() : nullptr;
-    const bool onTop = current && (current == this || current->isAncestorOf(this));
-    if (!widget || !onTop || !belongsToWindow(*widget, *window())) {
-        return {};
-    }
-    // A dialog that reads the reader itself (a password, a name) takes a burst as its typed and confirmed
-    // text: never a scan, never in a log line.
-    for (QWidget* holder = widget; holder; holder = holder->parentWidget()) {
-        if (auto* entry = qobject_cast<TextEntryDialogWidget*>(holder)) {
-            return [entry = QPointer<TextEntryDialogWidget>(entry)](const QString& text) {
-                if (entry) {
-                    entry->readBarcode(text);
-                }
-            };
-        }
-    }
-    // A secret typed anywhere else is never a scan either.
+KeyboardWedgeReader::Deliver ScanTicketsScreen::_burstRouteOf(QWidget* widget) const {
+    // A secret typed anywhere is never a scan.
     if (auto* field = qobject_cast<QLineEdit*>(widget); field && field->echoMode() != QLineEdit::Normal) {
         return {};
     }
@@ -191,9 +190,38 @@ KeyboardWedgeReader::Deliver ScanTicketsScreen::_burstRouteOf(QObject* target) c
     };
 }
 
-void ScanTicketsScreen::_closeLostConnectionAlert() {
-    // The agent must see every verdict: the alert over the screen gives way; the bar stays orange.
-    LostConnectionAlert::closeOpenAlert(this);
+void ScanTicketsScreen::_scan(ScanRequest request) {
+    const QList<QPointer<QWidget>> covering = _whatCoversTheResult();
+    const ScanId before = _session->state().scanId;
+    _session->scan(std::move(request));
+    // Taken (not refused as pending or repeated): its verdict is seen. The session's own questions gave way
+    // already; what the window opened over the screen (the lost-connection alert, the gauge, a log-out
+    // confirmation, ...) follows, and what the scan itself opens since stays.
+    if (_session->state().scanId != before) {
+        _giveWayToTheVerdict(covering);
+    }
+}
+
+QList<QPointer<QWidget>> ScanTicketsScreen::_whatCoversTheResult() const {
+    QList<QPointer<QWidget>> covering;
+    if (auto* navigator = Navigator::of(this)) {
+        for (const QPointer<QWidget>& dialog : navigator->openDialogs()) {
+            if (!qobject_cast<TextEntryDialogWidget*>(dialog.data())) {
+                covering.append(dialog);
+            }
+        }
+    }
+    return covering;
+}
+
+void ScanTicketsScreen::_giveWayToTheVerdict(const QList<QPointer<QWidget>>& covering) {
+    if (_isResumeExpanded) {
+        _isResumeExpanded = false;
+        _refreshControls();
+    }
+    if (auto* navigator = Navigator::of(this)) {
+        navigator->giveWay(covering, verdictBeforeNotice);
+    }
 }
 
 bool ScanTicketsScreen::isReady() const {
@@ -406,6 +434,291 @@ void ScanTicketsScreen::tellOlderSubscriptionStamped() {
 
 QCoro::Task<> ScanTicketsScreen::tellOlderSubscriptionStillValid(std::optional<DateTime> validityEnd) {
     return _dialogs->tellOlderSubscriptionStillValid(std::move(validityEnd));
+}
+
+void ScanTicketsScreen::holdForBlockingSurvey() {
+    _surveyDialogs->holdForBlockingSurvey();
+}
+
+void ScanTicketsScreen::dropBlockingSurvey() {
+    _surveyDialogs->dropBlockingSurvey();
+}
+
+bool ScanTicketsScreen::isFreeOnMobileNeededToBeDisplayed() const {
+    return !_session->surveyZoneList().empty() && _services.settings->getFreeOnMobileEnable();
+}
+
+void ScanTicketsScreen::_offerMobileBarItems() {
+    auto* frame = GlobalScreen::of(this);
+    if (!frame) {
+        return;
+    }
+    GlobalScreen::BottomBarItems items;
+    QPointer<ScanTicketsScreen> self(this);
+    items.onTapSearch = [self] {
+        if (self) {
+            self->_onTapSearchTickets();
+        }
+    };
+    if (isFreeOnMobileNeededToBeDisplayed()) {
+        items.onTapSurvey = [self] {
+            if (self) {
+                self->_surveyDialogs->openSurveys();
+            }
+        };
+        items.onTapSurveyLog = [self] {
+            if (self) {
+                self->_surveyDialogs->openLog();
+            }
+        };
+    }
+    frame->setBottomBarItems(std::move(items));
+}
+
+void ScanTicketsScreen::_onTapSearchTickets() {
+    auto* dialog =
+        new ManualSearchDialog(QString::fromStdString(_session->previousSearch()), _services.search);
+    // Read once the dialog has closed, however it closed.
+    const auto result = dialog->result();
+    QPointer<ScanTicketsScreen> self(this);
+    _openDialog(dialog, ScanDialogHold::scanField, false, [self, result] {
+        if (self) {
+            self->_session->onSearchDialogClosed(result->ticket,
+                                                 result->barcode.value_or(QString()).toStdString(),
+                                                 result->currentSearch.value_or(QString()).toStdString());
+        }
+    });
+}
+
+void ScanTicketsScreen::confirmGate(ScanId scan, const Gate& gate) {
+    _gate->confirm(scan, gate);
+}
+
+void ScanTicketsScreen::askGatePassword(ScanId scan) {
+    _gate->askPassword(scan);
+}
+
+void ScanTicketsScreen::_guardScanFieldFocus(QWidget* old, QWidget* now) {
+    if (!_scanField || now != _scanField->field()) {
+        return;
+    }
+    // The refocus must never take keys meant for another window, a dialog or a popup (a password, say).
+    const bool safe = window()->isActiveWindow() && !QApplication::activeModalWidget() &&
+                      !QApplication::activePopupWidget() &&
+                      !(Navigator::of(this) && Navigator::of(this)->openDialogCount() > 0);
+    if (!safe) {
+        if (old) {
+            old->setFocus(Qt::OtherFocusReason);
+        } else {
+            now->clearFocus();
+        }
+    }
+}
+
+ScanTicketsWidget::Services ScanTicketsScreen::_ticketArea() const {
+    // The details read through the session; details left open by a screen that went read nothing.
+    QPointer<ScanSession> session(_session.get());
+    ScanTicketAllDetailsWidget::Services details;
+    details.readTicket = [session](Ticket given) {
+        return session ? session->ticketForDetails(std::move(given)) : noTicketToRead();
+    };
+    details.readGates = [session](Ticket ticket) {
+        return session ? session->gatesForDetails(std::move(ticket)) : noGatesToRead();
+    };
+    details.linkedTickets = _ticketCards();
+    return _services.ticketArea(std::move(details));
+}
+
+ScanTicketChoiceWidget::Services ScanTicketsScreen::_ticketCards() const {
+    QPointer<ScanSession> session(_session.get());
+    ScanTicketChoiceWidget::Services cards;
+    cards.readTicket = [session](Ticket given, bool isFullTicket, GatePtr gate) {
+        return session ? session->ticketForCard(std::move(given), isFullTicket, std::move(gate))
+                       : noTicketToRead();
+    };
+    cards.isZoneRuleChoiceEnabled = [session] { return session && session->isZoneRuleChoiceEnabled(); };
+    return cards;
+}
+
+ScanResumeOverlay* ScanTicketsScreen::_buildResume(QWidget* screen) {
+    return new ScanResumeOverlay(
+        _configResume,
+        // Closed, the résumé no longer blocks the field, which takes the focus back at once.
+        [this](bool open) {
+            _isResumeExpanded = open;
+            _refresh();
+        },
+        _isResumeExpanded, screen);
+}
+
+QWidget* ScanTicketsScreen::_buildDesktop(QWidget* parent) {
+    _session->setMobileLayout(false);
+    log::i("ScanTicketsScreen - layout desktop");
+    auto* screen = new QWidget(parent);
+    screen->setObjectName(QStringLiteral("scanDesktopPage"));
+    auto* column = new QVBoxLayout(screen);
+    column->setContentsMargins(kScanSideMargin, 0, kScanSideMargin, kScanSideMargin);
+    column->setSpacing(0);
+    auto* breadcrumb = new BreadcrumbWidget({S::of(this).pageScanTitle()}, screen);
+    // As high as its line at this layout's scale (larger on a desktop): the résumé lies under it, not over
+    // it.
+    const int breadcrumbHeight = std::max(kScanBreadcrumbHeight, breadcrumb->sizeHint().height());
+    breadcrumb->setFixedHeight(breadcrumbHeight);
+    column->addWidget(breadcrumb);
+    // The closed résumé's place; open, it lies over the panels.
+    column->addSpacing(kScanClosedResumeHeight);
+    // The ticket's side at the left, the surveys' at the right.
+    auto* sides = new QWidget(screen);
+    column->addWidget(sides, 1);
+    auto* row = new QHBoxLayout(sides);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(kScanSideMargin);
+    auto* page = new QWidget(sides);
+    page->setObjectName(QStringLiteral("scanDesktopTicketPanel"));
+    page->setAttribute(Qt::WA_StyledBackground);
+    page->setStyleSheet(QStringLiteral("#scanDesktopTicketPanel { background: white; }"));
+    row->addWidget(page, 3);
+    _surveyColumn = new ScanSurveyColumn(
+        *_session, [this](const SurveyOption& option) { _surveyDialogs->answer(option, false); }, sides);
+    row->addWidget(_surveyColumn, 2);
+    auto* panel = new QVBoxLayout(page);
+    panel->setContentsMargins(0, 0, 0, 0);
+    auto* title = new PlainLabel(S::of(this).pageScanDesktopTitle(), page);
+    title->setObjectName(QStringLiteral("scanDesktopTitle"));
+    // The left border is drawn only under a border of its own kind set first.
+    title->setStyleSheet(
+        QStringLiteral("#scanDesktopTitle { font-size: 22px; font-weight: bold; color: %1; "
+                       "border: 0px solid %2; border-left: 4px solid %2; padding-left: 8px; }")
+            .arg(CustomTheme::textDark.name(), CustomTheme::teal.name()));
+    panel->addWidget(title);
+    _searchRow = new ScanSearchRow(
+        *_session, [this](ScanRequest request) { _scan(std::move(request)); }, _services.search,
+        _session->isBlocked() || _isResumeExpanded, page);
+    _searchBar = _searchRow->searchBar();
+    _scanField = _searchRow->scanField();
+    _scanField->field()->installEventFilter(this);
+    _scanField->installEventFilter(this);
+    panel->addWidget(_searchRow);
+    _panel = new ScanTicketsWidget(_ticketArea(), page);
+    panel->addWidget(_panel, 1);
+    _counter = nullptr;
+    // Over the panels, so built after them.
+    _resumeOverlay = _buildResume(screen);
+    _resumeOverlay->setPlace(QPoint(kScanSideMargin, breadcrumbHeight), kScanSideMargin, kScanSideMargin);
+    QMetaObject::invokeMethod(
+        this, [this] { _refresh(); }, Qt::QueuedConnection);
+    return screen;
+}
+
+QWidget* ScanTicketsScreen::_buildMobile(QWidget* parent) {
+    _session->setMobileLayout(true);
+    log::i("ScanTicketsScreen - layout mobile");
+    auto* page = new QWidget(parent);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(12, 0, 12, 12);
+    column->setSpacing(0);
+    // The ticket area leaves the top band to the résumé, the counter or the title.
+    auto* band = new QWidget(page);
+    band->setObjectName(QStringLiteral("scanMobileTopBand"));
+    band->setFixedHeight(kScanMobileTopBand);
+    auto* bandRow = new QHBoxLayout(band);
+    bandRow->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(band);
+    _counter = nullptr;
+    _resumeOverlay = nullptr;
+    if (_scanAppBarType == 2) {
+        _counter = new ManualCounterWidget(
+            _session->state().manualCounter, [this] { _dialogs->confirmManualCounterReset(); }, band);
+        bandRow->addWidget(_counter, 0, Qt::AlignCenter);
+    } else if (_scanAppBarType != 0) {
+        auto* title = new PlainLabel(S::of(this).pageScanTitle(), band);
+        title->setObjectName(QStringLiteral("scanMobileTitle"));
+        title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold; color: #333333;"));
+        bandRow->addWidget(title, 0, Qt::AlignCenter);
+    }
+    _scanField = nullptr; // barcodes come from the reader on this layout
+    _searchBar = nullptr;
+    _searchRow = nullptr;
+    _panel = new ScanTicketsWidget(_ticketArea(), page);
+    column->addWidget(_panel, 1);
+    if (_scanAppBarType == 0) {
+        // A white band across the top, over the ticket area when open.
+        _resumeOverlay = _buildResume(page);
+        _resumeOverlay->setPlace(QPoint(0, 0), 0, 0);
+    }
+    QMetaObject::invokeMethod(
+        this, [this] { _refresh(); }, Qt::QueuedConnection);
+    return page;
+}
+
+void ScanTicketsScreen::_refresh() {
+    _refreshControls();
+    _refreshPanel();
+}
+
+void ScanTicketsScreen::_refreshControls() {
+    const ScanState& state = _session->state();
+    if (_searchRow) {
+        _searchRow->refresh(state, _session->isBlocked() || _isResumeExpanded);
+    }
+    if (_counter) {
+        _counter->setValue(state.manualCounter);
+    }
+    if (_resumeOverlay) {
+        _resumeOverlay->setExpanded(_isResumeExpanded);
+    }
+    if (_panel) {
+        _panel->setVisible(!(_searchRow && state.isManualSearching));
+    }
+    if (_surveyColumn) {
+        _surveyColumn->refresh();
+    }
+}
+
+void ScanTicketsScreen::_refreshPanel() {
+    if (_panel) {
+        ScanTicketsWidget::Config config;
+        config.display = _session->scanDisplay();
+        config.onStamp = [this](ScanId scan) { _session->onTapStampButton(scan); };
+        config.onMarkDown = [this](ScanId scan) { auto marking = _session->onTapMarkDown(scan); };
+        config.onShowingDialog = [this](bool showing) { _session->setDialogShowing(showing); };
+        config.onValidateOfflineEntry = [this](ScanId scan) { _session->onTapValidateOfflineEntry(scan); };
+        config.onSelectTicket = [this](const Ticket& ticket, const std::string& barcode) {
+            _scan(ScanRequest::card(ticket, barcode));
+        };
+        _panel->setConfig(std::move(config));
+    }
+}
+
+bool ScanTicketsScreen::eventFilter(QObject* watched, QEvent* event) {
+    // While a lookup waits the field is disabled and its box holds the focus: keys reach either.
+    const bool scanFieldKey = _scanField && (watched == _scanField->field() || watched == _scanField);
+    if (scanFieldKey && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        // Keys typed while a lookup waits, or before the screen is ready, are held back from the field up to
+        // their Enter, so that no fragment is looked up; with the Enter the whole barcode is read, and the
+        // session decides it or refuses it with a sign.
+        const bool waiting = _session->state().isSearchTicket() || !_session->isReady();
+        if (waiting || _heldBackBarcode) {
+            if (enter) {
+                const QString barcode = _heldBackBarcode.value_or(QString());
+                _heldBackBarcode.reset();
+                _scanField->field()->clear();
+                if (barcode.isEmpty()) {
+                    _session->warnSearchPending();
+                } else {
+                    _scan(ScanRequest::typed(barcode.toStdString()));
+                }
+            } else {
+                const QString typed = key->text();
+                const bool character = typed.size() == 1 && typed.front().isPrint();
+                _heldBackBarcode = _heldBackBarcode.value_or(QString()) + (character ? typed : QString());
+            }
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace quorvel

@@ -2,11 +2,13 @@
 
 #include "core/application/service/config_resume.h"
 #include "core/application/service/manual_search_controller.h"
+#include "core/application/service/scan_request.h"
 #include "core/application/service/scan_session_display.h"
-#include "ui/scan/keyboard_wedge_reader.h"
+#include "ui/common/keyboard_wedge_reader.h"
 #include "ui/scan/scan_session_dialogs.h"
 #include "ui/scan/scan_tickets_widget.h"
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -16,7 +18,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <tuple>
 #include <vector>
 
 namespace quorvel {
@@ -35,8 +36,13 @@ class ResponsiveLayout;
 class ScanReaderManager;
 class ScanResultSignal;
 class ScanResumeOverlay;
+class ScanGateConfirmation;
+class ScanSearchRow;
 class ScanSession;
+class ScanSurveyColumn;
+class ScanSurveyDialogs;
 class ScanTicketManager;
+class ScreenBurstRoute;
 class SearchTicketWidget;
 struct ManualSearchDialogResult;
 class SettingsManager;
@@ -56,6 +62,8 @@ class ScanTicketsScreen : public QWidget, private ScanSessionDisplay {
     Q_OBJECT
 public:
     static constexpr std::chrono::seconds synchroEvery{5};
+    // A notice that must stay (the session ended) comes back once a scan's verdict was this long in sight.
+    static constexpr std::chrono::seconds verdictBeforeNotice{5};
 
     struct Services {
         std::shared_ptr<SettingsManager> settings;
@@ -129,7 +137,6 @@ private:
     QCoro::Task<> _loadAfterFirstFrame();
     QCoro::Task<> _loadConfigResume();
     void _initSynchro();
-    void _onChangeGateChoiceButton();
     QWidget* _buildDesktop(QWidget* parent);
     QWidget* _buildMobile(QWidget* parent);
     ScanTicketsWidget::Services _ticketArea() const;
@@ -142,36 +149,33 @@ private:
     QWidget* _openDialog(QWidget* dialog, ScanDialogHold hold, bool closeOnOutsideTap,
                          std::function<void()> onClosed);
     void _guardScanFieldFocus(QWidget* old, QWidget* now);
-    // Where a scanner's burst typed into this control goes: a scan, the dialog that reads the reader itself,
-    // or nowhere (the control takes its keys).
-    KeyboardWedgeReader::Deliver _burstRouteOf(QObject* target) const;
-    void _closeLostConnectionAlert();
+    // Where a scanner's burst typed into this control, or a dialog over the screen, goes: a scan, or nowhere
+    // (the control takes its keys).
+    KeyboardWedgeReader::Deliver _burstRouteOf(QWidget* target) const;
+    // The one door of the screen's barcodes and picks to its session. A scan the session takes is seen: what
+    // lay over the result before it gives way.
+    void _scan(ScanRequest request);
+    // The open résumé and the dialogs over the screen that a scan makes give way (those reading the reader
+    // themselves stay: a scan never answers them).
+    QList<QPointer<QWidget>> _whatCoversTheResult() const;
+    void _giveWayToTheVerdict(const QList<QPointer<QWidget>>& covering);
     void _showWarningToast(const QString& text);
 
-    // The survey panel and log: beside the ticket on desktop, as dialogs on a phone.
+    // A phone's bar offers the search, and the surveys and their log when a phone may answer them.
     bool isFreeOnMobileNeededToBeDisplayed() const;
     void _offerMobileBarItems();
-    void _onTapSurveyZone();
-    void _onTapSurveyLog();
-    void _onSurveyOptionSelected(const SurveyOption& option, bool fromSurveyDialog);
-    QWidget* _openSurveyDialog(QWidget* content, int topGap, bool highlighted, bool forced);
-    QWidget* _openSurveyPanelDialog(bool forced, const QString& name);
-    QWidget* _newSurveyPanel(QWidget* parent, bool inSurveyDialog);
-    QWidget* _buildSurveyColumn(QWidget* parent);
-    void _refreshSurveys();
 
-    // The desktop search bar (the idle field is the scan field), and the mobile bar's search dialog.
-    QWidget* _buildSearchRow(QWidget* parent);
-    void _onRestoreSearch();
+    // The mobile bar's search dialog.
     void _onTapSearchTickets();
 
     Services _services;
     std::unique_ptr<ScanSession> _session;
     std::unique_ptr<ScanSessionDialogs> _dialogs;
+    std::unique_ptr<ScanSurveyDialogs> _surveyDialogs;
+    std::unique_ptr<ScanGateConfirmation> _gate;
     std::unique_ptr<ScanResultSignal> _signal;
     std::unique_ptr<Timer> _synchroTimer;
-    std::unique_ptr<Timer> _pauseTimer;
-    std::unique_ptr<KeyboardWedgeReader> _wedge;
+    QPointer<ScreenBurstRoute> _burstRoute;
     QMetaObject::Connection _readerConnection;
     QMetaObject::Connection _focusConnection;
 
@@ -179,15 +183,12 @@ private:
     std::int64_t _scanAppBarType = 0;
     // The keys typed into the scan field while it could not take them, up to their Enter.
     std::optional<QString> _heldBackBarcode;
-    QString _currentSearchText;
-    std::optional<std::tuple<std::uint64_t, bool, bool>> _surveyViewsBuilt;
 
     // Widgets.
     ResponsiveLayout* _layout = nullptr;
     QPointer<CommonSearchFilterWidget> _scanField;
     QPointer<SearchTicketWidget> _searchBar;
-    QPointer<QWidget> _searchRow;
-    QPointer<QWidget> _restoreSearchButton;
+    QPointer<ScanSearchRow> _searchRow;
     QPointer<ScanTicketsWidget> _panel;
     QPointer<ManualCounterWidget> _counter;
     QPointer<ScanResumeOverlay> _resumeOverlay;
@@ -197,10 +198,7 @@ private:
     bool _panelRefreshQueued = false;
     // What waits for the queued redraw of the ticket area.
     std::vector<std::function<void()>> _afterPanelRefresh;
-    QPointer<QWidget> _surveyColumn;
-    QPointer<QWidget> _forcedSurveyDialog;
-    QPointer<QWidget> _surveyDialog;
-    QPointer<QWidget> _surveyLogDialog;
+    QPointer<ScanSurveyColumn> _surveyColumn;
 };
 
 } // namespace quorvel

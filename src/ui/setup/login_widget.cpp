@@ -11,6 +11,7 @@
 #include "ui/common/message_dialog.h"
 #include "ui/common/plain_label.h"
 #include "ui/common/responsive_layout.h"
+#include "ui/common/screen_burst_route.h"
 #include "ui/common/svg_icon.h"
 #include "ui/l10n/s.h"
 #include "ui/setup/initial_focus.h"
@@ -149,6 +150,15 @@ void LoginWidget::_initBarcodeReader() {
     log::i("Login screen Init Barcode Reader");
     // The connections end with this screen.
     connect(_services.scanReader.get(), &ScanReaderManager::barcodeRead, this, &LoginWidget::_onBarcodeRead);
+    // A keyboard scanner's burst is read the same, wherever the focus is: its Enter never sends the form.
+    new ScreenBurstRoute(
+        [self = QPointer<LoginWidget>(this)](QWidget*) -> KeyboardWedgeReader::Deliver {
+            return [self](const QString& text) {
+                if (self)
+                    self->_onBarcodeRead(text);
+            };
+        },
+        this);
     connect(_services.scanReader.get(), &ScanReaderManager::streamError, this, [](const QString& error) {
         log::e("Login screen - ScanReaderManager stream error", error.toStdString());
     });

@@ -29,6 +29,7 @@ TutorialWidget::TutorialWidget(Services services, QWidget* parent)
     : QWidget(parent), _services(std::move(services)) {
     setObjectName(QStringLiteral("tutorialWidget"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    _seen = _services.settings->getIsTutorialAlreadySeen();
     const S s = S::of(this);
 
     _icon = new PlainLabel(this);
@@ -48,14 +49,16 @@ TutorialWidget::TutorialWidget(Services services, QWidget* parent)
     layout->addStretch(1);
     layout->addWidget(stepper, 0, Qt::AlignHCenter);
     layout->addStretch(1);
-    // Always there, and first to the keyboard: without it a tutorial opened right after a login would
-    // have no way on.
-    _button = new MainActionButtonWidget(
-        s.tutorialButton(), [this] { _tapButton(); }, true, true, this);
-    _button->setObjectName(QStringLiteral("tutorialButton"));
-    _button->setFixedSize(kTutorialButtonSize);
-    layout->addWidget(_button, 0, Qt::AlignHCenter);
-    layout->addStretch(1);
+    // The button opens the zone choice without the lock that guards a change of zone: only the first
+    // showing after a connection has it. Once seen, the agent leaves through the navigation bars.
+    if (!_seen) {
+        _button = new MainActionButtonWidget(
+            s.tutorialButton(), [this] { _tapButton(); }, true, true, this);
+        _button->setObjectName(QStringLiteral("tutorialButton"));
+        _button->setFixedSize(kTutorialButtonSize);
+        layout->addWidget(_button, 0, Qt::AlignHCenter);
+        layout->addStretch(1);
+    }
     _applyLayoutSizes();
 }
 
@@ -82,7 +85,7 @@ void TutorialWidget::resizeEvent(QResizeEvent* event) {
 void TutorialWidget::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     _applyLayoutSizes();
-    if (!_initialFocusGiven) {
+    if (_button && !_initialFocusGiven) {
         _initialFocusGiven = true;
         giveInitialFocus(_button);
     }

@@ -84,7 +84,7 @@ bool DialogOverlay::focusNextPrevChild(bool next) {
 }
 
 void DialogOverlay::_keepFocusInside(QWidget* now) {
-    if (_closed || !_dialog || !now)
+    if (_closed || _aside || !_dialog || !now)
         return;
     if (isAncestorOf(now)) {
         _lastFocused = now;
@@ -108,7 +108,7 @@ bool DialogOverlay::_isTopDialog() const {
     const QObjectList& siblings = parentWidget()->children();
     for (auto it = siblings.crbegin(); it != siblings.crend(); ++it) {
         auto* overlay = qobject_cast<DialogOverlay*>(*it);
-        if (overlay && !overlay->isClosed())
+        if (overlay && !overlay->isClosed() && !overlay->isAside())
             return overlay == this;
     }
     return false;
@@ -149,6 +149,30 @@ void DialogOverlay::_giveFocusBack() {
     // back as after a popup, so that what watches the agent's moves (the scan field's refocus) sees the
     // agent back there.
     _opener->setFocus(_openerMarked ? Qt::PopupFocusReason : Qt::MouseFocusReason);
+}
+
+void DialogOverlay::stepAside() {
+    if (_closed || _aside)
+        return;
+    _aside = true;
+    hide();
+}
+
+void DialogOverlay::comeBack(QWidget* under) {
+    if (_closed || !_aside)
+        return;
+    _aside = false;
+    place();
+    show();
+    if (under) {
+        stackUnder(under);
+        return;
+    }
+    raise();
+    if (_lastFocused && _lastFocused->isVisible() && _lastFocused->isEnabled())
+        _lastFocused->setFocus(Qt::OtherFocusReason);
+    else
+        _placeFirstFocus();
 }
 
 void DialogOverlay::mousePressEvent(QMouseEvent* event) {

@@ -26,6 +26,13 @@ public:
     // Hides and deletes the overlay later; runs the caller's onClosed once.
     void close();
 
+    // Out of sight and out of the keys' way, still open: what must be seen at once lies under it.
+    void stepAside();
+    // Back in sight: just under `under` (a dialog opened meanwhile), or with none on top, the focus back in
+    // it.
+    void comeBack(QWidget* under);
+    bool isAside() const { return _aside; }
+
 signals:
     void closed(quorvel::DialogOverlay* overlay);
 
@@ -57,6 +64,7 @@ private:
     bool _closeOnOutsideTap;
     std::function<void()> _onClosed;
     bool _closed = false;
+    bool _aside = false;
 };
 
 } // namespace quorvel

@@ -64,6 +64,9 @@ QCoro::Task<> deleteLoggedOutData(LogoutFlow::Services services) {
     co_await forgetLoggedOutRecord(services.sessionToken, "token");
     co_await forgetLoggedOutRecord(services.chosenGate, "gate");
     services.settings->setIsTutorialAlreadySeen(false);
+    // Only a session the server ended leads the same account back to its kept set-up: after a log-out the
+    // next login is a new connection, through the tutorial.
+    services.settings->setLastConnectedAccount("");
     // Later requests must not go out under the former user's token.
     if (services.server) {
         services.server->forgetToken();

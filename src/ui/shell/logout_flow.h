@@ -24,8 +24,8 @@ class UserRepositoryInterface;
 
 // The log-out shared by the side bar and the menu's disconnect card: upload the waiting stamps and refuse
 // while any are left, ask for confirmation (and the classic password while the security pop-up is on),
-// then forget the user, token and gate and open the login screen. Owned by its host widget; every step
-// after a wait goes on only while the host is still there.
+// then forget the user, token and gate (and the account a next login would resume) and open the login screen.
+// Owned by its host widget; every step after a wait goes on only while the host is still there.
 class LogoutFlow : public QObject {
     Q_OBJECT
 public:

@@ -103,13 +103,6 @@ void LostConnectionAlert::showAlertDialog(const QString& title, const QString& t
                 {.warning = true, .objectName = kAlertDialogName});
 }
 
-void LostConnectionAlert::closeOpenAlert(QWidget* anyWidget) {
-    Navigator* navigator = Navigator::of(anyWidget);
-    QWidget* top = navigator ? navigator->topDialog() : nullptr;
-    if (top && top->objectName() == kAlertDialogName)
-        navigator->closeDialog(top);
-}
-
 QCoro::Task<> LostConnectionAlert::animateAlertPopup(std::shared_ptr<SettingsManager> settings,
                                                      std::shared_ptr<AlertSoundPlayer> player,
                                                      std::shared_ptr<Vibration> vibration,

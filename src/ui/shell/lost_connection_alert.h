@@ -48,9 +48,6 @@ public:
     // Sound and vibration (not waited for), the alert time stored, then the dialog.
     void showAlertDialog(const QString& title, const QString& text);
 
-    // Closes the alert when it is the top dialog of the window of `anyWidget`.
-    static void closeOpenAlert(QWidget* anyWidget);
-
     // The asset of a sound type of the settings; empty for none.
     static QString soundAssetFor(std::int64_t soundType);
 

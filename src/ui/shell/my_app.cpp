@@ -21,6 +21,7 @@
 #include "ui/shell/route_names.h"
 #include "ui/shell/session_end_notice.h"
 #include "ui/shell/waiting_init_screen.h"
+#include "ui/shell/window_keyboard_reader.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -91,6 +92,8 @@ MyApp::MyApp(Services services, WindowServices windowServices, QList<Route> rout
     _navigator = new Navigator(this);
     _navigator->setRoutes(std::move(routes), std::move(fallbackRoute));
     _navigator->setServices(std::move(windowServices));
+    // A keyboard scanner types into whatever has the focus, on every screen.
+    new WindowKeyboardReader(*_navigator);
     if (_services.sessionEnd)
         new SessionEndNotice(*_services.sessionEnd, *_navigator);
     rebuild();

@@ -1,6 +1,8 @@
 #include "ui/shell/navigator.h"
 
 #include "core/platform/log.h"
+#include "core/platform/timer_source.h"
+#include "ui/common/dialog_frame_widget.h"
 #include "ui/common/keyboard_rule.h"
 #include "ui/shell/asking_screen.h"
 #include "ui/shell/dialog_overlay.h"
@@ -8,6 +10,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace quorvel {
@@ -21,7 +24,10 @@ Navigator::Navigator(QWidget* window) : QObject(window), _window(window), _stack
     layout->addWidget(_stack);
 }
 
-Navigator::~Navigator() = default;
+Navigator::~Navigator() {
+    if (_asideTimer)
+        _asideTimer->stop();
+}
 
 Navigator* Navigator::of(const QWidget* widget) {
     for (const QWidget* at = widget; at; at = at->parentWidget()) {
@@ -211,18 +217,79 @@ void Navigator::closeAllDialogs() {
 }
 
 int Navigator::openDialogCount() const {
-    int count = 0;
-    for (const QPointer<DialogOverlay>& overlay : _dialogs)
-        count += overlay && !overlay->isClosed() ? 1 : 0;
-    return count;
+    return int(openDialogs().size());
 }
 
 QWidget* Navigator::topDialog() const {
-    for (auto it = _dialogs.crbegin(); it != _dialogs.crend(); ++it) {
-        if (*it && !(*it)->isClosed())
-            return (*it)->dialog();
+    const QList<QPointer<QWidget>> open = openDialogs();
+    return open.isEmpty() ? nullptr : open.last().data();
+}
+
+QList<QPointer<QWidget>> Navigator::openDialogs() const {
+    QList<QPointer<QWidget>> open;
+    for (const QPointer<DialogOverlay>& overlay : _dialogs) {
+        if (overlay && !overlay->isClosed() && !overlay->isAside() && overlay->dialog())
+            open.append(overlay->dialog());
+    }
+    return open;
+}
+
+DialogOverlay* Navigator::overlayOf(const QWidget* dialog) const {
+    for (const QPointer<DialogOverlay>& overlay : _dialogs) {
+        if (overlay && dialog && overlay->dialog() == dialog)
+            return overlay;
     }
     return nullptr;
+}
+
+bool Navigator::mustStay(const DialogOverlay& overlay) const {
+    const auto* frame = qobject_cast<const DialogFrameWidget*>(overlay.dialog());
+    return (frame && frame->mustStay()) || _lastingDialogs.contains(&overlay);
+}
+
+void Navigator::giveWay(const QList<QPointer<QWidget>>& dialogs, std::chrono::milliseconds aside) {
+    for (const QPointer<QWidget>& dialog : dialogs) {
+        DialogOverlay* overlay = overlayOf(dialog);
+        if (!overlay || overlay->isClosed())
+            continue;
+        if (mustStay(*overlay))
+            overlay->stepAside();
+        else if (!overlay->isAside())
+            overlay->close();
+    }
+    const bool anyAside = std::any_of(_dialogs.cbegin(), _dialogs.cend(), [](const auto& overlay) {
+        return overlay && !overlay->isClosed() && overlay->isAside();
+    });
+    if (!anyAside)
+        return;
+    // Each giving way gives what must be seen its full time again.
+    if (!_services.timers) {
+        QMetaObject::invokeMethod(
+            this, [this] { bringBackWhatStepsAside(); }, Qt::QueuedConnection);
+        return;
+    }
+    if (!_asideTimer) {
+        _asideTimer = _services.timers->createTimer();
+        connect(_asideTimer.get(), &Timer::timeout, this, [this] { bringBackWhatStepsAside(); });
+    }
+    _asideTimer->start(aside, true);
+}
+
+void Navigator::bringBackWhatStepsAside() {
+    // Each comes back at its place: under a dialog opened over it meanwhile.
+    for (qsizetype at = 0; at < _dialogs.size(); ++at) {
+        DialogOverlay* overlay = _dialogs[at];
+        if (!overlay || overlay->isClosed() || !overlay->isAside())
+            continue;
+        DialogOverlay* over = nullptr;
+        for (qsizetype next = at + 1; next < _dialogs.size() && !over; ++next) {
+            if (_dialogs[next] && !_dialogs[next]->isClosed() && !_dialogs[next]->isAside())
+                over = _dialogs[next];
+        }
+        overlay->comeBack(over);
+        if (overlay->dialog())
+            log::i("Navigator - " + overlay->dialog()->objectName().toStdString() + " is back");
+    }
 }
 
 bool Navigator::isOnTop(const QWidget* widget) const {

@@ -8,8 +8,10 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 
 class QStackedWidget;
 class QWidget;
@@ -17,6 +19,7 @@ class QWidget;
 namespace quorvel {
 
 class DialogOverlay;
+class Timer;
 
 // Builds the screen of a route; `arguments` are what the caller passed with the route.
 using ScreenBuilder = std::function<QWidget*(const QVariantMap& arguments)>;
@@ -99,6 +102,14 @@ public:
     void closeAllDialogs();
     int openDialogCount() const;
     QWidget* topDialog() const;
+    // The open dialogs, the top one last.
+    QList<QPointer<QWidget>> openDialogs() const;
+
+    // What a screen must show at once (a scan's verdict) comes out from under `dialogs`: each one still open
+    // gives way. A notice that must stay (DialogFrameWidget::mustStay, and a lasting dialog) steps aside and
+    // comes back once `aside` has passed without another giving way; every other one closes, as a tap outside
+    // it would. A dialog set aside counts as none until it is back.
+    void giveWay(const QList<QPointer<QWidget>>& dialogs, std::chrono::milliseconds aside);
 
     // Whether the screen holding `widget` is the current screen with no dialog over it.
     bool isOnTop(const QWidget* widget) const;
@@ -119,6 +130,9 @@ private:
     // Builds and shows the route's screen, once its guard (if any) lets it.
     void open(const QString& name, const QVariantMap& arguments, bool replace);
     void forget(DialogOverlay* overlay);
+    DialogOverlay* overlayOf(const QWidget* dialog) const;
+    bool mustStay(const DialogOverlay& overlay) const;
+    void bringBackWhatStepsAside();
 
     QWidget* _window;
     QStackedWidget* _stack;
@@ -127,6 +141,7 @@ private:
     QList<Entry> _entries;
     QList<QPointer<DialogOverlay>> _dialogs;
     QList<QPointer<DialogOverlay>> _lastingDialogs;
+    std::unique_ptr<Timer> _asideTimer;
     WindowServices _services;
 };
 

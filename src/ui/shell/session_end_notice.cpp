@@ -29,6 +29,7 @@ void SessionEndNotice::_tell() {
                           {.objectName = QStringLiteral("sessionEndedDialog"),
                            .textObjectName = QStringLiteral("sessionEndedText"),
                            .closeOnOutsideTap = false,
+                           .mustStay = true,
                            .onClosed = [navigator] {
                                QMetaObject::invokeMethod(
                                    navigator,

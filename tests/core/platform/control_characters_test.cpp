@@ -5,7 +5,7 @@
 namespace quorvel {
 namespace {
 
-TEST(EscapeControlCharacters, WritesOutC0DelAndC1AndKeepsEveryOtherCharacter) {
+TEST(EscapeControlCharacters, WritesOutC0DelC1AndTheLineSeparatorsAndKeepsEveryOtherCharacter) {
     struct Case {
         std::string text;
         LineBreaks lineBreaks;
@@ -20,6 +20,12 @@ TEST(EscapeControlCharacters, WritesOutC0DelAndC1AndKeepsEveryOtherCharacter) {
         {"\xc2\x85\xc2\x9b\xc2\xa0", LineBreaks::escaped,
          "\\u0085\\u009b\xc2\xa0"}, // NEL, CSI; no-break space
         {"\xc2", LineBreaks::escaped, "\xc2"},
+        {"a\xe2\x80\xa8"
+         "b\xe2\x80\xa9"
+         "c\xe2\x80\xa7\xe2\x80",
+         LineBreaks::escaped,
+         "a\\u2028b\\u2029c\xe2\x80\xa7\xe2\x80"}, // line and paragraph separators; a hyphenation point
+        {"\xe2\x80\xa8", LineBreaks::kept, "\\u2028"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(escapeControlCharacters(c.text, c.lineBreaks), c.escaped) << c.escaped;

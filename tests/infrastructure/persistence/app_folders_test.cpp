@@ -20,10 +20,12 @@
 #include "tests/support/download_stand_ins.h"
 #include "tests/support/fake_server/fake_stamp_endpoints.h"
 #include "tests/support/fake_server/venue_generator.h"
+#include "tests/support/file_mode.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -108,12 +110,33 @@ protected:
     }
 
     QStringList filesInAppFolders() const { return filesUnder(_folders.path()); }
+    QString appFoldersRoot() const { return _folders.path(); }
 
 private:
     QTemporaryDir _folders;
 };
 
-TEST_F(AppFoldersTest, ADownloadAStampABackupAndADayOfLogsWriteOnlyInTheAppFolders) {
+// Every entry under the folder whose permission bits are not those of the user alone (0600 for a file, 0700
+// for a folder), as "path mode".
+QStringList notPrivateUnder(const QString& folder) {
+    QStringList found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const int mode = fileMode(path);
+        if (mode != (QFileInfo(path).isDir() ? 0700 : 0600))
+            found << QDir(folder).relativeFilePath(path) + " " + QString::number(mode, 8);
+    }
+    found.sort();
+    return found;
+}
+
+// A day of work under the common umask 022 leaves every file it wrote where the other users of the machine
+// read nothing: the database with its write-ahead log, the search index, the key-value document and its key,
+// the backups, the day's log file and its export.
+TEST_F(AppFoldersTest, ADownloadAStampABackupAndADayOfLogsWriteOnlyInTheAppFoldersAndForTheUserAlone) {
+    const ScopedUmask commonUmask(022);
     // The program's own printer and log buffer, for this test only.
     struct InstalledPrinter {
         std::shared_ptr<CustomPrinter> printer =
@@ -189,6 +212,14 @@ TEST_F(AppFoldersTest, ADownloadAStampABackupAndADayOfLogsWriteOnlyInTheAppFolde
             << start.toStdString() << " in " << written.join(", ").toStdString();
     }
     EXPECT_TRUE(exported->startsWith(QDir(AppFolders::documents()).filePath("Logs/")));
+
+    // While the database is open.
+    for (const QString& expected : {QStringLiteral("documents/quorvel_db.sqlite-wal"),
+                                    QStringLiteral("documents/quorvel_db.sqlite-shm"),
+                                    QStringLiteral("documents/quorvel_db.sqlite-search")}) {
+        EXPECT_TRUE(written.contains(expected)) << expected.toStdString();
+    }
+    EXPECT_EQ(notPrivateUnder(appFoldersRoot()).join(", ").toStdString(), "");
 }
 
 } // namespace

@@ -1,5 +1,9 @@
 #include "tests/support/fake_server/fake_stamp_endpoints.h"
 
+#include "tests/support/fake_server/list_query.h"
+
+#include <algorithm>
+
 namespace quorvel::test {
 
 namespace {
@@ -15,7 +19,7 @@ Json valueOr(const Json& body, const char* key) {
 } // namespace
 
 FakeStampEndpoints::FakeStampEndpoints(FakeAccessControlServer& server)
-    : _state(std::make_shared<State>(State{&server, {}, 0, 5000, {}})) {
+    : _state(std::make_shared<State>(State{&server, {}, 0, 0, {}})) {
     server.collection(stampPath);
     server.collection(rawPath);
     // The route keeps the state alive as long as the server.
@@ -56,13 +60,19 @@ bool FakeStampEndpoints::restore(const QString& endpoint, const Json& record) {
     if (!_state->held.insert(keyOf(record)).second) {
         return false;
     }
-    // New records take ids above the restored ones.
-    const std::int64_t number = bareNumberOf(record);
-    if (number >= _state->nextId) {
-        _state->nextId = static_cast<int>(number);
-    }
     _state->server->collection(endpoint).push_back(record);
     return true;
+}
+
+std::int64_t FakeStampEndpoints::nextNumber(State& state) {
+    // Above every record either endpoint holds, the venue's own stamps and the restored ones included: two
+    // stamps of one id would pass for one.
+    for (const char* path : {stampPath, rawPath}) {
+        for (const Json& held : state.server->collection(path)) {
+            state.lastNumber = std::max(state.lastNumber, bareNumberOf(held));
+        }
+    }
+    return ++state.lastNumber;
 }
 
 std::optional<FakeAnswer> FakeStampEndpoints::post(State& state, const RecordedRequest& request) {
@@ -88,7 +98,7 @@ std::optional<FakeAnswer> FakeStampEndpoints::post(State& state, const RecordedR
     for (const char* field : {"status", "nbPostHttp", "lastCodeHttp", "lastErrorHttp"}) {
         record.erase(field);
     }
-    record["@id"] = request.path.toStdString() + "/" + std::to_string(++state.nextId);
+    record["@id"] = request.path.toStdString() + "/" + std::to_string(nextNumber(state));
     state.server->collection(request.path).push_back(record);
     if (state.recorded) {
         state.recorded(request.path, record);

@@ -2,6 +2,7 @@
 
 #include "tests/support/fake_server/fake_access_control_server.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -12,8 +13,8 @@ namespace quorvel::test {
 
 // The server's stamp and raw-stamp endpoints. Like the real server they keep one record per stamp,
 // whichever endpoint took it: a stamp posted again is answered 409 and makes no second record. Records
-// are listed by the stamp download like any collection. Failures are scripted with the server's faults
-// on `anyPath`.
+// are listed by the stamp download like any collection, each under an id of its own. Failures are scripted
+// with the server's faults on `anyPath`.
 class FakeStampEndpoints {
 public:
     static constexpr const char* stampPath = "/api/scan/barcode_audits";
@@ -46,10 +47,12 @@ private:
         FakeAccessControlServer* server;
         std::set<std::string> held; // the keys of the records
         int conflicts = 0;
-        int nextId = 5000;
+        std::int64_t lastNumber = 0; // of the last record made from a post
         RecordedCallback recorded;
     };
     static std::optional<FakeAnswer> post(State& state, const RecordedRequest& request);
+    // The number of the next record made from a post.
+    static std::int64_t nextNumber(State& state);
 
     std::shared_ptr<State> _state;
 };

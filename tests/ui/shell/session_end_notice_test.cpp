@@ -5,6 +5,9 @@
 #include "ui/shell/upload_refusal_dialog.h"
 
 #include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
 
 namespace quorvel::test {
 namespace {

@@ -202,7 +202,8 @@ public:
     void setScanReaderType(const std::string& value);
     bool getAllowBadCertificates() const;
     void setAllowBadCertificates(bool value);
-    // The account and server of the last successful connection, as the login writes it; "" before any.
+    // The account and server of the last successful connection, as the login writes it; "" before any and
+    // after a log-out.
     std::string getLastConnectedAccount() const;
     void setLastConnectedAccount(const std::string& value);
     // The local date-time of the last lost-connection alert; the epoch when none was shown.

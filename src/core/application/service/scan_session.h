@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/application/service/scan_decider.h"
 #include "core/application/service/scan_display.h"
-#include "core/application/service/scan_questions.h"
 #include "core/application/service/scan_request.h"
+#include "core/application/service/scan_road.h"
 #include "core/application/service/scan_session_display.h"
-#include "core/application/service/scan_session_settings.h"
-#include "core/application/service/scan_survey_views.h"
+#include "core/application/service/scan_stamp_writer.h"
+#include "core/application/service/scan_survey_flow.h"
+#include "core/application/service/scan_ticket_actions.h"
 #include "core/application/service/survey_analysis_result.h"
 #include "core/application/service/survey_log_entry.h"
 #include "core/application/service/ticket_details_reader.h"
@@ -31,41 +33,18 @@
 
 namespace quorvel {
 
-class BarcodeAuditRepositoryInterface;
-class Clock;
-class CurrentDeviceManager;
-class EventRepositoryInterface;
-class GateRepositoryInterface;
-class NetworkConnectionManager;
-class ScanTicketManager;
-class SurveyHistoryLoader;
-class SurveyManager;
-class UserRepositoryInterface;
-class ZoneRepositoryInterface;
-
 // The road of the scans at one station, without a window: each barcode and each choice of the agent to a
 // decision and, where the decision or the agent says so, a stamp committed to the local database. Every
 // outcome belongs to the scan that asked for it: one that comes back after another scan took the screen
 // changes nothing on display (its stamp stays written). The display shows the state and asks the agent.
+// The session is the road's door and its lookups; deciding, writing stamps, the agent's actions on a ticket
+// and the surveys are parts of their own, sharing the road (ScanRoad).
 class ScanSession : public QObject {
     Q_OBJECT
 public:
     static constexpr std::chrono::seconds repeatWindow{5};
 
-    struct Services {
-        std::shared_ptr<ScanSessionSettings> settings;
-        std::shared_ptr<ScanTicketManager> scanTicketManager;
-        std::shared_ptr<SurveyManager> surveyManager;
-        std::shared_ptr<BarcodeAuditRepositoryInterface> stamps;
-        std::shared_ptr<ZoneRepositoryInterface> zones;   // the chosen zone
-        std::shared_ptr<GateRepositoryInterface> gates;   // the chosen gate
-        std::shared_ptr<EventRepositoryInterface> events; // the chosen events
-        std::shared_ptr<UserRepositoryInterface> users;   // the agent logged in
-        std::shared_ptr<CurrentDeviceManager> devices;
-        std::shared_ptr<GateRepositoryInterface> localGates; // as downloaded: the gates the details list
-        std::shared_ptr<NetworkConnectionManager> connection;
-        std::shared_ptr<const Clock> clock;
-    };
+    using Services = ScanSessionServices;
 
     ScanSession(Services services, ScanSessionDisplay& display, QObject* parent = nullptr);
     ~ScanSession() override;
@@ -73,20 +52,20 @@ public:
     // Reads the device, zone, events, gate and agent; scans are refused until it is done.
     QCoro::Task<> start();
 
-    const ScanState& state() const { return _state; }
+    const ScanState& state() const { return _road.state; }
     // What the result widgets show of the scan on display, decided from the state of this moment.
     ScanDisplay scanDisplay() const;
-    bool isReady() const { return _state.ready; }
+    bool isReady() const { return _road.state.ready; }
     // A question asked, a dialog of the screen, a blocking survey or a lookup under way: the scan field is
     // disabled.
     bool isBlocked() const;
-    const Zone& zone() const { return _zone; }
+    const Zone& zone() const { return _road.setup.zone; }
     // The zone as read by start: none when no zone is stored (zone() is then a placeholder).
     std::optional<Zone> storedZone() const;
-    const GatePtr& gate() const { return _gate; }
+    const GatePtr& gate() const { return _road.setup.gate; }
     // This device, once read: a stamp it made is shown as the agent's own.
-    const DevicePtr& device() const { return _device; }
-    bool isMarkDownAllowed() const { return _isMarkDownAllowed; }
+    const DevicePtr& device() const { return _road.setup.device; }
+    bool isMarkDownAllowed() const { return _road.setup.markDownAllowed; }
     // A ticket as its details show it (whole, unless the server answered for it); none when no longer stored.
     QCoro::Task<std::optional<Ticket>> ticketForDetails(Ticket given) const;
 
@@ -117,14 +96,14 @@ public:
     // --- Surveys ---
     void onSurveyOptionTouch();
     void onSurveyOptionSelected(const SurveyOption& option);
-    const SurveyZoneList& surveyZoneList() const { return _surveys.zoneSurveys(); }
-    const SurveyZoneList& displayedSurveyZoneList() const { return _surveys.shown(); }
-    const std::vector<SurveyLogEntry>& surveyLogEntries() const { return _surveys.log(); }
+    const SurveyZoneList& surveyZoneList() const { return _road.surveys.zoneSurveys(); }
+    const SurveyZoneList& displayedSurveyZoneList() const { return _road.surveys.shown(); }
+    const std::vector<SurveyLogEntry>& surveyLogEntries() const { return _road.surveys.log(); }
     // Bumped whenever the survey panel's surveys or the log's lines change.
-    std::uint64_t surveyViewsVersion() const { return _surveys.version(); }
+    std::uint64_t surveyViewsVersion() const { return _road.surveys.version(); }
     bool isSurveyHighlighted() const;
     std::optional<SurveyLogEntry> pendingSurveyLogEntry() const;
-    bool isSurveyPhysicalReturnEnabled() const { return _isSurveyPhysicalReturnEnabled; }
+    bool isSurveyPhysicalReturnEnabled() const { return _surveyFlow.isPhysicalReturnEnabled(); }
 
     // --- The manual search ---
     void onManualSearching(bool open);
@@ -148,7 +127,7 @@ public:
     void setDialogShowing(bool showing);
     // The layout is the screen's; the session is told it because a phone analyses surveys only when surveys
     // on a phone are enabled.
-    void setMobileLayout(bool mobile) { _isMobileLayout = mobile; }
+    void setMobileLayout(bool mobile) { _road.isMobileLayout = mobile; }
 
     // --- What the ticket cards and the details read, and a card's choice ---
     // A card's ticket to choose: whole unless given whole, its status decided for `gate`; none when the local
@@ -168,65 +147,20 @@ private:
     QCoro::Task<> _lookUp(ScanId scan, std::string text);
     QCoro::Task<> _stampExternal(ScanId scan, std::string text, bool record);
     void _recordExternalScanSessionIfNeeded(const std::string& text);
-    // What the decision of the ticket on display asks to be written.
-    struct StampDecision {
-        bool needToStamp = false;
-        std::int64_t type = 0;
-    };
-    // Decides the ticket on display (or the answer alone) and shows it; writes nothing.
-    StampDecision _displayCurrentTicket(bool forceStamp = false);
-    // Decides again, without showing: what a blocking survey found holds.
-    StampDecision _decideCurrentTicket(bool forceStamp);
-    // Writes the stamp that the decision asked for, unless a survey holds the entry.
-    void _stampDecision(const StampDecision& decision);
-    void _ask(ScanQuestion question);
     void _showTicketChoiceDialog(std::vector<Ticket> tickets, const std::string& barcode, bool online);
-    void _setManualBarcodeOverride(const std::string& text);
-    void _clearManualBarcode();
-    // A new scan takes the screen, clean: nothing of the one before is under way or shown for it.
-    ScanId _newScan(ScanOrigin origin);
-    bool _isCurrent(ScanId scan) const { return scan == _state.scanId; }
-    void _show();
-    void _animateStamp(ResultDisplayStatus verdict);
 
-    QCoro::Task<bool> _stampTicket(std::int64_t type, BarcodeAuditPtr linked = nullptr);
-    QCoro::Task<bool> _writeStamps(std::vector<BarcodeAudit> batch);
-    void _stampTicketWithSurveyAnalysis(std::int64_t type);
-    QCoro::Task<> _stampWithSurveyCheck(ScanId scan, std::int64_t type);
-    QCoro::Task<bool> _checkAndHandleBlockingSurvey(ScanId scan, Ticket ticket, std::string barcode,
-                                                    std::int64_t type);
-    void _dropSurveyOfReplacedTicket();
-    // The survey read before an entry ended: the phase leaves Stamping, unless a newer scan moved it.
-    void _endSurveyRead(ScanId scan);
-    QCoro::Task<> _handleBlockingSurveyResponse(SurveyOption option);
-    QCoro::Task<> _handleCreateActionWithFlow(SurveyOption option);
-    void _clearBlockingSurveyState();
-    void _displaySurveys(const SurveyZoneList& list);
-    QCoro::Task<> _loadSurveyHistoryFromDatabase();
-
-    Services _services;
-    ScanSessionDisplay& _display;
-    std::shared_ptr<SurveyHistoryLoader> _surveyHistory;
-    ScanState _state;
-    ScanQuestions _questions;
-    ScanSurveyViews _surveys;
+    // The parts of the road, sharing the road: declared in the order they are built.
+    ScanRoad _road;
+    ScanStampWriter _writer;
+    ScanDecider _decider;
+    ScanSurveyFlow _surveyFlow;
+    ScanTicketActions _actions;
 
     // The road's memory across scans: the repeat filter's.
     std::string _lastScanText;
     DateTime _lastScanAt;
     std::int64_t _externalCheckLevel = 1;
     std::string _previousSearch;
-
-    // The setup the scans are decided for.
-    Zone _zone;
-    bool _zoneStored = false;
-    GatePtr _gate;
-    DevicePtr _device;
-    std::vector<Event> _events;
-    bool _isMarkDownAllowed = false;
-
-    bool _isMobileLayout = false;
-    bool _isSurveyPhysicalReturnEnabled = false;
 
     // The top details' memory across displays: the survey title a ticket without seat lines names its
     // previous answer by. Each display decides it anew from the one before, whoever asks for the display.

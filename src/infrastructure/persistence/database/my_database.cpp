@@ -3,11 +3,13 @@
 #include "core/platform/log.h"
 #include "infrastructure/persistence/app_folders.h"
 #include "infrastructure/persistence/database/deferred_sync.h"
+#include "infrastructure/persistence/database/private_database_files.h"
 #include "infrastructure/persistence/database/schema_migration.h"
 #include "infrastructure/persistence/database/search_index.h"
 #include "infrastructure/persistence/database/search_index_catch_up.h"
 #include "infrastructure/persistence/database/tables.h"
 #include "infrastructure/persistence/database/ticket_search_reader.h"
+#include "infrastructure/persistence/private_file.h"
 
 #include <QDir>
 
@@ -94,10 +96,11 @@ void MyDatabase::open() {
         if (folder.isEmpty()) {
             throw DatabaseOpenError("The documents folder cannot be found");
         }
-        if (!QDir().mkpath(folder)) {
+        if (!PrivateFile::makeFolder(folder)) {
             throw DatabaseOpenError("The folder " + folder.toStdString() + " cannot be created");
         }
         _filePath = QDir(folder).filePath(QString::fromUtf8(fileName));
+        db::makeDatabaseFilesPrivate(_filePath);
         // Only the logic thread uses the connection: SQLite's own locking per call is not needed.
         auto connection = std::make_unique<SQLite::Database>(_filePath.toStdString(),
                                                              SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE |

@@ -1,6 +1,8 @@
 #include "infrastructure/persistence/database/search_index.h"
 
 #include "core/platform/log.h"
+#include "infrastructure/persistence/database/private_database_files.h"
+#include "infrastructure/persistence/private_file.h"
 
 #include <QFile>
 #include <QString>
@@ -248,6 +250,7 @@ void SearchIndex::ensureFile(const std::string& indexPath) {
         }
     }
     const auto create = [&indexPath] {
+        makeDatabaseFilesPrivate(QString::fromStdString(indexPath));
         SQLite::Database file(indexPath, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX);
         file.exec("PRAGMA busy_timeout = 5000");
         file.exec("PRAGMA journal_mode = WAL");
@@ -288,7 +291,7 @@ bool SearchIndex::usable(const std::string& indexPath) {
 void SearchIndex::reportFailure(const std::string& indexPath, const std::exception& error) {
     log::w("The search index failed: searches read the rows directly until it is made again", error.what());
     QFile mark(rebuildMarkOf(indexPath));
-    if (!mark.open(QIODevice::WriteOnly)) {
+    if (!mark.open(QIODevice::WriteOnly, PrivateFile::ownerOnly)) {
         log::e("The search index cannot be marked for rebuilding", mark.errorString().toStdString());
     }
 }

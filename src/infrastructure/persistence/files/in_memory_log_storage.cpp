@@ -4,6 +4,7 @@
 #include "core/platform/log.h"
 #include "core/platform/service_locator.h"
 #include "infrastructure/persistence/app_folders.h"
+#include "infrastructure/persistence/private_file.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -57,8 +58,7 @@ bool openNewExportFile(const QString& stem, QFile& file, QString* error) {
     for (int attempt = 1; attempt <= kExportNameAttempts; ++attempt) {
         file.setFileName(stem + (attempt == 1 ? QString() : QStringLiteral("-%1").arg(attempt)) +
                          QStringLiteral(".txt"));
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                      QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, PrivateFile::ownerOnly))
             return true;
         if (!QFile::exists(file.fileName())) {
             *error = file.errorString();
@@ -168,8 +168,8 @@ bool InMemoryLogStorage::appendLines(const std::vector<std::string>& lines, std:
         chunk.append('\n');
     }
     QFile file(*_currentFile);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(chunk) != chunk.size() ||
-        !file.flush()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append, PrivateFile::ownerOnly) ||
+        file.write(chunk) != chunk.size() || !file.flush()) {
         warnAboutStorage("Failed to write log to file: " + file.errorString().toStdString());
         return false;
     }
@@ -179,7 +179,7 @@ bool InMemoryLogStorage::appendLines(const std::vector<std::string>& lines, std:
 
 bool InMemoryLogStorage::initializeLogFile(const QString& date) {
     const QString folder = logsFolder();
-    if (!QDir().mkpath(folder)) {
+    if (!PrivateFile::makeFolder(folder)) {
         warnAboutStorage("Failed to initialize log file: cannot create the folder " + folder.toStdString());
         return false;
     }
@@ -221,6 +221,10 @@ bool InMemoryLogStorage::initializeLogFile(const QString& date) {
     } else {
         _currentFile = chosen;
         _currentLineCount = count;
+        // A file an earlier version made readable by all goes on private.
+        QString error;
+        if (!PrivateFile::restrictToOwner(chosen, &error))
+            warnAboutStorage("Failed to initialize log file: " + error.toStdString());
     }
     _currentDate = date;
     cleanupOldLogs();
@@ -273,7 +277,7 @@ QCoro::Task<std::optional<QString>> InMemoryLogStorage::exportLogs() {
     log::d("Creating logs directory: " + folder.toStdString());
     if (QDir(folder).exists()) {
         log::d("Logs directory already exists");
-    } else if (QDir().mkpath(folder)) {
+    } else if (PrivateFile::makeFolder(folder)) {
         log::i("Logs directory created successfully");
     } else {
         log::e("Error exporting logs: cannot create the folder " + folder.toStdString());

@@ -5,7 +5,6 @@
 #include "infrastructure/persistence/private_file.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -146,7 +145,7 @@ bool KeyValueStore::flush() {
         finishWrite(false);
         return false;
     }
-    QDir().mkpath(QFileInfo(_documentPath).absolutePath());
+    PrivateFile::makeFolder(QFileInfo(_documentPath).absolutePath());
     QString error;
     const std::string text = _document.dump();
     const bool ok = PrivateFile::writeAtomically(_documentPath, QByteArray::fromStdString(text), &error);

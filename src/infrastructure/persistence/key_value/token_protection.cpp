@@ -4,7 +4,6 @@
 #include "infrastructure/persistence/private_file.h"
 
 #include <QByteArray>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -49,7 +48,7 @@ std::optional<QByteArray> readOrCreateKey(const QString& path) {
     QByteArray key(keySize, '\0');
     if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), keySize) != 1)
         return std::nullopt;
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    PrivateFile::makeFolder(QFileInfo(path).absolutePath());
     if (!PrivateFile::writeAtomically(path, key))
         return std::nullopt;
     return key;

@@ -288,6 +288,32 @@ TEST_F(LogsViewerTest, AnExportThatCannotBeWrittenSaysSoInRedAndThePageGoesOn) {
     EXPECT_EQ(viewer()->state().lines().size(), 4);
 }
 
+// Text from outside may hold any character an editor or a text layout takes as a line break: logged, it stays
+// one record, one line of the day's file and one line of the viewer.
+TEST_F(LogsViewerTest, ARecordHoldingUnicodeLineBreaksIsOneLineInTheFileAndInTheViewer) {
+    auto printer = std::make_shared<CustomPrinter>(*logs);
+    Logger::instance().addPrinter(printer);
+    log::w("Server answer: one\u2028two\u2029three\u0085four\rfive\vsix\fseven\neight", "detail\u2028forged");
+    Logger::instance().removePrinter(printer);
+    ASSERT_TRUE(logs->flushToFile());
+
+    const QString breaks = QStringLiteral("\n\r\v\f\u0085\u2028\u2029");
+    const auto lineBreaksIn = [&breaks](const QString& text) {
+        return std::count_if(text.begin(), text.end(), [&breaks](QChar c) { return breaks.contains(c); });
+    };
+    const QString file = QString::fromUtf8(bytesOf(dayFile()));
+    EXPECT_EQ(lineBreaksIn(file), 1) << "only the line's own end";
+    EXPECT_TRUE(file.endsWith('\n'));
+    EXPECT_TRUE(file.contains(QStringLiteral("one\\u2028two\\u2029three\\u0085four\\x0dfive")))
+        << file.toStdString();
+
+    openViewer();
+    ASSERT_EQ(rows().size(), 1);
+    const QString row = list()->model()->index(0, 0).data().toString();
+    EXPECT_EQ(lineBreaksIn(row), 0) << row.toStdString();
+    EXPECT_TRUE(row.contains(QStringLiteral("detail\\u2028forged")));
+}
+
 TEST_F(LogsViewerTest, TheBackArrowReturnsToTheScreenUnderIt) {
     window->resize(tablet);
     window->show();

@@ -1,6 +1,7 @@
 #include "tests/app/screens/scan/scan_survey_fixture.h"
 #include "tests/support/bcrypt_test_hash.h"
 
+#include "core/application/http_client/server_session_end.h"
 #include "core/config/deployment_config.h"
 #include "ui/common/check_password_dialog_widget.h"
 #include "ui/common/main_action_button_widget.h"
@@ -9,9 +10,12 @@
 #include "ui/common/ui_pause.h"
 #include "ui/common/warning_action_button_widget.h"
 #include "ui/common/warning_dialog_widget.h"
+#include "ui/common/warning_toast.h"
+#include "ui/scan/scan_resume_overlay.h"
 #include "ui/scan/search_ticket_widget.h"
 #include "ui/scan/survey_choice_widget.h"
 #include "ui/shell/route_names.h"
+#include "ui/shell/session_end_notice.h"
 
 #include <QCheckBox>
 
@@ -24,6 +28,10 @@ using namespace std::chrono_literals;
 class KeyboardWedgeTest : public ScanSurveyTest {
 protected:
     void scanIntoFocus(const QString& barcode) {
+        typeBurst(barcode);
+        waitForLookup();
+    }
+    void typeBurst(const QString& barcode) {
         for (const QChar c : barcode) {
             // As a scanner types a capital: Shift held around it.
             if (c.isUpper()) {
@@ -35,7 +43,6 @@ protected:
             }
         }
         QTest::keyClick(focused(), Qt::Key_Return);
-        waitForLookup();
     }
     // Where the system sends a key: an open popup's focused control (or the popup), else the focused
     // control, else the window.
@@ -64,6 +71,18 @@ protected:
         navigator->closeAllDialogs();
         settle();
     }
+    // The classic password guards the gate change and the log-out; the pause after a match runs on virtual
+    // time.
+    void lockWithClassicPassword(const std::string& password) {
+        ServiceLocator::instance().get<DeploymentConfig>()->classicPasswordHash = bcryptTestHash(password);
+        settings->setSecurityPopUpEnable(true);
+        setPauseWithoutEventsForTesting([this](std::chrono::milliseconds pause) { time->advance(pause); });
+    }
+    // The scan screen with a chosen gate, whose confirmation greets it.
+    bool openScanWithGateChosen() {
+        chooseGate("North");
+        return openScan(tablet) != nullptr;
+    }
     bool focusInside(const QWidget* dialog) const {
         QWidget* widget = QApplication::focusWidget();
         return widget && (widget == dialog || dialog->isAncestorOf(widget));
@@ -78,6 +97,13 @@ protected:
         settle();
         ok->setFocus();
         return ok;
+    }
+    // Opens "My configuration" over the scan screen by its header.
+    void openConfigResume() {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] { return find<QPushButton>(QStringLiteral("configResumeHeader")) != nullptr; }, 2000));
+        click(QStringLiteral("configResumeHeader"));
+        ASSERT_TRUE(screen()->isResumeExpanded());
     }
     bool logged(CapturedLog& log, const std::string& text) const {
         return std::any_of(log.records().begin(), log.records().end(),
@@ -215,13 +241,10 @@ TEST_F(KeyboardWedgeTest, APasswordTypedAtAScannersPaceIsTheLocksTextAndNeverASc
                                   {"log-out, a wrong password", false, false},
                                   {"log-out, the right password", false, true}};
     const std::string password = "Door7secret";
-    ServiceLocator::instance().get<DeploymentConfig>()->classicPasswordHash = bcryptTestHash(password);
-    settings->setSecurityPopUpEnable(true);
-    setPauseWithoutEventsForTesting([this](std::chrono::milliseconds pause) { time->advance(pause); });
+    lockWithClassicPassword(password);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        chooseGate("North");
-        ASSERT_TRUE(openScan(tablet));
+        ASSERT_TRUE(openScanWithGateChosen());
         ASSERT_NE(find<QWidget>(QStringLiteral("gateConfirmationDialog")), nullptr);
         if (c.gateChange) {
             click(QStringLiteral("gateChangeButton"));
@@ -262,6 +285,46 @@ TEST_F(KeyboardWedgeTest, APasswordTypedAtAScannersPaceIsTheLocksTextAndNeverASc
                          request.rawQuery.contains(typed.toUtf8()) || request.body.contains(typed.toUtf8()))
                 << request.rawPath.toStdString();
         }
+        navigator->closeAllDialogs();
+        time->advance(5s);
+        settle();
+    }
+    setPauseWithoutEventsForTesting({});
+}
+
+// A person whose last keys come as fast as a scanner's: the lock checks what the field holds, the first
+// keys and the fast ones together, whatever the pace of each.
+TEST_F(KeyboardWedgeTest, TheLockChecksTheWholeTypedPasswordWhateverThePaceOfItsLastKeys) {
+    struct Case {
+        std::string name;
+        int slowKeys; // typed 200 ms apart; the rest 20 ms apart, then Enter
+    };
+    const std::string password = "Door7secret";
+    const std::vector<Case> cases{{"every key slow", int(password.size())},
+                                  {"every key fast", 0},
+                                  {"the last seven keys fast", 4},
+                                  {"the last four keys fast", 7}};
+    lockWithClassicPassword(password);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(openScanWithGateChosen());
+        click(QStringLiteral("gateChangeButton"));
+        time->advance(200ms);
+        settle();
+        QPointer<CheckPasswordDialogWidget> dialog = find<CheckPasswordDialogWidget>();
+        ASSERT_TRUE(dialog && dialog->isVisible());
+        ASSERT_TRUE(focusInside(dialog));
+        const auto stampsBefore = surveyStamps().size();
+        for (std::size_t i = 0; i < password.size(); ++i) {
+            QTest::keyClick(focused(), password[i]);
+            time->advance(int(i) < c.slowKeys ? 200ms : 20ms);
+        }
+        QTest::keyClick(focused(), Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog || !dialog->isVisible(); }, 5000));
+        settle();
+        EXPECT_EQ(find<SnackBar>(), nullptr) << "refused as \"Incorrect password\"";
+        EXPECT_EQ(navigator->currentRouteName(), QString(RouteName::gateChoice));
+        EXPECT_EQ(surveyStamps().size(), stampsBefore) << "no scan of the typed keys";
         navigator->closeAllDialogs();
         time->advance(5s);
         settle();
@@ -470,6 +533,150 @@ TEST_F(KeyboardWedgeTest, TheSideBarsLogOutIsReachedByTabAndKeepsTheFocus) {
     QTest::keyClick(focused(), Qt::Key_Return);
     letTheGapPass();
     EXPECT_NE(find<QWidget>(QStringLiteral("logoutDialogText")), nullptr);
+}
+
+// What the verdict looks like in sight: the result's block painted green, nothing over it.
+const QColor verdictInSightGreen(0x27, 0xA8, 0x3C);
+
+// No verdict under the configuration résumé: a scan by any door closes it and its verdict shows.
+TEST_F(KeyboardWedgeTest, AScanClosesTheOpenConfigurationResumeAndItsVerdictShows) {
+    struct Case {
+        std::string name;
+        QString barcode;
+        std::function<void(const QString&)> scanBy;
+    };
+    const std::vector<Case> cases{
+        {"a burst wherever the focus is", QStringLiteral("VALID-1"),
+         [this](const QString& barcode) { scanIntoFocus(barcode); }},
+        {"the built-in reader", QStringLiteral("VALID-2"),
+         [this](const QString& barcode) {
+             ServiceLocator::instance().get<ScanReaderManager>()->emitBarcode(barcode);
+             waitForLookup();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(openScan(tablet));
+        openConfigResume();
+        c.scanBy(c.barcode);
+        ASSERT_TRUE(screen()->currentTicket());
+        EXPECT_EQ(surveyStamps().size(), 1u);
+        EXPECT_FALSE(screen()->isResumeExpanded());
+        EXPECT_FALSE(find<ScanResumeOverlay>()->isExpanded());
+        EXPECT_EQ(blockColourByGrab(), verdictInSightGreen);
+        database->connection().exec("DELETE FROM barcode_audits");
+        time->advance(10s);
+    }
+}
+
+TEST_F(KeyboardWedgeTest, EscapeClosesTheOpenConfigurationResume) {
+    ASSERT_TRUE(openScan(tablet));
+    openConfigResume();
+    ASSERT_FALSE(scanField()->isEnabled());
+    QTest::keyClick(focused(), Qt::Key_Escape);
+    letTheGapPass();
+    EXPECT_FALSE(screen()->isResumeExpanded());
+    EXPECT_FALSE(find<ScanResumeOverlay>()->isExpanded());
+    EXPECT_TRUE(scanField()->isEnabled());
+    EXPECT_EQ(focused(), scanField());
+}
+
+// No verdict under a dialog the window opened over the screen: a scan gives way through each, as through the
+// lost-connection alert, without answering it; the notice of a session ended by the server is set aside and
+// comes back once the verdict was in sight.
+TEST_F(KeyboardWedgeTest, AScanGivesWayThroughTheDialogsOverTheScreenAndANoticeThatMustStayComesBack) {
+    struct Case {
+        std::string name;
+        QString dialog;
+        std::function<void()> open;
+        bool comesBack = false;
+    };
+    ServerSessionEnd sessionEnd;
+    new SessionEndNotice(sessionEnd, *navigator);
+    // The notice comes last: answered, it leads to the login.
+    const std::vector<Case> cases{
+        {"the gauge", QStringLiteral("gaugeDialog"), [this] { click(QStringLiteral("navGauge")); }},
+        {"the log-out confirmation", QStringLiteral("infoDialog"),
+         [this] {
+             click(QStringLiteral("navLogout"));
+             ASSERT_NE(find<QWidget>(QStringLiteral("logoutDialogText")), nullptr);
+         }},
+        {"the session-ended notice", QStringLiteral("sessionEndedDialog"),
+         [&sessionEnd] {
+             sessionEnd.notifyEnded();
+             settle();
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(openScan(tablet));
+        c.open();
+        QPointer<QWidget> dialog = find<QWidget>(c.dialog);
+        ASSERT_TRUE(dialog && dialog->isVisible());
+        ASSERT_TRUE(focusInside(dialog));
+
+        scanIntoFocus(QStringLiteral("VALID-1"));
+        // Given way, not answered: no log-out, no login.
+        ASSERT_EQ(navigator->currentRouteName().toStdString(), RouteName::scanTickets);
+        ASSERT_TRUE(screen()->currentTicket());
+        EXPECT_EQ(surveyStamps().size(), 1u);
+        EXPECT_EQ(navigator->openDialogCount(), 0);
+        EXPECT_TRUE(!dialog || !dialog->isVisible());
+        EXPECT_EQ(blockColourByGrab(), verdictInSightGreen);
+        EXPECT_NE(find<QWidget>(QStringLiteral("navLogout")), nullptr);
+
+        time->advance(ScanTicketsScreen::verdictBeforeNotice);
+        settle();
+        EXPECT_EQ(dialog && dialog->isVisible(), c.comesBack);
+        if (c.comesBack) {
+            EXPECT_EQ(navigator->topDialog(), dialog.data());
+            EXPECT_TRUE(focusInside(dialog));
+            EXPECT_EQ(navigator->currentRouteName(), QString(RouteName::scanTickets));
+        }
+        navigator->closeAllDialogs();
+        database->connection().exec("DELETE FROM barcode_audits");
+        time->advance(10s);
+        settle();
+    }
+}
+
+// A screen that does not scan takes a scanner's burst as a barcode it does not scan: told on screen and in a
+// warning naming it, never lost, and its Enter presses nothing (not the Scan button that has the focus).
+TEST_F(KeyboardWedgeTest, ABurstOnAScreenThatDoesNotScanIsToldAndPressesNothing) {
+    struct Case {
+        QString route;
+        QString focusedControl; // empty: whatever has the focus
+    };
+    settings->setIsTicketsDownloaded(true);
+    settings->setIsUserNewConnection(false);
+    const std::vector<Case> cases{
+        {QString(RouteName::downloadedTicketsResume), QStringLiteral("scanButton")},
+        {QString(RouteName::menu), QStringLiteral("scanButton")},
+        {QString(RouteName::infos), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.route.toStdString());
+        showRoute(c.route, tablet);
+        window->activateWindow();
+        if (!c.focusedControl.isEmpty()) {
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return focused() && focused()->objectName() == c.focusedControl; }, 2000));
+        }
+        CapturedLog log;
+        typeBurst(QStringLiteral("VALID-1"));
+        letTheGapPass();
+        EXPECT_EQ(navigator->currentRouteName(), c.route) << "the burst's Enter pressed a button";
+        auto* notice = find<WarningToast>(QStringLiteral("notScannedNotice"));
+        ASSERT_TRUE(notice && notice->isVisible());
+        auto* text = notice->findChild<QLabel*>();
+        ASSERT_NE(text, nullptr);
+        EXPECT_TRUE(text->text().contains(QStringLiteral("VALID-1")));
+        EXPECT_TRUE(std::any_of(log.records().begin(), log.records().end(), [](const LogRecord& r) {
+            return r.level == LogLevel::warning && r.message.find("VALID-1") != std::string::npos;
+        }));
+        EXPECT_TRUE(surveyStamps().empty());
+    }
 }
 
 } // namespace

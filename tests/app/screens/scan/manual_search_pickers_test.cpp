@@ -4,6 +4,7 @@
 
 #include "core/application/service/scan_reader_manager.h"
 #include "ui/common/bottom_sheet.h"
+#include "ui/l10n/s.h"
 #include "ui/scan/manual_search_dialog.h"
 #include "ui/scan/search_ticket_widget.h"
 #include "ui/scan/ticket_search_filter_choice_widget.h"

@@ -4,6 +4,7 @@
 #include "app/scan_services.h"
 #include "core/application/persistence/settings_manager.h"
 #include "core/application/service/network_connection_manager.h"
+#include "core/application/service/scan_ticket_manager.h"
 #include "core/application/service/ticket_details_reader.h"
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/service_locator.h"
@@ -20,6 +21,7 @@
 #include "ui/scan/scan_ticket_all_details_widget.h"
 #include "ui/scan/scan_tickets_screen.h"
 #include "ui/shell/navigator.h"
+#include "ui/shell/window_keyboard_reader.h"
 
 #include <QApplication>
 #include <QDir>
@@ -56,6 +58,8 @@ protected:
         settings = locator.get<SettingsManager>();
         fillVenue();
         buildWindow(Routes::getRoutes(), QString::fromLatin1(Routes::fallbackRoute));
+        // As the program's window reads its keyboard.
+        new WindowKeyboardReader(*navigator);
     }
 
     void TearDown() override {

@@ -1,7 +1,8 @@
 #include "tests/app/screens/scan/scan_screen_fixture.h"
 
 #include "core/application/service/scan_reader_manager.h"
-#include "ui/scan/warning_toast.h"
+#include "core/application/service/scan_session.h"
+#include "ui/common/warning_toast.h"
 
 namespace quorvel::test {
 namespace {

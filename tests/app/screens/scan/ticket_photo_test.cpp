@@ -2,15 +2,20 @@
 
 #include "infrastructure/http_client/access_control_api_client.h"
 #include "infrastructure/http_client/network_image_loader.h"
+#include "tests/support/run_task.h"
 #include "ui/scan/enlarged_photo_dialog.h"
 #include "ui/scan/photo_source.h"
 #include "ui/scan/subscription_photo_widget.h"
 
 #include <QBuffer>
 #include <QFile>
-#include <QUrl>
 #include <QImage>
+#include <QImageWriter>
 #include <QLabel>
+#include <QUrl>
+
+#include <cstdint>
+#include <memory>
 
 namespace quorvel::test {
 namespace {
@@ -27,8 +32,47 @@ QByteArray photoPng(QColor colour, int side = 40) {
     return bytes;
 }
 
+// A grey JPEG of `size`, in progressive scans or in one.
+QByteArray greyJpeg(QSize size, bool progressive) {
+    QImage image(size, QImage::Format_Grayscale8);
+    image.fill(Qt::gray);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(image);
+    return bytes;
+}
+
+// A quarter of a megabyte that a progressive decoder spreads over 8192 x 8192 pixels: it keeps every
+// coefficient of the whole picture at once, whatever size it is read at (more than 128 MB).
+const QByteArray& hugeProgressiveJpeg() {
+    static const QByteArray bytes = greyJpeg(QSize(8192, 8192), true);
+    return bytes;
+}
+
+// The peak resident memory of the process, in kB.
+std::int64_t peakResidentKb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// Brings the peak back to what the process holds now, so that what an earlier test took hides nothing.
+bool resetPeakResident() {
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1 && refs.flush();
+}
+
 // Subscribers' photos served by the fake server: /photos/<n>.png answers a picture, anything else under
-// /photos/ a 404, /photos/big a body of 100 kB, /photos/to-file a redirection to a local file.
+// /photos/ a 404, /photos/big a body of 100 kB, /photos/to-file a redirection to a local file,
+// /photos/huge.jpg the huge progressive JPEG.
 class TicketPhotoTest : public ScanScreenTest {
 protected:
     void SetUp() override {
@@ -40,6 +84,9 @@ protected:
             if (request.path == QStringLiteral("/photos/big")) {
                 answer.body = QByteArray(100 * 1024, 'x');
                 answer.contentType = "image/png";
+            } else if (request.path == QStringLiteral("/photos/huge.jpg")) {
+                answer.body = hugeProgressiveJpeg();
+                answer.contentType = "image/jpeg";
             } else if (request.path == QStringLiteral("/photos/to-file")) {
                 answer.status = 302;
                 answer.headers.append(qMakePair(QByteArray("Location"), QByteArray("file:///etc/hostname")));
@@ -200,6 +247,32 @@ TEST_F(TicketPhotoTest, APhotoTooLargeOrTooSlowIsGivenUp) {
     EXPECT_FALSE(result->has_value());
 }
 
+// A photo of many pixels in few bytes is refused before it is decoded: the decoder's own buffers grow with
+// the pixels, and no allocation limit covers them. It shows as a photo that cannot be had.
+TEST_F(TicketPhotoTest, APhotoOfTooManyPixelsIsRefusedWithinABoundedPeakAndShowsAsNoPhoto) {
+    const QByteArray& huge = hugeProgressiveJpeg();
+    ASSERT_LT(huge.size(), 1024 * 1024);
+    const QString address = photoAddress(QStringLiteral("/photos/huge.jpg"));
+    auto loader = std::make_shared<NetworkImageLoader>(clientTrust(), time);
+
+    // Fetched and decoded as the result panel does it.
+    ASSERT_TRUE(resetPeakResident()) << "the peak resident memory cannot be measured here";
+    const std::int64_t before = peakResidentKb();
+    ASSERT_GT(before, 0);
+    EXPECT_FALSE(photo_source::decode(huge).has_value());
+    EXPECT_FALSE(runTask(photo_source::load(loader, address)).has_value());
+    EXPECT_LT(peakResidentKb() - before, 64 * 1024) << "kB more at the peak";
+
+    storeSubscriber("32", address);
+    settings->setAutomaticStamp(false);
+    ASSERT_TRUE(openScan(tablet));
+    scan(QStringLiteral("SUB-32"));
+    auto* photo = photoOnDisplay();
+    ASSERT_NE(photo, nullptr);
+    EXPECT_EQ(photo->state(), SubscriptionPhotoWidget::State::failed);
+    EXPECT_FALSE(photo->image().has_value());
+}
+
 } // namespace
 // A photo is decoded only as the raster formats a photo comes in: a vector picture could draw a local file in
 // the photo's place, or hold a thread reading a pipe.
@@ -240,6 +313,16 @@ TEST_F(TicketPhotoTest, OnlyRasterPhotosAreDecoded) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(photo_source::decode(c.bytes).has_value(), c.decoded);
     }
+}
+
+// A photo as large as a phone camera's is kept, read at the size it is shown; one pixel row more is not.
+TEST_F(TicketPhotoTest, APhotoIsDecodedUpToTheBoundOfPixelsAtMostAtTheShownSize) {
+    const QSize bound(4096, photo_source::kMaximumPixels / 4096);
+    const auto kept = photo_source::decode(greyJpeg(bound, false));
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->size(),
+              bound.scaled(photo_source::kMaximumSide, photo_source::kMaximumSide, Qt::KeepAspectRatio));
+    EXPECT_FALSE(photo_source::decode(greyJpeg(bound + QSize(0, 1), false)).has_value());
 }
 
 } // namespace quorvel::test

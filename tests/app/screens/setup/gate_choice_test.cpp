@@ -14,7 +14,7 @@
 #include <QLabel>
 #include <QToolButton>
 
-#include <SQLiteCpp/SQLiteCpp.h>
+#include <SQLiteCpp/Database.h>
 
 namespace quorvel::test {
 namespace {

@@ -5,7 +5,9 @@
 #include "ui/common/editor_secret_code_dialog_widget.h"
 #include "ui/setup/login_field_widget.h"
 #include "ui/setup/tutorial_widget.h"
+#include "ui/shell/window_keyboard_reader.h"
 
+#include <QApplication>
 #include <QRegularExpression>
 
 namespace quorvel::test {
@@ -373,6 +375,36 @@ TEST_F(LoginTest, AReaderFillsTheFocusedFieldAndMovesOn) {
     EXPECT_EQ(field("loginField")->text(), "reader-login");
     EXPECT_EQ(field("passwordField")->text(), "reader-pass");
     EXPECT_EQ(field("agentField")->text(), "reader-agent");
+}
+
+// A keyboard scanner's burst is read as the built-in reader's is: it fills the focused field and moves on,
+// and its Enter never sends the form. Nothing of it reaches the log.
+TEST_F(LoginTest, AKeyboardScannersBurstFillsTheFocusedFieldAndNeverSendsTheForm) {
+    new WindowKeyboardReader(*navigator);
+    openLogin();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(field("loginField")->hasFocus());
+    CapturedLog log;
+    server->clearRequests();
+    const auto burst = [](const QString& text) {
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        settle();
+    };
+    burst(QStringLiteral("badge-login"));
+    EXPECT_EQ(field("loginField")->text(), "badge-login");
+    EXPECT_TRUE(field("passwordField")->hasFocus());
+    burst(QStringLiteral("badge-pass"));
+    EXPECT_EQ(field("passwordField")->text(), "badge-pass");
+    EXPECT_TRUE(field("agentField")->hasFocus());
+    burst(QStringLiteral("badge-agent"));
+    EXPECT_EQ(field("agentField")->text(), "badge-agent");
+    EXPECT_FALSE(field("agentField")->hasFocus());
+    EXPECT_TRUE(server->requestsTo("/api/authentication_token").empty()) << "a burst's Enter sent the form";
+    EXPECT_FALSE(login()->isLoading());
+    for (const auto& record : log.records())
+        EXPECT_EQ(record.message.find("badge-"), std::string::npos) << record.message;
 }
 
 TEST_F(LoginTest, ThePasswordHidesUntilTheEyeShowsIt) {

@@ -75,6 +75,19 @@ protected:
     }
     QWidget* focused() const { return QApplication::focusWidget(); }
 
+    // The server forgets the session; the résumé's bar uploads, its renewal is refused and the agent is
+    // told, then sent to the login.
+    void endSessionOnTheServer() {
+        new SessionEndNotice(*service<ServerSessionEnd>(), *navigator);
+        server->forgetSessions();
+        showRoute(QStringLiteral("/downloaded_tickets_resume"), tablet);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] { return window->findChild<QPushButton*>("sessionEndedOkButton") != nullptr; }, 10000));
+        QTest::keyClick(focused(), Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return route() == "/login"; }, 5000));
+        settle();
+    }
+
     std::unique_ptr<FakeStampEndpoints> stampEndpoints;
 };
 
@@ -83,16 +96,8 @@ protected:
 TEST_F(ReloginTest, AfterTheServerEndedTheSessionTheSameAgentScansAgainInTwoSteps) {
     ASSERT_TRUE(logIn(agentEmail, agentPassword));
     storeCompleteSetup();
-    new SessionEndNotice(*service<ServerSessionEnd>(), *navigator);
-    server->forgetSessions();
-
-    // The résumé's bar uploads the stamp: the renewal is refused and the agent is told.
-    showRoute(QStringLiteral("/downloaded_tickets_resume"), tablet);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [this] { return window->findChild<QPushButton*>("sessionEndedOkButton") != nullptr; }, 10000));
-    QTest::keyClick(focused(), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return route() == "/login"; }, 5000));
-    settle();
+    endSessionOnTheServer();
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(stampEndpoints->records().empty());
 
     // Step one: the login, typed.
@@ -137,8 +142,6 @@ TEST_F(ReloginTest, AfterTheServerEndedTheSessionTheSameAgentScansAgainInTwoStep
     EXPECT_TRUE(QTest::qWaitFor([this] { return find<QPushButton>("scanButton") != nullptr; }, 5000));
 }
 
-// Which login comes back to the kept setup; every other one is a new connection through the tutorial,
-// whose button holds the focus.
 // What differs from the first login's setup before the second login.
 template <class Repository> std::shared_ptr<Repository> stored(const char* layer) {
     return ServiceLocator::instance().get<Repository>(layer);
@@ -152,6 +155,78 @@ SettingsManager& storedSettings() {
     return *ServiceLocator::instance().get<SettingsManager>();
 }
 
+// How the last session ended decides where the same agent's next login goes: back to the kept set-up only
+// when the server ended it; after a log-out, through the tutorial and its button, as any new connection.
+enum class SessionEnd { logOut, byServer };
+
+struct SessionEndCase {
+    const char* name;
+    SessionEnd end;
+    bool venueHasGates; // else the set-up is complete without a gate, which a log-out would forget
+    const char* route;
+};
+
+void PrintTo(const SessionEndCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SessionEndRouteTest : public ReloginTest, public testing::WithParamInterface<SessionEndCase> {
+protected:
+    // The side bar's log-out, confirmed with the classic password; its upload sends the waiting stamp.
+    void logOut() {
+        ASSERT_NE(openMenu(tablet), nullptr);
+        // The bar's own upload at its set-up has ended: the tap's upload is not refused as one under way.
+        ASSERT_TRUE(QTest::qWaitFor([] { return !UploadLock::processWide().isActive(); }, 5000));
+        click(QStringLiteral("navLogout"));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] { return window->findChild<QLabel*>("logoutDialogText") != nullptr; }, 10000));
+        settle();
+        navigator->topDialog()->findChild<QPushButton*>("mainActionButton")->click();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return passwordDialog() != nullptr; }, 5000));
+        answerPassword(classicPassword);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return route() == "/login"; }, 5000));
+        settle();
+    }
+};
+
+TEST_P(SessionEndRouteTest, OnlyASessionTheServerEndedLeadsTheSameAgentBackToTheKeptSetup) {
+    const SessionEndCase& c = GetParam();
+    ASSERT_TRUE(logIn(agentEmail, agentPassword));
+    storeCompleteSetup();
+    if (!c.venueHasGates) {
+        forgetChosenGate();
+        runTask(stored<GateRepositoryInterface>("database")->deleteAll());
+    }
+    if (c.end == SessionEnd::logOut)
+        logOut();
+    else
+        endSessionOnTheServer();
+    if (HasFatalFailure())
+        return;
+
+    ASSERT_TRUE(logIn(agentEmail, agentPassword));
+    EXPECT_EQ(route().toStdString(), c.route);
+    const bool resumed = route() == "/downloaded_tickets_resume";
+    EXPECT_EQ(settings->getIsUserNewConnection(), !resumed);
+    if (!resumed) {
+        auto* button = find<QPushButton>(QStringLiteral("tutorialButton"));
+        ASSERT_NE(button, nullptr) << "the log-out marked the tutorial unseen";
+        EXPECT_EQ(focused(), button);
+    }
+    EXPECT_EQ(ticketCount(), 3) << "neither the end of a session nor a login wipes the set-up";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, SessionEndRouteTest,
+    testing::Values(SessionEndCase{"LogOut", SessionEnd::logOut, true, "/tutorial"},
+                    SessionEndCase{"LogOutVenueWithoutGates", SessionEnd::logOut, false, "/tutorial"},
+                    SessionEndCase{"EndedByTheServer", SessionEnd::byServer, true,
+                                   "/downloaded_tickets_resume"},
+                    SessionEndCase{"EndedByTheServerVenueWithoutGates", SessionEnd::byServer, false,
+                                   "/downloaded_tickets_resume"}),
+    [](const testing::TestParamInfo<SessionEndCase>& info) { return std::string(info.param.name); });
+
+// Which login comes back to the kept setup; every other one is a new connection through the tutorial.
 struct ReloginCase {
     const char* name;
     bool otherAccount;
@@ -187,9 +262,10 @@ TEST_P(ReloginRouteTest, OnlyTheSameAccountOnTheSameServerWithACompleteSetupSkip
     const bool resumed = route() == "/downloaded_tickets_resume";
     EXPECT_EQ(settings->getIsUserNewConnection(), !resumed);
     if (!resumed) {
-        auto* button = find<QPushButton>(QStringLiteral("tutorialButton"));
-        ASSERT_NE(button, nullptr) << "never a tutorial without its way on";
-        EXPECT_EQ(focused(), button);
+        // Seen before, and no log-out since: the three steps only; the zone choice stays behind the zone
+        // card's lock, reached through the bars.
+        EXPECT_EQ(find<QPushButton>(QStringLiteral("tutorialButton")), nullptr);
+        EXPECT_NE(find<QWidget>(QStringLiteral("navHome")), nullptr);
     }
     EXPECT_EQ(ticketCount(), 3) << "a login itself wipes nothing";
     otherServer.reset();

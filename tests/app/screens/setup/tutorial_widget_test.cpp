@@ -34,31 +34,51 @@ TEST_F(TutorialTest, ShowsTheThreeStepsJoinedByTheirLines) {
     EXPECT_NE(find<QPushButton>(QStringLiteral("tutorialButton")), nullptr);
 }
 
-// Opened after a login, from the menu, or after a session the server ended (when it was seen before): the
-// button is always there, holds the first focus, and Enter leads on to the zone choice.
-TEST_F(TutorialTest, ItsButtonIsAlwaysThereAndFirstToTheKeyboard) {
-    for (const bool seen : {false, true}) {
-        for (const QSize size : {mobile, tablet}) {
-            SCOPED_TRACE(testing::Message()
-                         << "seen " << seen << ", " << size.width() << "x" << size.height());
-            settings->setIsTutorialAlreadySeen(seen);
-            ASSERT_NE(openTutorial(size), nullptr);
-            auto* button = find<QPushButton>(QStringLiteral("tutorialButton"));
-            ASSERT_NE(button, nullptr);
-            settle();
-            EXPECT_EQ(window->focusWidget(), button);
-            QTest::keyClick(window->focusWidget(), Qt::Key_Return);
-            settle();
-            EXPECT_EQ(navigator->currentRouteName(), "/access_config_choice");
-            EXPECT_TRUE(settings->getIsTutorialAlreadySeen());
-            // The zone list's load, which finds no server here, ends before the next round: its error
-            // dialog belongs to this round.
-            auto* zones = find<AccessConfigListWidget>(QStringLiteral("accessConfigList"));
-            if (zones)
-                (void)QTest::qWaitFor([zones] { return !zones->isLoading(); }, 5000);
-            navigator->closeAllDialogs();
-            settle();
-        }
+// The first showing after a connection: the button holds the first focus, and Enter leads on to the zone
+// choice and marks the tutorial seen.
+TEST_F(TutorialTest, UntilSeenItsButtonHoldsTheFocusAndLeadsOnToTheZoneChoice) {
+    for (const QSize size : {mobile, tablet}) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        settings->setIsTutorialAlreadySeen(false);
+        ASSERT_NE(openTutorial(size), nullptr);
+        auto* button = find<QPushButton>(QStringLiteral("tutorialButton"));
+        ASSERT_NE(button, nullptr);
+        settle();
+        EXPECT_EQ(window->focusWidget(), button);
+        QTest::keyClick(window->focusWidget(), Qt::Key_Return);
+        settle();
+        EXPECT_EQ(navigator->currentRouteName(), "/access_config_choice");
+        EXPECT_TRUE(settings->getIsTutorialAlreadySeen());
+        // The zone list's load, which finds no server here, ends before the next round: its error dialog
+        // belongs to this round.
+        auto* zones = find<AccessConfigListWidget>(QStringLiteral("accessConfigList"));
+        if (zones)
+            (void)QTest::qWaitFor([zones] { return !zones->isLoading(); }, 5000);
+        navigator->closeAllDialogs();
+        settle();
+    }
+}
+
+// The menu's Tutorial entry has no lock: once the tutorial was seen it is only the three steps, and the
+// zone choice stays behind the zone card's password and upload check.
+TEST_F(TutorialTest, OnceSeenTheMenusTutorialLeadsNowhereNearTheZoneChoice) {
+    storeUser();
+    storeZone();
+    settings->setSecurityPopUpEnable(true);
+    settings->setIsTutorialAlreadySeen(true);
+    for (const QSize size : {mobile, tablet}) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        ASSERT_NE(openMenu(size), nullptr);
+        pressTab("menuTabSetup");
+        tapEntry(QStringLiteral("/tutorial"));
+        ASSERT_EQ(route(), "/tutorial");
+        settle();
+        EXPECT_EQ(find<QPushButton>(QStringLiteral("tutorialButton")), nullptr);
+        if (QWidget* focused = window->focusWidget())
+            QTest::keyClick(focused, Qt::Key_Return);
+        settle();
+        EXPECT_NE(route(), "/access_config_choice");
+        EXPECT_TRUE(settings->getIsTutorialAlreadySeen());
     }
 }
 

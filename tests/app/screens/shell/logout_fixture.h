@@ -108,6 +108,7 @@ protected:
         run(key_value::ZoneRepository(keyValues).insert(
             Zone::fromJson(Json{{"@id", "/api/zones/1"}, {"name", "Hall A"}})));
         settings->setIsTutorialAlreadySeen(true);
+        settings->setLastConnectedAccount(R"({"host":"venue.test","id":"/api/users/7","username":"jdoe"})");
         settings->setAutomaticStamp(false);
     }
 

@@ -78,6 +78,7 @@ TEST_F(LogoutTest, AConfirmedLogOutForgetsTheAgentAndOpensTheLoginAfterThePause)
         }
         EXPECT_TRUE(onDisk.value("selected_zone").has_value());
         EXPECT_FALSE(settings->getIsTutorialAlreadySeen());
+        EXPECT_EQ(settings->getLastConnectedAccount(), "") << "the next login is a new connection";
         EXPECT_FALSE(settings->getAutomaticStamp());
         for (const LogRecord& record : log.records()) {
             EXPECT_NE(record.level, LogLevel::error) << record.message;
@@ -140,6 +141,7 @@ TEST_F(LogoutTest, WithTheSecurityPopUpOnOnlyTheClassicPasswordLogsOut) {
             EXPECT_EQ(stored(key), !c.loggedOut) << key;
         }
         EXPECT_EQ(settings->getIsTutorialAlreadySeen(), !c.loggedOut);
+        EXPECT_EQ(settings->getLastConnectedAccount().empty(), c.loggedOut);
         EXPECT_TRUE(stored("selected_zone"));
     }
 }

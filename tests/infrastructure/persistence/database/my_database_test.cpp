@@ -2,9 +2,11 @@
 
 #include "database_files.h"
 #include "expected_schema.h"
+#include "tests/support/file_mode.h"
 #include "tests/support/temp_dir.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -112,6 +114,21 @@ TEST_F(MyDatabaseTest, NothingTouchesTheFileBeforeTheFirstStatementAndTwoStateme
     EXPECT_EQ(openings, 1);
     EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath("quorvel_db.sqlite")));
     EXPECT_EQ(test::userVersion(QDir(folder).filePath("quorvel_db.sqlite")), 17);
+}
+
+// Whatever the umask, and whatever an earlier version left: once open, the file, its write-ahead log and the
+// search index beside it are the user's alone.
+TEST_F(MyDatabaseTest, TheFileItsLogAndItsIndexAreTheUsersAloneOnceOpen) {
+    test::writeDatabaseFileOfVersion(dbPath(), 17);
+    ASSERT_TRUE(QFile::setPermissions(dbPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                    QFile::ReadOther));
+    const test::ScopedUmask noMask(0);
+    MyDatabase database(tempPath());
+    EXPECT_TRUE(database.selectAll(database.tickets()).empty());
+    for (const char* file : {"quorvel_db.sqlite", "quorvel_db.sqlite-wal", "quorvel_db.sqlite-shm",
+                             "quorvel_db.sqlite-search", "quorvel_db.sqlite-search-wal"}) {
+        EXPECT_EQ(test::fileMode(tempFile(file)), 0600) << file;
+    }
 }
 
 TEST_F(MyDatabaseTest, AFailedOpeningFailsThatStatementAndEveryLaterOneWithoutRetrying) {

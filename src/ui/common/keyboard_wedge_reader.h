@@ -19,11 +19,11 @@ class Timer;
 class TimerSource;
 
 // On a desktop the keyboard is a reader: a keyboard scanner types a barcode and Enter in a burst, a few
-// milliseconds between keys, into whatever has the focus. While the keys go elsewhere than the scan field
-// (it is disabled or absent, or a dialog, a button, a sheet or the search list's field has the focus), such a
-// burst is taken here as one text and handed to where its control's route says (a scan, or the dialog that
-// reads the reader itself); its keys never reach that control. Keys typed at a person's pace reach their
-// control as typed, presses and releases alike, only held back for the length of a gap.
+// milliseconds between keys, into whatever has the focus. For a control that has a route (a button, a sheet,
+// a dialog, anything but a field that takes a scanner's keys itself), such a burst is taken here as one text
+// and handed to where the route says (a scan, the dialog that reads the reader itself, a notice); its keys,
+// its Enter included, never reach that control. Keys typed at a person's pace reach their control as typed,
+// presses and releases alike, only held back for the length of a gap.
 class KeyboardWedgeReader : public QObject {
     Q_OBJECT
 public:

@@ -1,4 +1,4 @@
-#include "ui/scan/keyboard_wedge_reader.h"
+#include "ui/common/keyboard_wedge_reader.h"
 
 #include "core/platform/clock.h"
 #include "core/platform/timer_source.h"

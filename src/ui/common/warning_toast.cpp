@@ -1,4 +1,4 @@
-#include "ui/scan/warning_toast.h"
+#include "ui/common/warning_toast.h"
 
 #include "core/platform/clock.h"
 #include "core/platform/timer_source.h"

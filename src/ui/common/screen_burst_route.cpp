@@ -1,0 +1,15 @@
+#include "ui/common/screen_burst_route.h"
+
+#include <QWidget>
+
+namespace quorvel {
+
+ScreenBurstRoute::ScreenBurstRoute(Route route, QWidget* screen) : QObject(screen), _route(std::move(route)) {
+    setObjectName(QStringLiteral("screenBurstRoute"));
+}
+
+KeyboardWedgeReader::Deliver ScreenBurstRoute::routeOf(QWidget* target) const {
+    return _route ? _route(target) : KeyboardWedgeReader::Deliver();
+}
+
+} // namespace quorvel
