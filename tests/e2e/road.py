@@ -2,20 +2,20 @@
 """The whole road: the built program and the demo server as real processes on a virtual X display, the program
 driven only through X input, as an agent meets it at an entrance.
 
-The set-up by keyboard only, each control reached by Tab and seen by its focus mark: login with the demo agent
-(its password typed at a scanner's pace fills the field and moves on; Enter connects), the tutorial, the main zone,
-the event choice's own period (today) chosen again, its first event ticked, their download, the résumé, the gate
+The set-up by keyboard only, each control reached by Tab and seen by its focus mark: login with the demo agent (its
+password typed at a scanner's pace fills the field and moves on; Enter connects), the tutorial, the main zone, the
+event choice's own period (today) chosen again, its first event ticked, their download, the résumé, the gate
 change's password typed at a scanner's pace, Gate A. Then barcodes typed as a keyboard-wedge scanner types them, a
 ticket chosen by hand from the search, survey answers by Tab and Space, barcodes typed where the scan field does
 not take them (a survey waiting, the search list open, the narrow layout), barcodes typed while the configuration
 résumé and the gauge dialog are open (each gives way to the verdict), barcodes typed on the menu and the résumé
 while their Scan button has the focus (told as not scanned, their Enter pressing nothing), a sample of each kind
 the demo server prints shown with its verdict, a barcode typed while the lost-connection alert is open (it gives
-way to the verdict), the server restarted and the agent back to scanning after a new login, an entry marked
-down from the ticket's details and a backup made and restored (the program ends, and starts again), by keyboard
-alone, then the log-out by keyboard from the menu. Checked from outside: the demo server's stamp file holds exactly the stamps the scans made,
-each once, the program's database holds none still waiting, and no password typed on the road is in the program's
-log. The window's title and a screenshot after every step go to
+way to the verdict), the server restarted and the agent back to scanning after a new login, an entry marked down
+from the ticket's details and a backup made and restored (the program ends, and starts again), by keyboard alone,
+then the log-out by keyboard from the menu. Checked from outside: the demo server's stamp file holds exactly the
+stamps the scans made, each once, the program's database holds none still waiting, and no password typed on the
+road is in the program's log. The window's title and a screenshot after every step go to
 <out>/steps; a failing step keeps its screenshot under its own name.
 
 With --focus-shots DIR, each set-up screen is also shot with a control showing its focus mark at 1280x720,

@@ -16,7 +16,7 @@ namespace quorvel {
 
 namespace {
 
-bool isEnter(const QKeyEvent& key) {
+bool isUnmodifiedEnter(const QKeyEvent& key) {
     return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) &&
            !(key.modifiers() & ~Qt::KeypadModifier);
 }
@@ -54,7 +54,7 @@ bool KeyboardRule::eventFilter(QObject* watched, QEvent* event) {
         // Only the key's first receiver, the focused control; a key travelling up from it is not read again.
         auto* button = qobject_cast<QAbstractButton*>(watched);
         const auto& key = *static_cast<QKeyEvent*>(event);
-        if (!button || button != firstReceiverOfKeys() || !isEnter(key))
+        if (!button || button != firstReceiverOfKeys() || !isUnmodifiedEnter(key))
             return false;
         if (!key.isAutoRepeat() && button->isEnabled())
             button->click();
