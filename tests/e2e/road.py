@@ -2,19 +2,20 @@
 """The whole road: the built program and the demo server as real processes on a virtual X display, the program
 driven only through X input, as an agent meets it at an entrance.
 
-The set-up by keyboard only, each control reached by Tab and seen by its focus mark: login with the demo agent
-(its password typed at a scanner's pace fills the field and moves on; Enter connects), the tutorial, the main zone,
-the event choice's own period (today) chosen again, its first event ticked, their download, the résumé, the gate
+The set-up by keyboard only, each control reached by Tab and seen by its focus mark: login with the demo agent (its
+password typed at a scanner's pace fills the field and moves on; Enter connects), the tutorial, the main zone, the
+event choice's own period (today) chosen again, its first event ticked, their download, the résumé, the gate
 change's password typed at a scanner's pace, Gate A. Then barcodes typed as a keyboard-wedge scanner types them, a
 ticket chosen by hand from the search, survey answers by Tab and Space, barcodes typed where the scan field does
 not take them (a survey waiting, the search list open, the narrow layout), barcodes typed while the configuration
 résumé and the gauge dialog are open (each gives way to the verdict), barcodes typed on the menu and the résumé
 while their Scan button has the focus (told as not scanned, their Enter pressing nothing), a sample of each kind
 the demo server prints shown with its verdict, a barcode typed while the lost-connection alert is open (it gives
-way to the verdict), the server restarted and the agent back to scanning after a new login, then the log-out by
-keyboard from the menu. Checked from outside: the demo server's stamp file holds exactly the stamps the scans made,
-each once, the program's database holds none still waiting, and no password typed on the road is in the program's
-log. The window's title and a screenshot after every step go to
+way to the verdict), the server restarted and the agent back to scanning after a new login, an entry marked down
+from the ticket's details and a backup made and restored (the program ends, and starts again), by keyboard alone,
+then the log-out by keyboard from the menu. Checked from outside: the demo server's stamp file holds exactly the
+stamps the scans made, each once, the program's database holds none still waiting, and no password typed on the
+road is in the program's log. The window's title and a screenshot after every step go to
 <out>/steps; a failing step keeps its screenshot under its own name.
 
 With --focus-shots DIR, each set-up screen is also shot with a control showing its focus mark at 1280x720,
@@ -25,6 +26,7 @@ Usage: road.py --build build/demo --out build/demo/e2e/road [--focus-shots DIR]
 
 import argparse
 import re
+import subprocess
 import sys
 import time
 from pathlib import Path
@@ -36,10 +38,12 @@ from harness import E2EError, run_session, wait_until  # noqa: E402
 
 AGENT = ("agent@demo.quorvel.invalid", "demo-agent")
 CLASSIC_PASSWORD = "demo-classic"
+ADVANCED_PASSWORD = "demo-advanced"
 
 # Stamp types, as the server receives them.
 ENTRY = 1
 ENTRY_AFTER_SURVEY = 6  # marked by hand: the agent's answer let the ticket in
+MARKED_DOWN = 4  # cancels an earlier entry
 ALREADY_ENTERED = 9
 PRICE_EXCLUDED = 10
 TICKET_CANCELLED = 11
@@ -113,6 +117,9 @@ class Road:
 
         self.back_to_scanning_after_a_server_restart()
 
+        with self.steps.step("a backup made and restored by keyboard"):
+            self.restore_a_backup()
+
         with self.steps.step("log-out from the menu"):
             self.log_out()
         self.check_no_secret_logged()
@@ -135,7 +142,7 @@ class Road:
 
     def check_no_secret_logged(self):
         """The passwords typed on the road, at a person's pace and at a scanner's, are in no line of the log."""
-        for secret in (AGENT[1], CLASSIC_PASSWORD):
+        for secret in (AGENT[1], CLASSIC_PASSWORD, ADVANCED_PASSWORD):
             lines = self.program.log_findall(re.compile(rf"^.*{re.escape(secret)}.*$", re.MULTILINE))
             if lines:
                 raise E2EError(f"a password is in the program's log: {lines[:3]}")
@@ -355,6 +362,49 @@ class Road:
                 made = [] if stamp is None else [ENTRY_AFTER_SURVEY if answered else stamp]
                 self.check_stamps_made(kind, barcode, stamps_before, made)
                 self.expected += [(barcode, kind_of_stamp) for kind_of_stamp in made]
+                if kind == "already entered":
+                    self.mark_down(barcode, sorted(stamps_before + made))
+
+    def mark_down(self, barcode, stamps_before):
+        """The ticket on display marked down by keyboard alone: its details, their "Mark down", the first of its
+        entries, and the confirmation, whose first focus is its way out."""
+        p = self.program
+        self.press("the ticket's details", at.TICKET_DETAILS_FOCUSED)
+        self.press("the details' Mark down", at.DETAILS_MARK_DOWN_FOCUSED, at.FOCUS_ON_TEAL)
+        self.press("the first entry to mark down", at.MARK_DOWN_FIRST_ENTRY_FOCUSED)
+        self.press("the mark-down's confirmation", at.MARK_DOWN_CONFIRM_FOCUSED, at.FOCUS_ON_TEAL)
+        self.check_stamps_made("marked down", barcode, stamps_before, [MARKED_DOWN])
+        self.expected.append((barcode, MARKED_DOWN))
+
+    def restore_a_backup(self):
+        """From the menu, by keyboard: the advanced settings behind their password, a manual backup listed once
+        made, then restored; the program ends as it says, with 0, and starts again on the restored document."""
+        p = self.program
+        p.wait_colour("the side bar online again", at.SIDE_BAR_EMPTY, at.ORANGE, timeout=30, present=False)
+        p.click(*at.SIDE_BAR_HOME)
+        self.wait_log("the menu", r"Navigator - show /menu\b")
+        self.press("the menu's Setup tab", at.MENU_SETUP_TAB_FOCUSED)
+        self.press("the advanced settings", at.MENU_ADVANCED_SETTINGS_FOCUSED)
+        p.wait_colour("the password dialog of the advanced settings", at.PASSWORD_DIALOG_SHOWN, at.TEAL)
+        p.type(ADVANCED_PASSWORD, delay_ms=20)
+        p.key("Return")
+        self.wait_log("the advanced settings", r"Navigator - show /advanced_settings\b")
+        self.press("the Backup tab", at.ADVANCED_BACKUP_TAB_FOCUSED)
+        self.press("Create a manual backup", at.BACKUP_CREATE_FOCUSED, at.FOCUS_ON_TEAL)
+        self.wait_log("the manual backup", r"Backup created successfully \(kept\): \S*_manual_")
+        p.wait_colour("the manual backup listed", at.BACKUP_MANUAL_ICON, at.GREEN)
+        self.press("Restore", at.BACKUP_RESTORE_FOCUSED, at.FOCUS_ON_TEAL)
+        self.press("the backup choice's Restore", at.BACKUP_CHOICE_RESTORE_FOCUSED, at.FOCUS_ON_TEAL)
+        self.wait_log("the restore", r"INFO: Backup restored successfully")
+        self.press("the restored notice's Close", at.BACKUP_RESTORED_CLOSE_FOCUSED, at.FOCUS_ON_TEAL)
+        try:
+            code = p.process.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            raise E2EError("the program did not end after the restore")
+        if code != 0:
+            raise E2EError(f"the program ended with {code} after the restore, not 0")
+        p.start()
+        self.wait_log("a screen of the restored program", r"Navigator - show /\w+")
 
     def check_found(self, kind, barcode, where, before):
         """The lookup that ended in the decision just shown asked the server only for a ticket not downloaded,

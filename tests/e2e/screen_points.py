@@ -42,10 +42,28 @@ RESUME_SCAN_FOCUSED = (967, 666)  # on teal
 MENU_SCAN_FOCUSED = (967, 666)  # on teal
 GATE_A_FOCUSED = (600, 203)
 GATE_CONFIRM_FOCUSED = (996, 463)  # on teal
-SURVEY_FIRST_OPTION_FOCUSED = (870, 227)
+SURVEY_FIRST_OPTION_FOCUSED = (870, 230)
 # The side bar's log-out, as it sits while the device is online.
 SIDE_BAR_LOG_OUT_FOCUSED = (10, 688)
 LOG_OUT_CONFIRM_FOCUSED = (996, 433)  # on teal
+
+# The scan screen's "Ticket details" pill, the details' "Mark down" (the ticket of the last "already entered"
+# sample, its details scrolled to the button), the first of its three entries and the confirmation's button.
+TICKET_DETAILS_FOCUSED = (628, 330)
+DETAILS_MARK_DOWN_FOCUSED = (867, 505)  # on teal
+MARK_DOWN_FIRST_ENTRY_FOCUSED = (194, 301)
+MARK_DOWN_CONFIRM_FOCUSED = (996, 470)  # on teal
+# The menu's Setup tab and its "Advanced settings" entry; the advanced settings' Backup tab, the backup card's
+# two buttons (on teal), the manual backup's icon (green once it exists), the backup choice's "Restore" (on
+# teal) and the restored notice's "Close" (on teal).
+MENU_SETUP_TAB_FOCUSED = (328, 214)
+MENU_ADVANCED_SETTINGS_FOCUSED = (78, 443)
+ADVANCED_BACKUP_TAB_FOCUSED = (293, 143)
+BACKUP_CREATE_FOCUSED = (100, 382)
+BACKUP_RESTORE_FOCUSED = (680, 382)
+BACKUP_MANUAL_ICON = (108, 320)
+BACKUP_CHOICE_RESTORE_FOCUSED = (996, 494)
+BACKUP_RESTORED_CLOSE_FOCUSED = (996, 440)
 
 TEAL = (14, 152, 154)
 FOCUS_ON_TEAL = (255, 255, 255)

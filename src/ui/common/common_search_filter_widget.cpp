@@ -111,18 +111,28 @@ void CommonSearchFilterWidget::setOptions(CommonSearchFilterOptions options) {
     _applyEnabled();
     _startFocusTimerIfNeeded();
     // A field that keeps the focus takes it back as soon as it takes keys again: typed before the next
-    // refocus, they would go to whatever held the focus meanwhile.
-    if (enabledAgain && _options.keepFocus && isVisible()) {
+    // refocus, they would go to whatever held the focus meanwhile. Not from the control the agent moved to
+    // by Tab, which a closing dialog gives the focus back to.
+    const bool tabbedAway = _tabbedTo && _tabbedTo->isVisible() && window()->focusWidget() == _tabbedTo;
+    if (enabledAgain && _options.keepFocus && isVisible() && !tabbedAway) {
         _field->setFocus(Qt::OtherFocusReason);
     }
 }
 
 bool CommonSearchFilterWidget::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusIn) {
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
+            _tabKeyDown = event->type() == QEvent::KeyPress;
+    } else if (event->type() == QEvent::FocusIn) {
+        // Only a move the agent made with the Tab key, or back to where the agent was when a dialog closes:
+        // the toolkit names Tab as the reason too when it hands the focus on from a control that went (a
+        // survey's answer, once chosen).
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         auto* widget = qobject_cast<QWidget*>(watched);
+        const bool tabbed = _tabKeyDown && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason);
         if (widget && widget != _field && widget->window() == window() &&
-            (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason))
+            (tabbed || reason == Qt::PopupFocusReason))
             _tabbedTo = widget;
     }
     return QWidget::eventFilter(watched, event);

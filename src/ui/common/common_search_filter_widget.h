@@ -77,6 +77,7 @@ private:
     std::unique_ptr<Timer> _focusTimer;
     // A control of the window the agent moved to by Tab: the refocus leaves it the focus while it holds it.
     QPointer<QWidget> _tabbedTo;
+    bool _tabKeyDown = false;
     QString _lastText;
     bool _shown = false;
     bool _submitting = false;

@@ -57,6 +57,10 @@ public:
     // is its only way out: a stray Enter then answers nothing.
     void startFocusOnWayOut() { _focusStartsOnWayOut = true; }
     bool focusStartsOnWayOut() const { return _focusStartsOnWayOut; }
+    // A question with no answer that changes nothing (each button acts): Escape closes it unanswered, and
+    // the screen under it stays as it was.
+    void closeOnEscape() { _closesOnEscape = true; }
+    bool closesOnEscape() const { return _closesOnEscape; }
     // A notice the agent must answer (the session ended, say): what must be seen at once (a scan's verdict)
     // sets it aside for a moment, and it comes back (see Navigator::giveWay).
     void setMustStay() { _mustStay = true; }
@@ -81,6 +85,7 @@ private:
     QPointer<QWidget> _content;
     QPointer<QAbstractButton> _wayOut;
     bool _focusStartsOnWayOut = false;
+    bool _closesOnEscape = false;
     bool _mustStay = false;
 };
 

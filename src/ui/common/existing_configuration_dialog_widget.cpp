@@ -43,6 +43,8 @@ public:
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setMaximumHeight(maxHeight);
+        // No Tab stop of its own: Tab goes to what it holds.
+        setFocusPolicy(Qt::NoFocus);
         // Transparent on the dialog.
         viewport()->setAutoFillBackground(false);
     }
@@ -129,6 +131,8 @@ ExistingConfigurationDialogWidget::ExistingConfigurationDialogWidget(
       _start(start), _end(end), _events(std::move(events)), _shows(std::move(shows)), _byShow(byShow),
       _allEvents(allEvents), _gauge(std::move(gauge)) {
     setObjectName(QStringLiteral("existingConfigurationDialog"));
+    // Both answers act (a wipe, or the résumé): Escape leaves the zone choice as it is.
+    closeOnEscape();
     content()->setObjectName(QStringLiteral("existingConfigurationContent"));
     const S s = existingConfigMessages(parent);
     auto* column = new QWidget;

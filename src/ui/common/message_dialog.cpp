@@ -64,14 +64,25 @@ QPushButton* buttonOf(const MessageButton& button, std::shared_ptr<bool> answere
 QList<QWidget*> buttonsOf(const QList<MessageButton>& buttons, QAbstractButton** wayOut) {
     QList<QWidget*> made;
     auto answered = std::make_shared<bool>(false);
-    *wayOut = nullptr;
+    QAbstractButton* named = nullptr;
+    QAbstractButton* secondaryCloser = nullptr;
+    QAbstractButton* closer = nullptr;
     for (const MessageButton& button : buttons) {
         QPushButton* one = buttonOf(button, answered);
         made.append(one);
-        // A secondary button that only closes the message is its way out: Escape presses it.
-        if (!button.styled && button.style == MessageButtonStyle::secondary && !button.action && !*wayOut)
-            *wayOut = one;
+        if (button.wayOut && !named)
+            named = one;
+        // A button that only closes the message changes nothing either; a secondary one first (a Cancel
+        // beside an OK that only closes too).
+        if (!button.styled && !button.action) {
+            if (button.style == MessageButtonStyle::secondary && !secondaryCloser)
+                secondaryCloser = one;
+            if (!closer)
+                closer = one;
+        }
     }
+    // Escape presses it.
+    *wayOut = named ? named : secondaryCloser ? secondaryCloser : closer;
     return made;
 }
 

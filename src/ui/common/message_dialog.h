@@ -33,6 +33,9 @@ struct MessageButton {
     // A button the caller styled itself, in place of the style's; the message owns it (deleted when nothing
     // opens).
     QPushButton* styled = nullptr;
+    // The answer that changes nothing (a Cancel whose action only records that): Escape presses it. Without
+    // one, the first secondary button that only closes the message, else the first that only closes it.
+    bool wayOut = false;
 };
 
 // What sets one message apart besides its title, text and buttons.

@@ -18,9 +18,14 @@ constexpr int kSnackBarMinimumHeight = 48;
 
 SnackBar* SnackBar::showOn(QWidget* window, const QString& text, const QColor& background,
                            std::chrono::milliseconds duration) {
-    if (!window)
+    // The program's window holds the application, and the application the navigator: the services are found
+    // below the window as well as above it.
+    const Navigator* navigator = window ? Navigator::of(window) : nullptr;
+    if (!navigator && window)
+        navigator = window->findChild<Navigator*>();
+    if (!navigator)
         return nullptr;
-    TimerSource& timers = *Navigator::servicesOf(window).timers;
+    TimerSource& timers = *navigator->services().timers;
     for (SnackBar* shown : window->findChildren<SnackBar*>(Qt::FindDirectChildrenOnly))
         delete shown;
     auto* bar = new SnackBar(window, text, background);

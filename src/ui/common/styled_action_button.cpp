@@ -3,7 +3,6 @@
 #include "ui/common/dialog_frame_widget.h"
 
 #include <QFontMetricsF>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QStackedWidget>
 
@@ -88,16 +87,6 @@ void StyledActionButton::takeFocusOnFirstShow() {
 void StyledActionButton::resizeEvent(QResizeEvent* event) {
     QPushButton::resizeEvent(event);
     fitLabel();
-}
-
-void StyledActionButton::keyPressEvent(QKeyEvent* event) {
-    // Enter presses a focused button as Space does.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
-        event->accept();
-        click();
-        return;
-    }
-    QPushButton::keyPressEvent(event);
 }
 
 QRect StyledActionButton::innerRect() const {

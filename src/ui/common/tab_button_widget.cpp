@@ -37,6 +37,13 @@ TabButtonWidget::TabButtonWidget(const QVariant& value, const QVariant& selected
         connect(this, &QAbstractButton::clicked, this, [onPressed] { onPressed(); });
 }
 
+void TabButtonWidget::setFocusedFlag(bool focused) {
+    if (_focused == focused)
+        return;
+    _focused = focused;
+    update();
+}
+
 QColor TabButtonWidget::backgroundColor() const {
     if (_hovered || hasFocus())
         return kTabHoverFill;

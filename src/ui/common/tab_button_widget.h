@@ -20,6 +20,8 @@ public:
                     std::function<void()> onPressed, bool focused, bool autofocus, QWidget* parent = nullptr);
 
     const QVariant& value() const { return _value; }
+    // The caller's record that this tab holds the focus, kept as the focus moves between rebuilds.
+    void setFocusedFlag(bool focused);
     bool isSelected() const { return _value == _selectedValue; }
     bool isHovered() const { return _hovered; }
 

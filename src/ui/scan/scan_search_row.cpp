@@ -37,7 +37,8 @@ ScanSearchRow::ScanSearchRow(ScanSession& session, Scan scan, ManualSearchContro
     restore->setIconSize(QSize(32, 32));
     restore->setFixedWidth(80);
     restore->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    restore->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab; a tap leaves the focus in the scan field.
+    restore->setFocusPolicy(Qt::TabFocus);
     restore->setStyleSheet(
         QStringLiteral("QPushButton { background: #EEEEEE; border: none; border-radius: 6px; }"
                        "QPushButton:disabled { background: #F7F7F7; }"));

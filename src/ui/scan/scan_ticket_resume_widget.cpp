@@ -40,7 +40,8 @@ ScanTicketResumeWidget::ScanTicketResumeWidget(std::function<void()> onOpenDetai
     _details = new QPushButton(this);
     _details->setObjectName(QStringLiteral("scanTicketDetailsButton"));
     _details->setCursor(Qt::PointingHandCursor);
-    _details->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab; a tap leaves the focus in the scan field.
+    _details->setFocusPolicy(Qt::TabFocus);
     // The details open as soon as the pointer goes down: a scan that follows the tap is not lost to it.
     connect(_details, &QPushButton::pressed, this, [this] {
         if (_onOpenDetails) {

@@ -1,5 +1,6 @@
 #include "ui/scan/scan_ticket_top_details_list_widget.h"
 
+#include "ui/common/control_scroll_area.h"
 #include "ui/common/responsive_layout.h"
 #include "ui/scan/enlarged_photo_dialog.h"
 #include "ui/scan/scan_ticket_top_detail_widget.h"
@@ -32,7 +33,8 @@ ScanTicketTopDetailsListWidget::ScanTicketTopDetailsListWidget(
     setObjectName(QStringLiteral("scanTicketTopDetails"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 1, 0, 1);
-    _scroll = new QScrollArea(this);
+    // No Tab stop: the "Ticket details" button opens what a tap here opens.
+    _scroll = newControlScrollArea(this);
     _scroll->setObjectName(QStringLiteral("scanTicketTopDetailsScroll"));
     _scroll->setWidgetResizable(true);
     _scroll->setFrameShape(QFrame::NoFrame);

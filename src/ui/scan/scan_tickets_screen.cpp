@@ -48,6 +48,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace quorvel {
@@ -65,7 +66,7 @@ QCoro::Task<std::vector<DetailsGate>> noGatesToRead() {
 // The desktop page: the breadcrumb, the closed résumé under it, then the panels.
 constexpr int kScanSideMargin = 20;
 constexpr int kScanBreadcrumbHeight = 26;
-constexpr int kScanPanelsTop = 90;
+constexpr int kScanClosedResumeHeight = 64;
 constexpr int kScanMobileTopBand = 60;
 
 } // namespace
@@ -559,10 +560,13 @@ QWidget* ScanTicketsScreen::_buildDesktop(QWidget* parent) {
     column->setContentsMargins(kScanSideMargin, 0, kScanSideMargin, kScanSideMargin);
     column->setSpacing(0);
     auto* breadcrumb = new BreadcrumbWidget({S::of(this).pageScanTitle()}, screen);
-    breadcrumb->setFixedHeight(kScanBreadcrumbHeight);
+    // As high as its line at this layout's scale (larger on a desktop): the résumé lies under it, not over
+    // it.
+    const int breadcrumbHeight = std::max(kScanBreadcrumbHeight, breadcrumb->sizeHint().height());
+    breadcrumb->setFixedHeight(breadcrumbHeight);
     column->addWidget(breadcrumb);
     // The closed résumé's place; open, it lies over the panels.
-    column->addSpacing(kScanPanelsTop - kScanBreadcrumbHeight);
+    column->addSpacing(kScanClosedResumeHeight);
     // The ticket's side at the left, the surveys' at the right.
     auto* sides = new QWidget(screen);
     column->addWidget(sides, 1);
@@ -600,8 +604,7 @@ QWidget* ScanTicketsScreen::_buildDesktop(QWidget* parent) {
     _counter = nullptr;
     // Over the panels, so built after them.
     _resumeOverlay = _buildResume(screen);
-    _resumeOverlay->setPlace(QPoint(kScanSideMargin, kScanBreadcrumbHeight), kScanSideMargin,
-                             kScanSideMargin);
+    _resumeOverlay->setPlace(QPoint(kScanSideMargin, breadcrumbHeight), kScanSideMargin, kScanSideMargin);
     QMetaObject::invokeMethod(
         this, [this] { _refresh(); }, Qt::QueuedConnection);
     return screen;

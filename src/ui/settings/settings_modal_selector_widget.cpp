@@ -1,6 +1,7 @@
 #include "ui/settings/settings_modal_selector_widget.h"
 
 #include "ui/common/bottom_sheet.h"
+#include "ui/common/control_scroll_area.h"
 #include "ui/common/plain_label.h"
 #include "ui/common/svg_icon.h"
 #include "ui/settings/setting_row_texts.h"
@@ -126,7 +127,7 @@ QWidget* SettingsModalSelectorWidget::_buildSheetContent() {
         rowsLayout->addWidget(row);
     }
     connect(group, &QButtonGroup::idClicked, this, [this](int position) { _choose(position); });
-    auto* scroll = new QScrollArea(panel);
+    auto* scroll = newControlScrollArea(panel);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     rows->setObjectName(QStringLiteral("settingChoices"));

@@ -1,6 +1,7 @@
 #include "ui/settings/settings_page_frame.h"
 
 #include "ui/common/breadcrumb_widget.h"
+#include "ui/common/control_scroll_area.h"
 #include "ui/common/plain_label.h"
 #include "ui/common/tab_button_widget.h"
 #include "ui/common/window_size_watch.h"
@@ -31,7 +32,7 @@ SettingsPageFrame::SettingsPageFrame(const QString& pageTitle, QList<Tab> tabs, 
     _headingSlot->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(_headingSlot);
 
-    _tabsScroll = new QScrollArea(this);
+    _tabsScroll = newControlScrollArea(this);
     _tabsScroll->setObjectName(QStringLiteral("settingsTabsScroll"));
     _tabsScroll->setFrameShape(QFrame::NoFrame);
     _tabsScroll->setWidgetResizable(true);
@@ -41,7 +42,7 @@ SettingsPageFrame::SettingsPageFrame(const QString& pageTitle, QList<Tab> tabs, 
     _tabsScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     layout->addWidget(_tabsScroll);
 
-    _rowsScroll = new QScrollArea(this);
+    _rowsScroll = newControlScrollArea(this);
     _rowsScroll->setObjectName(QStringLiteral("settingsRowsScroll"));
     _rowsScroll->setFrameShape(QFrame::NoFrame);
     _rowsScroll->setWidgetResizable(true);
@@ -112,11 +113,13 @@ void SettingsPageFrame::_rebuildTabs(bool autofocusFirst) {
             },
             _tabFocus.value(value, false), autofocusFirst && i == 0, row);
         button->setObjectName(tab.objectName);
-        connect(button, &TabButtonWidget::focusChanged, this, [this, value](bool hasFocus) {
+        connect(button, &TabButtonWidget::focusChanged, this, [this, value, button](bool hasFocus) {
             // A button deleted by a rebuild loses the focus without the agent moving it.
             if (!hasFocus && sender() && sender()->property("retiring").toBool())
                 return;
             _tabFocus[value] = hasFocus;
+            // The selected tab's text turns dark on the grey of the focus: white on it could not be read.
+            button->setFocusedFlag(hasFocus);
         });
         if (value == focusedTab)
             refocus = button;

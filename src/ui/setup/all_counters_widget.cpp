@@ -67,6 +67,8 @@ AllCountersWidget::AllCountersWidget(std::int64_t total, std::int64_t scanned, Q
     _view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _view->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Nothing to press: no Tab stop.
+    _view->setFocusPolicy(Qt::NoFocus);
     _totalLabel = counterText(messages.validateDownloadTicketsTotal(),
                               QStringLiteral("allCountersTotalLabel"), _chartWindow);
     _total = counterText(QString::number(total), QStringLiteral("allCountersTotal"), _chartWindow);

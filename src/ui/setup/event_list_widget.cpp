@@ -14,6 +14,7 @@
 #include "ui/common/responsive_layout.h"
 #include "ui/common/search_list_header.h"
 #include "ui/common/svg_icon.h"
+#include "ui/common/tab_stops.h"
 #include "ui/l10n/localization.h"
 #include "ui/setup/choice_list_parts.h"
 #include "ui/setup/event_choice_confirmation.h"
@@ -34,6 +35,7 @@
 #include "ui/shell/route_names.h"
 #include "ui/theme/custom_theme.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -397,6 +399,9 @@ QWidget* EventListWidget::buildCounterRow() {
 }
 
 void EventListWidget::rebuildFilters() {
+    // Enter on a filter card replaces the cards: the focus goes on in the new ones, not to the side bar.
+    QWidget* focused = QApplication::focusWidget();
+    const bool focusInFilters = _filters && focused && _filters->isAncestorOf(focused);
     if (_filters) {
         _filtersLayout->removeWidget(_filters);
         _filters->hide();
@@ -428,6 +433,10 @@ void EventListWidget::rebuildFilters() {
     }
     _filtersLayout->addWidget(filters);
     _filters = filters;
+    if (focusInFilters) {
+        filters->show();
+        focusRebuiltControl(*filters);
+    }
 }
 
 void EventListWidget::rebuildCounter() {

@@ -2,6 +2,8 @@
 
 #include "ui/common/dialog_frame_widget.h"
 #include "ui/common/main_action_button_widget.h"
+#include "ui/common/tab_stops.h"
+#include "ui/theme/focus_ring.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -10,6 +12,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
 
 namespace quorvel {
 
@@ -19,6 +22,11 @@ DialogOverlay::DialogOverlay(QWidget* window, QWidget* dialog, bool closeOnOutsi
       _onClosed(std::move(onClosed)) {
     setObjectName(QStringLiteral("dialogOverlay"));
     setAttribute(Qt::WA_NoMousePropagation);
+    _opener = window->focusWidget();
+    if (_opener) {
+        const FocusRing* ring = FocusRing::of(*_opener);
+        _openerMarked = ring && ring->isVisible();
+    }
     dialog->setParent(this);
     window->installEventFilter(this);
     dialog->installEventFilter(this);
@@ -49,16 +57,7 @@ void DialogOverlay::_placeFirstFocus() {
 }
 
 QList<QWidget*> DialogOverlay::_tabStops() const {
-    QList<QWidget*> stops;
-    if (!_dialog)
-        return stops;
-    for (QWidget* next = _dialog->nextInFocusChain(); next && next != _dialog;
-         next = next->nextInFocusChain()) {
-        if (_dialog->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) && next->isEnabled() &&
-            next->isVisibleTo(_dialog))
-            stops.append(next);
-    }
-    return stops;
+    return _dialog ? tabStopsIn(*_dialog) : QList<QWidget*>();
 }
 
 bool DialogOverlay::focusNextPrevChild(bool next) {
@@ -73,8 +72,14 @@ bool DialogOverlay::focusNextPrevChild(bool next) {
     qsizetype at = stops.indexOf(QApplication::focusWidget());
     if (at < 0)
         at = next ? count - 1 : 0; // from the dialog itself: to the first, or back to the last
-    stops[((at + (next ? 1 : -1)) % count + count) % count]->setFocus(next ? Qt::TabFocusReason
-                                                                           : Qt::BacktabFocusReason);
+    QWidget* stop = stops[((at + (next ? 1 : -1)) % count + count) % count];
+    stop->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    // A stop below the fold of a scrolling content (the ticket's details) is brought into view.
+    for (QWidget* holder = stop->parentWidget(); holder && holder != _dialog;
+         holder = holder->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(holder))
+            area->ensureWidgetVisible(stop);
+    }
     return true;
 }
 
@@ -123,6 +128,7 @@ void DialogOverlay::close() {
     if (_closed)
         return;
     _closed = true;
+    _giveFocusBack();
     hide();
     deleteLater();
     emit closed(this);
@@ -130,6 +136,19 @@ void DialogOverlay::close() {
         auto onClosed = std::move(_onClosed);
         onClosed();
     }
+}
+
+void DialogOverlay::_giveFocusBack() {
+    // Only a focus the dialog holds: one a new screen or another dialog took meanwhile stays where it is.
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && !isAncestorOf(focused))
+        return;
+    if (!_opener || !_opener->isVisible() || !_opener->isEnabled() || isAncestorOf(_opener))
+        return;
+    // With its mark only when the keyboard had brought the focus there: after a tap it looks as it did. Given
+    // back as after a popup, so that what watches the agent's moves (the scan field's refocus) sees the
+    // agent back there.
+    _opener->setFocus(_openerMarked ? Qt::PopupFocusReason : Qt::MouseFocusReason);
 }
 
 void DialogOverlay::stepAside() {
@@ -184,11 +203,11 @@ void DialogOverlay::keyPressEvent(QKeyEvent* event) {
 }
 
 void DialogOverlay::_leaveOnEscape() {
-    if (_closeOnOutsideTap) {
+    auto* frame = qobject_cast<DialogFrameWidget*>(_dialog.data());
+    if (_closeOnOutsideTap || (frame && frame->closesOnEscape())) {
         close();
         return;
     }
-    auto* frame = qobject_cast<DialogFrameWidget*>(_dialog.data());
     if (QAbstractButton* wayOut = frame ? frame->wayOut() : nullptr; wayOut && wayOut->isEnabled())
         wayOut->click();
 }
@@ -197,11 +216,8 @@ void DialogOverlay::_pressOnEnter() {
     QWidget* focused = QApplication::focusWidget();
     if (!_dialog || !focused || !_dialog->isAncestorOf(focused))
         return;
-    if (auto* button = qobject_cast<QAbstractButton*>(focused)) {
-        button->click();
-        return;
-    }
-    // In a text field: the dialog's main action.
+    // A focused button takes Enter itself (the program's keyboard rule); in a text field Enter is the
+    // dialog's main action.
     if (!qobject_cast<QLineEdit*>(focused))
         return;
     for (auto* main : _dialog->findChildren<MainActionButtonWidget*>()) {

@@ -11,7 +11,8 @@ namespace quorvel {
 // centred on it. The keyboard follows the desktop's rule: Enter presses the focused button, and in a text
 // field it is the dialog's main action; Escape is the way out that changes nothing (what a press on the
 // backdrop does when the caller allowed it, else the dialog's way out); Tab goes round the dialog's
-// controls and never behind it.
+// controls and never behind it. Once closed, the focus goes back to the control that held it when the dialog
+// opened, so that the next Tab goes on from there.
 class DialogOverlay : public QWidget {
     Q_OBJECT
 public:
@@ -53,9 +54,12 @@ private:
     // field, would take keys meant for the dialog.
     void _keepFocusInside(QWidget* now);
     bool _isTopDialog() const;
+    void _giveFocusBack();
 
     QPointer<QWidget> _dialog;
     QPointer<QWidget> _lastFocused; // the dialog's control that held the focus last
+    QPointer<QWidget> _opener;      // the control that held the focus when the dialog opened
+    bool _openerMarked = false;     // and showed the focus mark then
     QMetaObject::Connection _focusWatch;
     bool _closeOnOutsideTap;
     std::function<void()> _onClosed;

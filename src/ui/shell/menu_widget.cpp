@@ -7,6 +7,7 @@
 #include "ui/common/breadcrumb_widget.h"
 #include "ui/common/control_scroll_area.h"
 #include "ui/common/scan_destination.h"
+#include "ui/common/tab_stops.h"
 #include "ui/common/window_size_watch.h"
 #include "ui/l10n/s.h"
 #include "ui/shell/menu_agent_widget.h"
@@ -21,6 +22,7 @@
 #include "ui/shell/scan_area_page.h"
 #include "ui/theme/custom_theme.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -174,6 +176,10 @@ QString MenuWidget::_getLabelForCurrentTab() const {
 
 void MenuWidget::_rebuildTabs() {
     const S s = S::of(this);
+    QWidget* focused = QApplication::focusWidget();
+    const QWidget* oldRow = _tabsScroll->widget();
+    const QString focusedTab =
+        oldRow && focused && oldRow->isAncestorOf(focused) ? focused->objectName() : QString();
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("menuTabRow"));
     row->setAutoFillBackground(false);
@@ -190,6 +196,11 @@ void MenuWidget::_rebuildTabs() {
     _tabsScroll->setWidget(row);
     _tabsScroll->setFixedHeight(row->sizeHint().height() +
                                 _tabsScroll->horizontalScrollBar()->sizeHint().height());
+    // A tab pressed by keyboard is rebuilt: the focus goes on from it, not from the page's first control.
+    if (!focusedTab.isEmpty()) {
+        row->show();
+        focusRebuiltControl(*row, focusedTab);
+    }
 }
 
 QPushButton* MenuWidget::_buildTabButton(MenuTab tab, const QString& label, bool autofocus) {

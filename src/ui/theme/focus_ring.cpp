@@ -12,7 +12,7 @@ namespace quorvel {
 namespace {
 
 constexpr qreal kRingRadius = 10;
-constexpr qreal kInnerLineWidth = 1.5;
+constexpr qreal kInnerLineWidth = 2.0;
 
 } // namespace
 

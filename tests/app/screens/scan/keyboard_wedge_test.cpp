@@ -13,6 +13,7 @@
 #include "ui/common/warning_toast.h"
 #include "ui/scan/scan_resume_overlay.h"
 #include "ui/scan/search_ticket_widget.h"
+#include "ui/scan/survey_choice_widget.h"
 #include "ui/shell/route_names.h"
 #include "ui/shell/session_end_notice.h"
 
@@ -147,6 +148,28 @@ TEST_F(KeyboardWedgeTest, AScannersBurstIsReadWhereverTheFocusIs) {
         settle();
     }
     EXPECT_FALSE(answered) << "the alert's OK took no part of the scan";
+}
+
+// An answer chosen by Tab and Space goes with its panel: the toolkit hands the focus on to some control,
+// which the agent never moved to, and the scan field takes it back at its next refocus.
+TEST_F(KeyboardWedgeTest, AfterASurveyAnsweredByKeyboardTheScanFieldTakesTheFocusBack) {
+    ASSERT_TRUE(openScan(tablet));
+    scan(QStringLiteral("INVITED-A"));
+    SurveyChoiceWidget* panel = surveyPanel();
+    ASSERT_NE(panel, nullptr);
+    auto* option = panel->findChild<QWidget*>(QStringLiteral("surveyOption"));
+    ASSERT_NE(option, nullptr);
+    for (int step = 0; step < 30 && !option->hasFocus(); ++step) {
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        settle();
+    }
+    ASSERT_TRUE(option->hasFocus());
+    QTest::keyClick(focused(), Qt::Key_Space);
+    letTheGapPass();
+    ASSERT_FALSE(surveyStamps().empty()) << "the answer was not taken";
+    time->advance(600ms);
+    settle();
+    EXPECT_EQ(focused(), scanField());
 }
 
 TEST_F(KeyboardWedgeTest, ABurstWhileASurveyWaitsReplacesTheHeldTicket) {

@@ -692,6 +692,21 @@ TEST_F(ScanScreenTest, TheResumeOpensOverAVeilThatClosesItAndTheFieldIsDisabledM
     }
 }
 
+// The page's breadcrumb grows with the layout's scale: at every size the configuration card lies under it.
+TEST_F(ScanScreenTest, TheBreadcrumbStandsWholeAboveTheConfigurationCard) {
+    for (const QSize size : {tablet, desktop}) {
+        SCOPED_TRACE(size.width());
+        ASSERT_TRUE(openScan(size));
+        auto* label = find<QLabel>(QStringLiteral("breadcrumbLabel"));
+        auto* card = find<QWidget>(QStringLiteral("scanResumeOverlay"));
+        ASSERT_TRUE(label && card);
+        const QRect text(label->mapTo(window.get(), QPoint(0, 0)), label->size());
+        const QRect cardArea(card->mapTo(window.get(), QPoint(0, 0)), card->size());
+        EXPECT_GE(label->height(), label->fontMetrics().height()) << "the label is cut";
+        EXPECT_LT(text.bottom(), cardArea.top()) << "the card covers the breadcrumb";
+    }
+}
+
 TEST_F(ScanScreenTest, TheResumeShowsTheZoneAndGateTheSessionReadAndTheChosenEvents) {
     chooseGate("North");
     ASSERT_TRUE(openScan(tablet));

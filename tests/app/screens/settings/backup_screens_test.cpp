@@ -127,7 +127,7 @@ TEST_F(BackupScreensTest, AManualBackupMadeByKeyboardShowsInItsRowAndTheFocusSta
     // A backup made by the program meanwhile (on leaving a page) is read again too.
     makeBackup(BackupType::automatic);
     create->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(create, Qt::Key_Space);
+    QTest::keyClick(create, Qt::Key_Return);
     ASSERT_TRUE(
         QTest::qWaitFor([this] { return snackText() == "Manual backup created successfully"; }, 5000));
     settle();
