@@ -7,11 +7,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPaintEvent>
+#include <QWidget>
 
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace quorvel {
 namespace {
@@ -120,6 +126,38 @@ TEST_F(KeyValueStorageTest, ChangesAreWrittenInCallOrder) {
     storage.setInt("counter", 1000);
     EXPECT_TRUE(QCoro::waitFor(store->written()));
     EXPECT_EQ(KeyValueStorage(open()).getInt("counter", 0), 1000);
+}
+
+// A screen that notes when it is drawn.
+class DrawnWidget : public QWidget {
+public:
+    std::function<void()> onPaint;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (onPaint)
+            onPaint();
+    }
+};
+
+// A scan counts its entry, then asks for its decision to be drawn: the drawing does not wait for the disk.
+TEST_F(KeyValueStorageTest, TheRewriteComesAfterTheRepaintAskedForJustAfterTheChange) {
+    auto store = open();
+    KeyValueStorage storage(store);
+    DrawnWidget screen;
+    screen.resize(40, 40);
+    screen.show();
+    QCoreApplication::processEvents();
+    std::vector<std::string> order;
+    screen.onPaint = [&] { order.push_back("drawn"); };
+    QObject::connect(store.get(), &KeyValueStore::documentWritten, [&] { order.push_back("written"); });
+
+    storage.setInt("SCAN_MANUAL_COUNTER", 1);
+    screen.update();
+    for (int turn = 0; turn < 100 && order.size() < 2; ++turn)
+        QCoreApplication::processEvents();
+
+    EXPECT_EQ(order, (std::vector<std::string>{"drawn", "written"}));
 }
 
 TEST_F(KeyValueStorageTest, AValueSetAgainAsItStandsRewritesNothingUnlessTheLastWriteFailed) {
