@@ -9,8 +9,7 @@ FocusParking::FocusParking(QWidget& holder) : QObject(&holder), _holder(holder) 
 void FocusParking::setEnabled(QWidget& control, bool enabled) {
     if (!enabled && control.hasFocus()) {
         _parked = &control;
-        const FocusRing* ring = FocusRing::of(control);
-        _markShown = ring && ring->isVisible();
+        _markShown = FocusRing::isShownOn(control);
         _holder.setFocus(Qt::OtherFocusReason);
     }
     control.setEnabled(enabled);

@@ -3,7 +3,6 @@
 #include "ui/common/tab_stops.h"
 #include "ui/common/window_size_watch.h"
 
-#include <QApplication>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -57,9 +56,7 @@ void ResponsiveLayout::rebuildIfNeeded(bool force) {
     const Builder& builder = kind == Kind::desktop ? _desktop : kind == Kind::tablet ? _tablet : _mobile;
     // A focus in the content goes on in the new content, on the control of the same name where there is one:
     // the agent's next key must not be lost with the old content.
-    QWidget* focused = QApplication::focusWidget();
-    const bool focusInside = _current && focused && _current->isAncestorOf(focused);
-    const QString focusedName = focusInside ? focused->objectName() : QString();
+    const FocusAcrossRebuild focus(_current);
     // The new content first: it may take over widgets that live in the old one.
     QWidget* next = builder ? builder(this) : nullptr;
     if (_current) {
@@ -71,9 +68,7 @@ void ResponsiveLayout::rebuildIfNeeded(bool force) {
         next->setParent(this);
         layout()->addWidget(next);
         next->show();
-        QWidget* now = QApplication::focusWidget();
-        if (focusInside && !(now && next->isAncestorOf(now)))
-            focusRebuiltControl(*next, focusedName);
+        focus.giveTo(*next);
     }
     emit kindChanged(kind);
 }

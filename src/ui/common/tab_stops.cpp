@@ -1,5 +1,6 @@
 #include "ui/common/tab_stops.h"
 
+#include <QApplication>
 #include <QWidget>
 
 namespace quorvel {
@@ -14,14 +15,27 @@ QList<QWidget*> tabStopsIn(const QWidget& area) {
     return stops;
 }
 
-bool focusRebuiltControl(const QWidget& area, const QString& objectName) {
-    const QList<QWidget*> stops = tabStopsIn(area);
+FocusAcrossRebuild::FocusAcrossRebuild(const QWidget* old) {
+    const QWidget* focused = QApplication::focusWidget();
+    _held = old && focused && old->isAncestorOf(focused);
+    if (_held)
+        _name = focused->objectName();
+}
+
+void FocusAcrossRebuild::giveTo(QWidget& rebuilt) const {
+    if (!_held)
+        return;
+    // A control the new part took over from the old one may hold it still.
+    if (const QWidget* focused = QApplication::focusWidget(); focused && rebuilt.isAncestorOf(focused))
+        return;
+    rebuilt.show();
+    const QList<QWidget*> stops = tabStopsIn(rebuilt);
     if (stops.isEmpty())
-        return false;
+        return;
     QWidget* target = stops.front();
-    if (!objectName.isEmpty()) {
+    if (!_name.isEmpty()) {
         for (QWidget* stop : stops) {
-            if (stop->objectName() == objectName) {
+            if (stop->objectName() == _name) {
                 target = stop;
                 break;
             }
@@ -29,7 +43,6 @@ bool focusRebuiltControl(const QWidget& area, const QString& objectName) {
     }
     // Brought there by the keyboard's own action: with the focus mark.
     target->setFocus(Qt::TabFocusReason);
-    return true;
 }
 
 } // namespace quorvel

@@ -11,8 +11,19 @@ namespace quorvel {
 // goes, one that hands its focus to another (a view's viewport) is no stop.
 QList<QWidget*> tabStopsIn(const QWidget& area);
 
-// Gives the focus to a control of `area` after what held it was rebuilt: the one named `objectName` when
-// there is one, else the first stop. False when `area` has no stop.
-bool focusRebuiltControl(const QWidget& area, const QString& objectName = {});
+// The agent's focus across the rebuild of a part of a screen, so that the next key is not lost with the old
+// part: taken from the old part before, given to the new part after, on its control of the same name where
+// there is one, else on its first stop.
+class FocusAcrossRebuild {
+public:
+    // Notes whether `old` (none: nothing built yet) holds the focus, and on which control.
+    explicit FocusAcrossRebuild(const QWidget* old);
+    // Shows `rebuilt` and gives it the focus, when the old part held it and `rebuilt` does not hold it yet.
+    void giveTo(QWidget& rebuilt) const;
+
+private:
+    bool _held = false;
+    QString _name;
+};
 
 } // namespace quorvel

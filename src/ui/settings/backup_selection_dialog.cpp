@@ -27,15 +27,16 @@ BackupSelectionDialog::show(QWidget* caller, std::shared_ptr<BackupManagerInterf
     auto* rows = new BackupSelectionDialogWidget(std::move(automaticBackup), std::move(manualBackup));
     QPointer<BackupSelectionDialogWidget> rowsRef(rows);
     // The answer is set before the dialog closes: its closing ends the wait.
-    const MessageButton cancel{s.cancel(),
-                               MessageButtonStyle::secondary,
-                               [answer] {
-                                   *answer = BackupSelectionResult{BackupRestoreChoice::cancel, std::nullopt};
-                               },
-                               QStringLiteral("backupCancelButton"),
-                               MessageButtonClosing::afterAction,
-                               nullptr,
-                               true};
+    const MessageButton cancel{
+        .label = s.cancel(),
+        .style = MessageButtonStyle::secondary,
+        .action =
+            [answer] {
+                *answer = BackupSelectionResult{BackupRestoreChoice::cancel, std::nullopt};
+            },
+        .objectName = QStringLiteral("backupCancelButton"),
+        .closing = MessageButtonClosing::afterAction,
+        .wayOut = true};
     const MessageButton restore{s.backupRestore(), MessageButtonStyle::main,
                                 [answer, rowsRef] {
                                     if (rowsRef)

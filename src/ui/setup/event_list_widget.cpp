@@ -35,7 +35,6 @@
 #include "ui/shell/route_names.h"
 #include "ui/theme/custom_theme.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -400,8 +399,7 @@ QWidget* EventListWidget::buildCounterRow() {
 
 void EventListWidget::rebuildFilters() {
     // Enter on a filter card replaces the cards: the focus goes on in the new ones, not to the side bar.
-    QWidget* focused = QApplication::focusWidget();
-    const bool focusInFilters = _filters && focused && _filters->isAncestorOf(focused);
+    const FocusAcrossRebuild focus(_filters);
     if (_filters) {
         _filtersLayout->removeWidget(_filters);
         _filters->hide();
@@ -433,10 +431,7 @@ void EventListWidget::rebuildFilters() {
     }
     _filtersLayout->addWidget(filters);
     _filters = filters;
-    if (focusInFilters) {
-        filters->show();
-        focusRebuiltControl(*filters);
-    }
+    focus.giveTo(*filters);
 }
 
 void EventListWidget::rebuildCounter() {

@@ -23,10 +23,7 @@ DialogOverlay::DialogOverlay(QWidget* window, QWidget* dialog, bool closeOnOutsi
     setObjectName(QStringLiteral("dialogOverlay"));
     setAttribute(Qt::WA_NoMousePropagation);
     _opener = window->focusWidget();
-    if (_opener) {
-        const FocusRing* ring = FocusRing::of(*_opener);
-        _openerMarked = ring && ring->isVisible();
-    }
+    _openerMarked = _opener && FocusRing::isShownOn(*_opener);
     dialog->setParent(this);
     window->installEventFilter(this);
     dialog->installEventFilter(this);

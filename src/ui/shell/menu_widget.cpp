@@ -22,7 +22,6 @@
 #include "ui/shell/scan_area_page.h"
 #include "ui/theme/custom_theme.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -176,10 +175,7 @@ QString MenuWidget::_getLabelForCurrentTab() const {
 
 void MenuWidget::_rebuildTabs() {
     const S s = S::of(this);
-    QWidget* focused = QApplication::focusWidget();
-    const QWidget* oldRow = _tabsScroll->widget();
-    const QString focusedTab =
-        oldRow && focused && oldRow->isAncestorOf(focused) ? focused->objectName() : QString();
+    const FocusAcrossRebuild focus(_tabsScroll->widget());
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("menuTabRow"));
     row->setAutoFillBackground(false);
@@ -197,10 +193,7 @@ void MenuWidget::_rebuildTabs() {
     _tabsScroll->setFixedHeight(row->sizeHint().height() +
                                 _tabsScroll->horizontalScrollBar()->sizeHint().height());
     // A tab pressed by keyboard is rebuilt: the focus goes on from it, not from the page's first control.
-    if (!focusedTab.isEmpty()) {
-        row->show();
-        focusRebuiltControl(*row, focusedTab);
-    }
+    focus.giveTo(*row);
 }
 
 QPushButton* MenuWidget::_buildTabButton(MenuTab tab, const QString& label, bool autofocus) {

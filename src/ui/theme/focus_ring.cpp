@@ -37,6 +37,11 @@ FocusRing* FocusRing::of(const QWidget& control) {
     return control.findChild<FocusRing*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
+bool FocusRing::isShownOn(const QWidget& control) {
+    const FocusRing* ring = of(control);
+    return ring && ring->isVisible();
+}
+
 void FocusRing::showOver() {
     setGeometry(_control.rect());
     raise();

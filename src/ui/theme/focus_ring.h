@@ -15,6 +15,8 @@ public:
     static FocusRing* attach(QWidget& control);
     // The ring of the control, or none.
     static FocusRing* of(const QWidget& control);
+    // Whether the control shows its ring now: the keyboard brought the focus there.
+    static bool isShownOn(const QWidget& control);
 
     static constexpr int kWidth = 3;
 
