@@ -46,12 +46,15 @@ QCoro::Task<DeviceInfoAnswer> askDeviceInfoSource(DeviceInfoSource source) {
 class DeviceInfoOutcome final : public QObject {
     Q_OBJECT
 public:
-    void settle(std::optional<DeviceInfoAnswer> answer) {
+    void settle(DeviceInfoAnswer answer) {
         if (_settled)
             return;
-        _settled = true;
         _answer = std::move(answer);
-        emit settled();
+        _settle();
+    }
+    void settleTimedOut() {
+        if (!_settled)
+            _settle();
     }
     bool isSettled() const { return _settled; }
     const std::optional<DeviceInfoAnswer>& answer() const { return _answer; }
@@ -60,6 +63,11 @@ signals:
     void settled();
 
 private:
+    void _settle() {
+        _settled = true;
+        emit settled();
+    }
+
     bool _settled = false;
     std::optional<DeviceInfoAnswer> _answer; // none: timed out
 };
@@ -113,7 +121,7 @@ QCoro::Task<Json> RegisterModule::deviceInfo() {
     QCoro::connect(std::move(request), waiting,
                    [waiting](DeviceInfoAnswer answer) { waiting->settle(std::move(answer)); });
     auto limit = _timers->createTimer();
-    QObject::connect(limit.get(), &Timer::timeout, waiting, [waiting] { waiting->settle(std::nullopt); });
+    QObject::connect(limit.get(), &Timer::timeout, waiting, [waiting] { waiting->settleTimedOut(); });
     limit->start(deviceInfoLimit, true);
     if (!waiting->isSettled())
         co_await qCoro(waiting, &DeviceInfoOutcome::settled);

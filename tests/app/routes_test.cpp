@@ -73,8 +73,9 @@ protected:
     void SetUp() override {
         InjectionTest::SetUp();
         if (!LocalizationScope::holdsScope(QCoreApplication::instance()))
-            scope = std::make_unique<LocalizationScope>(QCoreApplication::instance(),
-                                                        [] { return QList<Locale>{Locale{"en"}}; });
+            scope = std::make_unique<LocalizationScope>(QCoreApplication::instance(), [] {
+                return QList<Locale>{Locale{"en", {}, std::nullopt}};
+            });
         configure();
     }
     void TearDown() override {
@@ -109,8 +110,9 @@ TEST_F(RoutesTest, TheTableHoldsTheFifteenRoutesInOrderEachBuildingItsOwnScreen)
         EXPECT_EQ(routeOf(first.get()), route.name);
         EXPECT_NE(first.get(), second.get()) << "a new screen at each build";
         // The screens built so far stand in their routes' places; the others say what they stand for.
-        if (auto* message = first->findChild<QLabel*>("routePlaceholderMessage"))
+        if (auto* message = first->findChild<QLabel*>("routePlaceholderMessage")) {
             EXPECT_TRUE(message->text().contains(route.name)) << message->text().toStdString();
+        }
     }
     EXPECT_EQ(names, expected);
 }

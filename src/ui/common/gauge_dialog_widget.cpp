@@ -77,7 +77,7 @@ GaugeDialogWidget::GaugeDialogWidget(GaugeWidget::Services services, QWidget* pa
                          buildRefreshButton([this] { _refresh(); })},
                         gaugeDialogMessages(parent).settingsScanAppBarTypeGauge(), buildGaugeBox(),
                         gaugeLook(), parent),
-      _services(std::move(services)), _refreshKey(QUuid::createUuid()) {
+      _refreshKey(QUuid::createUuid()), _services(std::move(services)) {
     setObjectName(QStringLiteral("gaugeDialog"));
     _gauge = new GaugeSlotWidget(_services, _refreshKey, content());
     content()->layout()->addWidget(_gauge);

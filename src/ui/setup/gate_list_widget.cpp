@@ -373,7 +373,7 @@ void GateListWidget::_rebuildBody() {
         bar->setObjectName(QStringLiteral("gatePricesProgress"));
         layout->addWidget(bar);
     }
-    if (_loading || _downloadingGates || !_zoneRead && _selectedZone) {
+    if (_loading || _downloadingGates || (!_zoneRead && _selectedZone)) {
         auto* ring = new CircularProgressIndicator(CustomTheme::teal, CustomTheme::border, 4, body);
         ring->setObjectName(QStringLiteral("gateListProgress"));
         layout->addWidget(ring, 0, Qt::AlignHCenter);

@@ -27,7 +27,7 @@ protected:
                 std::make_shared<SettingsApiClientSettings>(settings),
                 std::make_shared<InMemoryRecordRepository<Token, TokenRepositoryInterface>>(),
                 std::make_shared<InMemoryRecordRepository<User, UserRepositoryInterface>>(), time, time,
-                keyValues});
+                keyValues, nullptr});
     }
 
     std::shared_ptr<VirtualTime> time = std::make_shared<VirtualTime>();

@@ -149,9 +149,10 @@ TEST_F(AppFoldersTest, ADownloadAStampABackupAndADayOfLogsWriteOnlyInTheAppFolde
     auto keyValue = std::make_shared<KeyValueStore>();
     auto database = std::make_shared<MyDatabase>();
     auto api = std::make_shared<AccessControlApiClient>(
-        "unused.invalid", AccessControlApiClient::Dependencies{
-                              settings, std::make_shared<key_value::TokenRepository>(keyValue),
-                              std::make_shared<key_value::UserRepository>(keyValue), time, time});
+        "unused.invalid",
+        AccessControlApiClient::Dependencies{settings, std::make_shared<key_value::TokenRepository>(keyValue),
+                                             std::make_shared<key_value::UserRepository>(keyValue), time,
+                                             time, nullptr, nullptr});
     api->addTrustedRootCertificates(FakeAccessControlServer::caCertificate());
     run(api->connect("agent@venue.test", "s3cret pass"));
 

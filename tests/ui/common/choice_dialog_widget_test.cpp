@@ -31,9 +31,10 @@ TEST_F(ChoiceDialogTest, TitleAndSubtitleStackInTheBandAndAnEmptyOneTakesNoSpace
             EXPECT_GT(subtitle->y(), title->y());
             EXPECT_EQ(subtitle->palette().color(QPalette::WindowText), CustomTheme::textDark);
         }
-        if (std::string(c.title).empty())
+        if (std::string(c.title).empty()) {
             EXPECT_EQ(band->height(), 2 * 20); // the band's insets alone
-        EXPECT_EQ(dialog->content()->width(), 560);
+            EXPECT_EQ(dialog->content()->width(), 560);
+        }
         navigator->closeAllDialogs();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -163,7 +163,8 @@ std::string DateTime::toIso8601String() const {
     const std::int64_t seconds = inDay / kMicrosPerSecond;
     const std::int64_t micros = inDay % kMicrosPerSecond;
 
-    char year[16];
+    // Room for a sign and every digit of the type, so that no year is ever cut.
+    char year[24];
     if (date.year >= 0 && date.year <= 9999)
         std::snprintf(year, sizeof year, "%04lld", static_cast<long long>(date.year));
     else

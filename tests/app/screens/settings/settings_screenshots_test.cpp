@@ -38,13 +38,14 @@ TEST_F(SettingsTest, Screenshots) {
                                         AdvancedSettingsTab::backup}) {
             advancedPage()->changeTab(tab);
             settle();
-            if (auto* card = find<SettingsBackupWidget>())
-                QTest::qWaitFor([card] { return card->isLoaded(); }, 5000);
+            if (auto* card = find<SettingsBackupWidget>()) {
+                EXPECT_TRUE(QTest::qWaitFor([card] { return card->isLoaded(); }, 5000)) << "backups listed";
+            }
             settle();
             EXPECT_TRUE(saveScreenshot(name + QStringLiteral("advanced-%1").arg(int(tab))));
         }
         tap("backupRestoreCardButton");
-        QTest::qWaitFor([this] { return navigator->openDialogCount() == 1; }, 5000);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return navigator->openDialogCount() == 1; }, 5000));
         settle();
         EXPECT_TRUE(saveScreenshot(name + "backup-choice"));
         navigator->closeAllDialogs();

@@ -395,12 +395,12 @@ TEST_F(DownloadScreenTest, Screenshots) {
                      Fault::delayed(std::chrono::milliseconds(60'000)).always());
     for (QSize size : windowSizes) {
         openDownload(wholeSeason(), size);
-        QTest::qWaitFor(
+        EXPECT_TRUE(QTest::qWaitFor(
             [&] {
                 return downloadWidget() && !downloadWidget()->run()->isLoading() &&
                        downloadWidget()->run()->isDone(DownloadTicketsRun::Part::partners);
             },
-            20'000);
+            20'000));
         settle();
         QApplication::setActiveWindow(window.get());
         EXPECT_TRUE(saveScreenshot(QStringLiteral("download-%1x%2").arg(size.width()).arg(size.height())));

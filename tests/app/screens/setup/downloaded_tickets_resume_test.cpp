@@ -49,8 +49,9 @@ TEST_P(ResumeScanTest, ScanGoesToTheScanScreenOrFirstToTheGateChoiceBehindThePas
             answerPassword(password == "right" ? classicPassword : "not-it");
         }
     }
-    if (std::string(c.route) != "/downloaded_tickets_resume")
+    if (std::string(c.route) != "/downloaded_tickets_resume") {
         EXPECT_TRUE(QTest::qWaitFor([this] { return route() != "/downloaded_tickets_resume"; }, 5000));
+    }
     settle();
     EXPECT_EQ(route(), c.route);
     EXPECT_EQ(settings->getPreviousScreen(), c.previousScreen);
@@ -101,8 +102,9 @@ TEST_F(ResumeTest, TheLayoutFollowsTheWindow) {
         EXPECT_EQ(area->scanButton()->label(), "Scan");
         auto* breadcrumb = find<BreadcrumbWidget>();
         EXPECT_EQ(breadcrumb != nullptr, wide);
-        if (breadcrumb)
+        if (breadcrumb) {
             EXPECT_EQ(breadcrumb->labels(), QStringList{"Gauge"});
+        }
         EXPECT_NE(find<MenuEventsWidget>(), nullptr);
         EXPECT_EQ(find<QWidget>("resumeEndSpace")->height(), wide ? 110 : 170);
         // The buttons stand at the bottom of the page, within the window.

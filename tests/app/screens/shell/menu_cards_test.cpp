@@ -248,8 +248,9 @@ TEST_F(MenuZoneCardTest, StampsLeftOrAFailedUploadRefuseTheChange) {
                   QStringList({"secondaryActionButton:Visualize", "mainActionButton:Ok"}));
         EXPECT_EQ(card->synchronizedResult(), c.result);
         EXPECT_FALSE(card->isChangeAllowed());
-        if (c.waiting == 3)
+        if (c.waiting == 3) {
             EXPECT_TRUE(saveScreenshot(QStringLiteral("cards-zone-refusal")));
+        }
         press(refusal, "mainActionButton");
         EXPECT_EQ(navigator->openDialogCount(), 0);
         EXPECT_EQ(navigator->currentRouteName(), menuRoute);
@@ -365,11 +366,13 @@ TEST_F(MenuGateCardTest, GatesAreAvailableWhenOneIsStoredOrTheLocalDatabaseHolds
         EXPECT_EQ(reports, std::vector<bool>{c.available});
         EXPECT_EQ(tile()->findChild<QLabel*>(QStringLiteral("choiceName"))->text(), c.tileName);
         EXPECT_EQ(tile()->property("trailingIcon").toString(), c.icon);
-        if (!c.stored)
+        if (!c.stored) {
             EXPECT_EQ(tile()->gate().id, "0");
+        }
         EXPECT_EQ(find<QLabel>(QStringLiteral("menuGateTitle"))->text(), "Gate");
-        if (c.stored)
+        if (c.stored) {
             EXPECT_TRUE(saveScreenshot(QStringLiteral("cards-gate-stored")));
+        }
     }
 }
 

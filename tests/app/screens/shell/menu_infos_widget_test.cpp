@@ -75,7 +75,7 @@ protected:
     static void waitLoaded(MenuInfosWidget* page) {
         bool loaded = false;
         QObject::connect(page, &MenuInfosWidget::loaded, [&loaded] { loaded = true; });
-        QTest::qWaitFor([&loaded] { return loaded; }, 2000);
+        EXPECT_TRUE(QTest::qWaitFor([&loaded] { return loaded; }, 2000)) << "the page never loaded";
         ShellHarness::settle();
     }
 

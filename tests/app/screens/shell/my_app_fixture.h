@@ -104,7 +104,8 @@ protected:
             std::make_shared<key_value::UserRepository>(store),
             time,
             time,
-            keyValues};
+            keyValues,
+            nullptr};
         client = std::make_shared<AccessControlApiClient>("unused.invalid", dependencies);
         client->addTrustedRootCertificates(FakeAccessControlServer::caCertificate());
         locator.registerSingleton<AccessControlApiClientInterface>(client);

@@ -161,11 +161,11 @@ INSTANTIATE_TEST_SUITE_P(
         AnalysisCase{
             "SurveyWithoutIdIsSkipped",
             [] { return surveyTicket(std::nullopt, SeatList{seatWithSurvey(surveyNamed("", 2), "CREATE")}); },
-            BlockingSurveyMode::none, ""},
+            BlockingSurveyMode::none, "", ""},
         AnalysisCase{"NothingLoadedIsNone", [] { return surveyTicket(std::nullopt); },
-                     BlockingSurveyMode::none, ""},
+                     BlockingSurveyMode::none, "", ""},
         AnalysisCase{"ZoneNotLoadedIsNone", [] { return surveyTicket(SurveyZoneList{nullptr}); },
-                     BlockingSurveyMode::none, ""}),
+                     BlockingSurveyMode::none, "", ""}),
     [](const auto& info) { return info.param.name; });
 
 TEST(SurveyAnalysisFailureTest, AFailingDatabaseNeverHoldsTheTicketBack) {
