@@ -14,7 +14,7 @@ public:
     EventChoiceWidget(Event event, bool selected, bool externallyChecked,
                       std::function<void(const Event&)> onTap, QWidget* parent = nullptr);
 
-    const Event& event() const { return _event; }
+    const Event& eventRecord() const { return _event; }
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -13,7 +13,7 @@ class EventChosenWidget : public QFrame {
 public:
     explicit EventChosenWidget(Event event, QWidget* parent = nullptr);
 
-    const Event& event() const { return _event; }
+    const Event& eventRecord() const { return _event; }
     bool isDimmed() const { return _dimmed; }
 
     // At least one zone event of `event` is checked by the server; writes its reasoning to the standard

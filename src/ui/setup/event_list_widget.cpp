@@ -496,7 +496,7 @@ void EventListWidget::addTileBatch() {
 void EventListWidget::refreshSelection() {
     for (EventChoiceCard* tile : _tiles) {
         if (auto* event = qobject_cast<EventChoiceWidget*>(tile))
-            tile->setSelected(_lists.isSelected(event->event()));
+            tile->setSelected(_lists.isSelected(event->eventRecord()));
         else if (auto* show = qobject_cast<ShowChoiceWidget*>(tile))
             tile->setSelected(_lists.isSelected(show->show()));
     }

@@ -43,7 +43,7 @@ protected:
     std::vector<std::string> entriesShown() const {
         std::vector<std::string> ids;
         for (auto* tile : overlay->findChildren<EventChosenWidget*>())
-            ids.push_back(tile->event().id);
+            ids.push_back(tile->eventRecord().id);
         for (auto* tile : overlay->findChildren<ShowChosenWidget*>())
             ids.push_back(tile->show().id);
         return ids;

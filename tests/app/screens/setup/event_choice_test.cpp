@@ -65,7 +65,7 @@ protected:
             if (tile->isHidden())
                 continue;
             if (auto* event = qobject_cast<EventChoiceWidget*>(tile))
-                names << QString::fromStdString(event->event().name.value_or(""));
+                names << QString::fromStdString(event->eventRecord().name.value_or(""));
             else if (auto* show = qobject_cast<ShowChoiceWidget*>(tile))
                 names << QString::fromStdString(show->show().name.value_or(""));
         }
@@ -77,7 +77,7 @@ protected:
             auto* event = qobject_cast<EventChoiceWidget*>(tile);
             auto* show = qobject_cast<ShowChoiceWidget*>(tile);
             const std::string tileName =
-                event ? event->event().name.value_or("") : show->show().name.value_or("");
+                event ? event->eventRecord().name.value_or("") : show->show().name.value_or("");
             if (!tile->isHidden() && QString::fromStdString(tileName) == name) {
                 QTest::mouseClick(tile, Qt::LeftButton);
                 settle();
