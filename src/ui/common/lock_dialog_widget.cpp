@@ -3,6 +3,7 @@
 #include "core/application/service/password_hash_verifier.h"
 #include "core/config/deployment_config.h"
 #include "core/platform/log.h"
+#include "core/platform/work_pools.h"
 #include "ui/common/plain_label.h"
 #include "ui/common/snack_bar.h"
 #include "ui/common/svg_icon.h"
@@ -116,8 +117,9 @@ QCoro::Task<bool> LockDialogWidget::accepts(QString typed) {
         log::e((logName() + QStringLiteral(" - check unavailable")).toStdString(), error.what());
         co_return false;
     }
-    // A bcrypt check costs tens of milliseconds: off the UI thread.
-    auto job = QtConcurrent::run([verifier = std::move(verifier), text = typed.toStdString(),
+    // A bcrypt check costs tens of milliseconds: off the UI thread, and off the pool the window paints with.
+    auto job = QtConcurrent::run(&work_pools::passwordChecks(),
+                                 [verifier = std::move(verifier), text = typed.toStdString(),
                                   hash = std::move(hash)] { return verifier->verify(text, hash); });
     co_return co_await job;
 }

@@ -33,7 +33,7 @@ EnlargedPhotoDialog::EnlargedPhotoDialog(std::shared_ptr<ImageLoaderInterface> p
         _loading = true;
         auto fetch = [](QPointer<EnlargedPhotoDialog> dialog, std::shared_ptr<ImageLoaderInterface> loader,
                         QString from) -> QCoro::Task<> {
-            auto loading = photo_source::load(std::move(loader), from);
+            auto loading = photo_source::load(std::move(loader), from, dialog.data());
             auto loaded = co_await loading;
             if (!dialog) {
                 co_return;

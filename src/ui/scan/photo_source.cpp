@@ -1,13 +1,18 @@
 #include "ui/scan/photo_source.h"
 
 #include "core/application/http_client/image_loader_interface.h"
+#include "core/platform/work_pools.h"
+#include "ui/scan/jpeg_structure.h"
 
 #include <QBuffer>
 #include <QImageReader>
 #include <QList>
+#include <QObject>
+#include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <atomic>
 
 #include <qcoro/qcorofuture.h>
 
@@ -22,6 +27,15 @@ bool isPhotoFormat(const QByteArray& format) {
     return raster.contains(format.toLower());
 }
 
+// A JPEG's work and memory are read from its markers: no decode is begun that would not end soon.
+bool isWithinDecodingBounds(const QByteArray& format, const QByteArray& bytes) {
+    if (format.toLower() != "jpeg") {
+        return true;
+    }
+    const JpegStructure structure = JpegStructure::of(bytes);
+    return structure.scans <= kMaximumScans && structure.keptCoefficientBytes() <= kMaximumCoefficientBytes;
+}
+
 } // namespace
 
 std::optional<QImage> decode(const QByteArray& bytes) {
@@ -30,7 +44,7 @@ std::optional<QImage> decode(const QByteArray& bytes) {
     buffer.open(QIODevice::ReadOnly);
     // Told by the content, never by a name or a type the server gave.
     const QByteArray format = QImageReader::imageFormat(&buffer);
-    if (!isPhotoFormat(format)) {
+    if (!isPhotoFormat(format) || !isWithinDecodingBounds(format, bytes)) {
         return std::nullopt;
     }
     QImageReader reader(&buffer, format);
@@ -51,18 +65,27 @@ std::optional<QImage> decode(const QByteArray& bytes) {
     return image;
 }
 
-QCoro::Task<std::optional<QImage>> load(std::shared_ptr<ImageLoaderInterface> loader, QString address) {
-    if (address.isEmpty() || !loader) {
+QCoro::Task<std::optional<QImage>> load(std::shared_ptr<ImageLoaderInterface> loader, QString address,
+                                        const QObject* asking) {
+    const QPointer<const QObject> asker(asking);
+    if (address.isEmpty() || !loader || !asker) {
         co_return std::nullopt;
     }
     auto fetching = loader->load(address.toStdString());
-    const auto bytes = co_await fetching;
-    if (!bytes) {
+    auto bytes = co_await fetching;
+    if (!bytes || !asker) {
         co_return std::nullopt;
     }
-    // Decoding a large photo takes longer than a frame.
-    auto decoding = QtConcurrent::run(&decode, *bytes);
+    // Decoding a large photo takes longer than a frame: on the photos' own thread, where it waits its turn.
+    // Once the asker is gone, a decode not yet begun is dropped.
+    auto gone = std::make_shared<std::atomic_bool>(false);
+    const QMetaObject::Connection watch =
+        QObject::connect(asker.data(), &QObject::destroyed, [gone] { gone->store(true); });
+    auto decoding = QtConcurrent::run(&work_pools::photos(), [gone, bytes = std::move(*bytes)] {
+        return gone->load() ? std::nullopt : decode(bytes);
+    });
     auto image = co_await decoding;
+    QObject::disconnect(watch);
     co_return image;
 }
 

@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 
+class QObject;
+
 namespace quorvel {
 
 class ImageLoaderInterface;
@@ -19,16 +21,29 @@ namespace photo_source {
 // bigger picture is scaled down while it is read.
 inline constexpr int kMaximumSide = 2048;
 
-// The most pixels a photo may have; a bigger one is no photo. A progressive JPEG keeps every coefficient of
-// the whole picture while it is decoded (3 bytes a pixel, 6 without colour subsampling), whatever size it is
-// read at, so the count of pixels, not the size of the file, bounds the cost: 4096 x 3072 takes a phone
-// camera's whole picture (4032 x 3024) and about 50 MB to decode.
+// The most pixels a photo may have; a bigger one is no photo. The count of pixels, not the size of the file,
+// bounds the cost: 4096 x 3072 takes a phone camera's whole picture (4032 x 3024).
 inline constexpr qint64 kMaximumPixels = 4096LL * 3072;
 
-// The decoded photo, or none (no loader, refused address, failed fetch, not a picture).
-QCoro::Task<std::optional<QImage>> load(std::shared_ptr<ImageLoaderInterface> loader, QString address);
+// The most a JPEG decoder may keep of a photo's coefficients; a JPEG that asks more is no photo. A JPEG in
+// several scans (a progressive one) keeps every coefficient of the whole picture while it is decoded,
+// whatever size it is read at: 3 bytes a pixel in colour subsampled as cameras do, 6 in colour without
+// subsampling, 8 in CMYK. This lets a camera's colour photo at kMaximumPixels through, and holds the
+// decode, with the picture it gives, inside 64 MB.
+inline constexpr qint64 kMaximumCoefficientBytes = 3 * kMaximumPixels;
 
-// Decodes picture bytes; none when they are not a picture or one of more than kMaximumPixels.
+// The most scans a JPEG photo may have; one of more is no photo. The decoder passes over the whole picture
+// for each scan, so a few hundred kB of scans can keep it busy for minutes. libjpeg's own progressive
+// scripts write at most 18 (CMYK; 10 in colour), other encoders fewer; 32 passes over the largest photo
+// take a fraction of a second.
+inline constexpr int kMaximumScans = 32;
+
+// The decoded photo, or none (no loader, refused address, failed fetch, not a picture, or `asking` gone
+// before its decode started: the decode is then dropped).
+QCoro::Task<std::optional<QImage>> load(std::shared_ptr<ImageLoaderInterface> loader, QString address,
+                                        const QObject* asking);
+
+// Decodes picture bytes; none when they are not a picture or one past the bounds above.
 std::optional<QImage> decode(const QByteArray& bytes);
 
 } // namespace photo_source

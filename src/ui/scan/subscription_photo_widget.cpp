@@ -57,7 +57,7 @@ void SubscriptionPhotoWidget::load() {
     QPointer<SubscriptionPhotoWidget> self(this);
     auto fetch = [](QPointer<SubscriptionPhotoWidget> widget, std::shared_ptr<ImageLoaderInterface> loader,
                     QString address) -> QCoro::Task<> {
-        auto loading = photo_source::load(std::move(loader), address);
+        auto loading = photo_source::load(std::move(loader), address, widget.data());
         auto image = co_await loading;
         if (!widget) {
             co_return;

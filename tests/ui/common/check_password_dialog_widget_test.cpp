@@ -1,3 +1,4 @@
+#include "tests/support/background_work.h"
 #include "ui/common/check_password_dialog_widget.h"
 
 #include "core/application/service/scan_reader_manager.h"
@@ -14,7 +15,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSemaphore>
-#include <QThreadPool>
 #include <QToolButton>
 
 #include <string>
@@ -70,7 +70,7 @@ public:
 
     // Lets every check that was started end and its result reach the dialog.
     static void settleChecks() {
-        QThreadPool::globalInstance()->waitForDone(5000);
+        test::waitForBackgroundWork(5000);
         // The finished check reaches the dialog through a few posted events; a busy machine needs every round.
         test::ScreenHarness::settle();
     }

@@ -1,3 +1,4 @@
+#include "tests/support/background_work.h"
 #include "ui/common/check_password_dialog_widget.h"
 #include "ui/common/editor_secret_code_dialog_widget.h"
 
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QThreadPool>
 
 #include <atomic>
 #include <string>
@@ -111,7 +111,7 @@ public:
 
     // Lets every check that was started end and its answer reach the dialog.
     static void settleChecks() {
-        QThreadPool::globalInstance()->waitForDone(5000);
+        test::waitForBackgroundWork(5000);
         for (int round = 0; round < 3; ++round)
             QCoreApplication::processEvents();
     }

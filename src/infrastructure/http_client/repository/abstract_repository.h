@@ -3,6 +3,7 @@
 #include "core/application/http_client/access_control_api_client_interface.h"
 #include "core/application/http_client/api_errors.h"
 #include "core/domain/repository/repository_interface.h"
+#include "core/platform/work_pools.h"
 #include "infrastructure/http_client/repository/list_members_reader.h"
 #include "infrastructure/http_client/repository/query_parameters.h"
 
@@ -64,10 +65,10 @@ protected:
             parameters["page"] = *offset;
         }
         const HttpAnswer answer = co_await getWithReconnect(toQueryParameters(parameters));
-        // A page of a download is hundreds of records: it is read on a worker thread while the logic thread
-        // goes on, writing the page before it. The answer lives in this frame until the reading is over.
-        // The result is shared, not copied: the future hands out copies of what it holds.
-        auto reading = QtConcurrent::run([reader = _reader, body = &answer.body] {
+        // A page of a download is hundreds of records: it is read on a worker thread of its own pool while
+        // the logic thread goes on, writing the page before it. The answer lives in this frame until the
+        // reading is over. The result is shared, not copied: the future hands out copies of what it holds.
+        auto reading = QtConcurrent::run(&work_pools::pageReading(), [reader = _reader, body = &answer.body] {
             auto read = std::make_shared<MembersReading>();
             try {
                 read->entities = readMembersWith(reader, *body);

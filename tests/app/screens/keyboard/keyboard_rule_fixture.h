@@ -4,6 +4,7 @@
 #include "core/config/deployment_config.h"
 #include "infrastructure/persistence/key_value/key_value_storage.h"
 #include "tests/app/screens/scan/scan_screen_fixture.h"
+#include "tests/support/background_work.h"
 #include "tests/support/bcrypt_test_hash.h"
 #include "tests/support/fake_server/venue_generator.h"
 #include "tests/support/keyboard_walk.h"
@@ -118,7 +119,7 @@ protected:
         for (int round = 0; round < 4; ++round) {
             time->advance(std::chrono::milliseconds(600));
             settle();
-            QThreadPool::globalInstance()->waitForDone(2000);
+            test::waitForBackgroundWork(2000);
             (void)QTest::qWait(5);
         }
         settle();

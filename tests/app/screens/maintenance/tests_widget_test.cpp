@@ -2,6 +2,7 @@
 #include "core/application/persistence/database_browser_interface.h"
 #include "core/application/service/scan_reader_manager.h"
 #include "infrastructure/persistence/database/my_database.h"
+#include "tests/support/background_work.h"
 #include "tests/support/capturing_log_printer.h"
 #include "tests/support/fake_server/fake_stamp_endpoints.h"
 #include "tests/support/fake_server/fake_ticket_endpoints.h"
@@ -18,7 +19,6 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTableView>
-#include <QThreadPool>
 
 #include <qcoro/qcorofuture.h>
 
@@ -92,7 +92,7 @@ protected:
         QTest::keyClicks(dialog->findChild<QLineEdit*>("passwordField"), text);
         QTest::mouseClick(dialog->findChild<QPushButton*>("mainActionButton"), Qt::LeftButton);
         ASSERT_TRUE(waitUntil([this] { return navigator->openDialogCount() == 0; }));
-        QThreadPool::globalInstance()->waitForDone(5000);
+        test::waitForBackgroundWork(5000);
         settle();
     }
 

@@ -10,6 +10,7 @@
 #include "core/platform/service_locator.h"
 #include "infrastructure/persistence/database/my_database.h"
 #include "tests/app/injection_fixture.h"
+#include "tests/support/background_work.h"
 #include "tests/support/capturing_log_printer.h"
 #include "tests/support/downloaded_ticket_json.h"
 #include "tests/support/fake_server/fake_access_control_server.h"
@@ -30,7 +31,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
-#include <QThreadPool>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -64,7 +64,7 @@ protected:
 
     void TearDown() override {
         closeWindow();
-        QThreadPool::globalInstance()->waitForDone(5000);
+        test::waitForBackgroundWork(5000);
         server.reset();
         settle();
         endLanguage();

@@ -1,21 +1,30 @@
 #include "tests/app/screens/scan/scan_screen_fixture.h"
 
+#include "core/platform/work_pools.h"
 #include "infrastructure/http_client/access_control_api_client.h"
 #include "infrastructure/http_client/network_image_loader.h"
+#include "tests/support/flat_jpeg.h"
+#include "tests/support/global_pool_hold.h"
 #include "tests/support/run_task.h"
 #include "ui/scan/enlarged_photo_dialog.h"
 #include "ui/scan/photo_source.h"
 #include "ui/scan/subscription_photo_widget.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
 #include <QLabel>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace quorvel::test {
 namespace {
@@ -50,6 +59,45 @@ QByteArray greyJpeg(QSize size, bool progressive) {
 const QByteArray& hugeProgressiveJpeg() {
     static const QByteArray bytes = greyJpeg(QSize(8192, 8192), true);
     return bytes;
+}
+
+// A grey photo at the bound of pixels made of thousands of scans in 120 kB: each is one more pass of the
+// decoder over the whole picture, seconds in all.
+const QByteArray& manyScanJpeg() {
+    static const QByteArray bytes = test::flatJpeg({QSize(4096, 3072), 1, false, true, 3000});
+    return bytes;
+}
+
+// Hands the same picture for every address, at once.
+class OnePictureLoader final : public ImageLoaderInterface {
+public:
+    explicit OnePictureLoader(QByteArray bytes) : _bytes(std::move(bytes)) {}
+    QCoro::Task<std::optional<QByteArray>> load(std::string) override { co_return _bytes; }
+
+private:
+    QByteArray _bytes;
+};
+
+// A photo's load as a line of the result panel starts it for `asking`; its outcome is set once it is over.
+using PhotoOutcome = std::shared_ptr<std::optional<std::optional<QImage>>>;
+PhotoOutcome startPhotoLoad(const QByteArray& picture, const QObject* asking) {
+    auto outcome = std::make_shared<std::optional<std::optional<QImage>>>();
+    auto loading = [](std::shared_ptr<ImageLoaderInterface> loader, const QObject* asker,
+                      PhotoOutcome into) -> QCoro::Task<> {
+        auto load = photo_source::load(std::move(loader), QStringLiteral("https://photos.test/1.jpg"), asker);
+        *into = co_await load;
+    };
+    auto running = loading(std::make_shared<OnePictureLoader>(picture), asking, outcome);
+    return outcome;
+}
+
+bool waitForOutcomes(const std::vector<PhotoOutcome>& outcomes, int msecs) {
+    return QTest::qWaitFor(
+        [&outcomes] {
+            return std::all_of(outcomes.begin(), outcomes.end(),
+                               [](const auto& o) { return o->has_value(); });
+        },
+        msecs);
 }
 
 // The peak resident memory of the process, in kB.
@@ -260,7 +308,8 @@ TEST_F(TicketPhotoTest, APhotoOfTooManyPixelsIsRefusedWithinABoundedPeakAndShows
     const std::int64_t before = peakResidentKb();
     ASSERT_GT(before, 0);
     EXPECT_FALSE(photo_source::decode(huge).has_value());
-    EXPECT_FALSE(runTask(photo_source::load(loader, address)).has_value());
+    const QObject asker;
+    EXPECT_FALSE(runTask(photo_source::load(loader, address, &asker)).has_value());
     EXPECT_LT(peakResidentKb() - before, 64 * 1024) << "kB more at the peak";
 
     storeSubscriber("32", address);
@@ -273,7 +322,117 @@ TEST_F(TicketPhotoTest, APhotoOfTooManyPixelsIsRefusedWithinABoundedPeakAndShows
     EXPECT_FALSE(photo->image().has_value());
 }
 
-} // namespace
+// A JPEG's cost is read from its markers before it is decoded: a decoder passes over the whole picture for
+// each scan, and keeps every coefficient of it when there is more than one. What passes the bounds is
+// refused as no photo; every colour model stays inside the memory budget; a camera's photo is kept.
+TEST_F(TicketPhotoTest, AJpegIsDecodedOnlyWithinBoundsOfWorkAndMemoryInEveryColourModel) {
+    const QSize bound(4096, 3072);
+    ASSERT_EQ(qint64(bound.width()) * bound.height(), photo_source::kMaximumPixels);
+    // Progressive colour, subsampled: 1 DC scan and 3 AC scans, the first component's repeated.
+    const int scansBesidesTheRepeated = 3;
+    struct Case {
+        std::string name;
+        test::FlatJpegShape shape;
+        bool decoded;
+    };
+    const std::vector<Case> cases{
+        {"grey, one scan", {bound, 1, false, false}, true},
+        {"colour subsampled, one scan", {bound, 3, true, false}, true},
+        {"colour, one scan", {bound, 3, false, false}, true},
+        {"CMYK, one scan", {bound, 4, false, false}, true},
+        {"grey, progressive", {bound, 1, false, true}, true},
+        {"colour subsampled, progressive (a camera's)", {bound, 3, true, true}, true},
+        {"colour, progressive: 6 bytes a pixel", {bound, 3, false, true}, false},
+        {"CMYK, progressive: 8 bytes a pixel", {bound, 4, false, true}, false},
+        {"CMYK, progressive, within the memory", {QSize(2048, 2304), 4, false, true}, true},
+        {"the most scans",
+         {bound, 3, true, true, photo_source::kMaximumScans - scansBesidesTheRepeated},
+         true},
+        {"one scan too many",
+         {bound, 3, true, true, photo_source::kMaximumScans - scansBesidesTheRepeated + 1},
+         false},
+    };
+    ASSERT_TRUE(resetPeakResident()) << "the peak resident memory cannot be measured here";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes = test::flatJpeg(c.shape);
+        ASSERT_TRUE(resetPeakResident());
+        const std::int64_t before = peakResidentKb();
+        const auto image = photo_source::decode(bytes);
+        EXPECT_LT(peakResidentKb() - before, 64 * 1024) << "kB more at the peak";
+        EXPECT_EQ(image.has_value(), c.decoded);
+        if (image) {
+            EXPECT_EQ(image->size(), c.shape.size.scaled(photo_source::kMaximumSide,
+                                                         photo_source::kMaximumSide, Qt::KeepAspectRatio));
+            EXPECT_EQ(image->pixelColor(7, 7).lightness(), c.shape.components == 4 ? 64 : 128);
+        }
+    }
+
+    // Thousands of scans in a few hundred kB keep a decoder busy for seconds, at this size for minutes.
+    EXPECT_LT(manyScanJpeg().size(), 200 * 1024);
+    EXPECT_FALSE(photo_source::decode(manyScanJpeg()).has_value());
+}
+
+// A photo decodes on a thread of its own, never on the global pool that the window's painting waits for.
+TEST_F(TicketPhotoTest, APhotoDecodesWhileTheGlobalPoolIsTaken) {
+    QObject asker;
+    PhotoOutcome outcome;
+    {
+        test::GlobalPoolHold hold;
+        outcome = startPhotoLoad(greyJpeg(QSize(640, 480), true), &asker);
+        EXPECT_TRUE(waitForOutcomes({outcome}, 5000));
+    }
+    ASSERT_TRUE(waitForOutcomes({outcome}, 5000));
+    ASSERT_TRUE(outcome->value().has_value());
+    EXPECT_EQ(outcome->value()->size(), QSize(640, 480));
+}
+
+// The photo of a scan that is gone is not decoded: a decode waiting its turn is dropped with its asker.
+TEST_F(TicketPhotoTest, APhotoWhoseAskerIsGoneBeforeItsDecodeIsDropped) {
+    const QByteArray picture = greyJpeg(QSize(64, 48), false);
+    QObject staying;
+    auto leaving = std::make_unique<QObject>();
+    // The photos' thread busy with another decode meanwhile.
+    auto busy = std::make_shared<QSemaphore>();
+    work_pools::photos().start([busy] { busy->acquire(); });
+    const std::vector<PhotoOutcome> outcomes{startPhotoLoad(picture, &staying),
+                                             startPhotoLoad(picture, leaving.get())};
+    leaving.reset();
+    busy->release();
+    ASSERT_TRUE(waitForOutcomes(outcomes, 5000));
+    EXPECT_TRUE(outcomes[0]->value().has_value());
+    EXPECT_FALSE(outcomes[1]->value().has_value());
+}
+
+// Photos being decoded on a PC of two cores leave the window free: the next verdict, a subscriber's with a
+// photo that the window draws scaled (in slices on the global pool), is painted at once.
+TEST_F(TicketPhotoTest, WithPhotosDecodingTheNextVerdictIsPaintedWithinASecondOnAPoolOfTwoThreads) {
+    QThreadPool* global = QThreadPool::globalInstance();
+    const int threads = global->maxThreadCount();
+    global->setMaxThreadCount(2);
+    const auto restore = qScopeGuard([global, threads] { global->setMaxThreadCount(threads); });
+    storeSubscriber("33", photoAddress(QStringLiteral("/photos/33.png")));
+    settings->setAutomaticStamp(false);
+    ASSERT_TRUE(openScan(desktop));
+
+    QObject asker;
+    const std::vector<PhotoOutcome> outcomes{startPhotoLoad(manyScanJpeg(), &asker),
+                                             startPhotoLoad(manyScanJpeg(), &asker)};
+    QElapsedTimer painting;
+    painting.start();
+    scan(QStringLiteral("SUB-33"));
+    auto* photo = photoOnDisplay();
+    const QImage painted = window->grab().toImage();
+    EXPECT_LT(painting.elapsed(), 1000) << "ms to the verdict on screen";
+    ASSERT_NE(photo, nullptr);
+    EXPECT_EQ(photo->state(), SubscriptionPhotoWidget::State::shown);
+    const QPoint middle = photo->mapTo(window.get(), QPoint(100, 100)) * painted.devicePixelRatio();
+    EXPECT_EQ(painted.pixelColor(middle), QColor(Qt::blue));
+
+    // Nothing is left running for the next test.
+    EXPECT_TRUE(waitForOutcomes(outcomes, 60000));
+}
+
 // A photo is decoded only as the raster formats a photo comes in: a vector picture could draw a local file in
 // the photo's place, or hold a thread reading a pipe.
 TEST_F(TicketPhotoTest, OnlyRasterPhotosAreDecoded) {
@@ -325,4 +484,5 @@ TEST_F(TicketPhotoTest, APhotoIsDecodedUpToTheBoundOfPixelsAtMostAtTheShownSize)
     EXPECT_FALSE(photo_source::decode(greyJpeg(bound + QSize(0, 1), false)).has_value());
 }
 
+} // namespace
 } // namespace quorvel::test

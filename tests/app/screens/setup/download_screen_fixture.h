@@ -5,6 +5,7 @@
 #include "core/domain/repository/repository_interfaces.h"
 #include "infrastructure/persistence/database/my_database.h"
 #include "tests/app/injection_fixture.h"
+#include "tests/support/background_work.h"
 #include "tests/support/fake_server/fake_access_control_server.h"
 #include "tests/support/fake_server/venue_generator.h"
 #include "tests/support/screen_harness.h"
@@ -17,7 +18,6 @@
 #include <QDateTime>
 #include <QPushButton>
 #include <QTest>
-#include <QThreadPool>
 
 #include <memory>
 #include <set>
@@ -60,7 +60,7 @@ protected:
         closeWindow();
         server.reset();
         settle();
-        QThreadPool::globalInstance()->waitForDone(5000);
+        test::waitForBackgroundWork(5000);
         endLanguage();
         InjectionTest::TearDown();
     }

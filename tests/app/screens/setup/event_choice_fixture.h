@@ -6,6 +6,7 @@
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/service_locator.h"
 #include "tests/app/injection_fixture.h"
+#include "tests/support/background_work.h"
 #include "tests/support/fake_server/fake_access_control_server.h"
 #include "tests/support/fake_server/venue_generator.h"
 #include "tests/support/screen_harness.h"
@@ -15,7 +16,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
-#include <QThreadPool>
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <memory>
@@ -58,7 +58,7 @@ protected:
         closeWindow();
         server.reset();
         settle();
-        QThreadPool::globalInstance()->waitForDone(5000);
+        test::waitForBackgroundWork(5000);
         endLanguage();
         InjectionTest::TearDown();
     }

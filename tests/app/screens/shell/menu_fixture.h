@@ -7,6 +7,7 @@
 #include "core/config/deployment_config.h"
 #include "core/domain/repository/repository_interfaces.h"
 #include "tests/app/injection_fixture.h"
+#include "tests/support/background_work.h"
 #include "tests/support/bcrypt_test_hash.h"
 #include "tests/support/screen_harness.h"
 #include "tests/ui/shell/shell_harness.h"
@@ -26,7 +27,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QThreadPool>
 
 #include <memory>
 #include <stdexcept>
@@ -80,7 +80,7 @@ protected:
 
     void TearDown() override {
         closeWindow();
-        QThreadPool::globalInstance()->waitForDone(5000);
+        test::waitForBackgroundWork(5000);
         EXPECT_TRUE(QTest::qWaitFor([] { return !UploadLock::processWide().isActive(); }, 5000));
         setPauseWithoutEventsForTesting({});
         endLanguage();

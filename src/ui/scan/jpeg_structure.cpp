@@ -1,0 +1,108 @@
+#include "ui/scan/jpeg_structure.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace quorvel {
+
+namespace {
+
+constexpr uchar kMarkerStart = 0xFF;
+constexpr uchar kEndOfImage = 0xD9;
+constexpr uchar kStartOfScan = 0xDA;
+constexpr qint64 kBytesPerBlock = 64 * 2; // 8 x 8 coefficients of 16 bits
+
+// Markers without a length: restarts, the start of the image, TEM, and the 0 that escapes 0xFF in a scan.
+bool standsAlone(uchar code) {
+    return code == 0x00 || code == 0x01 || (code >= 0xD0 && code <= 0xD8);
+}
+
+// The starts of a frame: C0 to CF but for the Huffman (C4) and arithmetic (CC) tables and C8 (reserved).
+bool startsFrame(uchar code) {
+    return code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
+}
+
+bool isProgressive(uchar code) {
+    return code == 0xC2 || code == 0xC6 || code == 0xCA || code == 0xCE;
+}
+
+qint64 roundedUp(qint64 value, qint64 step) {
+    return (value + step - 1) / step * step;
+}
+
+// The coefficients a decoder holds for the whole frame: for each component, its blocks of 8 x 8 samples,
+// padded to whole units of its sampling, as libjpeg lays them out.
+qint64 coefficientBytesOf(const uchar* frame, qsizetype length) {
+    if (length < 6) {
+        return 0;
+    }
+    const qint64 height = (frame[1] << 8) | frame[2];
+    const qint64 width = (frame[3] << 8) | frame[4];
+    const int components = frame[5];
+    if (length < 6 + 3 * qsizetype(components)) {
+        return 0;
+    }
+    struct Sampling {
+        int across;
+        int down;
+    };
+    std::vector<Sampling> samplings;
+    int mostAcross = 1;
+    int mostDown = 1;
+    for (int c = 0; c < components; ++c) {
+        const uchar factors = frame[6 + 3 * c + 1];
+        const Sampling sampling{std::max(1, factors >> 4), std::max(1, factors & 0x0F)};
+        mostAcross = std::max(mostAcross, sampling.across);
+        mostDown = std::max(mostDown, sampling.down);
+        samplings.push_back(sampling);
+    }
+    qint64 bytes = 0;
+    for (const Sampling& sampling : samplings) {
+        const qint64 blocksAcross = (width * sampling.across + 8 * mostAcross - 1) / (8 * mostAcross);
+        const qint64 blocksDown = (height * sampling.down + 8 * mostDown - 1) / (8 * mostDown);
+        bytes +=
+            roundedUp(blocksAcross, sampling.across) * roundedUp(blocksDown, sampling.down) * kBytesPerBlock;
+    }
+    return bytes;
+}
+
+} // namespace
+
+JpegStructure JpegStructure::of(const QByteArray& bytes) {
+    JpegStructure structure;
+    const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
+    const qsizetype size = bytes.size();
+    bool framed = false;
+    // A decoder looks for the next 0xFF that starts a marker and skips whatever comes before it: the coded
+    // data of a scan, with its escaped 0xFF and its restarts, as much as stray bytes.
+    for (qsizetype at = 0; at + 1 < size;) {
+        const uchar code = data[at + 1];
+        if (data[at] != kMarkerStart || code == kMarkerStart) {
+            ++at;
+            continue;
+        }
+        at += 2;
+        if (code == kEndOfImage) {
+            break;
+        }
+        if (standsAlone(code)) {
+            continue;
+        }
+        if (at + 2 > size) {
+            break;
+        }
+        const qsizetype length = (data[at] << 8) | data[at + 1];
+        const qsizetype body = std::min(length - 2, size - at - 2);
+        if (code == kStartOfScan) {
+            ++structure.scans;
+        } else if (startsFrame(code) && !framed) {
+            framed = true;
+            structure.progressive = isProgressive(code);
+            structure.coefficientBytes = coefficientBytesOf(data + at + 2, body);
+        }
+        at += std::max<qsizetype>(length, 2);
+    }
+    return structure;
+}
+
+} // namespace quorvel
