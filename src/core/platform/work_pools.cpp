@@ -28,9 +28,14 @@ QThreadPool& pageReading() {
     return pool;
 }
 
+QThreadPool& largeLists() {
+    static QThreadPool pool;
+    return pool;
+}
+
 bool waitForDone(int msecs) {
     bool idle = true;
-    for (QThreadPool* pool : {&photos(), &passwordChecks(), &pageReading()}) {
+    for (QThreadPool* pool : {&photos(), &passwordChecks(), &pageReading(), &largeLists()}) {
         idle = pool->waitForDone(msecs) && idle;
     }
     return idle;

@@ -17,6 +17,9 @@ QThreadPool& passwordChecks();
 // The pages of a download, read while the page before is written.
 QThreadPool& pageReading();
 
+// The search's lists of hundreds of megabytes, joined and freed away from the logic thread.
+QThreadPool& largeLists();
+
 // Waits until none of the pools has work, at most `msecs` for each; true when all are idle.
 bool waitForDone(int msecs);
 

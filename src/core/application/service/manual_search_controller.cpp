@@ -6,7 +6,9 @@
 #include "core/platform/large_list.h"
 #include "core/platform/log.h"
 #include "core/platform/service_locator.h"
+#include "core/platform/work_pools.h"
 
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
@@ -63,8 +65,9 @@ void ManualSearchController::_release(std::vector<Ticket> tickets) {
     if (tickets.size() < manualSearchReleaseOffThread) {
         return;
     }
-    auto drop = [list = std::move(tickets)]() mutable { large_list::release(std::move(list)); };
-    QtConcurrent::run(std::move(drop));
+    // Nothing waits for the freeing: the pool's threads outlive the controller.
+    auto list = std::make_shared<std::vector<Ticket>>(std::move(tickets));
+    work_pools::largeLists().start([list] { large_list::release(std::move(*list)); });
 }
 
 void ManualSearchController::_resetSearchState(const QString& text) {
@@ -263,7 +266,7 @@ QCoro::Task<std::vector<Ticket>> ManualSearchController::_performSearch(std::uin
             return std::make_shared<std::vector<Ticket>>(
                 large_list::join(std::move(first), std::move(second)));
         };
-        auto job = QtConcurrent::run(std::move(join));
+        auto job = QtConcurrent::run(&work_pools::largeLists(), std::move(join));
         const auto joined = co_await job;
         found = std::move(*joined);
     };
