@@ -45,9 +45,7 @@ asan_build() {
           -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=32
     cmake --build build/asan -j "$jobs"
 }
-# A g++ test program that fails is run once more, so that a process that passed but was lost at its exit (seen
-# twice in thousands, not yet explained) does not hide the others. A failure that repeats still fails, and the
-# first one stays in the log.
+# Each test program runs once: a test that fails once, under load or not, is a fault to find, never to rerun.
 run_tests() {
     (cd "$1" && ctest -j "$jobs" --output-on-failure "${@:2}")
 }
@@ -58,7 +56,7 @@ phase gcc-build gcc_build
 # Each file of src/, tools/, tests/ and bench/ compiled alone, with the flags of the build that now holds them
 # all (the tests and benchmarks need theirs): the batches hide a missing include.
 phase compile-alone python3 scripts/compile_alone_check.py --build build/demo --jobs "$jobs"
-phase gcc-tests run_tests build/demo --repeat until-pass:2
+phase gcc-tests run_tests build/demo
 # The application code compiled for Windows with the MinGW-w64 cross compiler, syntax only: a call Windows
 # lacks fails here. It reads the include folders of the g++ build.
 phase windows-syntax python3 scripts/windows_syntax_check.py --build build/demo --jobs "$jobs"
