@@ -47,7 +47,7 @@ asan_build() {
 }
 # Each test program runs once: a test that fails once, under load or not, is a fault to find, never to rerun.
 run_tests() {
-    (cd "$1" && ctest -j "$jobs" --output-on-failure "${@:2}")
+    (cd "$1" && ctest -j "$jobs" --output-on-failure)
 }
 
 # The user's build first: the README's run command builds exactly this, so it cannot break unseen.
