@@ -110,6 +110,11 @@ bool KeyboardWedgeReader::_readKeyPress(QObject* watched, const QKeyEvent& key) 
 
 bool KeyboardWedgeReader::_goesOnAfterTextField(QObject* watched, std::int64_t sinceLastKeyMicros,
                                                 const QKeyEvent& key, const KeyRoute& route) {
+    // Tab, an arrow, Escape: the typing's own move, which ends its run (keys typed after it are new ones).
+    if (!isTypedCharacter(key) && !isEnter(key)) {
+        _runControl = nullptr;
+        return false;
+    }
     const auto gap = isEnter(key) ? maxEnterGap : maxKeyGap;
     const bool inRun = _runControl && sinceLastKeyMicros <= std::chrono::microseconds(gap).count();
     if (watched == _runControl && inRun) {
