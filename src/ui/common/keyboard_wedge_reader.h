@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <chrono>
 #include <cstdint>
@@ -24,6 +25,11 @@ class TimerSource;
 // and handed to where the route says (a scan, the dialog that reads the reader itself, a notice); its keys,
 // its Enter included, never reach that control. Keys typed at a person's pace reach their control as typed,
 // presses and releases alike, only held back for the length of a gap.
+//
+// A burst is one run of keys into one control: a change of focus ends it, and its held keys go to their own
+// control. A run that began in a text field and goes on, at a machine's pace, into a control that reads
+// barcodes after the focus moved (a dialog opened under a password manager's keys, say) is that field's
+// text, never a barcode: its keys there are not read, and a warning without them says so.
 class KeyboardWedgeReader : public QObject {
     Q_OBJECT
 public:
@@ -38,8 +44,23 @@ public:
     static constexpr int minBarcodeLength = 3;
 
     using Deliver = std::function<void(const QString& text)>;
-    // Where a burst typed into this control goes; empty: its keys are not watched.
-    using Route = std::function<Deliver(QObject* target)>;
+    // How the keys typed into one control are read. With no burst, no typing field and no hold, the control
+    // takes its keys as typed and they are not watched.
+    struct KeyRoute {
+        KeyRoute(Deliver burstTo = {}) : burst(std::move(burstTo)) {}
+        // Where a burst typed into this control goes.
+        Deliver burst;
+        // A burst here is a barcode (a scan, or one told as not scanned), not a text a control keeps.
+        bool readsBarcodes = false;
+        // The field the characters typed here belong to (the scan field, for the controls of the scan screen
+        // that take no text): it takes the focus and the characters go on into it as typed, whatever their
+        // pace, so that its own Enter reads them whole. The field itself names itself.
+        QPointer<QWidget> typingField;
+        // With no field to take them: the characters typed here make one barcode, whatever their pace, up to
+        // Enter (a button does nothing with them).
+        bool holdsToEnter = false;
+    };
+    using Route = std::function<KeyRoute(QObject* target)>;
 
     KeyboardWedgeReader(std::shared_ptr<const Clock> clock, std::shared_ptr<TimerSource> timers, Route route,
                         QObject* parent = nullptr);
@@ -53,20 +74,38 @@ private:
         QPointer<QObject> target;
         std::unique_ptr<QKeyEvent> event;
     };
-    bool _readKeyPress(QObject* watched, const QKeyEvent& key, Deliver route);
+    bool _readKeyPress(QObject* watched, const QKeyEvent& key);
+    // Follows the run of keys into `watched`: true when this key goes on with a text field's run in a control
+    // that reads barcodes, and is not read.
+    bool _goesOnAfterTextField(QObject* watched, std::int64_t sinceLastKeyMicros, const QKeyEvent& key,
+                               const KeyRoute& route);
+    // The field takes the focus and the character as typed; false when it cannot take the focus.
+    bool _typeInto(QWidget& field, const QKeyEvent& key);
+    bool _readBurstKey(QObject* watched, const QKeyEvent& key, std::int64_t sinceLastKeyMicros,
+                       const KeyRoute& route);
     // The release of a held key waits behind its press: a button clicks on the release of Space.
     bool _holdsRelease(QObject* watched, const QKeyEvent& key);
     void _hold(QObject* watched, const QKeyEvent& key);
     // The held keys go to their controls, in order, as typed.
     void _releaseHeldKeys();
-    bool _continuesBurst(std::int64_t nowMicros, std::chrono::milliseconds gap) const;
+    void _endBurst();
+    bool _continuesBurst(std::int64_t sinceLastKeyMicros, std::chrono::milliseconds gap) const;
 
     std::shared_ptr<const Clock> _clock;
     Route _route;
     std::unique_ptr<Timer> _gapTimer;
     std::vector<HeldKey> _held;
     QString _burst;
+    // The burst reads its characters whatever their pace, up to Enter.
+    bool _burstHoldsToEnter = false;
+    // The run of keys: the control its keys went to (compared, never used), whether that control takes text,
+    // and when its last key came.
+    const QObject* _runControl = nullptr;
+    bool _runFromTextField = false;
     std::int64_t _lastKeyAtMicros = 0;
+    bool _runKeysUnread = false;
+    // Presses not read, whose releases are not read either.
+    std::vector<int> _unreadPresses;
     bool _replaying = false;
 };
 

@@ -8,8 +8,8 @@ ScreenBurstRoute::ScreenBurstRoute(Route route, QWidget* screen) : QObject(scree
     setObjectName(QStringLiteral("screenBurstRoute"));
 }
 
-KeyboardWedgeReader::Deliver ScreenBurstRoute::routeOf(QWidget* target) const {
-    return _route ? _route(target) : KeyboardWedgeReader::Deliver();
+KeyboardWedgeReader::KeyRoute ScreenBurstRoute::routeOf(QWidget* target) const {
+    return _route ? _route(target) : KeyboardWedgeReader::KeyRoute();
 }
 
 } // namespace quorvel

@@ -16,12 +16,12 @@ namespace quorvel {
 class ScreenBurstRoute : public QObject {
     Q_OBJECT
 public:
-    using Route = std::function<KeyboardWedgeReader::Deliver(QWidget* target)>;
+    using Route = std::function<KeyboardWedgeReader::KeyRoute(QWidget* target)>;
 
     ScreenBurstRoute(Route route, QWidget* screen);
 
-    // Where a burst typed into `target` goes; empty: `target` takes its keys as typed.
-    KeyboardWedgeReader::Deliver routeOf(QWidget* target) const;
+    // How the keys typed into `target` are read; empty: `target` takes its keys as typed.
+    KeyboardWedgeReader::KeyRoute routeOf(QWidget* target) const;
 
 private:
     Route _route;

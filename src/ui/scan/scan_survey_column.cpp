@@ -5,6 +5,7 @@
 #include "ui/scan/survey_log_widget.h"
 #include "ui/theme/custom_theme.h"
 
+#include <QApplication>
 #include <QLayoutItem>
 #include <QPalette>
 #include <QVBoxLayout>
@@ -43,6 +44,11 @@ void ScanSurveyColumn::refresh() {
     QPalette colours = palette();
     colours.setColor(QPalette::Window, highlighted ? CustomTheme::white : CustomTheme::hintGrey);
     setPalette(colours);
+    // The focus on an answer of the old panel waits here (no Tab stop) rather than go on to the next control
+    // of the window, the side bar's say; the screen gives it to the scan field.
+    if (isAncestorOf(QApplication::focusWidget())) {
+        setFocus(Qt::OtherFocusReason);
+    }
     // Later, not now: the answer that asked for this redraw may still be running in the old panel.
     auto* column = static_cast<QVBoxLayout*>(layout());
     while (QLayoutItem* item = column->takeAt(0)) {

@@ -24,6 +24,7 @@
 #include "ui/common/screen_burst_route.h"
 #include "ui/common/secondary_action_button_widget.h"
 #include "ui/common/text_entry_dialog_widget.h"
+#include "ui/common/typed_keys.h"
 #include "ui/common/warning_toast.h"
 #include "ui/l10n/s.h"
 #include "ui/scan/manual_counter_widget.h"
@@ -171,23 +172,65 @@ ScanTicketsScreen::~ScanTicketsScreen() {
     disconnect(_focusConnection);
 }
 
-KeyboardWedgeReader::Deliver ScanTicketsScreen::_burstRouteOf(QWidget* widget) const {
+KeyboardWedgeReader::KeyRoute ScanTicketsScreen::_burstRouteOf(QWidget* widget) const {
     // A secret typed anywhere is never a scan.
     if (auto* field = qobject_cast<QLineEdit*>(widget); field && field->echoMode() != QLineEdit::Normal) {
         return {};
     }
-    // The scan field takes a scanner's keys itself while it can; while the search list is open, its text is
-    // a search, and a burst there is a scan all the same.
-    const bool scanFieldTakesThem = _scanField && widget == _scanField->field() &&
-                                    _scanField->field()->isEnabled() && !_session->state().isManualSearching;
-    if (scanFieldTakesThem) {
-        return {};
-    }
-    return [reader = _services.scanReader](const QString& barcode) {
+    KeyboardWedgeReader::KeyRoute route([reader = _services.scanReader](const QString& barcode) {
         log::i("KeyboardWedgeReader - a scanner's burst read outside the scan field : " +
                barcode.toStdString());
         reader->emitKeyboardBarcode(barcode);
-    };
+    });
+    route.readsBarcodes = true;
+    QLineEdit* scanField = _scanField ? _scanField->field() : nullptr;
+    if (scanField && widget == scanField) {
+        route.typingField = scanField;
+        // The scan field takes a scanner's keys itself while it can; while the search list is open, its text
+        // is a search, and a burst there is a scan all the same.
+        if (scanField->isEnabled() && !_session->state().isManualSearching) {
+            route.burst = {};
+        }
+        return route;
+    }
+    // The field's box holds back what is typed while a lookup waits (see eventFilter).
+    if ((widget == _scanField && _scanFieldHoldsBackKeys()) || takesTypedText(*widget)) {
+        return route;
+    }
+    // A control that takes no text: what is typed there is a barcode, read whole whatever its pace, as a
+    // scanner or a busy system gives it. On the screen, in the scan field when it may take the focus (as
+    // type-to-search does); in a dialog or sheet over it, or with no field to take it, up to its Enter.
+    const QWidget* frame =
+        GlobalScreen::of(this) ? static_cast<const QWidget*>(GlobalScreen::of(this)) : this;
+    if (frame->isAncestorOf(widget) && _scanFieldMayTakeFocus()) {
+        route.typingField = scanField;
+    } else {
+        route.holdsToEnter = true;
+    }
+    return route;
+}
+
+bool ScanTicketsScreen::_scanFieldHoldsBackKeys() const {
+    // Keys typed while a lookup waits, or before the screen is ready, are held back from the field up to
+    // their Enter, so that no fragment is looked up; with the Enter the whole barcode is read, and the
+    // session decides it or refuses it with a sign.
+    return _session->state().isSearchTicket() || !_session->isReady() || _heldBackBarcode.has_value();
+}
+
+bool ScanTicketsScreen::_scanFieldMayTakeFocus() const {
+    // Never keys meant for another window, a dialog or a popup (a password, say).
+    return _scanField && _scanField->field()->isEnabled() && _scanField->isVisible() &&
+           window()->isActiveWindow() && !QApplication::activeModalWidget() &&
+           !QApplication::activePopupWidget() &&
+           !(Navigator::of(this) && Navigator::of(this)->openDialogCount() > 0);
+}
+
+void ScanTicketsScreen::_focusScanFieldAfterAnswer() {
+    // The answer's panel is gone: the next barcode goes to the scan field, not to whatever control the
+    // toolkit would hand the focus on to. A field that cannot take it yet does at its next refocus.
+    if (_scanFieldMayTakeFocus()) {
+        _scanField->field()->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void ScanTicketsScreen::_scan(ScanRequest request) {
@@ -503,10 +546,7 @@ void ScanTicketsScreen::_guardScanFieldFocus(QWidget* old, QWidget* now) {
         return;
     }
     // The refocus must never take keys meant for another window, a dialog or a popup (a password, say).
-    const bool safe = window()->isActiveWindow() && !QApplication::activeModalWidget() &&
-                      !QApplication::activePopupWidget() &&
-                      !(Navigator::of(this) && Navigator::of(this)->openDialogCount() > 0);
-    if (!safe) {
+    if (!_scanFieldMayTakeFocus()) {
         if (old) {
             old->setFocus(Qt::OtherFocusReason);
         } else {
@@ -579,7 +619,12 @@ QWidget* ScanTicketsScreen::_buildDesktop(QWidget* parent) {
     page->setStyleSheet(QStringLiteral("#scanDesktopTicketPanel { background: white; }"));
     row->addWidget(page, 3);
     _surveyColumn = new ScanSurveyColumn(
-        *_session, [this](const SurveyOption& option) { _surveyDialogs->answer(option, false); }, sides);
+        *_session,
+        [this](const SurveyOption& option) {
+            _surveyDialogs->answer(option, false);
+            _focusScanFieldAfterAnswer();
+        },
+        sides);
     row->addWidget(_surveyColumn, 2);
     auto* panel = new QVBoxLayout(page);
     panel->setContentsMargins(0, 0, 0, 0);
@@ -696,11 +741,7 @@ bool ScanTicketsScreen::eventFilter(QObject* watched, QEvent* event) {
     if (scanFieldKey && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        // Keys typed while a lookup waits, or before the screen is ready, are held back from the field up to
-        // their Enter, so that no fragment is looked up; with the Enter the whole barcode is read, and the
-        // session decides it or refuses it with a sign.
-        const bool waiting = _session->state().isSearchTicket() || !_session->isReady();
-        if (waiting || _heldBackBarcode) {
+        if (_scanFieldHoldsBackKeys()) {
             if (enter) {
                 const QString barcode = _heldBackBarcode.value_or(QString());
                 _heldBackBarcode.reset();

@@ -149,9 +149,13 @@ private:
     QWidget* _openDialog(QWidget* dialog, ScanDialogHold hold, bool closeOnOutsideTap,
                          std::function<void()> onClosed);
     void _guardScanFieldFocus(QWidget* old, QWidget* now);
-    // Where a scanner's burst typed into this control, or a dialog over the screen, goes: a scan, or nowhere
-    // (the control takes its keys).
-    KeyboardWedgeReader::Deliver _burstRouteOf(QWidget* target) const;
+    // How the keys typed into this control, or a dialog over the screen, are read: a scanner's burst is a
+    // scan; a barcode typed at any pace on a control that takes no text is read whole; a secret is not read.
+    KeyboardWedgeReader::KeyRoute _burstRouteOf(QWidget* target) const;
+    bool _scanFieldHoldsBackKeys() const;
+    // The scan field may take the focus: shown, enabled, and nothing over the screen holds the keys.
+    bool _scanFieldMayTakeFocus() const;
+    void _focusScanFieldAfterAnswer();
     // The one door of the screen's barcodes and picks to its session. A scan the session takes is seen: what
     // lay over the result before it gives way.
     void _scan(ScanRequest request);

@@ -150,13 +150,15 @@ void LoginWidget::_initBarcodeReader() {
     log::i("Login screen Init Barcode Reader");
     // The connections end with this screen.
     connect(_services.scanReader.get(), &ScanReaderManager::barcodeRead, this, &LoginWidget::_onBarcodeRead);
-    // A keyboard scanner's burst is read the same, wherever the focus is: its Enter never sends the form.
+    // A keyboard scanner's burst, or a person's last keys typed as fast, goes into the field it was typed
+    // into, after what was typed there before.
     new ScreenBurstRoute(
-        [self = QPointer<LoginWidget>(this)](QWidget*) -> KeyboardWedgeReader::Deliver {
-            return [self](const QString& text) {
-                if (self)
-                    self->_onBarcodeRead(text);
-            };
+        [self = QPointer<LoginWidget>(this)](QWidget* target) {
+            return KeyboardWedgeReader::KeyRoute(
+                [self, target = QPointer<QWidget>(target)](const QString& text) {
+                    if (self)
+                        self->_onKeyboardBurst(target, text);
+                });
         },
         this);
     connect(_services.scanReader.get(), &ScanReaderManager::streamError, this, [](const QString& error) {
@@ -198,6 +200,27 @@ void LoginWidget::_onBarcodeRead(const QString& text) {
         _agentField->edit()->setFocus();
     } else if (focused == _agentField->edit()) {
         _agentField->edit()->setText(text);
+        _agentField->edit()->clearFocus();
+    }
+}
+
+void LoginWidget::_onKeyboardBurst(QWidget* target, const QString& text) {
+    // Its keys never reached the field: they go where the typed ones went, after them, and the focus moves
+    // on as for a read barcode. A burst that ends a password the agent was typing is their last keys typed
+    // fast: its Enter is theirs, in the password field, and sends the form with the whole field.
+    if (target == _loginField->edit()) {
+        _loginField->edit()->insert(text);
+        _passwordField->edit()->setFocus();
+    } else if (target == _passwordField->edit()) {
+        const bool endsTypedPassword = !_passwordField->edit()->text().isEmpty();
+        _passwordField->edit()->insert(text);
+        if (endsTypedPassword) {
+            _onAuthenticatePressed();
+        } else {
+            _agentField->edit()->setFocus();
+        }
+    } else if (target == _agentField->edit()) {
+        _agentField->edit()->insert(text);
         _agentField->edit()->clearFocus();
     }
 }

@@ -56,6 +56,8 @@ private:
     void _initBarcodeReader();
     void _loadAppInfo();
     void _onBarcodeRead(const QString& text);
+    // A keyboard burst (a scanner's, or a person's last keys typed as fast) typed into `target`.
+    void _onKeyboardBurst(QWidget* target, const QString& text);
     void _checkActivateAuthenticateButton();
     void _onAuthenticatePressed();
     QCoro::Task<> _connect();

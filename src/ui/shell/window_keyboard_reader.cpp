@@ -3,14 +3,11 @@
 #include "core/platform/log.h"
 #include "ui/common/screen_burst_route.h"
 #include "ui/common/text_entry_dialog_widget.h"
+#include "ui/common/typed_keys.h"
 #include "ui/common/warning_toast.h"
 #include "ui/l10n/s.h"
 #include "ui/shell/navigator.h"
 
-#include <QAbstractSpinBox>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTextEdit>
 #include <QWidget>
 
 namespace quorvel {
@@ -26,20 +23,6 @@ bool belongsToWindow(const QWidget& widget, const QWidget& window) {
         }
     }
     return false;
-}
-
-// A field a person or a scanner types into: what a burst types there is seen where it lands.
-bool takesTypedText(const QWidget& widget) {
-    if (const auto* line = qobject_cast<const QLineEdit*>(&widget)) {
-        return !line->isReadOnly();
-    }
-    if (const auto* text = qobject_cast<const QTextEdit*>(&widget)) {
-        return !text->isReadOnly();
-    }
-    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(&widget)) {
-        return !plain->isReadOnly();
-    }
-    return qobject_cast<const QAbstractSpinBox*>(&widget) != nullptr;
 }
 
 } // namespace
@@ -58,7 +41,7 @@ WindowKeyboardReader::WindowKeyboardReader(Navigator& navigator)
 
 WindowKeyboardReader::~WindowKeyboardReader() = default;
 
-KeyboardWedgeReader::Deliver WindowKeyboardReader::_routeOf(QObject* target) {
+KeyboardWedgeReader::KeyRoute WindowKeyboardReader::_routeOf(QObject* target) {
     auto* widget = qobject_cast<QWidget*>(target);
     // The navigator's widget may stand inside the program's own window.
     QWidget* window = _navigator ? _navigator->window()->window() : nullptr;
@@ -69,11 +52,12 @@ KeyboardWedgeReader::Deliver WindowKeyboardReader::_routeOf(QObject* target) {
     // text: never a scan, never in a log line.
     for (QWidget* holder = widget; holder; holder = holder->parentWidget()) {
         if (auto* entry = qobject_cast<TextEntryDialogWidget*>(holder)) {
-            return [entry = QPointer<TextEntryDialogWidget>(entry)](const QString& text) {
-                if (entry) {
-                    entry->typeBurst(text);
-                }
-            };
+            return KeyboardWedgeReader::KeyRoute(
+                [entry = QPointer<TextEntryDialogWidget>(entry)](const QString& text) {
+                    if (entry) {
+                        entry->typeBurst(text);
+                    }
+                });
         }
     }
     if (ScreenBurstRoute* own = _routeOfScreenOnTop()) {
@@ -82,11 +66,14 @@ KeyboardWedgeReader::Deliver WindowKeyboardReader::_routeOf(QObject* target) {
     if (takesTypedText(*widget)) {
         return {};
     }
-    return [self = QPointer<WindowKeyboardReader>(this)](const QString& barcode) {
-        if (self) {
-            self->_tellNotScanned(barcode);
-        }
-    };
+    KeyboardWedgeReader::KeyRoute notScanned(
+        [self = QPointer<WindowKeyboardReader>(this)](const QString& barcode) {
+            if (self) {
+                self->_tellNotScanned(barcode);
+            }
+        });
+    notScanned.readsBarcodes = true;
+    return notScanned;
 }
 
 ScreenBurstRoute* WindowKeyboardReader::_routeOfScreenOnTop() {

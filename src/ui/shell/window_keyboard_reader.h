@@ -27,7 +27,7 @@ public:
     ~WindowKeyboardReader() override;
 
 private:
-    KeyboardWedgeReader::Deliver _routeOf(QObject* target);
+    KeyboardWedgeReader::KeyRoute _routeOf(QObject* target);
     ScreenBurstRoute* _routeOfScreenOnTop();
     void _tellNotScanned(const QString& barcode);
 

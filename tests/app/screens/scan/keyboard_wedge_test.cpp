@@ -83,6 +83,14 @@ protected:
         chooseGate("North");
         return openScan(tablet) != nullptr;
     }
+    // Tab until a control named `name` has the focus.
+    bool tabTo(const QString& name) {
+        for (int step = 0; step < 40 && !(focused() && focused()->objectName() == name); ++step) {
+            QTest::keyClick(focused(), Qt::Key_Tab);
+            settle();
+        }
+        return focused() && focused()->objectName() == name;
+    }
     bool focusInside(const QWidget* dialog) const {
         QWidget* widget = QApplication::focusWidget();
         return widget && (widget == dialog || dialog->isAncestorOf(widget));
@@ -116,6 +124,9 @@ TEST_F(KeyboardWedgeTest, AScannersBurstIsReadWhereverTheFocusIs) {
         std::string name;
         QSize size;
         std::function<void()> prepare;
+        // On a control of the screen that takes no text, the keys go on into the scan field, which reads
+        // them.
+        bool throughScanField = false;
     };
     bool answered = false;
     QPointer<QPushButton> alertOk;
@@ -123,7 +134,7 @@ TEST_F(KeyboardWedgeTest, AScannersBurstIsReadWhereverTheFocusIs) {
         {"the lost-connection alert has the focus", tablet, [&] { alertOk = openAlert(&answered); }},
         {"the phone layout has no scan field", mobile, [] {}},
         {"a button has the focus", desktop,
-         [&] { find<QPushButton>(QStringLiteral("restoreSearchButton"))->setFocus(); }},
+         [&] { find<QPushButton>(QStringLiteral("restoreSearchButton"))->setFocus(); }, true},
         {"the configuration résumé is open", desktop,
          [&] {
              (void)QTest::qWaitFor([this] { return find<QPushButton>(QStringLiteral("configResumeHeader")); },
@@ -143,7 +154,9 @@ TEST_F(KeyboardWedgeTest, AScannersBurstIsReadWhereverTheFocusIs) {
         ASSERT_TRUE(screen()->currentTicket());
         EXPECT_EQ(screen()->currentTicket()->id, "/api/tickets/1");
         EXPECT_EQ(surveyStamps().size(), 1u);
-        EXPECT_TRUE(logged(log, "scanner's burst read outside the scan field : VALID-1"));
+        EXPECT_TRUE(c.throughScanField
+                        ? logged(log, "_onBarcodeRead scan SCREEN : VALID-1")
+                        : logged(log, "scanner's burst read outside the scan field : VALID-1"));
         navigator->closeAllDialogs();
         settle();
     }
@@ -330,6 +343,147 @@ TEST_F(KeyboardWedgeTest, TheLockChecksTheWholeTypedPasswordWhateverThePaceOfIts
         settle();
     }
     setPauseWithoutEventsForTesting({});
+}
+
+// A password manager types into a lock while the session-ended notice opens over it: the keys typed before
+// stay in the lock's field, those after reach nothing, and no part of the password is a scan, a log line, a
+// request or a stamp.
+TEST_F(KeyboardWedgeTest, APasswordWhoseTypingADialogInterruptsIsNeverAScan) {
+    ServerSessionEnd sessionEnd;
+    new SessionEndNotice(sessionEnd, *navigator);
+    lockWithClassicPassword("Door7secret");
+    ASSERT_TRUE(openScanWithGateChosen());
+    click(QStringLiteral("gateChangeButton"));
+    time->advance(200ms);
+    settle();
+    QPointer<CheckPasswordDialogWidget> lock = find<CheckPasswordDialogWidget>();
+    ASSERT_TRUE(lock && lock->isVisible());
+    ASSERT_TRUE(focusInside(lock));
+    const auto stampsBefore = surveyStamps().size();
+    server->clearRequests();
+    CapturedLog log;
+    for (const char c : std::string("Door")) {
+        QTest::keyClick(focused(), c);
+        time->advance(20ms);
+    }
+    sessionEnd.notifyEnded();
+    settle();
+    QPointer<QWidget> notice = find<QWidget>(QStringLiteral("sessionEndedDialog"));
+    ASSERT_TRUE(notice && notice->isVisible());
+    ASSERT_TRUE(focusInside(notice));
+    typeAtScannerPace(QStringLiteral("7secret"));
+    letTheGapPass();
+    waitForLookup();
+
+    EXPECT_FALSE(screen() && screen()->currentTicket()) << "a part of the password was scanned";
+    for (const auto& record : log.records()) {
+        for (const std::string part : {"Door", "secret"}) {
+            EXPECT_EQ(record.message.find(part), std::string::npos) << record.message;
+        }
+    }
+    for (const auto& request : server->requests()) {
+        for (const QByteArray& part : {QByteArray("Door"), QByteArray("secret")}) {
+            EXPECT_FALSE(request.rawPath.contains(part) || request.rawQuery.contains(part) ||
+                         request.body.contains(part))
+                << request.rawPath.toStdString();
+        }
+    }
+    EXPECT_EQ(surveyStamps().size(), stampsBefore);
+    EXPECT_TRUE(notice && notice->isVisible()) << "the password's Enter answered the notice";
+    if (lock) {
+        EXPECT_EQ(lock->field()->text(), QStringLiteral("Door")) << "the keys typed in the lock stay there";
+    }
+    navigator->closeAllDialogs();
+    settle();
+    setPauseWithoutEventsForTesting({});
+}
+
+// The survey answered by Tab and Space: its panel is built again, the focus stays in the scan screen (never
+// on the side bar), and a barcode typed right then, at a scanner's or a person's pace, is decided.
+TEST_F(KeyboardWedgeTest, AfterASurveyAnsweredByKeyboardTheFocusStaysInTheScreenAndTheNextBarcodeIsDecided) {
+    for (const auto gap : {5ms, 120ms}) {
+        SCOPED_TRACE(gap.count());
+        database->connection().exec("DELETE FROM barcode_audits WHERE device_id = '/api/scan/devices/1'");
+        time->advance(10s);
+        ASSERT_TRUE(openScan(tablet));
+        scan(QStringLiteral("INVITED-A"));
+        ASSERT_TRUE(tabTo(QStringLiteral("surveyOption")));
+        QTest::keyClick(focused(), Qt::Key_Space);
+        // The held Space reaches its answer, before the scan field's next refocus.
+        time->advance(KeyboardWedgeReader::heldKeysRelease + 10ms);
+        settle();
+        ASSERT_FALSE(surveyStamps().empty()) << "the answer was not taken";
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus && screen()->isAncestorOf(focus))
+            << "the focus went to " << (focus ? focus->objectName().toStdString() : "nothing");
+        const auto stampsBefore = surveyStamps().size();
+        for (const QChar c : QStringLiteral("VALID-1")) {
+            QTest::keyClick(focused(), c.toLatin1());
+            time->advance(gap);
+        }
+        QTest::keyClick(focused(), Qt::Key_Return);
+        waitForLookup();
+        ASSERT_TRUE(screen()->currentTicket());
+        EXPECT_EQ(screen()->currentTicket()->id, "/api/tickets/1");
+        const auto stamps = surveyStamps();
+        ASSERT_EQ(stamps.size(), stampsBefore + 1);
+        EXPECT_EQ(stamps.back().ticket, "/api/tickets/1");
+    }
+}
+
+// A barcode typed while the focus is on a control of the scan screen that takes no text (the ticket's
+// details pill the agent tabbed to, a survey's answer while the survey holds the scan field), cut by a
+// pause as a Bluetooth scanner or a busy system makes, or typed at a person's pace: read whole, and no
+// part of it is shown or stamped as a barcode.
+TEST_F(KeyboardWedgeTest, ABarcodeTypedOnAControlOfTheScanScreenIsReadWholeAtAnyPace) {
+    struct Pace {
+        std::string name;
+        std::function<std::chrono::milliseconds(int)> gapAfter;
+    };
+    struct Place {
+        std::string name;
+        QString before;  // scanned first
+        QString control; // reached by Tab; empty: where the focus is
+    };
+    const std::vector<Pace> paces{
+        {"a pause of 150 ms inside", [](int index) { return index == 2 ? 150ms : 5ms; }},
+        {"a person's pace", [](int) { return 120ms; }},
+    };
+    const std::vector<Place> places{
+        {"the details pill", QStringLiteral("VALID-2"), QStringLiteral("scanTicketDetailsButton")},
+        {"a survey's answer while it holds the field", QStringLiteral("INVITED-A"),
+         QStringLiteral("surveyOption")},
+        {"wherever the focus is while a survey holds the field", QStringLiteral("INVITED-A"), {}},
+    };
+    for (const auto& place : places) {
+        for (const auto& pace : paces) {
+            SCOPED_TRACE(place.name + ", " + pace.name);
+            database->connection().exec("DELETE FROM barcode_audits WHERE device_id = '/api/scan/devices/1'");
+            time->advance(10s);
+            ASSERT_TRUE(openScan(tablet));
+            scan(place.before);
+            if (!place.control.isEmpty()) {
+                ASSERT_TRUE(tabTo(place.control));
+            }
+            const auto stampsBefore = surveyStamps().size();
+            const QString barcode = QStringLiteral("VALID-1");
+            for (int i = 0; i < barcode.size(); ++i) {
+                QTest::keyClick(focused(), barcode[i].toLatin1());
+                time->advance(pace.gapAfter(i));
+                settle();
+            }
+            QTest::keyClick(focused(), Qt::Key_Return);
+            waitForLookup();
+            letTheGapPass();
+            ASSERT_TRUE(screen()->currentTicket());
+            EXPECT_EQ(screen()->currentTicket()->id, "/api/tickets/1");
+            const auto stamps = surveyStamps();
+            ASSERT_EQ(stamps.size(), stampsBefore + 1) << "a part of the barcode was stamped";
+            EXPECT_EQ(stamps.back().ticket, "/api/tickets/1");
+            navigator->closeAllDialogs();
+            settle();
+        }
+    }
 }
 
 // Keys at a person's pace over the scan screen reach their control and do what they do elsewhere.

@@ -407,6 +407,53 @@ TEST_F(LoginTest, AKeyboardScannersBurstFillsTheFocusedFieldAndNeverSendsTheForm
         EXPECT_EQ(record.message.find("badge-"), std::string::npos) << record.message;
 }
 
+// A person whose last keys come as fast as a scanner's: what they typed stays, the fast keys after the slow
+// ones, and the password's Enter sends the form with both fields whole, whatever the pace of their last keys.
+TEST_F(LoginTest, TheFormSendsExactlyWhatWasTypedWhateverThePaceOfItsLastKeys) {
+    using namespace std::chrono_literals;
+    struct Case {
+        std::string name;
+        int slowKeys; // typed 200 ms apart; the rest 20 ms apart
+        Qt::Key loginEnd;
+    };
+    const QString login = QStringLiteral("door@venue.test");
+    const QString password = QStringLiteral("Door7secret");
+    const std::vector<Case> cases{{"every key slow", 100, Qt::Key_Tab},
+                                  {"the last seven keys fast", 4, Qt::Key_Tab},
+                                  {"the last four keys fast", 7, Qt::Key_Tab},
+                                  {"the login's last keys fast, then Enter", 4, Qt::Key_Return}};
+    new WindowKeyboardReader(*navigator);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        openLogin();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_TRUE(field("loginField")->hasFocus());
+        server->clearRequests();
+        const auto typeInFocus = [&](const QString& text, Qt::Key end) {
+            for (int i = 0; i < text.size(); ++i) {
+                QTest::keyClick(QApplication::focusWidget(), text[i].toLatin1());
+                time->advance(i < c.slowKeys ? 200ms : 20ms);
+            }
+            QTest::keyClick(QApplication::focusWidget(), end);
+            time->advance(300ms);
+            settle();
+        };
+        typeInFocus(login, c.loginEnd);
+        EXPECT_EQ(field("loginField")->text(), login);
+        ASSERT_TRUE(field("passwordField")->hasFocus());
+        EXPECT_TRUE(field("passwordField")->text().isEmpty()) << "the login's keys filled one field";
+        typeInFocus(password, Qt::Key_Return);
+        ASSERT_TRUE(waitForConnectionEnd());
+        const auto logins = server->requestsTo("/api/authentication_token");
+        ASSERT_EQ(logins.size(), 1u);
+        EXPECT_EQ(logins[0].json(),
+                  (Json{{"email", login.toStdString()}, {"password", password.toStdString()}}));
+        navigator->closeAllDialogs();
+        settle();
+    }
+}
+
 TEST_F(LoginTest, ThePasswordHidesUntilTheEyeShowsIt) {
     openLogin();
     auto* box = find<LoginFieldWidget>(QStringLiteral("passwordFieldBox"));
