@@ -117,7 +117,10 @@ bool KeyboardWedgeReader::_goesOnAfterTextField(QObject* watched, std::int64_t s
     }
     const auto gap = isEnter(key) ? maxEnterGap : maxKeyGap;
     const bool inRun = _runControl && sinceLastKeyMicros <= std::chrono::microseconds(gap).count();
+    // Enter closes a run: what comes after it, however soon, is typed anew.
+    const QObject* const runGoesOnIn = isEnter(key) ? nullptr : watched;
     if (watched == _runControl && inRun) {
+        _runControl = runGoesOnIn;
         return false;
     }
     // The focus moved under a run of keys, or a new run begins: a burst ends with its control.
@@ -131,9 +134,12 @@ bool KeyboardWedgeReader::_goesOnAfterTextField(QObject* watched, std::int64_t s
             _runKeysUnread = true;
             log::w("KeyboardWedgeReader - keys typed on after the focus left a text field are not read");
         }
+        if (isEnter(key)) {
+            _runControl = nullptr;
+        }
         return true;
     }
-    _runControl = watched;
+    _runControl = runGoesOnIn;
     const auto* widget = qobject_cast<const QWidget*>(watched);
     _runFromTextField = widget && takesTypedText(*widget) && route.typingField != widget;
     _runKeysUnread = false;
