@@ -101,7 +101,7 @@ bool KeyboardWedgeReader::_readKeyPress(QObject* watched, const QKeyEvent& key, 
     // its clock would see a person's pause. The system stamps its key events; a key without one (a test's)
     // is timed by the clock.
     const std::int64_t now =
-        key.timestamp() != 0 ? std::int64_t(key.timestamp()) * 1000 : _clock->nowMicros();
+        key.timestamp() != 0 ? std::int64_t(key.timestamp()) * 1000 : _clock->monotonicMicros();
     if (isTypedCharacter(key) && !key.isAutoRepeat()) {
         if (!_continuesBurst(now, maxKeyGap)) {
             _releaseHeldKeys();
