@@ -152,8 +152,7 @@ private:
     // Where a scanner's burst typed into this control, or a dialog over the screen, goes: a scan, or nowhere
     // (the control takes its keys).
     KeyboardWedgeReader::Deliver _burstRouteOf(QWidget* target) const;
-    // The one door of the screen's barcodes and picks to its session. A scan the session takes is seen: what
-    // lay over the result before it gives way.
+    // The one door of the screen's barcodes and picks to its session; a scan it takes is seen (scanTaken).
     void _scan(ScanRequest request);
     // The open résumé and the dialogs over the screen that a scan makes give way (those reading the reader
     // themselves stay: a scan never answers them).

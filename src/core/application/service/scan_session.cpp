@@ -226,6 +226,7 @@ QCoro::Task<> ScanSession::_onSearchBarcodeRead(ScanOrigin origin, std::string t
     _road.state.barcode = CurrentDeviceManager::shortened(text);
     _noteScanTaken();
     _road.state.phase = scan_phase::LookingUp{_road.state.barcode};
+    emit scanTaken(scan);
     _road.show();
     bool decided = true;
     try {
@@ -464,6 +465,7 @@ QCoro::Task<> ScanSession::_onTicketPicked(ScanRequest request) {
     // is asked then). The setting keeps the barcode for the repeat filter.
     _road.services.settings->setManualBarcodeOverride(request.barcode);
     _road.state.barcode = request.barcode;
+    emit scanTaken(scan);
     log::i("ScanTicketsScreen - No blocking survey, displaying ticket directly");
     const bool fromSearch = request.origin == ScanOrigin::searchPick;
     if (fromSearch) {
