@@ -285,6 +285,8 @@ QCoro::Task<> configureDependencies(DependencyOptions options) {
         AppFolders::setAppSupport(options.appSupportFolder);
     if (!options.documentsFolder.isEmpty())
         AppFolders::setDocuments(options.documentsFolder);
+    // New files are made private; those an earlier version wrote readable by all go private too.
+    AppFolders::restrictExistingToOwner();
     std::shared_ptr<TimerSource> timers =
         options.timers ? options.timers
                        : std::static_pointer_cast<TimerSource>(std::make_shared<SystemTimerSource>());

@@ -22,9 +22,13 @@
 #include "tests/app/injection_fixture.h"
 #include "tests/support/capturing_log_printer.h"
 #include "tests/support/fake_server/fake_access_control_server.h"
+#include "tests/support/file_mode.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <functional>
 #include <map>
@@ -305,6 +309,50 @@ TEST_F(InjectionTest, TheLogSettingsDecideWhatTheDaysFileAndCrashReportingReceiv
     print(LogLevel::warning, "the next day");
     EXPECT_FALSE(present("quorvel_logs_20260302.txt")) << "6 days old, beyond 3";
     EXPECT_TRUE(present("quorvel_logs_20260307.txt"));
+}
+
+// What an earlier version left readable by every user (folders 0755, files 0644 under the umask 022) is the
+// user's alone once the program has started; a link is neither followed nor changed, nor what it points at.
+TEST_F(InjectionTest, EarlierLogFilesAndFoldersBecomePrivateAtStart) {
+    const QString logs = documentsFolder() + "/Logs";
+    const QString outside = tempFile("elsewhere.txt");
+    {
+        const ScopedUmask commonUmask(022);
+        ASSERT_TRUE(QDir().mkpath(logs + "/older"));
+        for (const QString& file :
+             {logs + "/quorvel_logs_20251120.txt", logs + "/quorvel_logs_20251120_1.txt",
+              logs + "/quorvel_logs_export_20251120.txt", logs + "/older/quorvel_logs_20251001.txt",
+              supportFolder() + "/quorvel_prefs_backup_auto_2025-11-20_08-00-00.json", outside}) {
+            QFile written(file);
+            ASSERT_TRUE(written.open(QIODevice::WriteOnly)) << file.toStdString();
+            written.write("line\n");
+        }
+        ASSERT_TRUE(QFile::link(outside, logs + "/link.txt"));
+    }
+    ASSERT_EQ(fileMode(logs), 0755);
+    ASSERT_EQ(fileMode(outside), 0644);
+
+    configure();
+
+    struct Expected {
+        QString path;
+        int mode;
+    };
+    const std::vector<Expected> expected{
+        {logs, 0700},
+        {logs + "/older", 0700},
+        {logs + "/quorvel_logs_20251120.txt", 0600},
+        {logs + "/quorvel_logs_20251120_1.txt", 0600},
+        {logs + "/quorvel_logs_export_20251120.txt", 0600},
+        {logs + "/older/quorvel_logs_20251001.txt", 0600},
+        {supportFolder(), 0700},
+        {supportFolder() + "/quorvel_prefs_backup_auto_2025-11-20_08-00-00.json", 0600},
+        {outside, 0644},
+    };
+    for (const auto& entry : expected) {
+        EXPECT_EQ(fileMode(entry.path), entry.mode) << entry.path.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(logs + "/link.txt").isSymLink());
 }
 
 TEST(ApplicationDataFolderTest, IsTheFolderOfTheFileHoldingTheApplicationCode) {

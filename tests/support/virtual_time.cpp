@@ -17,7 +17,7 @@ public:
     void start(std::chrono::milliseconds interval, bool singleShot) override {
         _interval = std::chrono::duration_cast<std::chrono::microseconds>(interval).count();
         _singleShot = singleShot;
-        _due = _time._now + _interval;
+        _due = _time._monotonic + _interval;
         _order = ++_time._sequence;
         _active = true;
     }
@@ -47,7 +47,7 @@ int VirtualTime::activeTimerCount() const {
 }
 
 void VirtualTime::advance(std::chrono::microseconds span) {
-    const std::int64_t end = _now + span.count();
+    const std::int64_t end = _monotonic + span.count();
     QCoreApplication::sendPostedEvents();
     drainLoopPassTurns();
     for (;;) {
@@ -62,7 +62,10 @@ void VirtualTime::advance(std::chrono::microseconds span) {
         }
         if (!next)
             break;
-        _now = std::max(_now, next->_due);
+        if (next->_due > _monotonic) {
+            _now += next->_due - _monotonic;
+            _monotonic = next->_due;
+        }
         if (next->_singleShot) {
             next->_active = false;
         } else {
@@ -74,7 +77,8 @@ void VirtualTime::advance(std::chrono::microseconds span) {
         QCoreApplication::sendPostedEvents();
         drainLoopPassTurns();
     }
-    _now = end;
+    _now += end - _monotonic;
+    _monotonic = end;
 }
 
 } // namespace quorvel::test

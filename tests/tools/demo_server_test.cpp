@@ -27,6 +27,7 @@
 #include "tests/support/fake_server/fake_stamp_endpoints.h"
 #include "tests/support/fake_server/fake_ticket_endpoints.h"
 #include "tests/support/fake_server/list_query.h"
+#include "tests/support/file_mode.h"
 #include "tests/support/in_memory_record_repository.h"
 #include "tests/support/run_task.h"
 #include "tests/support/virtual_time.h"
@@ -35,6 +36,7 @@
 #include "tools/demo_server/online_ticket_lookup.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -186,10 +188,15 @@ TEST_F(DemoServerTest, AStampIsKeptAcrossARestartAndTheSameStampPostedTwiceIsKep
     Json other = stamp;
     other["compostedAt"] = "2026-06-05T18:05:00.000Z";
     EXPECT_EQ(run(client->post(FakeStampEndpoints::rawPath, other.dump())).status, 201);
+    EXPECT_EQ(fileMode(stampFile()), 0600);
 
+    // A file an earlier version left readable by every user goes private at the restart.
+    ASSERT_TRUE(QFile::setPermissions(stampFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                       QFileDevice::ReadGroup | QFileDevice::ReadOther));
     server.stop();
     startServer();
     EXPECT_THAT(server.output().toStdString(), HasSubstr("(2 restored)"));
+    EXPECT_EQ(fileMode(stampFile()), 0600);
     run(client->connect(demo::demoAgent().email, demo::demoAgent().password));
     EXPECT_EQ(run(client->post(FakeStampEndpoints::stampPath, stamp.dump())).status, 409);
     EXPECT_EQ(run(client->post(FakeStampEndpoints::stampPath, other.dump())).status, 409);

@@ -11,6 +11,9 @@ namespace {
 const char* const kStampFileEndpoints[] = {test::FakeStampEndpoints::stampPath,
                                            test::FakeStampEndpoints::rawPath};
 
+// The stamps name the tickets and the devices: the file is the user's alone.
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
 } // namespace
 
 int StampFile::restoreInto(test::FakeStampEndpoints& stamps) {
@@ -28,6 +31,10 @@ int StampFile::restoreInto(test::FakeStampEndpoints& stamps) {
             (QFileInfo(_path).isDir() ? std::string("it is a folder") : file.errorString().toStdString()));
     }
     const QByteArray text = file.readAll();
+    // A file an earlier version wrote readable by all goes private; a link and what it points at are left.
+    if (!QFileInfo(_path).isSymLink() && !file.setPermissions(kOwnerOnly)) {
+        throw StampFileError("cannot make the stamp file " + _path.toStdString() + " private");
+    }
     test::Json read;
     try {
         read = test::Json::parse(text.toStdString());
@@ -66,7 +73,8 @@ void StampFile::add(const QString& endpoint, const test::Json& record) {
     _document[endpoint.toStdString()].push_back(record);
     QSaveFile file(_path);
     const QByteArray text = QByteArray::fromStdString(_document.dump(2)) + '\n';
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(kOwnerOnly) ||
+        file.write(text) != text.size() || !file.commit()) {
         throw StampFileError("cannot write the stamp file " + _path.toStdString() + ": " +
                              file.errorString().toStdString());
     }

@@ -9,8 +9,11 @@ namespace quorvel {
 class Clock {
 public:
     virtual ~Clock() = default;
-    // Microseconds since the epoch, UTC.
+    // Microseconds since the epoch, UTC: for what is shown or stored.
     virtual std::int64_t nowMicros() const = 0;
+    // Microseconds from an unspecified start, never going back: for intervals (the repeat filter, the age of
+    // a lock, a toast's time on screen), which a wall clock set back or forward would stretch or cut.
+    virtual std::int64_t monotonicMicros() const = 0;
 };
 
 class SystemClock final : public Clock {
@@ -18,6 +21,11 @@ public:
     std::int64_t nowMicros() const override {
         return std::chrono::duration_cast<std::chrono::microseconds>(
                    std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    }
+    std::int64_t monotonicMicros() const override {
+        return std::chrono::duration_cast<std::chrono::microseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
             .count();
     }
 };

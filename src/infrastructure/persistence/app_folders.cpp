@@ -1,5 +1,8 @@
 #include "infrastructure/persistence/app_folders.h"
 
+#include "core/platform/log.h"
+#include "infrastructure/persistence/private_file.h"
+
 #include <QStandardPaths>
 
 namespace quorvel {
@@ -25,6 +28,20 @@ QString AppFolders::documents() {
     if (!documentsOverride().isEmpty())
         return documentsOverride();
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+QString AppFolders::logs() {
+    return documents() + QLatin1Char('/') + QLatin1String(logsFolderName);
+}
+
+void AppFolders::restrictExistingToOwner() {
+    // The documents folder itself is the user's own, and left as it is; the database files in it are made
+    // private as the database opens them.
+    for (const QString& folder : {appSupport(), logs()}) {
+        QString error;
+        if (!PrivateFile::restrictTreeToOwner(folder, &error))
+            log::w("Files of an earlier version cannot all be made private", error.toStdString());
+    }
 }
 
 void AppFolders::setAppSupport(const QString& path) {

@@ -11,8 +11,13 @@
 #include <system_error>
 
 #ifndef Q_OS_WIN
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #endif
 
 namespace quorvel {
@@ -44,6 +49,76 @@ void syncFolderOf(const QString& path) {
     Q_UNUSED(path);
 #endif
 }
+
+#ifndef Q_OS_WIN
+// Deeper than any folder the program makes: a loop of folders cannot hold the walk.
+constexpr int kMaxTreeDepth = 16;
+
+class TreeRestriction {
+public:
+    // Restricts the entry `name` of the open folder `parent`, and what it holds when it is a folder.
+    void entry(int parent, const char* name, const QString& path, int depth) {
+        struct stat seen {};
+        if (::fstatat(parent, name, &seen, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT)
+                fail(path);
+            return;
+        }
+        const bool folder = S_ISDIR(seen.st_mode);
+        if (!folder && !S_ISREG(seen.st_mode))
+            return;
+        // Opened without following a link, then checked to be what was seen: an entry swapped for a link
+        // in between is not changed.
+        const int fd = ::openat(parent, name,
+                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+        if (fd < 0) {
+            if (errno != ENOENT && errno != ELOOP)
+                fail(path);
+            return;
+        }
+        struct stat opened {};
+        if (::fstat(fd, &opened) != 0 || opened.st_dev != seen.st_dev || opened.st_ino != seen.st_ino) {
+            ::close(fd);
+            return;
+        }
+        const mode_t wanted = folder ? 0700 : 0600;
+        if ((opened.st_mode & 07777) != wanted && ::fchmod(fd, wanted) != 0)
+            fail(path);
+        if (folder && depth < kMaxTreeDepth)
+            entries(fd, path, depth + 1);
+        ::close(fd);
+    }
+
+    bool failed() const { return !_firstFailure.isEmpty(); }
+    const QString& firstFailure() const { return _firstFailure; }
+
+private:
+    void entries(int folder, const QString& path, int depth) {
+        const int listed = ::dup(folder);
+        DIR* list = listed < 0 ? nullptr : ::fdopendir(listed);
+        if (!list) {
+            if (listed >= 0)
+                ::close(listed);
+            fail(path);
+            return;
+        }
+        while (const dirent* found = ::readdir(list)) {
+            if (std::strcmp(found->d_name, ".") == 0 || std::strcmp(found->d_name, "..") == 0)
+                continue;
+            entry(folder, found->d_name, path + QLatin1Char('/') + QFile::decodeName(found->d_name), depth);
+        }
+        ::closedir(list);
+    }
+
+    void fail(const QString& path) {
+        if (_firstFailure.isEmpty())
+            _firstFailure = QStringLiteral("cannot make %1 private: %2")
+                                .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    }
+
+    QString _firstFailure;
+};
+#endif
 
 } // namespace
 
@@ -100,6 +175,23 @@ bool PrivateFile::restrictToOwner(const QString& path, QString* error) {
         setError(error, QStringLiteral("cannot make %1 private").arg(path));
         return false;
     }
+    return true;
+}
+
+bool PrivateFile::restrictTreeToOwner(const QString& path, QString* error) {
+#ifndef Q_OS_WIN
+    const QFileInfo folder(path);
+    TreeRestriction restriction;
+    restriction.entry(AT_FDCWD, QFile::encodeName(folder.absoluteFilePath()).constData(),
+                      folder.absoluteFilePath(), 0);
+    if (restriction.failed()) {
+        setError(error, restriction.firstFailure());
+        return false;
+    }
+#else
+    Q_UNUSED(path);
+    Q_UNUSED(error);
+#endif
     return true;
 }
 

@@ -37,6 +37,12 @@ public:
     // Makes the file at `path` the user's alone (0600); a missing file is left missing.
     static bool restrictToOwner(const QString& path, QString* error = nullptr);
 
+    // Makes the folder `path` (0700) and every file (0600) and folder (0700) under it the user's alone; a
+    // missing folder is left missing. A link is neither followed nor changed, the folder itself included:
+    // what it points at may lie outside. Other entries (sockets, pipes) are left as they are. Goes on past
+    // an entry it cannot change; `error` then names the first.
+    static bool restrictTreeToOwner(const QString& path, QString* error = nullptr);
+
     // Creates `path` empty (0600) when it is missing, else makes it 0600: a file that another library then
     // opens, such as a database, stays private.
     static bool ensureExists(const QString& path, QString* error = nullptr);

@@ -88,7 +88,7 @@ bool KeyboardWedgeReader::_readKeyPress(QObject* watched, const QKeyEvent& key) 
     // its clock would see a person's pause. The system stamps its key events; a key without one (a test's)
     // is timed by the clock.
     const std::int64_t now =
-        key.timestamp() != 0 ? std::int64_t(key.timestamp()) * 1000 : _clock->nowMicros();
+        key.timestamp() != 0 ? std::int64_t(key.timestamp()) * 1000 : _clock->monotonicMicros();
     const std::int64_t sinceLastKey = now - _lastKeyAtMicros;
     _lastKeyAtMicros = now;
     const KeyRoute route = _route(watched);

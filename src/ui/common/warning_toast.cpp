@@ -45,7 +45,7 @@ WarningToast* WarningToast::showOn(QWidget* window, const QString& text, std::sh
 }
 
 WarningToast::WarningToast(QWidget* window, const QString& text, std::shared_ptr<Clock> clock)
-    : QWidget(window), _clock(std::move(clock)), _shownAtMicros(_clock->nowMicros()),
+    : QWidget(window), _clock(std::move(clock)), _shownAtMicros(_clock->monotonicMicros()),
       _ease(QEasingCurve::BezierSpline) {
     setObjectName(QStringLiteral("warningToast"));
     // The scan field keeps the focus and the clicks go to what is under the toast.
@@ -80,7 +80,7 @@ void WarningToast::_place() {
     QWidget* window = parentWidget();
     const int width = std::min(kToastMaxWidth, std::max(0, window->width() - 2 * kToastSideMargin));
     const int height = std::max(heightForWidth(width), sizeHint().height());
-    const double elapsed = double(_clock->nowMicros() - _shownAtMicros) / 1000.0;
+    const double elapsed = double(_clock->monotonicMicros() - _shownAtMicros) / 1000.0;
     const double progress = std::clamp(elapsed / double(slideTime.count()), 0.0, 1.0);
     if (progress >= 1.0 && _frames)
         _frames->stop();

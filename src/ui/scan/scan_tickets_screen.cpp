@@ -101,6 +101,11 @@ ScanTicketsScreen::ScanTicketsScreen(Services services, QWidget* parent)
     session.clock = _services.clock;
     ScanSessionDisplay& display = *this;
     _session = std::make_unique<ScanSession>(std::move(session), display);
+    // Every scan taken, whatever route brought it, has its verdict seen. The session's own questions gave
+    // way already; what the window opened over the screen (the lost-connection alert, the gauge, a log-out
+    // confirmation, ...) follows, and what the scan itself opens after stays.
+    connect(_session.get(), &ScanSession::scanTaken, this,
+            [this] { _giveWayToTheVerdict(_whatCoversTheResult()); });
     _dialogs = std::make_unique<ScanSessionDialogs>(
         *this, *_session, *_services.clock, _ticketCards(),
         [this](QWidget* dialog, ScanDialogHold hold, bool closeOnOutsideTap, std::function<void()> onClosed) {
@@ -234,15 +239,7 @@ void ScanTicketsScreen::_focusScanFieldAfterAnswer() {
 }
 
 void ScanTicketsScreen::_scan(ScanRequest request) {
-    const QList<QPointer<QWidget>> covering = _whatCoversTheResult();
-    const ScanId before = _session->state().scanId;
     _session->scan(std::move(request));
-    // Taken (not refused as pending or repeated): its verdict is seen. The session's own questions gave way
-    // already; what the window opened over the screen (the lost-connection alert, the gauge, a log-out
-    // confirmation, ...) follows, and what the scan itself opens since stays.
-    if (_session->state().scanId != before) {
-        _giveWayToTheVerdict(covering);
-    }
 }
 
 QList<QPointer<QWidget>> ScanTicketsScreen::_whatCoversTheResult() const {

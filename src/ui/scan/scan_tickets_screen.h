@@ -156,8 +156,7 @@ private:
     // The scan field may take the focus: shown, enabled, and nothing over the screen holds the keys.
     bool _scanFieldMayTakeFocus() const;
     void _focusScanFieldAfterAnswer();
-    // The one door of the screen's barcodes and picks to its session. A scan the session takes is seen: what
-    // lay over the result before it gives way.
+    // The one door of the screen's barcodes and picks to its session; a scan it takes is seen (scanTaken).
     void _scan(ScanRequest request);
     // The open résumé and the dialogs over the screen that a scan makes give way (those reading the reader
     // themselves stay: a scan never answers them).

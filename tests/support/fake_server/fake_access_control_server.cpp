@@ -365,6 +365,14 @@ FakeAnswer FakeAccessControlServer::answer(const RecordedRequest& request) {
     return jsonAnswer(404, {{"hydra:description", "No route found for " + request.path.toStdString()}});
 }
 
+std::string FakeAccessControlServer::now() const {
+    QDateTime told = QLocale::c().toDateTime(QString::fromLatin1(_serverDate),
+                                             QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"));
+    told.setTimeSpec(Qt::UTC);
+    const QDateTime time = told.isValid() ? told : QDateTime::currentDateTimeUtc();
+    return time.toString(Qt::ISODateWithMs).toStdString();
+}
+
 FakeAnswer FakeAccessControlServer::health() const {
     FakeAnswer answer = jsonAnswer(_healthStatus, {{"status", _healthStatus == 200 ? "ok" : "down"}});
     answer.headers.append(

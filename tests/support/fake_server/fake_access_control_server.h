@@ -141,6 +141,9 @@ public:
     // The health request.
     void setHealthStatus(int status) { _healthStatus = status; }
     void setServerDate(QByteArray httpDate) { _serverDate = std::move(httpDate); }
+    // The server's time in ISO 8601 UTC, as it times what it receives: the date it was told to answer
+    // (setServerDate) when that is a date, else the computer's.
+    std::string now() const;
 
     // Extension point for later endpoints: a handler that returns an answer takes the request.
     using Route = std::function<std::optional<FakeAnswer>(const RecordedRequest&)>;

@@ -60,8 +60,18 @@ bool FakeStampEndpoints::restore(const QString& endpoint, const Json& record) {
     if (!_state->held.insert(keyOf(record)).second) {
         return false;
     }
-    _state->server->collection(endpoint).push_back(record);
+    Json held = record;
+    if (!held.contains("updatedAt")) {
+        timeAsTaken(*_state, held);
+    }
+    _state->server->collection(endpoint).push_back(std::move(held));
     return true;
+}
+
+void FakeStampEndpoints::timeAsTaken(State& state, Json& record) {
+    const std::string now = state.server->now();
+    record["createdAt"] = now;
+    record["updatedAt"] = now;
 }
 
 std::int64_t FakeStampEndpoints::nextNumber(State& state) {
@@ -99,6 +109,7 @@ std::optional<FakeAnswer> FakeStampEndpoints::post(State& state, const RecordedR
         record.erase(field);
     }
     record["@id"] = request.path.toStdString() + "/" + std::to_string(nextNumber(state));
+    timeAsTaken(state, record);
     state.server->collection(request.path).push_back(record);
     if (state.recorded) {
         state.recorded(request.path, record);

@@ -13,8 +13,9 @@ namespace quorvel::test {
 
 // The server's stamp and raw-stamp endpoints. Like the real server they keep one record per stamp,
 // whichever endpoint took it: a stamp posted again is answered 409 and makes no second record. Records
-// are listed by the stamp download like any collection, each under an id of its own. Failures are scripted
-// with the server's faults on `anyPath`.
+// are listed by the stamp download like any collection, each under an id of its own and timed by the
+// server (createdAt, updatedAt) as it took them, so that the next download's window holds them. Failures
+// are scripted with the server's faults on `anyPath`.
 class FakeStampEndpoints {
 public:
     static constexpr const char* stampPath = "/api/scan/barcode_audits";
@@ -35,8 +36,8 @@ public:
     // Posts answered 409 because the stamp was held already.
     int conflicts() const { return _state->conflicts; }
 
-    // Puts back a record the server took earlier (under stampPath or rawPath), as held; false when a record
-    // of that stamp is held already.
+    // Puts back a record the server took earlier (under stampPath or rawPath), as held (one kept without
+    // its times is timed now); false when a record of that stamp is held already.
     bool restore(const QString& endpoint, const Json& record);
     // Called with each record made from a post, after it is held.
     using RecordedCallback = std::function<void(const QString& endpoint, const Json& record)>;
@@ -51,6 +52,8 @@ private:
         RecordedCallback recorded;
     };
     static std::optional<FakeAnswer> post(State& state, const RecordedRequest& request);
+    // Gives the record the server's time as its creation and update times.
+    static void timeAsTaken(State& state, Json& record);
     // The number of the next record made from a post.
     static std::int64_t nextNumber(State& state);
 

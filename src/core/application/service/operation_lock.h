@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/domain/value_object/date_time.h"
+#include "core/platform/clock.h"
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 
 namespace quorvel {
@@ -16,12 +18,16 @@ public:
     OperationLock(const OperationLock&) = delete;
     OperationLock& operator=(const OperationLock&) = delete;
 
-    bool isHeld(const DateTime& now) const {
-        return _active && (!_maxAge || _takenAt.add(*_maxAge).isAfter(now));
+    // The age is measured on the monotonic clock: a wall clock set back or forward neither stretches nor
+    // cuts it.
+    bool isHeld(const Clock& clock) const {
+        return _active && (!_maxAge || clock.monotonicMicros() - _takenAtMonotonicMicros <
+                                           std::chrono::microseconds(*_maxAge).count());
     }
-    void take(const DateTime& now) {
+    void take(const Clock& clock) {
         _active = true;
-        _takenAt = now;
+        _takenAt = DateTime::now(clock);
+        _takenAtMonotonicMicros = clock.monotonicMicros();
     }
     void release() { _active = false; }
 
@@ -51,6 +57,7 @@ private:
     std::optional<std::chrono::seconds> _maxAge;
     bool _active = false;
     DateTime _takenAt;
+    std::int64_t _takenAtMonotonicMicros = 0;
 };
 
 // One upload of stamps at a time in the whole process, whichever manager starts it: two uploads at once

@@ -28,7 +28,7 @@ ScanSession::ScanSession(Services services, ScanSessionDisplay& display, QObject
           auto external = _stampExternal(scan, barcode, true);
       }) {
     _writer.setOnSurveyAnswerSaved([this] { auto loading = _surveyFlow.loadLog(); });
-    _lastScanAt = DateTime::now(*_road.services.clock);
+    _noteScanTaken();
     _road.state.manualCounter = _road.services.settings->scanManualCounter();
     _externalCheckLevel = _road.services.settings->externalCheckLevel();
     _road.services.settings->setManualBarcodeOverride("");
@@ -189,7 +189,8 @@ void ScanSession::_onBarcodeRead(ScanOrigin origin, const std::string& given) {
     }
     // Compared as it was kept: a long text is kept cut.
     const std::string cut = CurrentDeviceManager::shortened(text);
-    const bool withinWindow = !_lastScanAt.add(repeatWindow).isBefore(now);
+    const std::int64_t sinceLastScan = _road.services.clock->monotonicMicros() - _lastScanMonotonicMicros;
+    const bool withinWindow = sinceLastScan <= std::chrono::microseconds(repeatWindow).count();
     if (withinWindow &&
         (_road.questions.isAsked(ScanQuestion::gatePassword) || (manual.empty() && cut == _lastScanText))) {
         log::w("ScanTicketScreen - Barcode read on last 5s : " + cut + " - Ignored");
@@ -203,9 +204,14 @@ void ScanSession::_onBarcodeRead(ScanOrigin origin, const std::string& given) {
         _road.display.closeTopDialog();
     }
     _lastScanText = cut;
-    _lastScanAt = now;
+    _noteScanTaken();
     log::i("_onBarcodeRead scan SCREEN : " + _lastScanText);
     auto lookup = _onSearchBarcodeRead(origin, _lastScanText);
+}
+
+void ScanSession::_noteScanTaken() {
+    _lastScanAt = DateTime::now(*_road.services.clock);
+    _lastScanMonotonicMicros = _road.services.clock->monotonicMicros();
 }
 
 QCoro::Task<> ScanSession::_onSearchBarcodeRead(ScanOrigin origin, std::string text) {
@@ -218,8 +224,9 @@ QCoro::Task<> ScanSession::_onSearchBarcodeRead(ScanOrigin origin, std::string t
     log::i("ScanTicketsScreen - On Search Barcode Read : " + text +
            ", isManualBarcode=" + (_road.state.isChosenByHand ? "true" : "false"));
     _road.state.barcode = CurrentDeviceManager::shortened(text);
-    _lastScanAt = DateTime::now(*_road.services.clock);
+    _noteScanTaken();
     _road.state.phase = scan_phase::LookingUp{_road.state.barcode};
+    emit scanTaken(scan);
     _road.show();
     bool decided = true;
     try {
@@ -458,6 +465,7 @@ QCoro::Task<> ScanSession::_onTicketPicked(ScanRequest request) {
     // is asked then). The setting keeps the barcode for the repeat filter.
     _road.services.settings->setManualBarcodeOverride(request.barcode);
     _road.state.barcode = request.barcode;
+    emit scanTaken(scan);
     log::i("ScanTicketsScreen - No blocking survey, displaying ticket directly");
     const bool fromSearch = request.origin == ScanOrigin::searchPick;
     if (fromSearch) {

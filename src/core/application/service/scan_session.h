@@ -138,10 +138,17 @@ public:
     // The downloaded active gates, each with whether the ticket is refused there.
     QCoro::Task<std::vector<DetailsGate>> gatesForDetails(Ticket ticket) const;
 
+signals:
+    // A barcode or a ticket took the screen as a new scan (not refused as pending or repeated), whatever
+    // brought it: what covers the result gives way to its verdict.
+    void scanTaken(ScanId scan);
+
 private:
     // A barcode typed or read: filtered, then looked up as a new scan.
     void _onBarcodeRead(ScanOrigin origin, const std::string& given);
     QCoro::Task<> _onSearchBarcodeRead(ScanOrigin origin, std::string text);
+    // The repeat filter's window starts again now.
+    void _noteScanTaken();
     // A ticket picked by hand (in the search, or on a card), decided as a new scan without a lookup.
     QCoro::Task<> _onTicketPicked(ScanRequest request);
     QCoro::Task<> _lookUp(ScanId scan, std::string text);
@@ -156,9 +163,11 @@ private:
     ScanSurveyFlow _surveyFlow;
     ScanTicketActions _actions;
 
-    // The road's memory across scans: the repeat filter's.
+    // The road's memory across scans: the repeat filter's. The window is measured on the monotonic clock,
+    // which a clock set back cannot stretch; the wall time is only logged.
     std::string _lastScanText;
     DateTime _lastScanAt;
+    std::int64_t _lastScanMonotonicMicros = 0;
     std::int64_t _externalCheckLevel = 1;
     std::string _previousSearch;
 

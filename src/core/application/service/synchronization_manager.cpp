@@ -38,16 +38,15 @@ QCoro::Task<std::int64_t> SynchronizationManager::uploadBarcodeAudit() {
     log::i("Checking upload lock status:");
     log::i("   - Lock active: " + flag(_uploadLock.isActive()));
     log::i("   - Last lock time: " + _uploadLock.takenAt().toIso8601String());
-    const DateTime now = DateTime::now(*_clock);
-    if (_uploadLock.isHeld(now)) {
+    if (_uploadLock.isHeld(*_clock)) {
         log::w("Upload Barcode audits in progress... retry later ! ");
         log::i("SynchronizationManager.uploadBarcodeAudit() returning: " + std::to_string(result));
         co_return result;
     }
-    _uploadLock.take(now);
+    _uploadLock.take(*_clock);
     // Freed however the upload ends, a failure included.
     OperationLock::Hold hold(_uploadLock);
-    log::i("Acquired upload lock at: " + now.toIso8601String());
+    log::i("Acquired upload lock at: " + _uploadLock.takenAt().toIso8601String());
 
     log::i("Starting BarcodeAuditDownloader.upload()...");
     try {
@@ -100,12 +99,11 @@ QCoro::Task<> SynchronizationManager::synchronizeKind(std::shared_ptr<Downloader
                                                       Messages messages) {
     auto self = shared_from_this();
     if (lock) {
-        const DateTime now = DateTime::now(*_clock);
-        if (lock->isHeld(now)) {
+        if (lock->isHeld(*_clock)) {
             log::w(messages.busy);
             co_return;
         }
-        lock->take(now);
+        lock->take(*_clock);
     }
     try {
         // One listener for the life of the downloader; it frees the lock when the download ends.

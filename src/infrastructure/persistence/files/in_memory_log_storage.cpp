@@ -127,7 +127,7 @@ void InMemoryLogStorage::clearLogs() {
 }
 
 QString InMemoryLogStorage::logsFolder() const {
-    return _documentsFolder() + QStringLiteral("/Logs");
+    return _documentsFolder() + QLatin1Char('/') + QLatin1String(AppFolders::logsFolderName);
 }
 
 QString InMemoryLogStorage::today() const {

@@ -15,6 +15,8 @@
 namespace quorvel::test {
 namespace {
 
+using namespace std::chrono_literals;
+
 // The scan screen's venue with a few holders named Marchetti, one of them Ysolde.
 class SearchDialogTest : public ScanScreenTest {
 protected:
@@ -177,6 +179,44 @@ TEST_F(SearchDialogTest, EachWayOutOfTheDialogHandsTheScreenWhatItSaysAndTheNext
         EXPECT_EQ(std::size_t(dialogCards().size()), row.reopenedCards);
         click(QStringLiteral("manualSearchScanButton"));
         EXPECT_EQ(navigator->openDialogCount(), 0);
+    }
+}
+
+// "My configuration" open over the screen gives way to the dialog's result as to any scan: the pick or the
+// online check is decided and seen, never under the résumé.
+TEST_F(SearchDialogTest, TheNarrowSearchDialogsResultIsSeenWithMyConfigurationOpen) {
+    struct Way {
+        std::string name;
+        QString search;
+        std::function<void()> leave;
+        std::string shown;
+    };
+    const std::vector<Way> ways{
+        {"a card", "ysolde", [this] { chooseCard("/api/tickets/40"); }, "/api/tickets/40"},
+        {"Check online", "VALID-2", [this] { click(QStringLiteral("checkTicketOnlineButton")); },
+         "/api/tickets/6"},
+    };
+    for (const QSize size : {phone, mobile}) {
+        for (const Way& way : ways) {
+            SCOPED_TRACE(way.name + " at " + std::to_string(size.width()) + "x" +
+                         std::to_string(size.height()));
+            time->advance(6s);
+            ASSERT_TRUE(openScan(size));
+            ASSERT_TRUE(QTest::qWaitFor(
+                [this] { return find<QPushButton>(QStringLiteral("configResumeHeader")); }, 2000));
+            click(QStringLiteral("configResumeHeader"));
+            ASSERT_TRUE(screen()->isResumeExpanded());
+            ASSERT_NE(openSearchDialog(), nullptr);
+            searchFor(way.search);
+            way.leave();
+            waitForLookup();
+
+            ASSERT_TRUE(screen()->currentTicket().has_value());
+            EXPECT_EQ(screen()->currentTicket()->id, way.shown);
+            EXPECT_FALSE(screen()->isResumeExpanded());
+            EXPECT_EQ(navigator->openDialogCount(), 0);
+            EXPECT_EQ(blockColourByGrab(), QColor(0x27, 0xA8, 0x3C));
+        }
     }
 }
 

@@ -135,6 +135,32 @@ TEST_F(ScanSessionTest, TheSameBarcodeWithinFiveSecondsIsIgnoredAndAfterThemTake
     EXPECT_EQ(state().scanId, 3u);
 }
 
+// The repeat window is time that passed, whatever the wall clock was set to meanwhile.
+TEST_F(ScanSessionTest, ARepeatScanAfterTheClockIsSetIsDecidedByTheTimeThatPassed) {
+    struct ClockCase {
+        const char* name;
+        std::chrono::seconds wallShift;
+        std::chrono::milliseconds passed;
+        bool decided;
+    };
+    const std::vector<ClockCase> cases{
+        {"clock set back an hour, 6 s later", -std::chrono::hours(1), 6s, true},
+        {"clock set forward an hour, 1 s later", std::chrono::hours(1), 1s, false},
+        {"clock set back a day, 5 s later", -std::chrono::hours(24), 5s, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        time->advance(10s);
+        scan("VALID-1");
+        const ScanId first = state().scanId;
+        time->setNow(time->nowMicros() + std::chrono::microseconds(c.wallShift).count());
+        time->advance(c.passed);
+        scan("VALID-1");
+        EXPECT_EQ(state().scanId != first, c.decided);
+    }
+}
+
 TEST_F(ScanSessionTest, TwoTicketsOfABarcodeAreChosenByTheAgentAndStampedOnlyByHand) {
     start();
     session->onManualSearching(true);

@@ -94,7 +94,7 @@ TEST_F(SynchronizationManagerTest, ADownloadStillRunningIsNotStartedAgainWhileTh
         [&] { return loggedStartingWith("Synchronize Barcode Audits done Via Stream") == 2; }));
 }
 
-TEST_F(SynchronizationManagerTest, AfterStopTheDownloadsStayLockedUntil300SecondsAfterTheyStarted) {
+TEST_F(SynchronizationManagerTest, AfterStopTheDownloadsStayLocked300SecondsWhateverTheWallClockSays) {
     storeCursor<key_value::SynchronizationTicketRepository>(Json::object());
     storeCursor<key_value::SynchronizationBarcodeAuditRepository>(Json::object());
     auto manager = makeManager();
@@ -107,6 +107,8 @@ TEST_F(SynchronizationManagerTest, AfterStopTheDownloadsStayLockedUntil300Second
     QCoreApplication::processEvents();
     const auto ticketRequests = server.requestsTo(ticketPath).size();
 
+    // The locks' age is time that passed: the wall clock set an hour forward frees none of them.
+    time->setNow(time->nowMicros() + std::chrono::microseconds(1h).count());
     for (auto step : {5s, 294s}) { // 299 s after the locks were taken
         time->advance(step);
         EXPECT_EQ(run(manager->synchronize()), 0);
