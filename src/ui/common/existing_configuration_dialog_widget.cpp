@@ -109,6 +109,20 @@ template <class Item> QStringList existingConfigBullets(const std::vector<std::s
     return lines;
 }
 
+QWidget* existingConfigDelete(const QObject* position, std::function<void()> onDelete) {
+    auto* button = new WarningActionButtonWidget(existingConfigMessages(position).delete_().toUpper(),
+                                                 std::move(onDelete));
+    button->setObjectName(QStringLiteral("existingConfigurationDeleteButton"));
+    return button;
+}
+
+QWidget* existingConfigKeep(const QObject* position, std::function<void()> onKeep) {
+    auto* button =
+        new SecondaryActionButtonWidget(existingConfigMessages(position).keep().toUpper(), std::move(onKeep));
+    button->setObjectName(QStringLiteral("existingConfigurationKeepButton"));
+    return button;
+}
+
 DialogFrameWidget::Look existingConfigLook() {
     DialogFrameWidget::Look look;
     look.titleColor = QColor(Qt::black);
@@ -122,15 +136,16 @@ ExistingConfigurationDialogWidget::ExistingConfigurationDialogWidget(
     const DateTime& start, const DateTime& end, EventList events, ShowList shows, bool byShow, bool allEvents,
     std::function<void()> onKeep, std::function<void()> onDelete, bool sameZone, GaugeWidget::Services gauge,
     QWidget* parent)
-    : DialogFrameWidget({new ExistingConfigButtonBox(new WarningActionButtonWidget(
-                             existingConfigMessages(parent).delete_().toUpper(), std::move(onDelete))),
-                         new ExistingConfigButtonBox(new SecondaryActionButtonWidget(
-                             existingConfigMessages(parent).keep().toUpper(), std::move(onKeep)))},
+    : DialogFrameWidget({new ExistingConfigButtonBox(existingConfigDelete(parent, std::move(onDelete))),
+                         new ExistingConfigButtonBox(existingConfigKeep(parent, std::move(onKeep)))},
                         existingConfigMessages(parent).existingConfigurationTitle(),
                         new ExistingConfigScrollArea, existingConfigLook(), parent),
       _start(start), _end(end), _events(std::move(events)), _shows(std::move(shows)), _byShow(byShow),
       _allEvents(allEvents), _gauge(std::move(gauge)) {
     setObjectName(QStringLiteral("existingConfigurationDialog"));
+    // One Enter on Delete would wipe the downloaded tickets, events, gate and period: the focus opens on
+    // Keep, and the gauge, built once the dialog is in its window, leaves it there.
+    startFocusOn(findChild<QWidget*>(QStringLiteral("existingConfigurationKeepButton")));
     // Both answers act (a wipe, or the résumé): Escape leaves the zone choice as it is.
     closeOnEscape();
     content()->setObjectName(QStringLiteral("existingConfigurationContent"));
@@ -159,6 +174,7 @@ QWidget* ExistingConfigurationDialogWidget::buildBody(bool mobile, QWidget* pare
     auto* body = new QWidget(parent);
     // A new key at every build: the gauge counts again whenever the body is rebuilt.
     auto* gauge = new GaugeSlotWidget(_gauge, QUuid::createUuid(), body);
+    gauge->gauge()->setTabsTakeFocus(false);
     // As tall as the gauge asks, its tabs, ring and legend whole: the column scrolls when that is too much.
     gauge->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     if (mobile) {
