@@ -109,20 +109,6 @@ template <class Item> QStringList existingConfigBullets(const std::vector<std::s
     return lines;
 }
 
-QWidget* existingConfigDelete(const QObject* position, std::function<void()> onDelete) {
-    auto* button = new WarningActionButtonWidget(existingConfigMessages(position).delete_().toUpper(),
-                                                 std::move(onDelete));
-    button->setObjectName(QStringLiteral("existingConfigurationDeleteButton"));
-    return button;
-}
-
-QWidget* existingConfigKeep(const QObject* position, std::function<void()> onKeep) {
-    auto* button =
-        new SecondaryActionButtonWidget(existingConfigMessages(position).keep().toUpper(), std::move(onKeep));
-    button->setObjectName(QStringLiteral("existingConfigurationKeepButton"));
-    return button;
-}
-
 DialogFrameWidget::Look existingConfigLook() {
     DialogFrameWidget::Look look;
     look.titleColor = QColor(Qt::black);
@@ -136,8 +122,10 @@ ExistingConfigurationDialogWidget::ExistingConfigurationDialogWidget(
     const DateTime& start, const DateTime& end, EventList events, ShowList shows, bool byShow, bool allEvents,
     std::function<void()> onKeep, std::function<void()> onDelete, bool sameZone, GaugeWidget::Services gauge,
     QWidget* parent)
-    : DialogFrameWidget({new ExistingConfigButtonBox(existingConfigDelete(parent, std::move(onDelete))),
-                         new ExistingConfigButtonBox(existingConfigKeep(parent, std::move(onKeep)))},
+    : DialogFrameWidget({new ExistingConfigButtonBox(new WarningActionButtonWidget(
+                             existingConfigMessages(parent).delete_().toUpper(), std::move(onDelete))),
+                         new ExistingConfigButtonBox(new SecondaryActionButtonWidget(
+                             existingConfigMessages(parent).keep().toUpper(), std::move(onKeep)))},
                         existingConfigMessages(parent).existingConfigurationTitle(),
                         new ExistingConfigScrollArea, existingConfigLook(), parent),
       _start(start), _end(end), _events(std::move(events)), _shows(std::move(shows)), _byShow(byShow),
@@ -145,7 +133,7 @@ ExistingConfigurationDialogWidget::ExistingConfigurationDialogWidget(
     setObjectName(QStringLiteral("existingConfigurationDialog"));
     // One Enter on Delete would wipe the downloaded tickets, events, gate and period: the focus opens on
     // Keep, and the gauge, built once the dialog is in its window, leaves it there.
-    startFocusOn(findChild<QWidget*>(QStringLiteral("existingConfigurationKeepButton")));
+    startFocusOn(findChild<SecondaryActionButtonWidget*>());
     // Both answers act (a wipe, or the résumé): Escape leaves the zone choice as it is.
     closeOnEscape();
     content()->setObjectName(QStringLiteral("existingConfigurationContent"));

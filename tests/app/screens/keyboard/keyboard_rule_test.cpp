@@ -364,7 +364,7 @@ TEST_F(KeyboardRuleDialogsTest, EveryDialogKeepsTheTabInsideReachesItsButtonsAnd
              existingConfiguration();
              openRoute("/access_config_choice", size);
          },
-         "", "existingConfigurationKeepButton"},
+         "", "secondaryActionButton"},
         // With results listed: each card is a stop with its mark.
         {"manual search",
          {mobile},
