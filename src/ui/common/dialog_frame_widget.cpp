@@ -103,6 +103,14 @@ QAbstractButton* DialogFrameWidget::wayOut() const {
     return _wayOut;
 }
 
+QWidget* DialogFrameWidget::firstFocus() const {
+    if (_firstFocus)
+        return _firstFocus;
+    if (!_focusStartsOnWayOut)
+        return nullptr;
+    return _wayOut ? static_cast<QWidget*>(_wayOut) : const_cast<DialogFrameWidget*>(this);
+}
+
 QString DialogFrameWidget::title() const {
     return _title->text();
 }

@@ -57,6 +57,11 @@ public:
     // is its only way out: a stray Enter then answers nothing.
     void startFocusOnWayOut() { _focusStartsOnWayOut = true; }
     bool focusStartsOnWayOut() const { return _focusStartsOnWayOut; }
+    // A question whose first control is an answer that deletes or resets starts on its keeping answer.
+    void startFocusOn(QWidget* answer) { _firstFocus = answer; }
+    // Where the focus opens: the answer named, else the way out (or the dialog) when asked; none: on the
+    // first control.
+    QWidget* firstFocus() const;
     // A question with no answer that changes nothing (each button acts): Escape closes it unanswered, and
     // the screen under it stays as it was.
     void closeOnEscape() { _closesOnEscape = true; }
@@ -84,6 +89,7 @@ private:
     QLabel* _title;
     QPointer<QWidget> _content;
     QPointer<QAbstractButton> _wayOut;
+    QPointer<QWidget> _firstFocus;
     bool _focusStartsOnWayOut = false;
     bool _closesOnEscape = false;
     bool _mustStay = false;

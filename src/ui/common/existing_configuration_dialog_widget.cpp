@@ -131,6 +131,9 @@ ExistingConfigurationDialogWidget::ExistingConfigurationDialogWidget(
       _start(start), _end(end), _events(std::move(events)), _shows(std::move(shows)), _byShow(byShow),
       _allEvents(allEvents), _gauge(std::move(gauge)) {
     setObjectName(QStringLiteral("existingConfigurationDialog"));
+    // One Enter on Delete would wipe the downloaded tickets, events, gate and period: the focus opens on
+    // Keep, and the gauge, built once the dialog is in its window, leaves it there.
+    startFocusOn(findChild<SecondaryActionButtonWidget*>());
     // Both answers act (a wipe, or the résumé): Escape leaves the zone choice as it is.
     closeOnEscape();
     content()->setObjectName(QStringLiteral("existingConfigurationContent"));
@@ -159,6 +162,7 @@ QWidget* ExistingConfigurationDialogWidget::buildBody(bool mobile, QWidget* pare
     auto* body = new QWidget(parent);
     // A new key at every build: the gauge counts again whenever the body is rebuilt.
     auto* gauge = new GaugeSlotWidget(_gauge, QUuid::createUuid(), body);
+    gauge->gauge()->setTabsTakeFocus(false);
     // As tall as the gauge asks, its tabs, ring and legend whole: the column scrolls when that is too much.
     gauge->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     if (mobile) {

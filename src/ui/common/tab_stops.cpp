@@ -15,6 +15,28 @@ QList<QWidget*> tabStopsIn(const QWidget& area) {
     return stops;
 }
 
+void takeTabPlace(const QWidget& old, QWidget& replacement) {
+    QWidget* before = old.previousInFocusChain();
+    while (before && before != &old &&
+           (before->focusPolicy() == Qt::NoFocus || old.isAncestorOf(before) || &replacement == before ||
+            replacement.isAncestorOf(before)))
+        before = before->previousInFocusChain();
+    if (!before || before == &old)
+        return;
+    QList<QWidget*> moved;
+    if (replacement.focusPolicy() != Qt::NoFocus)
+        moved.append(&replacement);
+    for (QWidget* next = replacement.nextInFocusChain(); next && next != &replacement;
+         next = next->nextInFocusChain()) {
+        if (replacement.isAncestorOf(next) && next->focusPolicy() != Qt::NoFocus)
+            moved.append(next);
+    }
+    for (QWidget* stop : moved) {
+        QWidget::setTabOrder(before, stop);
+        before = stop;
+    }
+}
+
 FocusAcrossRebuild::FocusAcrossRebuild(const QWidget* old) {
     const QWidget* focused = QApplication::focusWidget();
     _held = old && focused && old->isAncestorOf(focused);

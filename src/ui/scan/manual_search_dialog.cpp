@@ -4,6 +4,8 @@
 #include "ui/shell/navigator.h"
 #include "ui/theme/custom_theme.h"
 
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -27,6 +29,24 @@ QSize ManualSearchDialog::sizeHint() const {
         return {1 << 20, 1 << 20};
     }
     return parentWidget()->size();
+}
+
+void ManualSearchDialog::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The field takes the focus as the dialog opens, before the dialog would give it to its first control.
+    if (auto* field = findChild<QLineEdit*>(QStringLiteral("manualSearchText"))) {
+        field->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void ManualSearchDialog::keyPressEvent(QKeyEvent* event) {
+    // Escape goes back to scanning as the scan button does, with nothing handed on.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        _finish({});
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void ManualSearchDialog::paintEvent(QPaintEvent*) {

@@ -23,7 +23,7 @@ struct ManualSearchDialogResult {
 };
 
 // The manual search of the mobile layout: a light grey page over the whole window that only its own actions
-// close, each with its result.
+// close, each with its result; Escape closes it as its scan button does.
 class ManualSearchDialog : public QWidget {
     Q_OBJECT
 public:
@@ -41,6 +41,8 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

@@ -1,6 +1,7 @@
 #include "ui/scan/search_ticket_widget.h"
 
 #include "ui/common/bottom_sheet.h"
+#include "ui/common/choice_arrows.h"
 #include "ui/common/common_search_filter_widget.h"
 #include "ui/common/main_action_button_widget.h"
 #include "ui/common/own_container_closer.h"
@@ -17,6 +18,7 @@
 #include "ui/scan/ticket_state_filter_dialog.h"
 #include "ui/shell/navigator.h"
 
+#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -104,7 +106,7 @@ SearchTicketWidget::SearchTicketWidget(Config config, ManualSearchController::Se
         scan->setIconSize(QSize(30, 30));
         scan->setFixedSize(56, 56);
         scan->setCursor(Qt::PointingHandCursor);
-        scan->setFocusPolicy(Qt::NoFocus);
+        scan->setAccessibleName(s.scan());
         scan->setStyleSheet(
             QStringLiteral("QPushButton { background: #333333; border: none; border-radius: 6px; }"
                            "QPushButton:pressed { background: #555555; }"));
@@ -304,6 +306,9 @@ void SearchTicketWidget::_openPicker(bool asSheet,
         connect(this, &QObject::destroyed, sheet, &QDialog::reject);
     } else {
         navigator->openDialog(chooser, true);
+    }
+    if (const auto* options = chooser->findChild<QButtonGroup*>()) {
+        ChoiceArrows::focusChosen(*options);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ui/scan/ticket_search_choice_list.h"
 
+#include "ui/common/choice_arrows.h"
 #include "ui/common/plain_label.h"
 #include "ui/scan/ticket_search_choice_row.h"
 
@@ -35,6 +36,7 @@ TicketSearchChoiceList::TicketSearchChoiceList(const QString& title, const QStri
             onChanged(id);
         }
     });
+    ChoiceArrows::apply(*group);
 }
 
 } // namespace quorvel

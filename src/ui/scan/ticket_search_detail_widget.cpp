@@ -1,6 +1,7 @@
 #include "ui/scan/ticket_search_detail_widget.h"
 
 #include "core/platform/log.h"
+#include "ui/common/keyboard_activation.h"
 #include "ui/common/message_dialog.h"
 #include "ui/common/plain_label.h"
 #include "ui/common/svg_icon.h"
@@ -24,6 +25,8 @@ TicketSearchDetailWidget::TicketSearchDetailWidget(Config config, Loader load, C
       _card(_config.card), _currentSearch(_config.currentSearch) {
     setObjectName(QStringLiteral("ticketSearchCard"));
     setCursor(Qt::PointingHandCursor);
+    // Picked by Enter or Space as by a tap.
+    keyboard_activation::enable(*this, [this] { _onTap(); });
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 8, 12, 8);
     column->setSpacing(2);

@@ -13,7 +13,6 @@ TicketSearchFilterWidget::TicketSearchFilterWidget(const QString& text, const QS
     setLayoutDirection(Qt::RightToLeft); // the icon after the text
     setMinimumHeight(40);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
     setStyleSheet(
         QStringLiteral("QPushButton { background: white; border: 1px solid #BDBDBD; border-radius: 6px; "
                        "padding: 6px 12px; font-size: 14px; color: #333333; }"));

@@ -1,5 +1,6 @@
 #include "ui/scan/ticket_search_list_view.h"
 
+#include <QEvent>
 #include <QScrollBar>
 
 namespace quorvel {
@@ -33,6 +34,9 @@ TicketSearchListView::TicketSearchListView(TicketSearchListModel* model, CardFac
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The bar keeps its room: as the header scrolls away with the list, the bar would go and come back, and
+    // the cards change width under the keyboard's focus.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::NoFocus);
     setStyleSheet(
@@ -79,11 +83,44 @@ void TicketSearchListView::_makeVisibleCards() {
         if (visualRect(index).top() > bottom) {
             break;
         }
-        if (!indexWidget(index)) {
-            setIndexWidget(index, _makeCard(_model->ticket(index.row())));
-        }
+        _ensureCard(index.row());
         index = _model->index(index.row() + 1);
     }
+}
+
+void TicketSearchListView::_ensureCard(int row) {
+    const QModelIndex index = _model->index(row);
+    if (!index.isValid() || indexWidget(index)) {
+        return;
+    }
+    QWidget* card = _makeCard(_model->ticket(row));
+    setIndexWidget(index, card);
+    card->setProperty("searchRow", row);
+    // A card joins the window's Tab chain at its end: it goes back after the card above it, or after the
+    // control before the list.
+    QWidget* before = nullptr;
+    for (int above = row - 1; above >= 0 && !before; --above) {
+        before = indexWidget(_model->index(above));
+    }
+    for (QWidget* previous = previousInFocusChain(); !before && previous && previous != this;
+         previous = previous->previousInFocusChain()) {
+        if (previous->focusPolicy() != Qt::NoFocus && !isAncestorOf(previous)) {
+            before = previous;
+        }
+    }
+    if (before) {
+        QWidget::setTabOrder(before, card);
+    }
+}
+
+bool TicketSearchListView::eventFilter(QObject* watched, QEvent* event) {
+    // The view watches its cards itself: the one the keyboard reached becomes current and so comes into view.
+    const bool handled = QListView::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusIn && watched->property("searchRow").isValid()) {
+        // The next card is made at once, so that Tab goes on to it.
+        _ensureCard(watched->property("searchRow").toInt() + 1);
+    }
+    return handled;
 }
 
 } // namespace quorvel

@@ -35,7 +35,8 @@ private:
 };
 
 // The list of result cards: a card is made for a row only when the row scrolls into view, so a search that
-// finds thousands of tickets builds a handful of cards.
+// finds thousands of tickets builds a handful of cards. The cards are Tab stops in their order; the one the
+// keyboard reaches scrolls into view.
 class TicketSearchListView : public QListView {
     Q_OBJECT
 public:
@@ -45,11 +46,13 @@ public:
 
 protected:
     void updateGeometries() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
 
 private:
     void _scheduleCards();
     void _makeVisibleCards();
+    void _ensureCard(int row);
 
     TicketSearchListModel* _model;
     CardFactory _makeCard;

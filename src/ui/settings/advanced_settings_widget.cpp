@@ -174,8 +174,8 @@ QList<QWidget*> AdvancedSettingsWidget::_getBackupAdvancedSettings() {
     QList<QWidget*> rows;
     rows << new SettingSectionWidget(s.settingsBackups());
     rows << new SettingsBackupWidget(_services.backupManager);
-    auto* reset = new WarningActionButtonWidget(
-        s.settingsResetAllSettings(), [this] { _showResetSettingsConfirmationDialog(); }, true, false);
+    auto* reset = new WarningActionButtonWidget(s.settingsResetAllSettings(),
+                                                [this] { _showResetSettingsConfirmationDialog(); });
     reset->setObjectName(QStringLiteral("resetAllSettingsButton"));
     rows << reset;
     return rows;

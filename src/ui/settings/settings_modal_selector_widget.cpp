@@ -1,6 +1,7 @@
 #include "ui/settings/settings_modal_selector_widget.h"
 
 #include "ui/common/bottom_sheet.h"
+#include "ui/common/choice_arrows.h"
 #include "ui/common/control_scroll_area.h"
 #include "ui/common/plain_label.h"
 #include "ui/common/svg_icon.h"
@@ -77,7 +78,10 @@ void SettingsModalSelectorWidget::_showSelection() {
 void SettingsModalSelectorWidget::_openSheet() {
     if (_sheet)
         return;
-    _sheet = BottomSheet::open(_buildSheetContent(), this);
+    QWidget* content = _buildSheetContent();
+    _sheet = BottomSheet::open(content, this);
+    if (auto* options = content->findChild<QButtonGroup*>())
+        ChoiceArrows::focusChosen(*options);
 }
 
 QWidget* SettingsModalSelectorWidget::_buildSheetContent() {
@@ -127,6 +131,7 @@ QWidget* SettingsModalSelectorWidget::_buildSheetContent() {
         rowsLayout->addWidget(row);
     }
     connect(group, &QButtonGroup::idClicked, this, [this](int position) { _choose(position); });
+    ChoiceArrows::apply(*group);
     auto* scroll = newControlScrollArea(panel);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

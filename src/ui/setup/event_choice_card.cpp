@@ -59,7 +59,8 @@ EventChoiceCard::EventChoiceCard(const Look& look, const Lines& lines, bool sele
     stripLayout->setContentsMargins(0, 0, 0, 0);
     _box->setObjectName(QStringLiteral("choiceCardBox"));
     _ext->setObjectName(QStringLiteral("choiceCardExt"));
-    setTileText(_ext, 15, true, CustomTheme::white);
+    // Black on the grey strip: the card is drawn dimmed, and white would all but vanish there.
+    setTileText(_ext, 15, true, QColor(Qt::black));
     _ext->setAlignment(Qt::AlignCenter);
     stripLayout->addWidget(_box, 0, Qt::AlignCenter);
     stripLayout->addWidget(_ext, 0, Qt::AlignCenter);

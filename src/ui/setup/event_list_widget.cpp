@@ -423,8 +423,9 @@ void EventListWidget::rebuildFilters() {
         close->setObjectName(QStringLiteral("eventFiltersClose"));
         close->setFlat(true);
         close->setCursor(Qt::PointingHandCursor);
+        // Room around the words for the focus ring, which is drawn inside the link's edges.
         close->setStyleSheet(QStringLiteral("QPushButton { border: none; text-decoration: underline;"
-                                            " font-size: 15px; color: %1; padding: 2px; }")
+                                            " font-size: 15px; color: %1; padding: 7px 10px; }")
                                  .arg(CustomTheme::textDark.name()));
         connect(close, &QPushButton::clicked, this, [this] { _onCloseGlobalFilters(); });
         column->addWidget(close, 0, Qt::AlignRight);

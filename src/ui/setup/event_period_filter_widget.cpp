@@ -6,7 +6,9 @@
 #include "ui/l10n/localization.h"
 #include "ui/setup/event_filter_card.h"
 #include "ui/theme/custom_theme.h"
+#include "ui/theme/focus_ring.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -85,18 +87,25 @@ void EventPeriodFilterWidget::toggle() {
     refresh();
 }
 
-void EventPeriodFilterWidget::_selectToday() {
-    _filterStatus = true;
+void EventPeriodFilterWidget::_closeEntries() {
+    // The entry that held the focus goes out of sight: the card that opened the entries takes it back, not
+    // the next control of the chain, so the calendar gives it back there too.
+    if (QWidget* focused = QApplication::focusWidget(); focused && _entries->isAncestorOf(focused))
+        _card->setFocus(FocusRing::isShownOn(*focused) ? Qt::TabFocusReason : Qt::MouseFocusReason);
     _open = false;
     refresh();
+}
+
+void EventPeriodFilterWidget::_selectToday() {
+    _filterStatus = true;
+    _closeEntries();
     if (_onToday)
         _onToday(true);
 }
 
 void EventPeriodFilterWidget::_selectCustomDate() {
     _filterStatus = false;
-    _open = false;
-    refresh();
+    _closeEntries();
     if (_onCalendar)
         _onCalendar();
 }

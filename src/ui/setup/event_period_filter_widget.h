@@ -30,6 +30,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void _closeEntries();
     void _selectToday();
     void _selectCustomDate();
     void refresh();

@@ -6,10 +6,12 @@
 #include "core/platform/timer_source.h"
 #include "core/platform/type_name.h"
 #include "ui/common/plain_label.h"
+#include "ui/common/tab_stops.h"
 #include "ui/l10n/s.h"
 #include "ui/setup/all_counters_widget.h"
 #include "ui/theme/custom_theme.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -183,14 +185,21 @@ QWidget* GaugeWidget::_buildTabs(QWidget* parent) {
             current = button;
     }
     layout->addStretch(1);
-    // The tabs take the keyboard focus when they appear.
-    if (current && isVisible() && _tabsTakeFocus)
+    // The tabs take the keyboard focus when they first appear, unless a control of the window holds it: a
+    // count lands whenever its query ends, and the agent's focus is never taken from under a key.
+    const QWidget* focused = QApplication::focusWidget();
+    const bool focusFree = !focused || focused->window() != window();
+    if (current && isVisible() && _tabsTakeFocus && !_tabsTookFocus && focusFree) {
+        _tabsTookFocus = true;
         QMetaObject::invokeMethod(
             current, [current] { current->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
+    }
     return row;
 }
 
 void GaugeWidget::_redraw() {
+    // A count redraws the tab that holds the agent's focus: the rebuilt one takes it over.
+    const FocusAcrossRebuild focus(_body);
     auto* body = new QWidget(this);
     body->setObjectName(QStringLiteral("gaugeBody"));
     auto* layout = new QVBoxLayout(body);
@@ -236,6 +245,7 @@ void GaugeWidget::_redraw() {
         _layout->addWidget(body);
     }
     _body = body;
+    focus.giveTo(*body);
 }
 
 } // namespace quorvel

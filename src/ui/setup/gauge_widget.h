@@ -79,6 +79,7 @@ private:
     Counts _counts;
     bool _loading = true;
     bool _tabsTakeFocus = true;
+    bool _tabsTookFocus = false;
     GaugeTab _tab = GaugeTab::zone;
     std::optional<Zone> _zone;
     std::optional<Gate> _gate;

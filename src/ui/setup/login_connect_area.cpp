@@ -1,10 +1,12 @@
 #include "ui/setup/login_connect_area.h"
 
 #include "ui/common/main_action_button_widget.h"
+#include "ui/common/tab_stops.h"
 #include "ui/shell/circular_progress_indicator.h"
 #include "ui/theme/custom_theme.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QStackedLayout>
 
 namespace quorvel {
@@ -31,19 +33,22 @@ LoginConnectArea::LoginConnectArea(const QString& label, QWidget* parent)
 }
 
 void LoginConnectArea::buildButton() {
-    // The button's look follows its enabled flag, fixed when it is made: a change makes a new one.
+    // The button's look follows its enabled flag, fixed when it is made: a change makes a new one, in the
+    // old one's place in the Tab chain.
     const bool hadFocus = _button && _button->hasFocus();
-    if (_button) {
-        _stack->removeWidget(_button);
-        _button->setObjectName(QString());
-        _button->hide();
-        _button->deleteLater();
-    }
+    QPointer<MainActionButtonWidget> old = _button;
     _button = new MainActionButtonWidget(
         _label, [this] { emit pressed(); }, _enabled, false, this);
     _button->setObjectName(QStringLiteral("connectButton"));
     _button->setFixedSize(kConnectButtonSize);
     _stack->addWidget(_button);
+    if (old) {
+        takeTabPlace(*old, *_button);
+        _stack->removeWidget(old);
+        old->setObjectName(QString());
+        old->hide();
+        old->deleteLater();
+    }
     if (!_loading)
         _stack->setCurrentWidget(_button);
     if (hadFocus)

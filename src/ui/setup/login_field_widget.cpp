@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace quorvel {
@@ -45,6 +46,14 @@ LoginFieldWidget::LoginFieldWidget(const Options& options, QWidget* parent)
         _eye = _edit->addAction(QIcon(), QLineEdit::TrailingPosition);
         _eye->setObjectName(options.fieldName + QStringLiteral("Eye"));
         connect(_eye, &QAction::triggered, this, [this] { setTextVisible(!_visible); });
+        // The field draws the eye as a button of its own: a Tab stop after the field, worked by Enter or
+        // Space, with its mark.
+        for (QObject* drawn : _eye->associatedObjects()) {
+            if (auto* button = qobject_cast<QToolButton*>(drawn)) {
+                button->setObjectName(options.fieldName + QStringLiteral("EyeButton"));
+                button->setFocusPolicy(Qt::TabFocus);
+            }
+        }
         setTextVisible(false);
     }
 

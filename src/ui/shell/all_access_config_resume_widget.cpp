@@ -6,6 +6,7 @@
 #include "ui/common/plain_label.h"
 #include "ui/common/responsive_layout.h"
 #include "ui/common/svg_icon.h"
+#include "ui/common/tab_stops.h"
 #include "ui/l10n/s.h"
 #include "ui/setup/access_config_choice_widget.h"
 #include "ui/setup/gate_choice_widget.h"
@@ -113,10 +114,11 @@ void AllAccessConfigResumeWidget::_onTap() {
 
 void AllAccessConfigResumeWidget::_rebuild() {
     _applyHeight();
-    if (_content) {
+    QPointer<QWidget> old = _content;
+    if (old) {
         // The header's own press may be what rebuilds.
-        _content->hide();
-        _content->deleteLater();
+        old->hide();
+        old->deleteLater();
     }
     _content = new QWidget(this);
     _content->setObjectName(QStringLiteral("configResumeContent"));
@@ -141,6 +143,9 @@ void AllAccessConfigResumeWidget::_rebuild() {
         }
     }
     _layout->addWidget(_content);
+    // Made last, the new content would come last in the Tab chain (after the survey's answers).
+    if (old)
+        takeTabPlace(*old, *_content);
 }
 
 QWidget* AllAccessConfigResumeWidget::_buildHeader() {
@@ -194,11 +199,17 @@ QWidget* AllAccessConfigResumeWidget::_buildList() {
     Zone placeholder;
     placeholder.id = "0";
     placeholder.name = "";
-    layout->addWidget(new AccessConfigChoiceWidget(
-        shown.zone.value_or(placeholder), !shown.zone, QString(), [](const Zone&) {}, list));
-    if (shown.gate)
-        layout->addWidget(new GateChoiceWidget(
-            *shown.gate, false, QString(), [](const Gate&) {}, list));
+    // A tap on them does nothing, so neither does the keyboard: no Tab stops.
+    auto* zone = new AccessConfigChoiceWidget(
+        shown.zone.value_or(placeholder), !shown.zone, QString(), [](const Zone&) {}, list);
+    zone->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(zone);
+    if (shown.gate) {
+        auto* gate = new GateChoiceWidget(
+            *shown.gate, false, QString(), [](const Gate&) {}, list);
+        gate->setFocusPolicy(Qt::NoFocus);
+        layout->addWidget(gate);
+    }
     layout->addWidget(new MenuEventsWidget(shown.chosen, list));
     layout->addStretch(1);
     scroll->setWidget(list);

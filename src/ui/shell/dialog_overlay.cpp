@@ -39,11 +39,11 @@ DialogOverlay::DialogOverlay(QWidget* window, QWidget* dialog, bool closeOnOutsi
 }
 
 void DialogOverlay::_placeFirstFocus() {
-    if (auto* frame = qobject_cast<DialogFrameWidget*>(_dialog.data());
-        frame && frame->focusStartsOnWayOut()) {
-        QWidget* start = frame->wayOut() ? static_cast<QWidget*>(frame->wayOut()) : frame;
-        start->setFocus(Qt::OtherFocusReason);
-        return;
+    if (auto* frame = qobject_cast<DialogFrameWidget*>(_dialog.data())) {
+        if (QWidget* start = frame->firstFocus()) {
+            start->setFocus(Qt::OtherFocusReason);
+            return;
+        }
     }
     // A control that took the focus as it was shown (a main button) keeps it; else the first control of the
     // dialog that accepts the focus takes it; else the dialog.

@@ -3,6 +3,7 @@
 #include "core/application/persistence/settings_manager.h"
 #include "ui/common/check_password_dialog_widget.h"
 #include "ui/common/password_level.h"
+#include "ui/common/tab_stops.h"
 #include "ui/shell/menu_card_title.h"
 
 #include <QPointer>
@@ -31,6 +32,7 @@ void MenuChoiceCard::setUp(const QString& title, const QString& titleObjectName)
 
 void MenuChoiceCard::showTile(QWidget* tile) {
     if (_tile != nullptr) {
+        takeTabPlace(*_tile, *tile);
         delete _layout->replaceWidget(_tile, tile); // the old layout item is ours
         delete _tile;
     } else {

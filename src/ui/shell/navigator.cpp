@@ -6,7 +6,9 @@
 #include "ui/common/keyboard_rule.h"
 #include "ui/shell/asking_screen.h"
 #include "ui/shell/dialog_overlay.h"
+#include "ui/theme/focus_ring.h"
 
+#include <QApplication>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -138,6 +140,8 @@ bool Navigator::pop() {
     const Entry& below = _entries.last();
     if (below.screen)
         _stack->setCurrentWidget(below.screen);
+    if (below.focus && below.focus->isVisible() && below.focus->isEnabled())
+        below.focus->setFocus(below.focusMarked ? Qt::TabFocusReason : Qt::MouseFocusReason);
     log::i("Navigator - back to " + below.name.toStdString());
     emit routeShown(below.name);
     return true;
@@ -147,6 +151,12 @@ void Navigator::show(QWidget* screen, const QString& name, bool replace) {
     // A new screen is never shown under a dialog of the screen it replaces.
     if (replace)
         closeAllDialogs();
+    if (!replace && !_entries.isEmpty()) {
+        Entry& below = _entries.last();
+        QWidget* focused = QApplication::focusWidget();
+        below.focus = focused && below.screen && below.screen->isAncestorOf(focused) ? focused : nullptr;
+        below.focusMarked = below.focus && FocusRing::isShownOn(*focused);
+    }
     _stack->addWidget(screen);
     _stack->setCurrentWidget(screen);
     if (replace && !_entries.isEmpty()) {
@@ -156,7 +166,7 @@ void Navigator::show(QWidget* screen, const QString& name, bool replace) {
             old.screen->deleteLater();
         }
     }
-    _entries.append({screen, name});
+    _entries.append({screen, name, nullptr, false});
     log::i("Navigator - show " + name.toStdString());
     emit routeShown(name);
 }

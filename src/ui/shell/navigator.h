@@ -123,6 +123,10 @@ private:
     struct Entry {
         QPointer<QWidget> screen;
         QString name;
+        // The screen's control that held the focus when a screen was pushed over it, and whether it showed
+        // its mark: the focus goes back there when the screen above is popped.
+        QPointer<QWidget> focus;
+        bool focusMarked = false;
     };
     void show(QWidget* screen, const QString& name, bool replace);
     const Route* findRoute(const QString& name) const;

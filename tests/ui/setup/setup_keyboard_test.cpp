@@ -14,11 +14,14 @@
 #include "ui/setup/show_choice_widget.h"
 #include "ui/theme/custom_theme.h"
 
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
 #include <tuple>
 
 #include <gtest/gtest.h>
@@ -49,6 +52,45 @@ QDateTime keyboardDay(int dayOfMonth) {
 }
 
 class SetupKeyboardTest : public CommonWidgetTest {};
+
+// The relative luminance of a colour, as contrast ratios are computed.
+double luminanceOf(QRgb colour) {
+    auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(colour)) + 0.7152 * channel(qGreen(colour)) +
+           0.0722 * channel(qBlue(colour));
+}
+
+// "Ext" on the strip of an externally checked card, drawn dimmed as the whole card is: read at 4.5:1 at least
+// against the strip around it.
+TEST_F(SetupKeyboardTest, TheExtMarkOfAnExternallyCheckedCardIsReadable) {
+    auto* page = new QWidget(window.get());
+    page->resize(window->size());
+    page->setStyleSheet(QStringLiteral("background: %1;").arg(CustomTheme::background.name()));
+    auto* card = new EventChoiceWidget(
+        Event::fromJson(Json{{"@id", "/api/events/1"}, {"name", "Gala"}}), false, true, [](const Event&) {},
+        page);
+    card->setGeometry(10, 10, 500, card->height());
+    page->show();
+    QCoreApplication::processEvents();
+    auto* ext = card->findChild<QWidget*>(QStringLiteral("choiceCardExt"));
+    ASSERT_TRUE(ext && ext->isVisible());
+    const QImage picture = page->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect area(ext->mapTo(page, QPoint(0, 0)), ext->size());
+    // The strip is the lightest colour of the label's box, the text its darkest (or lightest) far from it.
+    const QRgb strip = picture.pixel(area.topLeft());
+    double best = 1.0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const double a = luminanceOf(picture.pixel(x, y));
+            const double b = luminanceOf(strip);
+            best = std::max(best, (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05));
+        }
+    }
+    EXPECT_GE(best, 4.5);
+}
 
 // Each control: reached by Tab with its ring shown, and a tap, Space and Enter each do the same thing; a tap
 // shows no ring, so the mouse sees what it saw before.

@@ -15,8 +15,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFont>
+#include <QLineEdit>
 #include <QPalette>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -111,6 +113,43 @@ protected:
         time->advance(std::chrono::seconds(6));
         screen()->session().scan(ScanRequest::typed("VALID-1"));
         waitForLookup();
+        letItSettle();
+    }
+
+    // Tickets of holders named Marchetti, one of them Ysolde, that a search by name finds.
+    void searchablePeople() {
+        settings->setLastManualSearchFilter(1); // by name
+        insertMarchettis({"Ysolde", "Aurel", "Bettina", "Cosimo"});
+    }
+
+    // The search open in the scan screen of the tablet and desktop layouts, with `text` searched and its
+    // result cards listed.
+    void openScanWithSearchResults(QSize size, const QString& text = QStringLiteral("marchetti")) {
+        searchablePeople();
+        openRoute("/scan_tickets", size);
+        QLineEdit* field = scanField();
+        ASSERT_NE(field, nullptr);
+        QTest::keyClicks(field, text);
+        time->advance(std::chrono::seconds(1));
+        waitForSearchedCards();
+    }
+    // Searches `text` in the search dialog of the mobile layout, open with the focus in its field.
+    void searchInDialog(const QString& text = QStringLiteral("marchetti")) {
+        auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_TRUE(field && field->objectName() == "manualSearchText");
+        field->setText(text);
+        QTest::keyClick(field, Qt::Key_Return);
+        waitForSearchedCards();
+    }
+    void waitForSearchedCards() {
+        settle();
+        (void)QTest::qWaitFor(
+            [this] {
+                const auto cards = window->findChildren<QWidget*>(QStringLiteral("ticketSearchCard"));
+                return std::any_of(cards.begin(), cards.end(),
+                                   [](QWidget* card) { return card->isVisible(); });
+            },
+            5000);
         letItSettle();
     }
 

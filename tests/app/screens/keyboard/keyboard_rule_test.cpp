@@ -1,9 +1,16 @@
 #include "tests/app/screens/keyboard/keyboard_rule_fixture.h"
+#include "ui/common/dialog_frame_widget.h"
+#include "ui/setup/gauge_widget.h"
+#include "ui/shell/dialog_overlay.h"
+#include "ui/theme/focus_ring.h"
 
+#include <QImage>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 
 #include <algorithm>
+#include <memory>
 
 namespace quorvel::test {
 namespace {
@@ -17,6 +24,8 @@ constexpr double kReadableMark = 1.5;
 struct ScreenCase {
     const char* name;
     std::function<void(QSize)> open;
+    // The window sizes it is checked at; none given: all three.
+    std::vector<QSize> sizes = {};
 };
 
 class KeyboardRuleScreensTest : public KeyboardRuleTest {
@@ -110,9 +119,15 @@ TEST_F(KeyboardRuleScreensTest, EveryScreensTabChainShowsEachStopWithItsMarkAndE
         {"scan with a ticket", [this](QSize size) { openScanWithTicket(size); }},
         {"unsent stamps", [this](QSize size) { openRoute("/barcode_audit_error_list", size); }},
         {"logs viewer", [this](QSize size) { openRoute("/logs_viewer", size); }},
+        // Each result card a stop that Enter or Space picks; the mobile layout searches in a dialog.
+        {"scan with search results",
+         [this](QSize size) { openScanWithSearchResults(size); },
+         {tablet, desktop}},
     };
     for (const QSize size : windowSizes) {
         for (const ScreenCase& c : cases) {
+            if (!c.sizes.empty() && std::find(c.sizes.begin(), c.sizes.end(), size) == c.sizes.end())
+                continue;
             SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(size.width()));
             deviceInService();
             c.open(size);
@@ -147,6 +162,11 @@ struct DialogCase {
     std::function<void(QSize)> open;
     // The objectName of the control that opens it; empty: the screen opens it by itself.
     QString opener;
+    // The objectName of the control the focus opens on and keeps while the dialog settles: never an answer
+    // that deletes, resets or stamps.
+    QString firstFocus;
+    // What the agent does in it before its Tab chain is walked (a search typed); none: nothing.
+    std::function<void()> then = {};
 };
 
 class KeyboardRuleDialogsTest : public KeyboardRuleTest {
@@ -192,18 +212,61 @@ protected:
         settings->setSelectedPeriodStartDate(DateTime::parse("2026-06-01T00:00:00Z"));
         settings->setSelectedPeriodEndDate(DateTime::parse("2026-06-30T00:00:00Z"));
     }
+    // Whether `control` belongs to a dialog or a sheet.
+    static bool inDialog(const QWidget* control) {
+        for (const QWidget* at = control; at; at = at->parentWidget()) {
+            if (qobject_cast<const DialogOverlay*>(at) || qobject_cast<const BottomSheet*>(at))
+                return true;
+        }
+        return false;
+    }
+    // Until the gauges in `dialog` have counted: each count redraws them.
+    bool gaugesCounted(const QWidget& dialog) {
+        return QTest::qWaitFor(
+            [this, &dialog] {
+                // A gauge built late counts after its own delay.
+                time->advance(std::chrono::milliseconds(100));
+                const auto gauges = dialog.findChildren<GaugeWidget*>();
+                return std::none_of(gauges.begin(), gauges.end(),
+                                    [](const GaugeWidget* gauge) { return gauge->isLoading(); });
+            },
+            10000);
+    }
     void checkDialog(const DialogCase& c, QSize size) {
         deviceInService();
+        // Each control of a dialog that holds the focus from the moment it opens.
+        std::vector<std::pair<QPointer<QWidget>, QString>> held;
+        auto watching = std::make_unique<QObject>();
+        QObject::connect(qApp, &QApplication::focusChanged, watching.get(), [&held](QWidget*, QWidget* now) {
+            if (now && inDialog(now))
+                held.emplace_back(now, now->objectName() + " (" + kw::nameOf(now) + ")");
+        });
         c.open(size);
         QPointer<QWidget> opener;
         if (!c.opener.isEmpty()) {
             ASSERT_TRUE(tabToObject(c.opener)) << "no Tab reaches " << c.opener.toStdString();
             opener = QApplication::focusWidget();
+            held.clear();
             kw::press(window.get(), Qt::Key_Return);
             letItSettle();
         }
         QPointer<QWidget> dialog = openDialog();
         ASSERT_TRUE(dialog && dialog->isVisible()) << "Enter opened nothing";
+        EXPECT_TRUE(gaugesCounted(*dialog)) << "its gauge never counted";
+        settle();
+        watching.reset();
+        // Where it opened, and nowhere since but on its way out (a field that takes the focus after the first
+        // frame): one Enter there answers nothing that deletes or stamps.
+        QWidget* first = kw::keyTarget(window.get());
+        EXPECT_TRUE(first && first->objectName() == c.firstFocus)
+            << "it opened with the focus on " << kw::nameOf(first).toStdString();
+        auto* frame = qobject_cast<DialogFrameWidget*>(dialog.data());
+        const QAbstractButton* wayOut = frame ? frame->wayOut() : nullptr;
+        for (const auto& [control, name] : held)
+            EXPECT_TRUE(name.startsWith(c.firstFocus + " (") || (control && control == wayOut))
+                << "the focus was on " << name.toStdString();
+        if (c.then)
+            c.then();
         const std::string state = deviceState();
         const QString route = navigator->currentRouteName();
 
@@ -249,21 +312,23 @@ TEST_F(KeyboardRuleDialogsTest, EveryDialogKeepsTheTabInsideReachesItsButtonsAnd
     const std::vector<QSize> all{mobile, tablet, desktop};
     const std::vector<QSize> wide{tablet, desktop};
     const std::vector<DialogCase> cases{
-        {"log-out confirmation", wide, [this](QSize size) { openRoute("/menu", size); }, "navLogout"},
+        {"log-out confirmation", wide, [this](QSize size) { openRoute("/menu", size); }, "navLogout",
+         "secondaryActionButton"},
         {"log-out refusal", wide,
          [this](QSize size) {
              waitingStamp();
              openRoute("/menu", size);
          },
-         "navLogout"},
-        {"gauge", all, [this](QSize size) { openRoute("/scan_tickets", size); }, "navGauge"},
+         "navLogout", "secondaryActionButton"},
+        {"gauge", all, [this](QSize size) { openRoute("/scan_tickets", size); }, "navGauge",
+         "secondaryActionButton"},
         {"settings password", all,
          [this](QSize size) {
              openRoute("/menu", size);
              click(QStringLiteral("menuTabSetup"));
              letItSettle();
          },
-         "menuEntry/settings"},
+         "menuEntry/settings", "passwordField"},
         {"résumé password", all,
          [this](QSize size) {
              settings->setSecurityPopUpEnable(true);
@@ -271,25 +336,45 @@ TEST_F(KeyboardRuleDialogsTest, EveryDialogKeepsTheTabInsideReachesItsButtonsAnd
                          ->insertOrUpdateAll({Gate::fromJson(Json{{"@id", "/api/gates/1"}, {"name", "A"}})}));
              openRoute("/downloaded_tickets_resume", size);
          },
-         "scanButton"},
-        {"agent name", all, [this](QSize size) { openRoute("/settings", size); }, "agentNameRow"},
-        {"settings choice sheet", all, [this](QSize size) { openRoute("/settings", size); },
-         "settingChooser"},
-        {"restore", all, [this](QSize size) { openAdvancedBackupTab(size); }, "backupRestoreCardButton"},
+         "scanButton", "passwordField"},
+        {"agent name", all, [this](QSize size) { openRoute("/settings", size); }, "agentNameRow",
+         "textInputField"},
+        {"settings choice sheet", all, [this](QSize size) { openRoute("/settings", size); }, "settingChooser",
+         "settingChoice1"},
+        {"restore", all, [this](QSize size) { openAdvancedBackupTab(size); }, "backupRestoreCardButton",
+         "backupCancelButton"},
         {"reset confirmation", all, [this](QSize size) { openAdvancedBackupTab(size); },
-         "resetAllSettingsButton"},
-        {"ticket details", all, [this](QSize size) { openScanWithTicket(size); }, "scanTicketDetailsButton"},
+         "resetAllSettingsButton", "resetCancelButton"},
+        {"ticket details", wide, [this](QSize size) { openScanWithTicket(size); }, "scanTicketDetailsButton",
+         "ticketDetailsScroll"},
+        // A sheet of its own on the mobile layout, which holds the keys itself.
+        {"ticket details sheet",
+         {mobile},
+         [this](QSize size) { openScanWithTicket(size); },
+         "scanTicketDetailsButton",
+         "bottomSheet"},
         // Details longer than the dialog: Tab brings the stops below the fold into view.
         {"long ticket details",
          {tablet},
          [this](QSize size) { openScanWithLongTicket(size); },
-         "scanTicketDetailsButton"},
+         "scanTicketDetailsButton",
+         "ticketDetailsScroll"},
         {"existing configuration", all,
          [this](QSize size) {
              existingConfiguration();
              openRoute("/access_config_choice", size);
          },
-         ""},
+         "", "secondaryActionButton"},
+        // With results listed: each card is a stop with its mark.
+        {"manual search",
+         {mobile},
+         [this](QSize size) {
+             searchablePeople();
+             openRoute("/scan_tickets", size);
+         },
+         "navSearch",
+         "manualSearchText",
+         [this] { searchInDialog(); }},
     };
     for (const DialogCase& c : cases) {
         for (const QSize size : c.sizes) {
@@ -345,6 +430,54 @@ TEST_F(KeyboardRuleDialogsTest, TheFocusStaysWithTheAgentWhenItsControlIsRebuilt
              letItSettle();
          },
          "scanButton"},
+        {"the period calendar closed by Escape",
+         [this] {
+             openRoute("/event_choice", tablet);
+             click(QStringLiteral("eventGlobalFilter"));
+             letItSettle();
+         },
+         "periodFilterCard",
+         [this] {
+             kw::press(window.get(), Qt::Key_Return);
+             settle();
+             ASSERT_TRUE(tabToObject(QStringLiteral("periodCalendarEntry")));
+             kw::press(window.get(), Qt::Key_Return);
+             letItSettle();
+             ASSERT_NE(openDialog(), nullptr);
+             kw::press(window.get(), Qt::Key_Escape);
+             letItSettle();
+         },
+         "periodFilterCard"},
+        {"back from the logs viewer",
+         [this] {
+             openRoute("/advanced_settings", tablet);
+             click(QStringLiteral("advancedTabLogs"));
+             letItSettle();
+         },
+         "viewLogsButton",
+         [this] {
+             kw::press(window.get(), Qt::Key_Return);
+             letItSettle();
+             ASSERT_TRUE(tabToObject(QStringLiteral("logsBackButton")));
+             kw::press(window.get(), Qt::Key_Return);
+             letItSettle();
+         },
+         "viewLogsButton"},
+        // The sheet opens on the option chosen; an arrow moves from it and applies nothing.
+        {"a Down arrow in the settings choice sheet",
+         [this] {
+             settings->setExternalCheckLevel(1);
+             openRoute("/settings", tablet);
+         },
+         "settingChooser",
+         [this] {
+             kw::press(window.get(), Qt::Key_Return);
+             letItSettle();
+             kw::press(window.get(), Qt::Key_Down);
+             letItSettle();
+             EXPECT_EQ(settings->getExternalCheckLevel(), 1) << "the arrow applied an option";
+         },
+         "settingChoice2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -360,7 +493,150 @@ TEST_F(KeyboardRuleDialogsTest, TheFocusStaysWithTheAgentWhenItsControlIsRebuilt
     }
 }
 
-// Backwards too, a stop below the fold of a dialog's scrolling content comes into view with the focus.
+// A part made or rebuilt after its neighbours keeps its place in the Tab chain, and each control a person can
+// work is a stop there: Tab goes from one control to the next one on the screen.
+TEST_F(KeyboardRuleDialogsTest, TabGoesOnToTheNextControlOfTheScreenAfterAPartIsRebuilt) {
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        QString from; // the control the agent Tabs from
+        QString next; // the next stop
+    };
+    const std::vector<Case> cases{
+        {"the password's eye", [this] { openRoute("/login", tablet); }, "passwordField",
+         "passwordFieldEyeButton"},
+        {"Connect, once the fields are filled",
+         [this] {
+             openRoute("/login", tablet);
+             auto* login = find<QLineEdit>(QStringLiteral("loginField"));
+             auto* password = find<QLineEdit>(QStringLiteral("passwordField"));
+             ASSERT_TRUE(login && password);
+             login->setText(QStringLiteral("agent@venue.test"));
+             password->setText(QStringLiteral("Door7secret"));
+             letItSettle();
+         },
+         "agentField", "connectButton"},
+        // The gate card reads its gate after the events card is made.
+        {"the menu's gate card", [this] { openRoute("/menu", tablet); }, "menuZone/accessConfigChoice",
+         "menuGate/gateChoice"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        deviceInService();
+        runTask(service<GateRepositoryInterface>("keyValue")
+                    ->insert(Gate::fromJson(Json{{"@id", "/api/gates/1"}, {"name", "A"}})));
+        c.open();
+        bool reached = false;
+        for (int step = 0; step < 60 && !reached; ++step) {
+            reached = kw::nameOf(QApplication::focusWidget()).endsWith(c.from);
+            if (!reached) {
+                kw::press(window.get(), Qt::Key_Tab);
+                settleKey();
+            }
+        }
+        ASSERT_TRUE(reached) << "no Tab reaches " << c.from.toStdString();
+        kw::press(window.get(), Qt::Key_Tab);
+        settleKey();
+        const QString now = kw::nameOf(QApplication::focusWidget());
+        EXPECT_TRUE(now.endsWith(c.next)) << "Tab went to " << now.toStdString();
+    }
+}
+
+// Opening and closing "My configuration" leaves the scan screen's Tab chain as it was; open, its tiles that
+// do nothing are no stops.
+TEST_F(KeyboardRuleDialogsTest, MyConfigurationClosedLeavesTheScanScreensTabChainAsItWas) {
+    const std::vector<std::pair<const char*, std::function<void()>>> closings{
+        {"by Escape", [this] { kw::press(window.get(), Qt::Key_Escape); }},
+        {"by its header", [this] { kw::press(window.get(), Qt::Key_Return); }},
+    };
+    for (const auto& [name, close] : closings) {
+        SCOPED_TRACE(name);
+        deviceInService();
+        openRoute("/scan_tickets", tablet);
+        // The chain once round, from the scan field.
+        auto chain = [this] {
+            QStringList names;
+            for (const auto& stop : kw::walk(window.get(), [this] { settleKey(); }))
+                names << stop.name;
+            const auto field = std::find_if(names.begin(), names.end(), [](const QString& name) {
+                return name.endsWith("/searchField");
+            });
+            std::rotate(names.begin(), field, names.end());
+            return names;
+        };
+        const QStringList before = chain();
+        ASSERT_TRUE(tabToObject(QStringLiteral("configResumeHeader")));
+        kw::press(window.get(), Qt::Key_Return);
+        letItSettle();
+        // Open, its zone tile does nothing when tapped: no stop either.
+        for (const auto& stop : kw::walk(window.get(), [this] { settleKey(); }))
+            EXPECT_FALSE(stop.name.endsWith(QStringLiteral("/accessConfigChoice")))
+                << stop.name.toStdString();
+        ASSERT_TRUE(tabToObject(QStringLiteral("configResumeHeader")));
+        close();
+        letItSettle();
+        ASSERT_TRUE(tabToObject(QStringLiteral("configResumeHeader")));
+        EXPECT_EQ(chain().join(QStringLiteral("\n")).toStdString(),
+                  before.join(QStringLiteral("\n")).toStdString());
+    }
+}
+
+// A ticket is picked from the search's result cards by keyboard alone: Tab to its card, then Enter or Space.
+TEST_F(KeyboardRuleDialogsTest, ATicketIsPickedFromTheSearchByKeyboardInBothLayouts) {
+    for (const QSize size : windowSizes) {
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+            SCOPED_TRACE(std::to_string(size.width()) + (key == Qt::Key_Space ? " Space" : " Enter"));
+            deviceInService();
+            if (size == mobile) {
+                searchablePeople();
+                openRoute("/scan_tickets", size);
+                ASSERT_TRUE(tabToObject(QStringLiteral("navSearch")));
+                kw::press(window.get(), Qt::Key_Return);
+                letItSettle();
+                searchInDialog(QStringLiteral("ysolde"));
+            } else {
+                openScanWithSearchResults(size, QStringLiteral("ysolde"));
+            }
+            ASSERT_TRUE(tabToObject(QStringLiteral("ticketSearchCard")));
+            kw::press(window.get(), key);
+            letItSettle();
+            waitForLookup();
+            letItSettle();
+            EXPECT_EQ(navigator->topDialog(), nullptr);
+            ASSERT_TRUE(screen()->currentTicket());
+            EXPECT_EQ(screen()->currentTicket()->id, "/api/tickets/40");
+            // A new search starts from the scan screen.
+            navigator->closeAllDialogs();
+        }
+    }
+}
+
+// A text link draws its focus ring inside its own edges: the ring (its teal line and the white one inside)
+// leaves the words clear.
+TEST_F(KeyboardRuleDialogsTest, TheFocusRingOfTheFiltersCloseLinkLeavesItsWordsClear) {
+    deviceInService();
+    openRoute("/event_choice", tablet);
+    click(QStringLiteral("eventGlobalFilter"));
+    letItSettle();
+    auto* close = find<QWidget>(QStringLiteral("eventFiltersClose"));
+    ASSERT_TRUE(close && close->isVisible());
+    const QImage words = close->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QRect inked;
+    for (int y = 0; y < words.height(); ++y) {
+        for (int x = 0; x < words.width(); ++x) {
+            if (qGray(words.pixel(x, y)) < 128)
+                inked |= QRect(x, y, 1, 1);
+        }
+    }
+    ASSERT_FALSE(inked.isEmpty());
+    const int ring = FocusRing::kWidth + 2;
+    EXPECT_TRUE(close->rect().adjusted(ring, ring, -ring, -ring).contains(inked))
+        << "the words at " << inked.x() << "," << inked.y() << " " << inked.width() << "x" << inked.height()
+        << " in " << close->width() << "x" << close->height();
+}
+
+// Backwards too, a stop below the fold// Backwards too, a stop below the fold of a dialog's scrolling content
+// comes into view with the focus.
 TEST_F(KeyboardRuleDialogsTest, ShiftTabBringsAStopBelowTheFoldIntoView) {
     deviceInService();
     openScanWithLongTicket(tablet);

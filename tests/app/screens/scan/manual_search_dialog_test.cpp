@@ -26,19 +26,7 @@ protected:
         ScanScreenTest::SetUp();
         settings->setAutomaticStamp(true);
         settings->setLastManualSearchFilter(1); // by name
-        std::vector<Ticket> people;
-        const std::vector<std::string> firstNames{"Ysolde", "Aurel",    "Bettina",
-                                                  "Cosimo", "Delphine", "Ettore"};
-        for (std::size_t n = 0; n < firstNames.size(); ++n) {
-            const std::string id = std::to_string(40 + n);
-            Json ticket = ticketJson(id, {"BC-" + firstNames[n]});
-            ticket["holder"] = Json{{"id", "/api/holders/" + id},
-                                    {"firstname", firstNames[n]},
-                                    {"lastname", "Marchetti"},
-                                    {"email", firstNames[n] + ".marchetti@mail.test"}};
-            people.push_back(Ticket::fromJson(ticket));
-        }
-        database->insertOrUpdateAllTickets(people);
+        insertMarchettis({"Ysolde", "Aurel", "Bettina", "Cosimo", "Delphine", "Ettore"});
     }
 
     ManualSearchDialog* dialog() const {

@@ -123,6 +123,22 @@ protected:
                     ->insert(Gate::fromJson(Json{{"@id", "/api/gates/2"}, {"name", name}})));
     }
 
+    // Tickets 40, 41, ... of holders named Marchetti with these first names, each with the barcode "BC-" and
+    // its first name: what a search by name finds.
+    void insertMarchettis(const std::vector<std::string>& firstNames) {
+        std::vector<Ticket> people;
+        for (std::size_t n = 0; n < firstNames.size(); ++n) {
+            const std::string id = std::to_string(40 + n);
+            Json ticket = ticketJson(id, {"BC-" + firstNames[n]});
+            ticket["holder"] = Json{{"id", "/api/holders/" + id},
+                                    {"firstname", firstNames[n]},
+                                    {"lastname", "Marchetti"},
+                                    {"email", firstNames[n] + ".marchetti@mail.test"}};
+            people.push_back(Ticket::fromJson(ticket));
+        }
+        database->insertOrUpdateAllTickets(people);
+    }
+
     ScanTicketsScreen* openScan(QSize size = desktop) {
         window->resize(size);
         window->show();
