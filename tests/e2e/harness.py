@@ -20,6 +20,10 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parents[2]
 
 
+# The device of the demo venue's history of stamps, downloaded with its tickets.
+VENUE_HISTORY_DEVICE = "/api/scan/devices/1"
+
+
 class E2EError(Exception):
     pass
 
@@ -455,6 +459,14 @@ class Program:
         """Every stamp of the program's database as (barcode, type, status)."""
         with self.database() as db:
             return db.execute("SELECT barcode, type, status FROM barcode_audits ORDER BY composted_at").fetchall()
+
+    def own_stamps(self):
+        """The stamps this program's device made, as (barcode, type, status): the rest are the venue's history,
+        made by the one device of the demo venue. Its own come back from the server too once uploaded, as a real
+        server's do, so their status does not tell them apart."""
+        with self.database() as db:
+            return db.execute("SELECT barcode, type, status FROM barcode_audits WHERE device_id != ? "
+                              "ORDER BY composted_at", (VENUE_HISTORY_DEVICE,)).fetchall()
 
 
 def _log_order(path):

@@ -117,7 +117,7 @@ class KillTest:
         print(f"   killed after {delay:.2f} s", flush=True)
 
     def device_stamps(self):
-        return [row for row in self.program.stamps() if row[2] != 2]
+        return self.program.own_stamps()
 
     def check_after_kill(self, kills):
         """A shown decision's stamp is on disk, once: a barcode has at least as many stamps as decisions shown

@@ -575,8 +575,8 @@ class Road:
         return True
 
     def program_stamps(self):
-        """The stamps this device made (the downloaded ones of the venue have status 2)."""
-        return [row for row in self.program.stamps() if row[2] != 2]
+        """The stamps this device made."""
+        return self.program.own_stamps()
 
     def check_stamps(self):
         expected = sorted(self.expected)
