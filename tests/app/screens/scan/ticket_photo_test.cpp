@@ -112,6 +112,20 @@ std::int64_t peakResidentKb() {
     return -1;
 }
 
+// Under AddressSanitizer every block carries guard zones and a freed one is kept aside for a while: the peak
+// measures the sanitizer more than the program, and the budget is checked by the plain build alone.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPeakMeasuresTheProgram = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPeakMeasuresTheProgram = false;
+#else
+constexpr bool kPeakMeasuresTheProgram = true;
+#endif
+#else
+constexpr bool kPeakMeasuresTheProgram = true;
+#endif
+
 // Brings the peak back to what the process holds now, so that what an earlier test took hides nothing.
 bool resetPeakResident() {
     QFile refs(QStringLiteral("/proc/self/clear_refs"));
@@ -359,7 +373,9 @@ TEST_F(TicketPhotoTest, AJpegIsDecodedOnlyWithinBoundsOfWorkAndMemoryInEveryColo
         ASSERT_TRUE(resetPeakResident());
         const std::int64_t before = peakResidentKb();
         const auto image = photo_source::decode(bytes);
-        EXPECT_LT(peakResidentKb() - before, 64 * 1024) << "kB more at the peak";
+        if (kPeakMeasuresTheProgram) {
+            EXPECT_LT(peakResidentKb() - before, 64 * 1024) << "kB more at the peak";
+        }
         EXPECT_EQ(image.has_value(), c.decoded);
         if (image) {
             EXPECT_EQ(image->size(), c.shape.size.scaled(photo_source::kMaximumSide,
