@@ -91,7 +91,7 @@ QStringList unreachedButtons(const QWidget& area, const std::vector<Stop>& stops
     QStringList missing;
     for (QAbstractButton* button : area.findChildren<QAbstractButton*>()) {
         if (!button->isVisible() || !button->isEnabled() || button->visibleRegion().isEmpty() ||
-            button->testAttribute(Qt::WA_TransparentForMouseEvents))
+            button->testAttribute(Qt::WA_TransparentForMouseEvents) || coverOf(*button, *area.window()))
             continue;
         const bool reached = std::any_of(stops.begin(), stops.end(), [button](const Stop& stop) {
             auto* option = qobject_cast<QAbstractButton*>(stop.control.data());
@@ -104,6 +104,30 @@ QStringList unreachedButtons(const QWidget& area, const std::vector<Stop>& stops
             missing << nameOf(button);
     }
     return missing;
+}
+
+QWidget* coverOf(const QWidget& control, const QWidget& window) {
+    // Where a click would land on a grid of points over the control.
+    constexpr int kGrid = 4;
+    int inWindow = 0;
+    int covered = 0;
+    QWidget* cover = nullptr;
+    for (int row = 0; row < kGrid; ++row) {
+        for (int column = 0; column < kGrid; ++column) {
+            const QPoint inControl((2 * column + 1) * control.width() / (2 * kGrid),
+                                   (2 * row + 1) * control.height() / (2 * kGrid));
+            const QPoint at = control.mapTo(&window, inControl);
+            if (!window.rect().contains(at))
+                continue;
+            ++inWindow;
+            QWidget* hit = window.childAt(at);
+            if (!hit || hit == &control || control.isAncestorOf(hit) || hit->isAncestorOf(&control))
+                continue;
+            ++covered;
+            cover = hit;
+        }
+    }
+    return covered * 2 > inWindow ? cover : nullptr;
 }
 
 QString whyUnseen(const QWidget& stop, const QWidget& window) {
@@ -122,6 +146,8 @@ QString whyUnseen(const QWidget& stop, const QWidget& window) {
     const QRect inside = inWindow.intersected(window.rect());
     if (qint64(inside.width()) * inside.height() * 2 < area)
         return QStringLiteral("outside the window");
+    if (const QWidget* cover = coverOf(stop, window))
+        return QStringLiteral("covered by ") + nameOf(cover);
     return {};
 }
 

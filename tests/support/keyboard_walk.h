@@ -37,13 +37,17 @@ std::vector<Stop> walk(QWidget* window, const std::function<void()>& settle, int
 // Tab from the focus as it stands until `name` holds the focus; false when the chain never gets there.
 bool tabTo(QWidget* window, const QString& name, const std::function<void()>& settle, int maxSteps = 80);
 
-// The buttons a person can click in `area` that the stops never reached. A button inside a stop (a card's
-// icon, a field's clear cross) is worked through that stop; the options of one exclusive choice are one stop,
-// the arrows move among them.
+// What lies over most of `control` in `window` (a veil, a panel opened over it), where a click would land
+// instead; none: nullptr.
+QWidget* coverOf(const QWidget& control, const QWidget& window);
+
+// The buttons a person can click in `area` (none covered) that the stops never reached. A button inside a
+// stop (a card's icon, a field's clear cross) is worked through that stop; the options of one exclusive
+// choice are one stop, the arrows move among them.
 QStringList unreachedButtons(const QWidget& area, const std::vector<Stop>& stops);
 
-// Empty when the stop can be seen in `window`: shown, not covered by its parents' edges, inside the window
-// and of some size; else why not.
+// Empty when the stop can be seen in `window`: shown, not covered by its parents' edges nor by what lies
+// over it, inside the window and of some size; else why not.
 QString whyUnseen(const QWidget& stop, const QWidget& window);
 
 // How strong the focus mark is: the pixels that the focus changes clearly (by a channel difference of a

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -55,6 +56,11 @@ void ScanResumeOverlay::setExpanded(bool expanded) {
     // The header flips the résumé's own flag before the screen gives it here.
     const bool opening = expanded && !_shownExpanded;
     _shownExpanded = expanded;
+    // Every focus given by Tab is seen while open, so that a control under the veil passes it on.
+    if (expanded)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
     _resume->setExpanded(expanded);
     place();
     update();
@@ -100,7 +106,34 @@ bool ScanResumeOverlay::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parent() && event->type() == QEvent::Resize) {
         place();
     }
+    if (event->type() == QEvent::FocusIn && _shownExpanded && isVisible()) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        auto* control = qobject_cast<QWidget*>(watched);
+        if (control && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) &&
+            _isCovered(*control)) {
+            if (QWidget* free = _nextFreeStop(*control, reason == Qt::TabFocusReason)) {
+                free->setFocus(reason);
+                return true;
+            }
+        }
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+bool ScanResumeOverlay::_isCovered(const QWidget& control) const {
+    return parentWidget() && parentWidget()->isAncestorOf(&control) && &control != this &&
+           !isAncestorOf(&control);
+}
+
+QWidget* ScanResumeOverlay::_nextFreeStop(QWidget& from, bool forward) const {
+    // As the toolkit's own Tab goes: a control that hands its focus to another is no stop.
+    for (QWidget* next = forward ? from.nextInFocusChain() : from.previousInFocusChain();
+         next && next != &from; next = forward ? next->nextInFocusChain() : next->previousInFocusChain()) {
+        if (next->window() == from.window() && (next->focusPolicy() & Qt::TabFocus) && !next->focusProxy() &&
+            next->isEnabled() && next->isVisibleTo(next->window()) && !_isCovered(*next))
+            return next;
+    }
+    return nullptr;
 }
 
 void ScanResumeOverlay::place() {

@@ -14,7 +14,8 @@ namespace quorvel {
 // The configuration résumé of the scan screen, lying over the screen's other parts at a place of its own.
 // While it is open a dark veil covers the rest of the screen, and a tap on the veil or Escape closes it; it
 // takes the focus as it opens, so Escape reaches it. While it is closed the overlay covers the résumé alone,
-// so the screen under it takes its own taps.
+// so the screen under it takes its own taps. Open, the controls under the veil are no Tab stops: Tab, from
+// wherever it comes, goes on past them; closed, the screen's Tab chain is as it was.
 class ScanResumeOverlay : public QWidget {
     Q_OBJECT
 public:
@@ -40,6 +41,10 @@ protected:
 private:
     void place();
     void _focusHeader();
+    // Whether the open résumé's veil lies over `control`: a part of the screen outside the résumé.
+    bool _isCovered(const QWidget& control) const;
+    // The next Tab stop after `from` (before it, going back) that the veil leaves free; none: nullptr.
+    QWidget* _nextFreeStop(QWidget& from, bool forward) const;
 
     std::function<void(bool)> _onExpandedChanged;
     AllAccessConfigResumeWidget* _resume;

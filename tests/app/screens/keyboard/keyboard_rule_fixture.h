@@ -116,6 +116,15 @@ protected:
         letItSettle();
     }
 
+    // The scan screen showing a ticket with "My configuration" open over it, opened as a tap opens it: the
+    // focus on its header.
+    void openScanWithMyConfiguration(QSize size) {
+        openScanWithTicket(size);
+        click(QStringLiteral("configResumeHeader"));
+        letItSettle();
+        ASSERT_TRUE(screen()->isResumeExpanded());
+    }
+
     // Tickets of holders named Marchetti, one of them Ysolde, that a search by name finds.
     void searchablePeople() {
         settings->setLastManualSearchFilter(1); // by name

@@ -123,6 +123,10 @@ TEST_F(KeyboardRuleScreensTest, EveryScreensTabChainShowsEachStopWithItsMarkAndE
         {"scan with search results",
          [this](QSize size) { openScanWithSearchResults(size); },
          {tablet, desktop}},
+        // What the résumé and its veil cover is no stop, whichever way Tab comes to it.
+        {"scan with My configuration open",
+         [this](QSize size) { openScanWithMyConfiguration(size); },
+         {tablet, desktop}},
     };
     for (const QSize size : windowSizes) {
         for (const ScreenCase& c : cases) {
@@ -543,7 +547,7 @@ TEST_F(KeyboardRuleDialogsTest, TabGoesOnToTheNextControlOfTheScreenAfterAPartIs
 }
 
 // Opening and closing "My configuration" leaves the scan screen's Tab chain as it was; open, its tiles that
-// do nothing are no stops.
+// do nothing are no stops, nor, going back, what it covers.
 TEST_F(KeyboardRuleDialogsTest, MyConfigurationClosedLeavesTheScanScreensTabChainAsItWas) {
     const std::vector<std::pair<const char*, std::function<void()>>> closings{
         {"by Escape", [this] { kw::press(window.get(), Qt::Key_Escape); }},
@@ -572,6 +576,15 @@ TEST_F(KeyboardRuleDialogsTest, MyConfigurationClosedLeavesTheScanScreensTabChai
         for (const auto& stop : kw::walk(window.get(), [this] { settleKey(); }))
             EXPECT_FALSE(stop.name.endsWith(QStringLiteral("/accessConfigChoice")))
                 << stop.name.toStdString();
+        // Back from it, round the side bar, Shift+Tab passes over what it covers too.
+        for (int step = 0; step < 12; ++step) {
+            kw::press(window.get(), Qt::Key_Backtab);
+            settleKey();
+            QWidget* focused = QApplication::focusWidget();
+            ASSERT_NE(focused, nullptr);
+            EXPECT_EQ(kw::whyUnseen(*focused, *window).toStdString(), "")
+                << kw::nameOf(focused).toStdString();
+        }
         ASSERT_TRUE(tabToObject(QStringLiteral("configResumeHeader")));
         close();
         letItSettle();
