@@ -119,13 +119,18 @@ QCoro::Task<> ScanTicketActions::onTapMarkDown(ScanId scan) {
         co_return;
     }
     if (!_road.state.currentTicket || _road.state.isBlockingSurveyActive()) {
+        log::w("ScanTicketsScreen - mark down refused : no ticket on display, or a survey holds it");
         co_return;
     }
     // The role is checked where the mark-down runs, not only by the button's presence.
     auto users = _road.services.users;
     auto reading = users->findOne("");
     const auto user = co_await reading;
-    if (!self || !_road.isCurrent(scan) || !_road.state.currentTicket) {
+    if (!self) {
+        co_return;
+    }
+    if (!_road.isCurrent(scan) || !_road.state.currentTicket) {
+        log::w("ScanTicketsScreen - mark down refused : the ticket left the display while the user was read");
         co_return;
     }
     if (!user || !user->isMarkDownRoleAllowed()) {
@@ -140,6 +145,8 @@ QCoro::Task<> ScanTicketActions::onTapMarkDown(ScanId scan) {
     } else if (!candidates.empty()) {
         _road.ask(ScanQuestion::markDownChoice);
         _road.display.askMarkDown(scan, *_road.state.currentTicket, std::move(candidates));
+    } else {
+        log::w("ScanTicketsScreen - mark down : no entry of the ticket on display can be marked down");
     }
 }
 
