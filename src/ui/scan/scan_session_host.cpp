@@ -35,7 +35,7 @@ ScanSessionHost::ScanSessionHost(QWidget& screen, Services services, Screen show
                        std::function<void()> onClosed) {
         return openDialog(dialog, hold, closeOnOutsideTap, std::move(onClosed));
     };
-    _dialogs = std::make_unique<ScanSessionDialogs>(_screen, *_session, *_clock, ticketCards(), open);
+    _dialogs = std::make_unique<ScanSessionDialogs>(_screen, *_session, *_clock, _ticketCards(), open);
     _gate = std::make_unique<ScanGateConfirmation>(_screen, *_session, *_dialogs,
                                                    std::move(services.settings), _timers);
     _surveyDialogs = std::make_unique<ScanSurveyDialogs>(_screen, *_session, open);
@@ -43,7 +43,7 @@ ScanSessionHost::ScanSessionHost(QWidget& screen, Services services, Screen show
 
 ScanSessionHost::~ScanSessionHost() = default;
 
-ScanTicketChoiceWidget::Services ScanSessionHost::ticketCards() const {
+ScanTicketChoiceWidget::Services ScanSessionHost::_ticketCards() const {
     QPointer<ScanSession> session(_session.get());
     ScanTicketChoiceWidget::Services cards;
     cards.readTicket = [session](Ticket given, bool isFullTicket, GatePtr gate) {
@@ -63,7 +63,7 @@ ScanTicketAllDetailsWidget::Services ScanSessionHost::ticketDetails() const {
     details.readGates = [session](Ticket ticket) {
         return session ? session->gatesForDetails(std::move(ticket)) : noGatesToRead();
     };
-    details.linkedTickets = ticketCards();
+    details.linkedTickets = _ticketCards();
     return details;
 }
 

@@ -60,9 +60,8 @@ public:
     const ScanSession& session() const { return *_session; }
     ScanSessionDialogs& dialogs() { return *_dialogs; }
     ScanSurveyDialogs& surveyDialogs() { return *_surveyDialogs; }
-    // What the ticket cards and details read, through the session; those left open by a screen that went
-    // read nothing.
-    ScanTicketChoiceWidget::Services ticketCards() const;
+    // What the ticket details read, through the session; details left open by a screen that went read
+    // nothing.
     ScanTicketAllDetailsWidget::Services ticketDetails() const;
     // Opens a dialog over the screen; one of the screen's own holds the scan field while it is open, however
     // it closes. None: no dialog could open, and `onClosed` has run.
@@ -88,6 +87,8 @@ private:
     void holdForBlockingSurvey() override;
     void dropBlockingSurvey() override;
 
+    // What the ticket cards read, through the session, as the details do.
+    ScanTicketChoiceWidget::Services _ticketCards() const;
     void _showWarningToast(const QString& text);
 
     QWidget& _screen;

@@ -183,22 +183,6 @@ void ScanTicketsScreen::_giveWayToTheVerdict(const QList<QPointer<QWidget>>& cov
     }
 }
 
-bool ScanTicketsScreen::isReady() const {
-    return session().isReady();
-}
-
-bool ScanTicketsScreen::isSearchTicket() const {
-    return session().state().isSearchTicket();
-}
-
-const std::optional<Ticket>& ScanTicketsScreen::currentTicket() const {
-    return session().state().currentTicket;
-}
-
-std::int64_t ScanTicketsScreen::manualCounter() const {
-    return session().state().manualCounter;
-}
-
 void ScanTicketsScreen::_initSynchro() {
     if (_synchroTimer && _synchroTimer->isActive()) {
         return;

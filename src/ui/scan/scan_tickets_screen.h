@@ -30,8 +30,8 @@ class ManualCounterWidget;
 class NetworkConnectionManager;
 class ResponsiveLayout;
 class ScanReaderManager;
-class ScanResumeOverlay;
 class ScanFieldKeys;
+class ScanResumeOverlay;
 class ScanSearchRow;
 class ScanSurveyColumn;
 class ScanTicketManager;
@@ -47,8 +47,8 @@ class Vibration;
 class ZoneEventRepositoryInterface;
 class ZoneRepositoryInterface;
 
-// The screen the agent scans at: it shows what its scan session decides and asks the agent what the session
-// needs to know. The flow itself, and its state, are the session's.
+// The screen the agent scans at: it shows what its scan session decides, and wires the parts that answer the
+// session (its host) and read the keys typed over it. The flow itself, and its state, are the session's.
 class ScanTicketsScreen : public QWidget {
     Q_OBJECT
 public:
@@ -92,11 +92,6 @@ public:
     explicit ScanTicketsScreen(Services services, QWidget* parent = nullptr);
     ~ScanTicketsScreen() override;
 
-    // Set once the device, zone, events and gate are read: scans are refused before.
-    bool isReady() const;
-    bool isSearchTicket() const;
-    const std::optional<Ticket>& currentTicket() const;
-    std::int64_t manualCounter() const;
     // The configuration résumé is open over the screen: the scan field waits for it.
     bool isResumeExpanded() const { return _isResumeExpanded; }
     ScanSession& session() { return _host->session(); }
