@@ -8,6 +8,7 @@
 #include "bench/bench_run.h"
 #include "bench/bench_venue.h"
 #include "core/application/persistence/settings_manager.h"
+#include "core/application/service/scan_session.h"
 #include "core/domain/model/catalogue.h"
 #include "core/domain/model/ticket.h"
 #include "core/domain/model/user.h"
@@ -167,7 +168,7 @@ void runScanScreenBench(benchmark::State& state, bool duringCatchUp) {
                        QStringLiteral("/scan_tickets"));
     auto* screen = window.findChild<ScanTicketsScreen*>();
     waitForScanScreen(
-        [&] { return screen->isReady() && window.findChild<QPushButton*>("gateConfirmButton"); });
+        [&] { return screen->session().isReady() && window.findChild<QPushButton*>("gateConfirmButton"); });
     if (auto* confirm = window.findChild<QPushButton*>("gateConfirmButton")) {
         QTest::mouseClick(confirm, Qt::LeftButton);
     }
@@ -178,7 +179,9 @@ void runScanScreenBench(benchmark::State& state, bool duringCatchUp) {
         state.SkipWithError("the scan screen shows no scan field or result panel");
         return;
     }
-    DecisionPaintWatch watch([screen] { return !screen->isSearchTicket() && screen->currentTicket(); });
+    DecisionPaintWatch watch([screen] {
+        return !screen->session().state().isSearchTicket() && screen->session().state().currentTicket;
+    });
     panel->installEventFilter(&watch);
     auto& catchUp = locator.get<MyDatabase>()->searchCatchUp();
     if (duringCatchUp) {

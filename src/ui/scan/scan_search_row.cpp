@@ -1,5 +1,6 @@
 #include "ui/scan/scan_search_row.h"
 
+#include "core/application/service/scan_request.h"
 #include "core/application/service/scan_session.h"
 #include "core/platform/log.h"
 #include "ui/common/common_search_filter_widget.h"
@@ -12,21 +13,21 @@
 
 namespace quorvel {
 
-ScanSearchRow::ScanSearchRow(ScanSession& session, Scan scan, ManualSearchController::Services search,
-                             bool disabled, QWidget* parent)
-    : QWidget(parent), _session(session), _scan(std::move(scan)) {
+ScanSearchRow::ScanSearchRow(ScanSession& session, ManualSearchController::Services search, bool disabled,
+                             QWidget* parent)
+    : QWidget(parent), _session(session) {
     setObjectName(QStringLiteral("scanSearchRow"));
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(0, 0, 0, 0);
     SearchTicketWidget::Config config;
     config.disabled = disabled;
     config.onBarcodeRead = [this](const QString& barcode) {
-        _scan(ScanRequest::typed(barcode.toStdString()));
+        _session.scan(ScanRequest::typed(barcode.toStdString()));
     };
     config.onManualSearching = [this](bool open) { _session.onManualSearching(open); };
     config.onTicketSelected = [this](const Ticket& ticket, const std::string& barcode, const QString& text) {
         _currentSearchText.clear();
-        _scan(ScanRequest::picked(ticket, barcode, text.toStdString()));
+        _session.scan(ScanRequest::picked(ticket, barcode, text.toStdString()));
     };
     config.onClearSearch = [this] { _session.onClearSearch(); };
     _searchBar = new SearchTicketWidget(std::move(config), std::move(search), this);

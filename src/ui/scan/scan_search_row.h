@@ -1,13 +1,10 @@
 #pragma once
 
 #include "core/application/service/manual_search_controller.h"
-#include "core/application/service/scan_request.h"
 
 #include <QPointer>
 #include <QString>
 #include <QWidget>
-
-#include <functional>
 
 class QPushButton;
 
@@ -24,10 +21,8 @@ class ScanSearchRow : public QWidget {
     Q_OBJECT
 public:
     static constexpr int idleHeight = 95;
-    // The screen's door for a barcode typed or a ticket picked.
-    using Scan = std::function<void(ScanRequest)>;
-
-    ScanSearchRow(ScanSession& session, Scan scan, ManualSearchController::Services search, bool disabled,
+    // A barcode typed or a ticket picked goes to `session` as a scan of its own.
+    ScanSearchRow(ScanSession& session, ManualSearchController::Services search, bool disabled,
                   QWidget* parent = nullptr);
 
     SearchTicketWidget* searchBar() const { return _searchBar; }
@@ -40,7 +35,6 @@ private:
     void _restoreSearch();
 
     ScanSession& _session;
-    Scan _scan;
     QPointer<SearchTicketWidget> _searchBar;
     QPointer<QPushButton> _restoreButton;
     QString _currentSearchText;

@@ -616,8 +616,8 @@ TEST_F(KeyboardRuleDialogsTest, ATicketIsPickedFromTheSearchByKeyboardInBothLayo
             waitForLookup();
             letItSettle();
             EXPECT_EQ(navigator->topDialog(), nullptr);
-            ASSERT_TRUE(screen()->currentTicket());
-            EXPECT_EQ(screen()->currentTicket()->id, "/api/tickets/40");
+            ASSERT_TRUE(currentTicket());
+            EXPECT_EQ(currentTicket()->id, "/api/tickets/40");
             // A new search starts from the scan screen.
             navigator->closeAllDialogs();
         }

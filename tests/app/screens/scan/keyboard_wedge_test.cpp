@@ -151,8 +151,8 @@ TEST_F(KeyboardWedgeTest, AScannersBurstIsReadWhereverTheFocusIs) {
         c.prepare();
         CapturedLog log;
         scanIntoFocus(QStringLiteral("VALID-1"));
-        ASSERT_TRUE(screen()->currentTicket());
-        EXPECT_EQ(screen()->currentTicket()->id, "/api/tickets/1");
+        ASSERT_TRUE(currentTicket());
+        EXPECT_EQ(currentTicket()->id, "/api/tickets/1");
         EXPECT_EQ(surveyStamps().size(), 1u);
         EXPECT_TRUE(c.throughScanField
                         ? logged(log, "_onBarcodeRead scan SCREEN : VALID-1")
@@ -191,8 +191,8 @@ TEST_F(KeyboardWedgeTest, ABurstWhileASurveyWaitsReplacesTheHeldTicket) {
     ASSERT_FALSE(scanField()->isEnabled());
     ASSERT_TRUE(surveyStamps().empty());
     scanIntoFocus(QStringLiteral("VALID-1"));
-    ASSERT_TRUE(screen()->currentTicket());
-    EXPECT_EQ(screen()->currentTicket()->id, "/api/tickets/1");
+    ASSERT_TRUE(currentTicket());
+    EXPECT_EQ(currentTicket()->id, "/api/tickets/1");
     const auto stamps = surveyStamps();
     ASSERT_EQ(stamps.size(), 1u);
     EXPECT_EQ(stamps[0].ticket, "/api/tickets/1");
@@ -209,8 +209,8 @@ TEST_F(KeyboardWedgeTest, ABurstWhileTheSearchListIsOpenIsAScanAndClosesTheList)
     auto* bar = find<SearchTicketWidget>(QStringLiteral("searchTicket"));
     ASSERT_TRUE(bar->isResultLayoutShown());
     scanIntoFocus(QStringLiteral("VALID-1"));
-    ASSERT_TRUE(screen()->currentTicket());
-    EXPECT_EQ(screen()->currentTicket()->id, "/api/tickets/1");
+    ASSERT_TRUE(currentTicket());
+    EXPECT_EQ(currentTicket()->id, "/api/tickets/1");
     EXPECT_TRUE(find<QWidget>(QStringLiteral("scanResultPanel"))->isVisible());
     // The list and its text are gone: the next keys go to an empty scan field.
     EXPECT_FALSE(bar->isResultLayoutShown());
@@ -235,7 +235,7 @@ TEST_F(KeyboardWedgeTest, KeysTypedAtAPersonsPaceReachTheirFieldAndEnterIsNoScan
     settle();
     EXPECT_EQ(field->text(), QStringLiteral("abcd"));
     EXPECT_FALSE(logged(log, "scanner's burst"));
-    EXPECT_FALSE(screen()->currentTicket());
+    EXPECT_FALSE(currentTicket());
 }
 
 // A lock's password typed at a scanner's pace is the dialog's typed and confirmed text: the lock opens or
@@ -375,7 +375,7 @@ TEST_F(KeyboardWedgeTest, APasswordWhoseTypingADialogInterruptsIsNeverAScan) {
     letTheGapPass();
     waitForLookup();
 
-    EXPECT_FALSE(screen() && screen()->currentTicket()) << "a part of the password was scanned";
+    EXPECT_FALSE(screen() && currentTicket()) << "a part of the password was scanned";
     for (const auto& record : log.records()) {
         for (const std::string part : {"Door", "secret"}) {
             EXPECT_EQ(record.message.find(part), std::string::npos) << record.message;
@@ -423,8 +423,8 @@ TEST_F(KeyboardWedgeTest, AfterASurveyAnsweredByKeyboardTheFocusStaysInTheScreen
         }
         QTest::keyClick(focused(), Qt::Key_Return);
         waitForLookup();
-        ASSERT_TRUE(screen()->currentTicket());
-        EXPECT_EQ(screen()->currentTicket()->id, "/api/tickets/1");
+        ASSERT_TRUE(currentTicket());
+        EXPECT_EQ(currentTicket()->id, "/api/tickets/1");
         const auto stamps = surveyStamps();
         ASSERT_EQ(stamps.size(), stampsBefore + 1);
         EXPECT_EQ(stamps.back().ticket, "/api/tickets/1");
@@ -475,8 +475,8 @@ TEST_F(KeyboardWedgeTest, ABarcodeTypedOnAControlOfTheScanScreenIsReadWholeAtAny
             QTest::keyClick(focused(), Qt::Key_Return);
             waitForLookup();
             letTheGapPass();
-            ASSERT_TRUE(screen()->currentTicket());
-            EXPECT_EQ(screen()->currentTicket()->id, "/api/tickets/1");
+            ASSERT_TRUE(currentTicket());
+            EXPECT_EQ(currentTicket()->id, "/api/tickets/1");
             const auto stamps = surveyStamps();
             ASSERT_EQ(stamps.size(), stampsBefore + 1) << "a part of the barcode was stamped";
             EXPECT_EQ(stamps.back().ticket, "/api/tickets/1");
@@ -502,19 +502,19 @@ TEST_F(KeyboardWedgeTest, SpaceOnAFocusedControlOfADialogWorksIt) {
     QTest::keyClick(focused(), Qt::Key_Space);
     letTheGapPass();
     EXPECT_TRUE(pressed);
-    EXPECT_FALSE(screen()->currentTicket());
+    EXPECT_FALSE(currentTicket());
 }
 
 // The narrow layout's details sheet is a window of its own: a burst typed into it is a scan all the same.
 TEST_F(KeyboardWedgeTest, ABurstWhileTheDetailsSheetIsOpenIsAScan) {
     ASSERT_TRUE(openScan(mobile));
     scanIntoFocus(QStringLiteral("VALID-1"));
-    ASSERT_TRUE(screen()->currentTicket());
+    ASSERT_TRUE(currentTicket());
     ASSERT_TRUE(openTicketDetails());
     ASSERT_NE(QApplication::activePopupWidget(), nullptr);
     scanIntoFocus(QStringLiteral("VALID-2"));
-    ASSERT_TRUE(screen()->currentTicket());
-    EXPECT_EQ(screen()->currentTicket()->id, "/api/tickets/6");
+    ASSERT_TRUE(currentTicket());
+    EXPECT_EQ(currentTicket()->id, "/api/tickets/6");
     const auto stamps = surveyStamps();
     ASSERT_EQ(stamps.size(), 2u);
     EXPECT_EQ(stamps[1].ticket, "/api/tickets/6");
@@ -539,8 +539,8 @@ TEST_F(KeyboardWedgeTest, ABurstClosesThePreviousTicketsDetailsSheetAndItsMarkDo
     ASSERT_TRUE(markDown && markDown->isVisible());
 
     scanIntoFocus(QStringLiteral("VALID-2"));
-    ASSERT_TRUE(screen()->currentTicket());
-    EXPECT_EQ(screen()->currentTicket()->id, "/api/tickets/6");
+    ASSERT_TRUE(currentTicket());
+    EXPECT_EQ(currentTicket()->id, "/api/tickets/6");
     EXPECT_TRUE(!sheet || !sheet->isVisible()) << "the sheet of VALID-1 stays over the verdict of VALID-2";
     if (markDown) {
         QTest::mouseClick(markDown, Qt::LeftButton);
@@ -557,7 +557,7 @@ TEST_F(KeyboardWedgeTest, AScanClosesTheLostConnectionAlertAndShowsItsVerdict) {
     openAlert(&answered);
     navigator->topDialog()->setObjectName(QStringLiteral("lostConnectionAlertDialog"));
     scanIntoFocus(QStringLiteral("VALID-1"));
-    ASSERT_TRUE(screen()->currentTicket());
+    ASSERT_TRUE(currentTicket());
     EXPECT_EQ(navigator->openDialogCount(), 0);
     EXPECT_TRUE(find<QWidget>(QStringLiteral("scanResultPanel"))->isVisible());
     EXPECT_FALSE(answered);
@@ -576,7 +576,7 @@ TEST_F(KeyboardWedgeTest, AScanRightAfterTheScreenOpensIsHandledOrRefusedWithASi
     }
     CapturedLog log;
     scanIntoFocus(QStringLiteral("VALID-1"));
-    const bool decided = screen()->currentTicket().has_value();
+    const bool decided = currentTicket().has_value();
     const bool refused =
         logged(log, "always in search -> Ignored") && find<QWidget>(QStringLiteral("scanWarningToast"));
     EXPECT_TRUE(decided || refused);
@@ -713,7 +713,7 @@ TEST_F(KeyboardWedgeTest, AScanClosesTheOpenConfigurationResumeAndItsVerdictShow
         ASSERT_TRUE(openScan(tablet));
         openConfigResume();
         c.scanBy(c.barcode);
-        ASSERT_TRUE(screen()->currentTicket());
+        ASSERT_TRUE(currentTicket());
         EXPECT_EQ(surveyStamps().size(), 1u);
         EXPECT_FALSE(screen()->isResumeExpanded());
         EXPECT_FALSE(find<ScanResumeOverlay>()->isExpanded());
@@ -773,7 +773,7 @@ TEST_F(KeyboardWedgeTest, AScanGivesWayThroughTheDialogsOverTheScreenAndANoticeT
         scanIntoFocus(QStringLiteral("VALID-1"));
         // Given way, not answered: no log-out, no login.
         ASSERT_EQ(navigator->currentRouteName().toStdString(), RouteName::scanTickets);
-        ASSERT_TRUE(screen()->currentTicket());
+        ASSERT_TRUE(currentTicket());
         EXPECT_EQ(surveyStamps().size(), 1u);
         EXPECT_EQ(navigator->openDialogCount(), 0);
         EXPECT_TRUE(!dialog || !dialog->isVisible());

@@ -147,16 +147,16 @@ TEST_F(SearchDialogTest, EachWayOutOfTheDialogHandsTheScreenWhatItSaysAndTheNext
         }
         EXPECT_EQ(storedStamps().size(), stampsBefore + row.stamps);
         if (row.shown.empty()) {
-            EXPECT_FALSE(scanScreen.currentTicket().has_value());
+            EXPECT_FALSE(scanScreen.session().state().currentTicket.has_value());
         } else {
-            ASSERT_TRUE(scanScreen.currentTicket().has_value());
-            EXPECT_EQ(scanScreen.currentTicket()->id, row.shown);
+            ASSERT_TRUE(scanScreen.session().state().currentTicket.has_value());
+            EXPECT_EQ(scanScreen.session().state().currentTicket->id, row.shown);
         }
         if (!row.handPicked.empty()) {
             // Picked by hand: decided and shown, never stamped by the decision; the agent stamps.
             EXPECT_EQ(logged(log, "ScanTicketsScreen - Ticket selected with survey analysis: " + row.shown),
                       1);
-            EXPECT_EQ(scanScreen.currentTicket()->status, 0);
+            EXPECT_EQ(scanScreen.session().state().currentTicket->status, 0);
             EXPECT_EQ(blockColourByGrab(), QColor(0x27, 0xA8, 0x3C));
             EXPECT_TRUE(visible(QStringLiteral("scanStampButton")));
             EXPECT_EQ(settings->getManualBarcodeOverride(), row.handPicked);
@@ -199,8 +199,8 @@ TEST_F(SearchDialogTest, TheNarrowSearchDialogsResultIsSeenWithMyConfigurationOp
             way.leave();
             waitForLookup();
 
-            ASSERT_TRUE(screen()->currentTicket().has_value());
-            EXPECT_EQ(screen()->currentTicket()->id, way.shown);
+            ASSERT_TRUE(currentTicket().has_value());
+            EXPECT_EQ(currentTicket()->id, way.shown);
             EXPECT_FALSE(screen()->isResumeExpanded());
             EXPECT_EQ(navigator->openDialogCount(), 0);
             EXPECT_EQ(blockColourByGrab(), QColor(0x27, 0xA8, 0x3C));
@@ -213,7 +213,7 @@ TEST_F(SearchDialogTest, ACardChosenWhileALookupWaitsIsRefusedAsABarcodeWouldBe)
     server->addFault("GET", "/api/ticket/tickets/zone/*", Fault::hang());
     ServiceLocator::instance().get<ScanReaderManager>()->emitBarcode(QStringLiteral("NOBODY-9"));
     settle();
-    ASSERT_TRUE(screen()->isSearchTicket());
+    ASSERT_TRUE(isSearchTicket());
     ASSERT_NE(openSearchDialog(), nullptr);
     searchFor(QStringLiteral("ysolde"));
     CapturedLog log;
@@ -222,15 +222,15 @@ TEST_F(SearchDialogTest, ACardChosenWhileALookupWaitsIsRefusedAsABarcodeWouldBe)
     EXPECT_EQ(navigator->openDialogCount(), 0);
     EXPECT_NE(find<QWidget>(QStringLiteral("scanWarningToast")), nullptr);
     EXPECT_EQ(logged(log, "ScanTicketsScreen - Ticket selected with survey analysis"), 0);
-    EXPECT_TRUE(screen()->isSearchTicket()) << "the lookup still waits, alone";
+    EXPECT_TRUE(isSearchTicket()) << "the lookup still waits, alone";
     EXPECT_EQ(settings->getManualBarcodeOverride(), "");
 
     // The lookup ends as it would have: its barcode, unknown, is what the screen shows.
     time->advance(std::chrono::seconds(60));
     waitForLookup();
-    ASSERT_TRUE(screen()->currentTicket().has_value());
-    ASSERT_TRUE(screen()->currentTicket()->barcodeRead);
-    EXPECT_EQ(screen()->currentTicket()->barcodeRead->value.value_or(""), "NOBODY-9");
+    ASSERT_TRUE(currentTicket().has_value());
+    ASSERT_TRUE(currentTicket()->barcodeRead);
+    EXPECT_EQ(currentTicket()->barcodeRead->value.value_or(""), "NOBODY-9");
 }
 
 // Screens to look at: QUORVEL_SCREENSHOTS=<folder> writes the dialog empty, with results and with none, on a

@@ -387,8 +387,8 @@ TEST_F(SearchPickerTest, ABarcodeReadWhileAPickerIsOpenClosesTheSheetWithTheDial
         }
         settle();
         EXPECT_TRUE(sheet.isNull());
-        ASSERT_TRUE(screen()->currentTicket().has_value());
-        EXPECT_EQ(screen()->currentTicket()->id, "/api/tickets/1");
+        ASSERT_TRUE(currentTicket().has_value());
+        EXPECT_EQ(currentTicket()->id, "/api/tickets/1");
     }
 }
 

@@ -165,8 +165,8 @@ TEST_F(ManualSearchTest, OneLetterQueriesNothingAndABarcodeWithEnterReachesTheSc
     EXPECT_EQ(roadRuns(log, "VALID-1"), 1);
     EXPECT_TRUE(held->texts.empty()) << "a barcode is not searched";
     EXPECT_EQ(settings->getManualBarcodeOverride(), "");
-    ASSERT_TRUE(screen()->currentTicket());
-    EXPECT_EQ(screen()->currentTicket()->id, "/api/tickets/1");
+    ASSERT_TRUE(currentTicket());
+    EXPECT_EQ(currentTicket()->id, "/api/tickets/1");
     EXPECT_FALSE(bar()->isResultLayoutShown());
 }
 
@@ -241,8 +241,8 @@ TEST_F(ManualSearchTest, AChosenCardHandsItsBarcodeToTheScreenAndOneWithoutBarco
     waitForLookup();
     // A hand choice: shown as the current ticket without a lookup of its barcode.
     EXPECT_EQ(roadRuns(log, "BC-Quillon0"), 0);
-    ASSERT_TRUE(screen()->currentTicket());
-    EXPECT_EQ(screen()->currentTicket()->id, "/api/tickets/Quillon0");
+    ASSERT_TRUE(currentTicket());
+    EXPECT_EQ(currentTicket()->id, "/api/tickets/Quillon0");
     EXPECT_FALSE(bar()->isResultLayoutShown());
 }
 

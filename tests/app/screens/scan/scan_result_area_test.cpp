@@ -358,9 +358,9 @@ TEST_F(ResultAreaTest, ALinkedTicketChosenInTheDetailsIsShownAsPickedByHandAndNo
     click(QStringLiteral("ticketDetailsSellTicket"));
     settle();
     EXPECT_EQ(navigator->openDialogCount(), 0);
-    ASSERT_TRUE(screen()->currentTicket());
-    EXPECT_EQ(screen()->currentTicket()->id, "/api/tickets/1");
-    EXPECT_EQ(screen()->currentTicket()->status, TicketStatus::valid);
+    ASSERT_TRUE(currentTicket());
+    EXPECT_EQ(currentTicket()->id, "/api/tickets/1");
+    EXPECT_EQ(currentTicket()->status, TicketStatus::valid);
     // Decided and shown, not stamped, though automatic stamping is on: the agent stamps it by hand.
     EXPECT_EQ(storedStamps().size(), stampedByTheScan);
     EXPECT_EQ(blockColourByGrab(), areaGreen);

@@ -4,6 +4,7 @@
 #include "app/scan_services.h"
 #include "core/application/persistence/settings_manager.h"
 #include "core/application/service/network_connection_manager.h"
+#include "core/application/service/scan_session.h"
 #include "core/application/service/scan_ticket_manager.h"
 #include "core/application/service/ticket_details_reader.h"
 #include "core/domain/repository/repository_interfaces.h"
@@ -33,6 +34,9 @@
 #include <QTest>
 
 #include <SQLiteCpp/SQLiteCpp.h>
+
+#include <cstdint>
+#include <optional>
 
 namespace quorvel::test {
 
@@ -148,7 +152,7 @@ protected:
         settle();
         auto* found = screen();
         if (found) {
-            (void)QTest::qWaitFor([found] { return found->isReady(); }, 2000);
+            (void)QTest::qWaitFor([found] { return found->session().isReady(); }, 2000);
         }
         settle();
         return found;
@@ -157,6 +161,11 @@ protected:
         return navigator->currentScreen() ? navigator->currentScreen()->findChild<ScanTicketsScreen*>()
                                           : nullptr;
     }
+    // The scan on display, as the session of the screen on top holds it.
+    bool isReady() const { return screen()->session().isReady(); }
+    bool isSearchTicket() const { return screen()->session().state().isSearchTicket(); }
+    const std::optional<Ticket>& currentTicket() const { return screen()->session().state().currentTicket; }
+    std::int64_t manualCounter() const { return screen()->session().state().manualCounter; }
     QLineEdit* scanField() const { return find<QLineEdit>(QStringLiteral("searchField")); }
 
     // A keyboard scanner: the barcode, then Enter, without a pause.
@@ -169,7 +178,7 @@ protected:
     }
     void waitForLookup() {
         settle();
-        (void)QTest::qWaitFor([this] { return screen() && !screen()->isSearchTicket(); }, 5000);
+        (void)QTest::qWaitFor([this] { return screen() && !isSearchTicket(); }, 5000);
         settle();
     }
 

@@ -46,7 +46,7 @@ TEST_F(ScanSurveyTest, WhileASurveyWaitsAndAfterItsAnswerThePanelOffersNoStampTh
         if (row.stampByHand) {
             ASSERT_EQ(blockColourByGrab(), surveyAdmittedGreen);
             click(QStringLiteral("scanStampButton"));
-            (void)QTest::qWaitFor([this] { return !screen()->isSearchTicket(); }, 3000);
+            (void)QTest::qWaitFor([this] { return !isSearchTicket(); }, 3000);
             settle();
         }
         EXPECT_EQ(blockColourByGrab(), row.shown);

@@ -146,7 +146,7 @@ protected:
             if (option->text() == label) {
                 QTest::mouseClick(option, Qt::LeftButton);
                 settle();
-                (void)QTest::qWaitFor([this] { return !screen()->isSearchTicket(); }, 3000);
+                (void)QTest::qWaitFor([this] { return !isSearchTicket(); }, 3000);
                 settle();
                 return;
             }
@@ -183,7 +183,7 @@ protected:
     ResultDisplayStatus displayStatusWith(const std::string& optionId) const {
         SurveyOption option;
         option.id = optionId;
-        return SurveyManager::getTicketDisplayStatus(&*screen()->currentTicket(), &option,
+        return SurveyManager::getTicketDisplayStatus(&*currentTicket(), &option,
                                                      *ServiceLocator::instance().get<ScanTicketManager>());
     }
 };

@@ -62,7 +62,7 @@ TEST_F(ScanSurveyTest, ABlockingSurveyHoldsTheEntryUntilItsAnswer) {
         }
         EXPECT_FALSE(isOrange(frameEdge(surveyPanel())));
         EXPECT_TRUE(scanField()->isEnabled());
-        EXPECT_EQ(screen()->currentTicket()->status, TicketStatus::valid);
+        EXPECT_EQ(currentTicket()->status, TicketStatus::valid);
 
         // One synchronisation tick sends each once.
         time->advance(5s);
@@ -96,10 +96,10 @@ TEST_F(ScanSurveyTest, AnAnswerNeverAdmitsARefusedTicket) {
         scan(row.barcode);
         const auto refusal = surveyStamps();
         ASSERT_FALSE(refusal.empty());
-        ASSERT_EQ(screen()->currentTicket()->status, row.status);
+        ASSERT_EQ(currentTicket()->status, row.status);
 
         answer(QStringLiteral("Counted"));
-        EXPECT_EQ(screen()->currentTicket()->status, row.status);
+        EXPECT_EQ(currentTicket()->status, row.status);
         EXPECT_EQ(displayStatusWith("/api/survey_options/Z1"), ResultDisplayStatus::notValid);
         EXPECT_EQ(surveyStamps().size(), refusal.size());
         EXPECT_EQ(panelColour(), QColor::fromRgba(result_colors::kRed));
@@ -110,11 +110,11 @@ TEST_F(ScanSurveyTest, AnAnswerAdmitsAWarnedTicketThatStampThenCarries) {
     zoneSurvey("CANCEL");
     ASSERT_TRUE(openScan(tablet));
     scan(QStringLiteral("SOON-1"));
-    ASSERT_EQ(screen()->currentTicket()->status, TicketStatus::minInterval);
+    ASSERT_EQ(currentTicket()->status, TicketStatus::minInterval);
     EXPECT_TRUE(surveyStamps().empty());
 
     answer(QStringLiteral("Counted"));
-    EXPECT_EQ(screen()->currentTicket()->status, TicketStatus::valid);
+    EXPECT_EQ(currentTicket()->status, TicketStatus::valid);
     EXPECT_TRUE(surveyStamps().empty());
     EXPECT_EQ(panelColour(), QColor::fromRgba(result_colors::kGreen));
     click(QStringLiteral("scanStampButton"));
@@ -147,7 +147,7 @@ TEST_F(ScanSurveyTest, AChosenRuleDropsAnAnswerThatOnlyQualifiesAndWaitsForABloc
         if (!row.answerBefore.isEmpty()) {
             answer(row.answerBefore);
             // A rule remains to be chosen: the answer admits nothing yet.
-            EXPECT_EQ(screen()->currentTicket()->status, TicketStatus::noValidRules);
+            EXPECT_EQ(currentTicket()->status, TicketStatus::noValidRules);
             EXPECT_EQ(panelColour(), QColor::fromRgba(result_colors::kOrange));
         }
         click(QStringLiteral("scanStampButton"));
@@ -205,7 +205,7 @@ TEST_F(ScanSurveyTest, AnAnswerIsRecordedAloneWithoutATicketToGoWith) {
         EXPECT_EQ(stamps.back().type, BarcodeAuditType::surveyAnswer);
         EXPECT_EQ(stamps.back().ticket, "");
         EXPECT_EQ(stamps.back().barcode, std::to_string(answeredAt));
-        EXPECT_FALSE(screen()->currentTicket().has_value());
+        EXPECT_FALSE(currentTicket().has_value());
         EXPECT_TRUE(logTexts().contains(QStringLiteral("Response: ") + row.answer));
     }
 }
@@ -232,7 +232,7 @@ TEST_F(ScanSurveyTest, AWaitingSurveyEndsWithItsTicket) {
     ASSERT_NE(dialog, nullptr);
     answer(QStringLiteral("Counted"), dialog);
     EXPECT_EQ(surveyStamps().size(), 1u);
-    EXPECT_EQ(screen()->currentTicket()->status, TicketStatus::canceled);
+    EXPECT_EQ(currentTicket()->status, TicketStatus::canceled);
     EXPECT_EQ(navigator->openDialogCount(), 0);
 }
 
@@ -353,10 +353,10 @@ TEST_F(ScanSurveyTest, ATicketPickedInTheSearchShowsItsOlderSubscriptionUnstampe
     EXPECT_EQ(find<QLabel>(QStringLiteral("olderSubscriptionStillValidText"))->text(),
               QStringLiteral("An older subscription is still stampable.\nStamping will be done on that "
                              "subscription.\n\nExpiration date : 01/10/26"));
-    EXPECT_FALSE(screen()->currentTicket() && screen()->currentTicket()->id == "/api/tickets/30");
+    EXPECT_FALSE(currentTicket() && currentTicket()->id == "/api/tickets/30");
     click(QStringLiteral("olderSubscriptionStillValidOkButton"));
-    ASSERT_TRUE(screen()->currentTicket().has_value());
-    EXPECT_EQ(screen()->currentTicket()->id, "/api/tickets/30");
+    ASSERT_TRUE(currentTicket().has_value());
+    EXPECT_EQ(currentTicket()->id, "/api/tickets/30");
     EXPECT_TRUE(surveyStamps().empty());
     EXPECT_EQ(settings->getManualBarcodeOverride(), "SUB-NEW");
 }

@@ -85,12 +85,12 @@ TEST_F(ScanRoadTest, ABarcodeBeforeTheScreenHasReadItsDeviceZoneAndGateIsRefused
     navigator->resetTo(navigator->buildScreen(QStringLiteral("/scan_tickets")),
                        QStringLiteral("/scan_tickets"));
     ASSERT_NE(screen(), nullptr);
-    ASSERT_FALSE(screen()->isReady());
+    ASSERT_FALSE(isReady());
     ServiceLocator::instance().get<ScanReaderManager>()->emitBarcode(QStringLiteral("VALID-1"));
     EXPECT_NE(find<QWidget>(QStringLiteral("scanWarningToast")), nullptr);
-    EXPECT_FALSE(screen()->currentTicket());
+    EXPECT_FALSE(currentTicket());
 
-    ASSERT_TRUE(QTest::qWaitFor([this] { return screen()->isReady(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return isReady(); }, 2000));
     settle();
     click(QStringLiteral("gateConfirmButton"));
     EXPECT_TRUE(storedStamps().empty());
@@ -124,7 +124,7 @@ TEST_F(ScanRoadTest, AnOfflineEntryIsValidatedOnceHoweverOftenItsButtonIsPressed
     EXPECT_EQ(storedTypes(), (std::vector<std::int64_t>{BarcodeAuditType::unknownOffline,
                                                         BarcodeAuditType::offlineAccepted}));
     EXPECT_EQ(settings->getScanManualCounter(), 3);
-    EXPECT_EQ(screen()->manualCounter(), 3);
+    EXPECT_EQ(manualCounter(), 3);
     EXPECT_EQ(verdictColour(), roadGreen);
 }
 
@@ -153,13 +153,13 @@ TEST_F(ScanRoadTest, ATicketChosenByHandIsShownWithItsVerdictAndNothingIsWritten
         click(c.control);
         EXPECT_EQ(navigator->openDialogCount(), 0);
         if (c.chosen) {
-            ASSERT_TRUE(screen()->currentTicket());
-            const Ticket& ticket = *screen()->currentTicket();
+            ASSERT_TRUE(currentTicket());
+            const Ticket& ticket = *currentTicket();
             shown.insert(ticket.id);
             // Valid or refused, the verdict is shown and the agent decides.
             EXPECT_EQ(verdictColour(), ticket.status == TicketStatus::canceled ? roadRed : roadGreen);
         } else {
-            EXPECT_FALSE(screen()->currentTicket());
+            EXPECT_FALSE(currentTicket());
         }
         EXPECT_TRUE(storedStamps().empty());
         EXPECT_EQ(settings->getScanManualCounter(), 0);

@@ -84,7 +84,7 @@ TEST_F(ScanScreenTest, AValidScanIsCommittedShownCountedAndSentAtTheNextSynchron
     EXPECT_EQ(stamps[0].ticket, "/api/tickets/1");
     EXPECT_EQ(stamps[0].rule, "/api/zone_rules/1");
     EXPECT_EQ(stamps[0].device, "/api/scan/devices/1");
-    EXPECT_EQ(screen()->manualCounter(), 42);
+    EXPECT_EQ(manualCounter(), 42);
     EXPECT_EQ(settings->getScanManualCounter(), 42);
     // No search of the typed text follows a second later.
     time->advance(1s);
@@ -204,7 +204,7 @@ TEST_F(ScanScreenTest, AQuestionAskedUnderAPushedScreenHoldsNothingOnceBack) {
     navigator->push(QString(RouteName::logsViewer));
     settle();
     covered->session().scan(ScanRequest::typed("SHARED")); // two tickets: the agent would have to choose
-    (void)QTest::qWaitFor([&] { return !covered->isSearchTicket(); }, 5000);
+    (void)QTest::qWaitFor([&] { return !covered->session().state().isSearchTicket(); }, 5000);
     settle();
     EXPECT_EQ(find<QWidget>(QStringLiteral("ticketChoiceDialog")), nullptr);
     EXPECT_FALSE(covered->session().isBlocked());
@@ -263,7 +263,7 @@ TEST_F(ScanScreenTest, TwoTicketsOfOneBarcodeAreChosenByHandAndTheChoiceWritesNo
     ASSERT_NE(find<QWidget>(QStringLiteral("ticketChoiceDialog")), nullptr);
     click(QStringLiteral("ticketChoiceRow0"));
     EXPECT_EQ(find<QWidget>(QStringLiteral("ticketChoiceDialog")), nullptr);
-    ASSERT_TRUE(screen()->currentTicket());
+    ASSERT_TRUE(currentTicket());
     EXPECT_TRUE(storedStamps().empty());
     EXPECT_EQ(panelColour(), scanGreen);
 }
@@ -324,7 +324,7 @@ TEST_F(ScanScreenTest, AHungServerEndsInThePlaceholderAfterTheTimeOutAndScanning
     QTest::keyClicks(field, QStringLiteral("NOBODY-9"));
     QTest::keyClick(field, Qt::Key_Return);
     ASSERT_TRUE(server->waitForRequests(1));
-    EXPECT_TRUE(screen()->isSearchTicket());
+    EXPECT_TRUE(isSearchTicket());
     // A scan during the lookup: the toast only, and no fragment is looked up.
     QTest::keyClicks(field, QStringLiteral("VALID-1"));
     QTest::keyClick(field, Qt::Key_Return);
@@ -332,7 +332,7 @@ TEST_F(ScanScreenTest, AHungServerEndsInThePlaceholderAfterTheTimeOutAndScanning
     EXPECT_NE(find<QWidget>(QStringLiteral("scanWarningToast")), nullptr);
     time->advance(60s);
     waitForLookup();
-    EXPECT_FALSE(screen()->isSearchTicket());
+    EXPECT_FALSE(isSearchTicket());
     EXPECT_EQ(storedTypes(), (std::vector<std::int64_t>{BarcodeAuditType::unknown}));
     settings->setAutomaticStamp(true);
     scan(QStringLiteral("VALID-1"));
@@ -352,7 +352,7 @@ TEST_F(ScanScreenTest, WhileALookupWaitsTheFieldIsDimmedAndDisabledAndKeysTypedM
     QTest::keyClick(field, Qt::Key_Return);
     ASSERT_TRUE(server->waitForRequests(1));
     settle();
-    ASSERT_TRUE(screen()->isSearchTicket());
+    ASSERT_TRUE(isSearchTicket());
     EXPECT_FALSE(field->isEnabled());
     auto* dim = qobject_cast<QGraphicsOpacityEffect*>(box->graphicsEffect());
     ASSERT_NE(dim, nullptr);
@@ -426,7 +426,7 @@ TEST_F(ScanScreenTest, TwoOfferedRulesAreChosenConfirmedOrRefused) {
     ASSERT_EQ(stamps.size(), 1u);
     EXPECT_EQ(stamps[0].type, BarcodeAuditType::markedWithForce);
     EXPECT_EQ(stamps[0].rule, "/api/zone_rules/22");
-    EXPECT_EQ((*screen()->currentTicket()->zoneRules)[1]->passRemaining, 1);
+    EXPECT_EQ((*currentTicket()->zoneRules)[1]->passRemaining, 1);
 
     time->advance(6s);
     scan(QStringLiteral("TWO-RULES"));
@@ -436,7 +436,7 @@ TEST_F(ScanScreenTest, TwoOfferedRulesAreChosenConfirmedOrRefused) {
     ASSERT_EQ(stamps.size(), 2u);
     EXPECT_EQ(stamps[1].type, BarcodeAuditType::noValidRules);
     EXPECT_EQ(stamps[1].rule, "");
-    EXPECT_EQ(screen()->currentTicket()->status, TicketStatus::refused);
+    EXPECT_EQ(currentTicket()->status, TicketStatus::refused);
 }
 
 TEST_F(ScanScreenTest, ASynchronisedEntryIsMarkedDownWithItsLinkInOneWrite) {
@@ -461,7 +461,7 @@ TEST_F(ScanScreenTest, ASynchronisedEntryIsMarkedDownWithItsLinkInOneWrite) {
     EXPECT_EQ(markDown.cancel, "/api/barcode_audits/70");
     EXPECT_EQ(markDown.rule, "/api/zone_rules/1");
     EXPECT_EQ(entry.cancel, markDown.id);
-    EXPECT_EQ(screen()->currentTicket()->status, TicketStatus::markedDown);
+    EXPECT_EQ(currentTicket()->status, TicketStatus::markedDown);
     EXPECT_EQ(panelColour(), scanGreen);
     EXPECT_EQ(settings->getScanManualCounter(), 4);
 }
@@ -601,7 +601,7 @@ TEST_F(ScanScreenTest, WhileTheGatePasswordIsAskedAnyBarcodeWithinFiveSecondsIsI
     ServiceLocator::instance().get<ScanReaderManager>()->emitBarcode(QStringLiteral("VALID-1"));
     settle();
     EXPECT_TRUE(storedStamps().empty());
-    EXPECT_FALSE(screen()->currentTicket());
+    EXPECT_FALSE(currentTicket());
 }
 
 TEST_F(ScanScreenTest, ARuleConfirmationClosedByATapOutsideWritesNothingAndStartsAgain) {
@@ -688,7 +688,7 @@ TEST_F(ScanScreenTest, TheResumeOpensOverAVeilThatClosesItAndTheFieldIsDisabledM
         EXPECT_EQ(overlay->height(), AllAccessConfigResumeWidget::collapsedHeight);
         EXPECT_TRUE(scanField()->hasFocus());
         scan(QStringLiteral("VALID-1"));
-        ASSERT_TRUE(screen()->currentTicket());
+        ASSERT_TRUE(currentTicket());
     }
 }
 
