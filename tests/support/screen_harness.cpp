@@ -14,6 +14,7 @@
 #include "ui/l10n/localization.h"
 #include "ui/settings/process_exit.h"
 #include "ui/shell/alert_sound_player.h"
+#include "ui/shell/platform_defaults.h"
 #include "ui/shell/vibration.h"
 
 #include <QApplication>
