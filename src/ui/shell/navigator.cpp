@@ -3,7 +3,6 @@
 #include "core/platform/log.h"
 #include "core/platform/timer_source.h"
 #include "ui/common/dialog_frame_widget.h"
-#include "ui/common/keyboard_rule.h"
 #include "ui/shell/asking_screen.h"
 #include "ui/shell/dialog_overlay.h"
 #include "ui/theme/focus_ring.h"
@@ -19,7 +18,6 @@ namespace quorvel {
 Navigator::Navigator(QWidget* window)
     : DialogHost(window), _window(window), _stack(new QStackedWidget(window)) {
     setObjectName(QStringLiteral("navigator"));
-    KeyboardRule::apply();
     _stack->setObjectName(QStringLiteral("screenStack"));
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
