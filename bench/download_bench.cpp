@@ -22,6 +22,7 @@
 #include "tests/support/fake_server/venue_generator.h"
 #include "tests/support/in_memory_record_repository.h"
 #include "tests/support/run_task.h"
+#include "ui/common/keyboard_rule.h"
 #include "ui/l10n/localization.h"
 #include "ui/setup/download_tickets_screen.h"
 #include "ui/setup/download_tickets_widget.h"
@@ -420,6 +421,7 @@ void BM_DownloadScreen(benchmark::State& state) {
 
         QWidget window;
         window.resize(1280, 720);
+        KeyboardRule::apply();
         auto* navigator = new Navigator(&window);
         QEventLoop loop;
         navigator->setRoutes({{QStringLiteral("/downloaded_tickets_resume"),

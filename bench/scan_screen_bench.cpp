@@ -16,6 +16,7 @@
 #include "core/platform/service_locator.h"
 #include "infrastructure/persistence/database/my_database.h"
 #include "infrastructure/persistence/database/search_index_catch_up.h"
+#include "ui/common/keyboard_rule.h"
 #include "ui/l10n/localization.h"
 #include "ui/scan/scan_tickets_screen.h"
 #include "ui/shell/navigator.h"
@@ -157,6 +158,8 @@ void runScanScreenBench(benchmark::State& state, bool duringCatchUp) {
                             [] { return QList<Locale>{Locale::fromLanguageTag(QStringLiteral("en"))}; });
     QWidget window;
     window.resize(1280, 720);
+    // The keyboard rule before the window's reader, as the program applies it (see KeyboardRule::apply).
+    KeyboardRule::apply();
     auto* navigator = new Navigator(&window);
     navigator->setRoutes(Routes::getRoutes(), QString::fromLatin1(Routes::fallbackRoute));
     navigator->setServices(lookUpWindowServices());

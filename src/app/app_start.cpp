@@ -8,6 +8,7 @@
 #include "infrastructure/logging/custom_printer.h"
 #include "infrastructure/persistence/key_value/key_value_store.h"
 #include "ui/common/app_version_widget.h"
+#include "ui/common/keyboard_rule.h"
 #include "ui/theme/custom_theme.h"
 
 #include <QApplication>
@@ -64,6 +65,9 @@ QCoro::Task<> finishStartApplication(QPointer<QWidget> view, EnvironmentFile env
         if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
             CustomTheme::installMainTheme(*application);
         MyApp::setTrustExtraRoot(trustInDefaultTlsConfiguration);
+        // Before the root screen's window reads its keyboard: the filter installed last sees a key first, so
+        // a scanner's Enter reaches the window's reader before the rule could press a button with it.
+        KeyboardRule::apply();
         auto* layout = view->layout() ? view->layout() : new QVBoxLayout(view);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(new MyApp(lookUpRootServices(), lookUpWindowServices(), Routes::getRoutes(),

@@ -16,6 +16,7 @@
 #include "core/platform/timer_source.h"
 #include "ui/settings/process_exit.h"
 #include "ui/shell/alert_sound_player.h"
+#include "ui/shell/platform_defaults.h"
 #include "ui/shell/vibration.h"
 
 namespace quorvel {

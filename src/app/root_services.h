@@ -1,7 +1,7 @@
 #pragma once
 
+#include "ui/common/window_services.h"
 #include "ui/shell/my_app.h"
-#include "ui/shell/window_services.h"
 
 namespace quorvel {
 

@@ -12,9 +12,10 @@
 #include "core/platform/clock.h"
 #include "core/platform/service_locator.h"
 #include "core/platform/timer_source.h"
+#include "ui/common/window_services.h"
 #include "ui/shell/alert_sound_player.h"
+#include "ui/shell/platform_defaults.h"
 #include "ui/shell/vibration.h"
-#include "ui/shell/window_services.h"
 
 namespace quorvel {
 

@@ -4,6 +4,7 @@
 #include "tests/app/injection_fixture.h"
 
 #include "tests/support/capturing_log_printer.h"
+#include "ui/common/keyboard_rule.h"
 #include "ui/l10n/localization.h"
 #include "ui/maintenance/barcode_audit_error_list_screen.h"
 #include "ui/maintenance/logs_viewer_screen.h"
@@ -77,6 +78,8 @@ protected:
                 return QList<Locale>{Locale{"en", {}, std::nullopt}};
             });
         configure();
+        // The windows built here take the keyboard as the program's does.
+        KeyboardRule::apply();
     }
     void TearDown() override {
         scope.reset();

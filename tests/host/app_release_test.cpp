@@ -4,6 +4,7 @@
 #include "app/routes.h"
 #include "core/application/persistence/settings_manager.h"
 #include "tests/app/injection_fixture.h"
+#include "ui/common/keyboard_rule.h"
 #include "ui/shell/my_app.h"
 
 #include <QFile>
@@ -24,6 +25,7 @@ protected:
 TEST_F(AppReleaseTest, ASettingWrittenJustBeforeTheReleaseIsOnDiskAfterIt) {
     configure();
     QWidget view;
+    KeyboardRule::apply();
     QPointer<MyApp> root = new MyApp(lookUpRootServices(), lookUpWindowServices(), Routes::getRoutes(),
                                      QString::fromLatin1(Routes::fallbackRoute), &view);
     QCoreApplication::processEvents();

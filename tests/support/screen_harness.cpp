@@ -11,9 +11,11 @@
 #include "core/platform/clock.h"
 #include "core/platform/service_locator.h"
 #include "core/platform/timer_source.h"
+#include "ui/common/keyboard_rule.h"
 #include "ui/l10n/localization.h"
 #include "ui/settings/process_exit.h"
 #include "ui/shell/alert_sound_player.h"
+#include "ui/shell/platform_defaults.h"
 #include "ui/shell/vibration.h"
 
 #include <QApplication>
@@ -40,6 +42,8 @@ void ScreenHarness::endLanguage() {
 }
 
 void ScreenHarness::buildWindow(QList<Route> routes, const QString& fallback, const QString& objectName) {
+    // As the program applies it at start, before a window reads its keyboard.
+    KeyboardRule::apply();
     window = std::make_unique<QWidget>();
     if (!objectName.isEmpty())
         window->setObjectName(objectName);

@@ -1,7 +1,6 @@
 #include "ui/common/bottom_sheet.h"
 
-#include "ui/shell/asking_screen.h"
-#include "ui/shell/navigator.h"
+#include "ui/common/dialog_host.h"
 
 #include <QScreen>
 #include <QVBoxLayout>
@@ -19,8 +18,8 @@ BottomSheet* BottomSheet::open(QWidget* content, QWidget* from, std::function<vo
     QWidget* window = from ? from->window() : nullptr;
     auto* sheet = new BottomSheet(content, window);
     // A sheet is a window of its own: what is asked for from inside it speaks for the screen it came from.
-    if (const Navigator* navigator = Navigator::of(from))
-        AskingScreen::of(*navigator, from).tie(sheet);
+    if (const DialogHost* host = DialogHost::of(from))
+        host->speakForScreenOf(from, sheet);
     if (onClosed)
         connect(sheet, &QDialog::finished, sheet, [onClosed = std::move(onClosed)](int) { onClosed(); });
     sheet->QDialog::open();

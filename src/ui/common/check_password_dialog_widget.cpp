@@ -1,7 +1,7 @@
 #include "ui/common/check_password_dialog_widget.h"
 
 #include "core/config/deployment_config.h"
-#include "ui/shell/navigator.h"
+#include "ui/common/dialog_host.h"
 
 namespace quorvel {
 
@@ -29,11 +29,11 @@ CheckPasswordDialogWidget::CheckPasswordDialogWidget(std::function<void()> onSuc
 
 QWidget* openPasswordDialog(QWidget* from, PasswordLevel level, std::function<void()> onValid,
                             std::function<void()> onClosed) {
-    Navigator* navigator = Navigator::of(from);
-    if (!navigator)
+    DialogHost* host = DialogHost::of(from);
+    if (!host)
         return nullptr;
     auto* dialog = new CheckPasswordDialogWidget(std::move(onValid), level);
-    return navigator->openDialogFor(from, dialog, true, std::move(onClosed)) ? dialog : nullptr;
+    return host->openDialogFor(from, dialog, true, std::move(onClosed)) ? dialog : nullptr;
 }
 
 } // namespace quorvel

@@ -2,16 +2,16 @@
 
 #include "core/platform/log.h"
 #include "core/platform/type_name.h"
+#include "ui/common/dialog_host.h"
 #include "ui/common/message_dialog.h"
 #include "ui/l10n/localization.h"
-#include "ui/shell/navigator.h"
 
 #include <QWidget>
 
 namespace quorvel {
 
 void showChoiceErrorDialog(QWidget* from, const QString& title, const QString& text, bool closeOnOutsideTap) {
-    if (!Navigator::of(from))
+    if (!DialogHost::of(from))
         return;
     showMessage(from, title, text, {{S::of(from).ok()}},
                 {.objectName = QStringLiteral("choiceErrorDialog"),

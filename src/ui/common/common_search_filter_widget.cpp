@@ -1,9 +1,10 @@
 #include "ui/common/common_search_filter_widget.h"
 
 #include "core/platform/timer_source.h"
+#include "ui/common/dialog_host.h"
 #include "ui/common/focus_parking.h"
 #include "ui/common/svg_icon.h"
-#include "ui/shell/navigator.h"
+#include "ui/common/window_services.h"
 #include "ui/theme/custom_theme.h"
 
 #include <QAction>
@@ -153,7 +154,7 @@ void CommonSearchFilterWidget::showEvent(QShowEvent* event) {
 }
 
 std::unique_ptr<Timer> CommonSearchFilterWidget::_windowTimer() const {
-    return Navigator::servicesOf(this).timers->createTimer();
+    return DialogHost::servicesOf(this).timers->createTimer();
 }
 
 void CommonSearchFilterWidget::_startFocusTimerIfNeeded() {

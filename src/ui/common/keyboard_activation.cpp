@@ -2,9 +2,7 @@
 
 #include "ui/theme/focus_ring.h"
 
-#include <QAbstractButton>
 #include <QKeyEvent>
-#include <QPointer>
 #include <QWidget>
 
 namespace quorvel::keyboard_activation {
@@ -45,14 +43,6 @@ void enable(QWidget& control, std::function<void()> activate) {
         control.setFocusPolicy(control.focusPolicy() == Qt::ClickFocus ? Qt::StrongFocus : Qt::TabFocus);
     control.installEventFilter(new KeyActivationFilter(control, std::move(activate)));
     FocusRing::attach(control);
-}
-
-void enable(QAbstractButton& button) {
-    QPointer<QAbstractButton> guarded(&button);
-    enable(button, [guarded] {
-        if (guarded && guarded->isEnabled())
-            guarded->click();
-    });
 }
 
 } // namespace quorvel::keyboard_activation

@@ -2,7 +2,6 @@
 
 #include <functional>
 
-class QAbstractButton;
 class QWidget;
 
 namespace quorvel::keyboard_activation {
@@ -11,8 +10,5 @@ namespace quorvel::keyboard_activation {
 // with the focus ring while it holds the focus. A control that already takes the focus on a click keeps
 // doing so; one that did not still does not, so a tap changes nothing.
 void enable(QWidget& control, std::function<void()> activate);
-
-// The same for a button: Enter clicks it as Space and a tap do.
-void enable(QAbstractButton& button);
 
 } // namespace quorvel::keyboard_activation

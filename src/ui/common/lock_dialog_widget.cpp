@@ -4,10 +4,11 @@
 #include "core/config/deployment_config.h"
 #include "core/platform/log.h"
 #include "core/platform/work_pools.h"
+#include "ui/common/dialog_host.h"
 #include "ui/common/plain_label.h"
 #include "ui/common/snack_bar.h"
 #include "ui/common/svg_icon.h"
-#include "ui/shell/navigator.h"
+#include "ui/common/window_services.h"
 #include "ui/theme/custom_theme.h"
 
 #include <QEvent>
@@ -108,7 +109,7 @@ QCoro::Task<bool> LockDialogWidget::accepts(QString typed) {
     std::string hash;
     try {
         // Read at each check; neither the hash nor the text ever reaches a log line.
-        const WindowServices& services = Navigator::servicesOf(this);
+        const WindowServices& services = DialogHost::servicesOf(this);
         if (!services.deployment || !services.passwordVerifier)
             throw std::runtime_error("no deployment configuration or password check in this window");
         hash = _hashOf(*services.deployment);

@@ -2,11 +2,11 @@
 
 #include "ui/common/action_button_widget.h"
 #include "ui/common/choice_dialog_widget.h"
+#include "ui/common/dialog_host.h"
 #include "ui/common/dialog_text_label.h"
 #include "ui/common/info_dialog_widget.h"
 #include "ui/common/text_input_dialog_widget.h"
 #include "ui/common/warning_dialog_widget.h"
-#include "ui/shell/navigator.h"
 
 #include <QPointer>
 #include <QPushButton>
@@ -36,8 +36,8 @@ QPushButton* buttonOf(const MessageButton& button, std::shared_ptr<bool> answere
         made->setObjectName(button.objectName);
     QObject::connect(made, &QPushButton::clicked, made,
                      [made, answered, action = button.action, closing = button.closing] {
-                         Navigator* navigator = Navigator::of(made);
-                         if (!navigator)
+                         DialogHost* host = DialogHost::of(made);
+                         if (!host)
                              return;
                          if (closing == MessageButtonClosing::never) {
                              // The message stays, so each press acts.
@@ -48,14 +48,14 @@ QPushButton* buttonOf(const MessageButton& button, std::shared_ptr<bool> answere
                          // A second press, once the message answered, answers nothing.
                          if (*answered)
                              return;
-                         if (closing == MessageButtonClosing::beforeAction && !navigator->closeDialog(made))
+                         if (closing == MessageButtonClosing::beforeAction && !host->closeDialog(made))
                              return;
                          *answered = true;
                          QPointer<QPushButton> alive(made);
                          if (action)
                              action();
                          if (closing == MessageButtonClosing::afterAction && alive)
-                             if (Navigator* open = Navigator::of(alive))
+                             if (DialogHost* open = DialogHost::of(alive))
                                  open->closeDialog(alive);
                      });
     return made;
@@ -94,7 +94,7 @@ QWidget* nothingOpens(QWidget* content, const QList<MessageButton>& buttons) {
     return nullptr;
 }
 
-QWidget* open(Navigator* navigator, const QWidget* from, DialogFrameWidget* dialog, const QString& title,
+QWidget* open(DialogHost* host, const QWidget* from, DialogFrameWidget* dialog, const QString& title,
               QAbstractButton* wayOut, MessageOptions options) {
     if (!options.objectName.isEmpty())
         dialog->setObjectName(options.objectName);
@@ -107,11 +107,11 @@ QWidget* open(Navigator* navigator, const QWidget* from, DialogFrameWidget* dial
     // A lasting dialog is no screen's: the program cannot go on past it. A screen's own opener opens it
     // for that screen, as openDialogFor does here.
     if (options.lasting)
-        navigator->openLastingDialog(dialog, std::move(options.onClosed));
+        host->openLastingDialog(dialog, std::move(options.onClosed));
     else if (options.open)
         options.open(dialog, options.closeOnOutsideTap, std::move(options.onClosed));
     else
-        navigator->openDialogFor(from, dialog, options.closeOnOutsideTap, std::move(options.onClosed), title);
+        host->openDialogFor(from, dialog, options.closeOnOutsideTap, std::move(options.onClosed), title);
     return opened;
 }
 
@@ -119,7 +119,7 @@ QWidget* open(Navigator* navigator, const QWidget* from, DialogFrameWidget* dial
 
 QWidget* showMessage(QWidget* from, const QString& title, const QString& text, QList<MessageButton> buttons,
                      MessageOptions options) {
-    if (!Navigator::of(from))
+    if (!DialogHost::of(from))
         return nothingOpens(nullptr, buttons);
     QWidget* label = dialogTextLabel(text, options.textObjectName);
     return showMessage(from, title, label, std::move(buttons), std::move(options));
@@ -127,35 +127,35 @@ QWidget* showMessage(QWidget* from, const QString& title, const QString& text, Q
 
 QWidget* showMessage(QWidget* from, const QString& title, QWidget* content, QList<MessageButton> buttons,
                      MessageOptions options) {
-    Navigator* navigator = Navigator::of(from);
-    if (!navigator)
+    DialogHost* host = DialogHost::of(from);
+    if (!host)
         return nothingOpens(content, buttons);
     QAbstractButton* wayOut = nullptr;
     QList<QWidget*> actions = buttonsOf(buttons, &wayOut);
     DialogFrameWidget* dialog =
         options.warning ? static_cast<DialogFrameWidget*>(new WarningDialogWidget(actions, title, content))
                         : new InfoDialogWidget(actions, title, content);
-    return open(navigator, from, dialog, title, wayOut, std::move(options));
+    return open(host, from, dialog, title, wayOut, std::move(options));
 }
 
 QWidget* showChoice(QWidget* from, const QString& title, const QString& subtitle, QWidget* content,
                     QList<MessageButton> buttons, MessageOptions options) {
-    Navigator* navigator = Navigator::of(from);
-    if (!navigator)
+    DialogHost* host = DialogHost::of(from);
+    if (!host)
         return nothingOpens(content, buttons);
     QAbstractButton* wayOut = nullptr;
     QList<QWidget*> actions = buttonsOf(buttons, &wayOut);
-    return open(navigator, from, new ChoiceDialogWidget(actions, title, subtitle, content), title, wayOut,
+    return open(host, from, new ChoiceDialogWidget(actions, title, subtitle, content), title, wayOut,
                 std::move(options));
 }
 
 QWidget* askText(QWidget* from, const QString& title, const QString& label, const QString& hint,
                  const QString& initialText, std::function<void(const QString&)> onText) {
-    Navigator* navigator = Navigator::of(from);
-    if (!navigator)
+    DialogHost* host = DialogHost::of(from);
+    if (!host)
         return nullptr;
     auto* dialog = new TextInputDialogWidget(title, label, hint, initialText, std::move(onText));
-    return navigator->openDialogFor(from, dialog, true, {}, title) ? dialog : nullptr;
+    return host->openDialogFor(from, dialog, true, {}, title) ? dialog : nullptr;
 }
 
 } // namespace quorvel

@@ -54,7 +54,7 @@ struct MessageOptions {
     bool mustStay = false;
     // Runs once when the message closes, however it closes.
     std::function<void()> onClosed = {};
-    // A message past which the program cannot go on: opened as Navigator::openLastingDialog opens one (only
+    // A message past which the program cannot go on: opened as DialogHost::openLastingDialog opens one (only
     // its buttons close it), even when the screen that asked for it is no longer shown.
     bool lasting = false;
     // Opens the built dialog for a screen that keeps count of its open dialogs; empty: the navigator opens

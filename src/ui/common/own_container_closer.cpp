@@ -1,7 +1,7 @@
 #include "ui/common/own_container_closer.h"
 
 #include "ui/common/bottom_sheet.h"
-#include "ui/shell/navigator.h"
+#include "ui/common/dialog_host.h"
 
 #include <QWidget>
 
@@ -17,8 +17,8 @@ bool OwnContainerCloser::close() const {
         return false;
     if (BottomSheet::closeSheetOf(widget))
         return true;
-    Navigator* navigator = Navigator::of(widget);
-    return navigator && navigator->closeDialog(widget);
+    DialogHost* host = DialogHost::of(widget);
+    return host && host->closeDialog(widget);
 }
 
 } // namespace quorvel

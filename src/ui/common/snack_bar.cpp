@@ -1,8 +1,9 @@
 #include "ui/common/snack_bar.h"
 
 #include "core/platform/timer_source.h"
+#include "ui/common/dialog_host.h"
 #include "ui/common/plain_label.h"
-#include "ui/shell/navigator.h"
+#include "ui/common/window_services.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -20,12 +21,12 @@ SnackBar* SnackBar::showOn(QWidget* window, const QString& text, const QColor& b
                            std::chrono::milliseconds duration) {
     // The program's window holds the application, and the application the navigator: the services are found
     // below the window as well as above it.
-    const Navigator* navigator = window ? Navigator::of(window) : nullptr;
-    if (!navigator && window)
-        navigator = window->findChild<Navigator*>();
-    if (!navigator)
+    const DialogHost* host = window ? DialogHost::of(window) : nullptr;
+    if (!host && window)
+        host = window->findChild<DialogHost*>();
+    if (!host)
         return nullptr;
-    TimerSource& timers = *navigator->services().timers;
+    TimerSource& timers = *host->services().timers;
     for (SnackBar* shown : window->findChildren<SnackBar*>(Qt::FindDirectChildrenOnly))
         delete shown;
     auto* bar = new SnackBar(window, text, background);

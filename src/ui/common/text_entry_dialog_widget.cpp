@@ -2,10 +2,11 @@
 
 #include "core/application/service/scan_reader_manager.h"
 #include "core/platform/log.h"
+#include "ui/common/dialog_host.h"
 #include "ui/common/main_action_button_widget.h"
 #include "ui/common/secondary_action_button_widget.h"
 #include "ui/common/ui_pause.h"
-#include "ui/shell/navigator.h"
+#include "ui/common/window_services.h"
 
 #include <QHideEvent>
 #include <QKeyEvent>
@@ -44,7 +45,7 @@ void TextEntryDialogWidget::_initBarcodeReader() {
     if (_subscribed)
         return;
     log::i((_logName + QStringLiteral(" Init Barcode Reader")).toStdString());
-    const auto reader = Navigator::servicesOf(this).scanReader;
+    const auto reader = DialogHost::servicesOf(this).scanReader;
     _subscribed = true;
     // The connections end with this dialog, or earlier when it closes.
     const std::string errorLine =
@@ -91,8 +92,8 @@ void TextEntryDialogWidget::hideEvent(QHideEvent* event) {
 }
 
 void TextEntryDialogWidget::_closeSelf() {
-    if (Navigator* navigator = Navigator::of(this))
-        navigator->closeDialog(this);
+    if (DialogHost* host = DialogHost::of(this))
+        host->closeDialog(this);
 }
 
 void TextEntryDialogWidget::_onBarcodeRead(const QString& text) {
@@ -123,15 +124,15 @@ QCoro::Task<> TextEntryDialogWidget::_onTapOk() {
     if (!self)
         co_return;
     // The dialog closes after its one confirmation, whatever the answer: nothing confirms it again.
-    Navigator* navigator = Navigator::of(this);
+    DialogHost* host = DialogHost::of(this);
     // Closed meanwhile (Cancel, a tap outside): the agent gave up, nothing follows.
-    if (!navigator || !navigator->closeDialog(this))
+    if (!host || !host->closeDialog(this))
         co_return;
     if (accepted) {
         pauseWithoutEvents(std::chrono::milliseconds(100));
         onAccepted(text);
     } else {
-        onRefused(navigator->window());
+        onRefused(host->window());
     }
 }
 

@@ -3,7 +3,7 @@
 #include "core/platform/clock.h"
 #include "core/platform/timer_source.h"
 #include "ui/common/plain_label.h"
-#include "ui/scan/result_icon_widget.h"
+#include "ui/common/result_icon_widget.h"
 #include "ui/theme/custom_theme.h"
 
 #include <QEvent>

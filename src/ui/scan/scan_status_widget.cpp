@@ -2,10 +2,11 @@
 
 #include "ui/common/plain_label.h"
 #include "ui/common/responsive_layout.h"
+#include "ui/common/result_icon_widget.h"
 #include "ui/common/style_sheet.h"
 #include "ui/l10n/s.h"
 #include "ui/scan/scan_status_header_rules.h"
-#include "ui/scan/result_icon_widget.h"
+#include "ui/scan/ticket_result_rules.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

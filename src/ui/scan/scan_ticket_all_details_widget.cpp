@@ -4,12 +4,13 @@
 #include "ui/common/menu_action_button_with_icon_widget.h"
 #include "ui/common/plain_label.h"
 #include "ui/common/responsive_layout.h"
+#include "ui/common/result_icon_widget.h"
 #include "ui/l10n/s.h"
 #include "ui/scan/html_text_widget.h"
-#include "ui/scan/result_icon_widget.h"
 #include "ui/scan/scan_ticket_choice_widget.h"
 #include "ui/scan/ticket_detail_rules.h"
 #include "ui/scan/ticket_detail_widget.h"
+#include "ui/scan/ticket_result_rules.h"
 #include "ui/theme/custom_theme.h"
 
 #include <QApplication>

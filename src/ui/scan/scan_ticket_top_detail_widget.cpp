@@ -2,9 +2,9 @@
 
 #include "ui/common/plain_label.h"
 #include "ui/common/responsive_layout.h"
+#include "ui/common/result_icon_widget.h"
 #include "ui/common/svg_icon.h"
 #include "ui/scan/html_text_widget.h"
-#include "ui/scan/result_icon_widget.h"
 #include "ui/scan/subscription_photo_widget.h"
 #include "ui/theme/custom_theme.h"
 

@@ -1,6 +1,5 @@
 #include "ui/scan/survey_option_widget.h"
 
-#include "ui/common/keyboard_activation.h"
 #include "ui/common/plain_label.h"
 #include "ui/theme/custom_theme.h"
 
@@ -58,7 +57,6 @@ SurveyOptionWidget::SurveyOptionWidget(SurveyOption option,
             onRelease(_option);
         }
     });
-    keyboard_activation::enable(*this);
 }
 
 QColor SurveyOptionWidget::colorOf(const std::optional<std::string>& text, const QColor& fallback) {

@@ -1,7 +1,6 @@
 #include "ui/setup/choice_list_parts.h"
 
 #include "ui/common/control_scroll_area.h"
-#include "ui/common/keyboard_activation.h"
 #include "ui/common/svg_icon.h"
 #include "ui/shell/circular_progress_indicator.h"
 #include "ui/theme/custom_theme.h"
@@ -26,7 +25,6 @@ QHBoxLayout* searchRow(QWidget* owner, CommonSearchFilterOptions options, const 
     refresh->setIcon(QIcon(svg_icon::pixmap(QStringLiteral("assets/icones/refresh.svg"), 28,
                                             CustomTheme::teal, owner->devicePixelRatioF())));
     QObject::connect(refresh, &QToolButton::clicked, owner, std::move(onRefresh));
-    keyboard_activation::enable(*refresh);
     auto* row = new QHBoxLayout;
     row->addWidget(search, 1);
     row->addWidget(refresh, 0, Qt::AlignVCenter);

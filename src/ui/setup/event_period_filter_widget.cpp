@@ -67,8 +67,6 @@ EventPeriodFilterWidget::EventPeriodFilterWidget(const QDateTime& first, const Q
     auto* calendarEntry = new QPushButton(s.selectFromTheCalender(), _entries);
     calendarEntry->setObjectName(QStringLiteral("periodCalendarEntry"));
     connect(calendarEntry, &QPushButton::clicked, this, [this] { _selectCustomDate(); });
-    keyboard_activation::enable(*todayEntry);
-    keyboard_activation::enable(*calendarEntry);
     list->addWidget(periodEntryDivider(_entries));
     list->addWidget(todayEntry);
     list->addWidget(periodEntryDivider(_entries));

@@ -1,6 +1,6 @@
 #include "ui/shell/bottom_nav_bar_widget.h"
 
-#include "ui/common/gauge_dialog_widget.h"
+#include "ui/setup/gauge_dialog_widget.h"
 #include "ui/shell/nav_bar_action_button_widget.h"
 #include "ui/shell/nav_bar_colors.h"
 #include "ui/shell/nav_bar_connection_state.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/domain/enum/nav_item.h"
-#include "ui/shell/window_services.h"
+#include "ui/common/window_services.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,6 +1,5 @@
 #include "ui/shell/nav_bar_action_button_widget.h"
 
-#include "ui/common/keyboard_activation.h"
 #include "ui/common/svg_icon.h"
 #include "ui/theme/custom_theme.h"
 
@@ -23,8 +22,6 @@ NavBarActionButtonWidget::NavBarActionButtonWidget(QString iconAsset, std::funct
             action();
         }
     });
-    // Reached by Tab; a tap still leaves the focus where it was (the scan field keeps it).
-    keyboard_activation::enable(*this);
     renderIcon();
 }
 

@@ -1,9 +1,9 @@
 #include "ui/shell/nav_bar_connection_state.h"
 
 #include "core/application/service/network_connection_manager.h"
+#include "ui/common/window_services.h"
 #include "ui/l10n/localization.h"
 #include "ui/shell/nav_bar_colors.h"
-#include "ui/shell/window_services.h"
 
 #include <QWidget>
 

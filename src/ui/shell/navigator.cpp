@@ -3,7 +3,6 @@
 #include "core/platform/log.h"
 #include "core/platform/timer_source.h"
 #include "ui/common/dialog_frame_widget.h"
-#include "ui/common/keyboard_rule.h"
 #include "ui/shell/asking_screen.h"
 #include "ui/shell/dialog_overlay.h"
 #include "ui/theme/focus_ring.h"
@@ -13,13 +12,12 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <stdexcept>
 
 namespace quorvel {
 
-Navigator::Navigator(QWidget* window) : QObject(window), _window(window), _stack(new QStackedWidget(window)) {
+Navigator::Navigator(QWidget* window)
+    : DialogHost(window), _window(window), _stack(new QStackedWidget(window)) {
     setObjectName(QStringLiteral("navigator"));
-    KeyboardRule::apply();
     _stack->setObjectName(QStringLiteral("screenStack"));
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -32,18 +30,7 @@ Navigator::~Navigator() {
 }
 
 Navigator* Navigator::of(const QWidget* widget) {
-    for (const QWidget* at = widget; at; at = at->parentWidget()) {
-        if (auto* navigator = at->findChild<Navigator*>(QString(), Qt::FindDirectChildrenOnly))
-            return navigator;
-    }
-    return nullptr;
-}
-
-const WindowServices& Navigator::servicesOf(const QWidget* widget) {
-    const Navigator* navigator = of(widget);
-    if (!navigator)
-        throw std::logic_error("a window's services asked for outside a window");
-    return navigator->services();
+    return qobject_cast<Navigator*>(DialogHost::of(widget));
 }
 
 void Navigator::setRoutes(QList<Route> routes, QString fallbackName) {
@@ -205,6 +192,10 @@ DialogOverlay* Navigator::openLastingDialog(QWidget* dialog, std::function<void(
     DialogOverlay* overlay = openDialog(dialog, false, std::move(onClosed));
     _lastingDialogs.append(overlay);
     return overlay;
+}
+
+void Navigator::speakForScreenOf(const QWidget* from, QWidget* windowOfItsOwn) const {
+    AskingScreen::of(*this, from).tie(windowOfItsOwn);
 }
 
 bool Navigator::closeDialog(const QWidget* widgetInDialog) {

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "ui/shell/window_services.h"
+#include "ui/common/dialog_host.h"
+#include "ui/common/window_services.h"
+#include "ui/shell/dialog_overlay.h"
 
 #include <QList>
-#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QVariantMap>
@@ -18,7 +19,6 @@ class QWidget;
 
 namespace quorvel {
 
-class DialogOverlay;
 class Timer;
 
 // Builds the screen of a route; `arguments` are what the caller passed with the route.
@@ -41,9 +41,10 @@ struct Route {
 };
 
 // Owns the screens of the window (a stack of routes shown in a QStackedWidget), the route table and the
-// open dialogs. A dialog is an overlay over the whole window, opened without blocking; it closes when a
-// caller's action closes it, or on a tap outside it when its caller asked for that.
-class Navigator : public QObject {
+// open dialogs: the window's dialog host. A dialog is an overlay over the whole window, opened without
+// blocking; it closes when a caller's action closes it, or on a tap outside it when its caller asked for
+// that.
+class Navigator : public DialogHost {
     Q_OBJECT
 public:
     // Fills `window` with the screen stack. The navigator is a child of `window`.
@@ -55,9 +56,7 @@ public:
 
     // What the window's widgets share (see WindowServices); set by whoever builds the window.
     void setServices(WindowServices services) { _services = std::move(services); }
-    const WindowServices& services() const { return _services; }
-    // The services of the window that holds `widget`; throws when it is in no window with a navigator.
-    static const WindowServices& servicesOf(const QWidget* widget);
+    const WindowServices& services() const override { return _services; }
 
     // The route table in its order; a name outside it is built by the fallback route when one is named.
     void setRoutes(QList<Route> routes, QString fallbackName = {});
@@ -79,7 +78,7 @@ public:
 
     QWidget* currentScreen() const;
     QString currentRouteName() const;
-    QWidget* window() const { return _window; }
+    QWidget* window() const override { return _window; }
     QStackedWidget* stack() const { return _stack; }
 
     // Opens `dialog` over the window, centred on a dimmed backdrop, and gives it the focus. The navigator
@@ -90,14 +89,16 @@ public:
     // is deleted, one line is logged (with `title`, when given) and the answer is null; `onClosed` does not
     // run. An open dialog speaks for that screen too.
     DialogOverlay* openDialogFor(const QWidget* from, QWidget* dialog, bool closeOnOutsideTap,
-                                 std::function<void()> onClosed = {}, const QString& title = {});
+                                 std::function<void()> onClosed = {}, const QString& title = {}) override;
     // Opens a dialog that only its own actions close (through closeDialog): neither a tap outside nor
     // closeAllDialogs, so neither a new screen nor resetTo, takes it away. For a dialog past which the
     // program cannot go on.
-    DialogOverlay* openLastingDialog(QWidget* dialog, std::function<void()> onClosed = {});
+    DialogOverlay* openLastingDialog(QWidget* dialog, std::function<void()> onClosed = {}) override;
     // Closes the open dialog that holds `widgetInDialog` (the dialog itself or any widget inside it).
     // False when it is not in an open dialog.
-    bool closeDialog(const QWidget* widgetInDialog);
+    bool closeDialog(const QWidget* widgetInDialog) override;
+    // What is asked for from inside `windowOfItsOwn` speaks for the screen `from` speaks for (AskingScreen).
+    void speakForScreenOf(const QWidget* from, QWidget* windowOfItsOwn) const override;
     // Closes every open dialog but the lasting ones.
     void closeAllDialogs();
     int openDialogCount() const;

@@ -2,7 +2,8 @@
 
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/log.h"
-#include "ui/common/gauge_dialog_widget.h"
+#include "ui/common/window_services.h"
+#include "ui/setup/gauge_dialog_widget.h"
 #include "ui/shell/logout_flow.h"
 #include "ui/shell/nav_bar_action_button_widget.h"
 #include "ui/shell/nav_bar_colors.h"
@@ -11,7 +12,6 @@
 #include "ui/shell/offline_tag_widget.h"
 #include "ui/shell/route_names.h"
 #include "ui/shell/stored_user_check.h"
-#include "ui/shell/window_services.h"
 
 #include <QPainter>
 #include <QPointer>

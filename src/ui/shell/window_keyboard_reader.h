@@ -18,7 +18,8 @@ class ScreenBurstRoute;
 // to the dialog that reads the reader itself (a password, a name); else where the screen on top says, when it
 // reads bursts itself (ScreenBurstRoute: the scan screen, the login form); else, on a screen that does not
 // scan, the barcode is told on screen and logged as not scanned, and its Enter presses nothing. Such a
-// screen's text fields take a scanner's keys as typed.
+// screen's text fields take a scanner's keys as typed. Build it after KeyboardRule::apply(), so that it sees
+// each key before the rule does (see there).
 class WindowKeyboardReader : public QObject {
     Q_OBJECT
 public:

@@ -5,6 +5,7 @@
 #include "core/platform/timer_source.h"
 #include "tests/support/screen_harness.h"
 #include "tests/support/virtual_time.h"
+#include "ui/common/keyboard_rule.h"
 #include "ui/common/ui_pause.h"
 #include "ui/l10n/localization.h"
 #include "ui/shell/navigator.h"
@@ -35,6 +36,7 @@ protected:
         window->resize(800, 600);
         scope = std::make_unique<LocalizationScope>(
             window.get(), [] { return QList<Locale>{Locale::fromLanguageTag(QStringLiteral("en-US"))}; });
+        KeyboardRule::apply();
         navigator = new Navigator(window.get());
         shareRegisteredServices();
         window->show();

@@ -1,5 +1,5 @@
 #include "tests/ui/shell/shell_harness.h"
-#include "ui/common/gauge_dialog_widget.h"
+#include "ui/setup/gauge_dialog_widget.h"
 #include "ui/shell/bottom_nav_bar_widget.h"
 #include "ui/shell/dialog_overlay.h"
 #include "ui/shell/nav_bar_action_button_widget.h"

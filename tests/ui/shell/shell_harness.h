@@ -12,7 +12,7 @@
 #include "tests/support/run_task.h"
 #include "tests/support/screen_harness.h"
 #include "tests/support/virtual_time.h"
-#include "tests/ui/common/gauge_stand_ins.h"
+#include "tests/ui/setup/gauge_stand_ins.h"
 #include "ui/shell/alert_sound_player.h"
 #include "ui/shell/global_screen.h"
 #include "ui/shell/navigator.h"

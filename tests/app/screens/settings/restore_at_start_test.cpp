@@ -13,6 +13,7 @@
 #include "tests/app/screens/shell/my_app_fixture.h"
 #include "tests/support/capturing_log_printer.h"
 #include "tests/support/screen_harness.h"
+#include "ui/common/keyboard_rule.h"
 #include "ui/common/snack_bar.h"
 #include "ui/settings/backup_restore_wrapper.h"
 #include "ui/settings/process_exit.h"
@@ -80,6 +81,7 @@ protected:
         ServiceLocator::instance().registerSingleton<ProcessExit>(exits);
         window = std::make_unique<QWidget>();
         window->resize(mobile);
+        KeyboardRule::apply();
         navigator = new Navigator(window.get());
         navigator->setServices(windowServicesFromLocator());
         window->show();
@@ -103,6 +105,7 @@ protected:
         window = std::make_unique<QWidget>();
         window->resize(mobile);
         auto* layout = new QVBoxLayout(window.get());
+        KeyboardRule::apply();
         app = new MyApp(lookUpRootServices(), lookUpWindowServices(),
                         {{QStringLiteral("/login"), [](const QVariantMap&) { return new QLabel("login"); }}},
                         QStringLiteral("/login"));

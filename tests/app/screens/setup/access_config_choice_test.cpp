@@ -3,12 +3,12 @@
 
 #include "infrastructure/persistence/database/my_database.h"
 #include "tests/support/capturing_log_printer.h"
-#include "ui/common/existing_configuration_dialog_widget.h"
-#include "ui/common/gauge_slot_widget.h"
 #include "ui/l10n/s.h"
 #include "ui/setup/access_config_choice_screen.h"
 #include "ui/setup/access_config_choice_widget.h"
 #include "ui/setup/access_config_list_widget.h"
+#include "ui/setup/existing_configuration_dialog_widget.h"
+#include "ui/setup/gauge_slot_widget.h"
 #include "ui/setup/gauge_widget.h"
 
 #include <QDir>

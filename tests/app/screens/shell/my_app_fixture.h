@@ -18,6 +18,7 @@
 #include "tests/support/fake_server/fake_access_control_server.h"
 #include "tests/support/run_task.h"
 #include "tests/support/virtual_time.h"
+#include "ui/common/keyboard_rule.h"
 #include "ui/shell/my_app.h"
 
 #include <qcoro/qcorosignal.h>
@@ -154,6 +155,7 @@ protected:
     }
 
     MyApp* startApp() {
+        KeyboardRule::apply();
         app = new MyApp(lookUpRootServices(), lookUpWindowServices(), labelRoutes(), QStringLiteral("/menu"));
         app->resize(800, 600);
         return app;

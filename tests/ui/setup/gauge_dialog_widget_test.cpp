@@ -1,8 +1,8 @@
-#include "ui/common/gauge_dialog_widget.h"
+#include "ui/setup/gauge_dialog_widget.h"
 
 #include "tests/ui/common/common_widget_fixture.h"
-#include "tests/ui/common/gauge_stand_ins.h"
-#include "ui/common/gauge_slot_widget.h"
+#include "tests/ui/setup/gauge_stand_ins.h"
+#include "ui/setup/gauge_slot_widget.h"
 #include "ui/setup/gauge_widget.h"
 
 #include <QLabel>

@@ -26,7 +26,7 @@ struct DeploymentConfig;
 // What the widgets of a window share whatever the screen: its time and timers, the scanner, the sound and
 // the vibrator, the locked actions' password check, the way out of the program, and what the frame around
 // every screen shows (the settings, the connection, the signed-in agent). The start-up hands them to the
-// window's navigator; a widget reads them there (Navigator::servicesOf) once it stands in the window. What a
+// window's navigator; a widget reads them there (DialogHost::servicesOf) once it stands in the window. What a
 // screen's own content uses comes with the screen instead.
 struct WindowServices {
     std::shared_ptr<Clock> clock;
@@ -52,9 +52,5 @@ struct WindowServices {
     std::shared_ptr<ZoneRepositoryInterface> chosenZone;
     std::shared_ptr<TicketRepositoryInterface> localTickets;
 };
-
-// Fills what the platform itself provides and was not handed in: the sound, the vibrator, the exit through
-// the event loop.
-void addPlatformDefaults(WindowServices& services);
 
 } // namespace quorvel

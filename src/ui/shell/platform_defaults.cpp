@@ -1,5 +1,6 @@
-#include "ui/shell/window_services.h"
+#include "ui/shell/platform_defaults.h"
 
+#include "ui/common/window_services.h"
 #include "ui/settings/process_exit.h"
 #include "ui/shell/desktop_vibration.h"
 #include "ui/shell/qt_alert_sound_player.h"

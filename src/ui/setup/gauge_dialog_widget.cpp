@@ -1,11 +1,11 @@
-#include "ui/common/gauge_dialog_widget.h"
+#include "ui/setup/gauge_dialog_widget.h"
 
-#include "ui/common/gauge_slot_widget.h"
+#include "ui/common/dialog_host.h"
 #include "ui/common/secondary_action_button_widget.h"
 #include "ui/common/styled_action_button.h"
 #include "ui/common/svg_icon.h"
 #include "ui/l10n/s.h"
-#include "ui/shell/navigator.h"
+#include "ui/setup/gauge_slot_widget.h"
 
 #include <QVBoxLayout>
 
@@ -71,8 +71,8 @@ int GaugeDialogWidget::contentHeightFor(int windowHeight) {
 GaugeDialogWidget::GaugeDialogWidget(GaugeWidget::Services services, QWidget* parent)
     : DialogFrameWidget({new SecondaryActionButtonWidget(gaugeDialogMessages(parent).close(),
                                                          [this] {
-                                                             if (Navigator* navigator = Navigator::of(this))
-                                                                 navigator->closeDialog(this);
+                                                             if (DialogHost* host = DialogHost::of(this))
+                                                                 host->closeDialog(this);
                                                          }),
                          buildRefreshButton([this] { _refresh(); })},
                         gaugeDialogMessages(parent).settingsScanAppBarTypeGauge(), buildGaugeBox(),

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ui/common/dialog_frame_widget.h"
+#include "ui/common/window_services.h"
 #include "ui/setup/gauge_widget.h"
-#include "ui/shell/window_services.h"
 
 #include <QUuid>
 

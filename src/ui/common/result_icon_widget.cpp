@@ -1,4 +1,4 @@
-#include "ui/scan/result_icon_widget.h"
+#include "ui/common/result_icon_widget.h"
 
 #include <QPainter>
 #include <QPainterPath>

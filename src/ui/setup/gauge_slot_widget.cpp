@@ -1,4 +1,4 @@
-#include "ui/common/gauge_slot_widget.h"
+#include "ui/setup/gauge_slot_widget.h"
 
 #include <QVBoxLayout>
 

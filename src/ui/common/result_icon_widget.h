@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/scan/ticket_result_rules.h"
+#include "core/application/service/scan_result_rules.h"
 
 #include <QColor>
 #include <QPixmap>

@@ -1,12 +1,12 @@
-#include "ui/common/existing_configuration_dialog_widget.h"
+#include "ui/setup/existing_configuration_dialog_widget.h"
 
-#include "ui/common/gauge_slot_widget.h"
 #include "ui/common/plain_label.h"
 #include "ui/common/responsive_layout.h"
 #include "ui/common/secondary_action_button_widget.h"
 #include "ui/common/warning_action_button_widget.h"
 #include "ui/l10n/date_format.h"
 #include "ui/l10n/s.h"
+#include "ui/setup/gauge_slot_widget.h"
 #include "ui/theme/custom_theme.h"
 
 #include <QEvent>
