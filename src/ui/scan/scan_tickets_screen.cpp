@@ -193,7 +193,7 @@ KeyboardWedgeReader::KeyRoute ScanTicketsScreen::_burstRouteOf(QWidget* widget) 
         route.typingField = scanField;
         // The scan field takes a scanner's keys itself while it can; while the search list is open, its text
         // is a search, and a burst there is a scan all the same.
-        if (scanField->isEnabled() && !_session->state().isManualSearching) {
+        if (scanField->isEnabled() && !_session->state().scan.isManualSearching) {
             route.burst = {};
         }
         return route;
@@ -273,7 +273,7 @@ bool ScanTicketsScreen::isSearchTicket() const {
 }
 
 const std::optional<Ticket>& ScanTicketsScreen::currentTicket() const {
-    return _session->state().currentTicket;
+    return _session->state().scan.currentTicket;
 }
 
 std::int64_t ScanTicketsScreen::manualCounter() const {
@@ -710,7 +710,7 @@ void ScanTicketsScreen::_refreshControls() {
         _resumeOverlay->setExpanded(_isResumeExpanded);
     }
     if (_panel) {
-        _panel->setVisible(!(_searchRow && state.isManualSearching));
+        _panel->setVisible(!(_searchRow && state.scan.isManualSearching));
     }
     if (_surveyColumn) {
         _surveyColumn->refresh();

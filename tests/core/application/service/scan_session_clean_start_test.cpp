@@ -98,14 +98,14 @@ protected:
             const auto choice = display.last();
             session->onSelectTicketChoiceButton(choice.scan, choice.tickets[0], "SHARED");
             settle();
-            EXPECT_TRUE(state().isChosenByHand);
+            EXPECT_TRUE(state().scan.isChosenByHand);
             break;
         }
         case LeftBehind::offlineValidation:
             scan("NOBODY");
-            session->onTapValidateOfflineEntry(state().scanId);
+            session->onTapValidateOfflineEntry(state().scan.scanId);
             settle();
-            EXPECT_TRUE(state().isOfflineEntryValidated);
+            EXPECT_TRUE(state().scan.isOfflineEntryValidated);
             break;
         case LeftBehind::surveyHold:
             scan("INVITED-A");
@@ -121,11 +121,11 @@ protected:
             break;
         case LeftBehind::markDownOpen:
             scan("VALID-1");
-            runTask(session->onTapMarkDown(state().scanId));
+            runTask(session->onTapMarkDown(state().scan.scanId));
             EXPECT_EQ(display.last().kind, "confirmMarkDown");
             break;
         }
-        return state().scanId;
+        return state().scan.scanId;
     }
 
     Ticket stored(const std::string& barcode) {
@@ -246,7 +246,7 @@ TEST_F(ScanSessionTest, ALookupThatBreaksIsShownAsSuchAndTheNextScanIsDecided) {
     database->connection().exec("ALTER TABLE barcodes RENAME TO barcodes_away");
     scan("VALID-1");
     EXPECT_TRUE(deviceStamps().empty());
-    EXPECT_FALSE(state().currentTicket);
+    EXPECT_FALSE(state().scan.currentTicket);
     const ScanDisplay failed = session->scanDisplay();
     ASSERT_TRUE(failed.lookupFailedBarcode);
     EXPECT_EQ(*failed.lookupFailedBarcode, "VALID-1");
@@ -257,8 +257,8 @@ TEST_F(ScanSessionTest, ALookupThatBreaksIsShownAsSuchAndTheNextScanIsDecided) {
 
     database->connection().exec("ALTER TABLE barcodes_away RENAME TO barcodes");
     scan("VALID-2");
-    ASSERT_TRUE(state().currentTicket);
-    EXPECT_EQ(state().currentTicket->id, "/api/tickets/6");
+    ASSERT_TRUE(state().scan.currentTicket);
+    EXPECT_EQ(state().scan.currentTicket->id, "/api/tickets/6");
     EXPECT_FALSE(session->scanDisplay().lookupFailedBarcode);
     EXPECT_EQ(deviceStamps().size(), 1u);
 }
