@@ -22,7 +22,7 @@ ScanRoad::ScanRoad(ScanSessionServices services, ScanSessionDisplay& display)
     : _services(std::move(services)), _display(display) {
     _state.manualCounter = _services.settings->scanManualCounter();
     // The screen starts with no hand choice.
-    _services.settings->setManualBarcodeOverride("");
+    _keepHandChoice("");
 }
 
 void ScanRoad::show() {
@@ -38,16 +38,31 @@ void ScanRoad::warnSearchPending(const std::string& from) {
     log::i("ScanTicketsScreen - " + from + " : Last scanned barcode ( " + _state.scan.barcode +
            " ) always in search -> Ignored !!!");
     _display.showWarning(ScanWarning::searchPending, _state.scan.barcode);
-    // A refused scan is never silent: the warning's signal goes with the toast. It is no outcome of the scan
-    // on display, which keeps its own.
-    _display.playSignal(heardVerdict(ScanCue::refused, _state.scan, *_services.scanTicketManager),
-                        ResultDisplayStampStatus::unknown);
+    // A refused scan is never silent: the warning's signal goes with the toast.
+    hear(ScanCue::refused);
 }
 
 void ScanRoad::hear(ScanCue cue) {
     const ResultDisplayStatus verdict = heardVerdict(cue, _state.scan, *_services.scanTicketManager);
-    _state.scan.heard = verdict;
-    _display.playSignal(verdict, _state.scan.resultDisplayStampStatusResult);
+    // A refusal is no outcome of the scan on display, which keeps its own.
+    const bool ofTheScan = cue != ScanCue::refused;
+    if (ofTheScan) {
+        _state.scan.heard = verdict;
+    }
+    _display.playSignal(verdict, ofTheScan ? _state.scan.resultDisplayStampStatusResult
+                                           : ResultDisplayStampStatus::unknown);
+}
+
+void ScanRoad::setUp(ScanSetup setup) {
+    _setup = std::move(setup);
+}
+
+void ScanRoad::becomeReady() {
+    _state.ready = true;
+}
+
+void ScanRoad::setMobileLayout(bool mobile) {
+    _isMobileLayout = mobile;
 }
 
 void ScanRoad::manualCounterRead() {

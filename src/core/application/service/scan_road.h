@@ -87,21 +87,22 @@ public:
     }
     // A scan or an answer refused while a lookup waits: the toast, its signal and the log line.
     void warnSearchPending(const std::string& from);
-    // The signal of a step of the scan on display (decided, stamped, ...), heard once and kept with the scan.
+    // The signal of a step of the scan on display (decided, stamped, ...), heard once and kept with the scan;
+    // a refusal is heard without being the scan's.
     void hear(ScanCue cue);
 
     // --- The session's own steps ---
     // What the scans are decided for, as read so far.
-    void setUp(ScanSetup setup) { _setup = std::move(setup); }
+    void setUp(ScanSetup setup);
     // The reads of the start are over: scans are taken from now on.
-    void becomeReady() { _state.ready = true; }
-    void setMobileLayout(bool mobile) { _isMobileLayout = mobile; }
+    void becomeReady();
+    void setMobileLayout(bool mobile);
     // The entries counted on this device, as stored.
     void manualCounterRead();
     void manualCounterReset();
 
-    // --- Taking a scan: each starts a new one, clean: nothing of the one before is under way or shown for it
-    // --- A barcode typed or read, to be looked up: no hand choice, whatever was chosen by hand before it.
+    // --- Taking a scan: a new one, clean (nothing of the one before is under way or shown for it) ---
+    // A barcode typed or read, to be looked up: no hand choice, whatever was chosen by hand before it.
     ScanId takeBarcode(ScanOrigin origin, const std::string& barcode);
     // A ticket picked by hand with the barcode it came with: only the agent stamps it.
     ScanId takePick(ScanOrigin origin, const std::string& barcode);

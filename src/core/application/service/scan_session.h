@@ -38,7 +38,8 @@ namespace quorvel {
 // outcome belongs to the scan that asked for it: one that comes back after another scan took the screen
 // changes nothing on display (its stamp stays written). The display shows the state and asks the agent.
 // The session is the road's door and its lookups; deciding, writing stamps, the agent's actions on a ticket
-// and the surveys are parts of their own, sharing the road (ScanRoad).
+// and the surveys are parts of their own. The state is the road's (ScanRoad): every part reads it and moves
+// it by the road's steps.
 class ScanSession : public QObject {
     Q_OBJECT
 public:
