@@ -455,7 +455,8 @@ TEST_P(ScanDisplayTopDetailsTest, TheLinesFollowTheStampTheSurveyAndTheProof) {
     const DateTime now = DateTime::now(*time);
     ScanState state;
     state.ready = true;
-    state.scan.phase = c.lookupRunning ? ScanPhase{scan_phase::LookingUp{}} : ScanPhase{scan_phase::Decided{}};
+    state.scan.phase =
+        c.lookupRunning ? ScanPhase{scan_phase::LookingUp{}} : ScanPhase{scan_phase::Decided{}};
     state.scan.resultDisplayStampStatusResult = c.stamp;
     if (c.ticket) {
         Ticket ticket;
