@@ -183,7 +183,7 @@ void runScanScreenBench(benchmark::State& state, bool duringCatchUp) {
         return;
     }
     DecisionPaintWatch watch([screen] {
-        return !screen->session().state().isSearchTicket() && screen->session().state().currentTicket;
+        return !screen->session().state().isSearchTicket() && screen->session().state().scan.currentTicket;
     });
     panel->installEventFilter(&watch);
     auto& catchUp = locator.get<MyDatabase>()->searchCatchUp();

@@ -58,7 +58,7 @@ KeyboardWedgeReader::KeyRoute ScanFieldKeys::_burstRouteOf(QWidget* widget) cons
         route.typingField = scanField;
         // The scan field takes a scanner's keys itself while it can; while the search list is open, its text
         // is a search, and a burst there is a scan all the same.
-        if (scanField->isEnabled() && !_session.state().isManualSearching) {
+        if (scanField->isEnabled() && !_session.state().scan.isManualSearching) {
             route.burst = {};
         }
         return route;

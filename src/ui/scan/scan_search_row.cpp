@@ -55,16 +55,16 @@ CommonSearchFilterWidget* ScanSearchRow::scanField() const {
 
 void ScanSearchRow::refresh(const ScanState& state, bool disabled) {
     _searchBar->setDisabled(disabled);
-    if (state.isManualSearching) {
+    if (state.scan.isManualSearching) {
         setMinimumHeight(idleHeight);
         setMaximumHeight(QWIDGETSIZE_MAX);
     } else {
         setFixedHeight(idleHeight);
     }
     if (auto* column = qobject_cast<QBoxLayout*>(parentWidget()->layout())) {
-        column->setStretchFactor(this, state.isManualSearching ? 1 : 0);
+        column->setStretchFactor(this, state.scan.isManualSearching ? 1 : 0);
     }
-    _restoreButton->setVisible(!state.isManualSearching);
+    _restoreButton->setVisible(!state.scan.isManualSearching);
     _restoreButton->setEnabled(!state.isBlockingSurveyActive());
 }
 

@@ -420,7 +420,7 @@ void ScanTicketsScreen::_refreshControls() {
         _resumeOverlay->setExpanded(_isResumeExpanded);
     }
     if (_panel) {
-        _panel->setVisible(!(_searchRow && state.isManualSearching));
+        _panel->setVisible(!(_searchRow && state.scan.isManualSearching));
     }
     if (_surveyColumn) {
         _surveyColumn->refresh();

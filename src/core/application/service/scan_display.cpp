@@ -64,32 +64,53 @@ ScanStatusHeaderDisplay decideHeader(const ScanDisplay& display, const ScanDispl
 
 } // namespace
 
+ResultDisplayStatus heardVerdict(ScanCue cue, const Scan& scan, const ScanTicketManager& manager) {
+    switch (cue) {
+    case ScanCue::choiceAsked:
+    case ScanCue::lookupFailed:
+    case ScanCue::refused:
+        return ResultDisplayStatus::warning;
+    case ScanCue::offlineValidated:
+        // The holder is admitted: the unknown barcode stays painted as such, on green.
+        return ResultDisplayStatus::valid;
+    case ScanCue::decided:
+    case ScanCue::stamped:
+        break;
+    }
+    const Ticket* ticket = scan.currentTicket ? &*scan.currentTicket : nullptr;
+    // The one case where the ear and the eye differ: an answer chosen with a ticket is painted by the
+    // answer's rules, but heard by the ticket's own verdict (an answer alone is heard as painted).
+    const SurveyOption* option = ticket ? nullptr : scan.surveyOptionChosen.get();
+    return SurveyManager::getTicketDisplayStatus(ticket, option, manager);
+}
+
 ScanDisplay makeScanDisplay(const ScanState& state, const ScanDisplayContext& context,
                             const ScanTicketManager& manager) {
+    const Scan& scan = state.scan;
     ScanDisplay display;
-    display.scanId = state.scanId;
-    display.ticket = state.currentTicket;
-    display.surveyOption = state.surveyOptionChosen;
+    display.scanId = scan.scanId;
+    display.ticket = scan.currentTicket;
+    display.surveyOption = scan.surveyOptionChosen;
     display.device = context.device;
     display.ready = state.ready;
     display.isStartingScreen = state.isStartingScreen();
     display.isSearchTicket = state.isSearchTicket();
-    if (const auto* failed = std::get_if<scan_phase::LookupFailed>(&state.phase)) {
+    if (const auto* failed = std::get_if<scan_phase::LookupFailed>(&scan.phase)) {
         display.lookupFailedBarcode = failed->barcode;
     }
-    display.automaticStamp = state.isAutoStamped;
+    display.automaticStamp = scan.isAutoStamped;
     display.isBlockingSurveyActive = state.isBlockingSurveyActive();
-    display.offlineEntryValidationEnable = state.isOfflineEntryValidationShown;
-    display.offlineEntryValidated = state.isOfflineEntryValidated;
-    display.stampStatus = state.resultDisplayStampStatusResult;
+    display.offlineEntryValidationEnable = scan.isOfflineEntryValidationShown;
+    display.offlineEntryValidated = scan.isOfflineEntryValidated;
+    display.stampStatus = scan.resultDisplayStampStatusResult;
     // A ticket the server answered for has no stamp of this device to give back (and is not asked, which
     // would log an error at every redraw).
-    display.markDownAllowed = context.markDownRoleAllowed && state.currentTicket &&
-                              !state.isBlockingSurveyActive() &&
-                              state.currentTicket->isScanExternal != true &&
-                              !manager.getMarkableDownBarcodeAuditList(*state.currentTicket).empty();
+    display.markDownAllowed = context.markDownRoleAllowed && scan.currentTicket &&
+                              !state.isBlockingSurveyActive() && scan.currentTicket->isScanExternal != true &&
+                              !manager.getMarkableDownBarcodeAuditList(*scan.currentTicket).empty();
     display.panel = decidePanel(display, context, manager);
     display.header = decideHeader(display, context, manager);
+    display.heard = scan.heard;
     return display;
 }
 

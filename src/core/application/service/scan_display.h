@@ -62,7 +62,22 @@ struct ScanDisplay {
     bool markDownAllowed = false;
     ScanStatusHeaderDisplay header;
     ScanResultPanelDisplay panel;
+    // What the agent last heard of this scan (see heardVerdict): none until a signal is played.
+    std::optional<ResultDisplayStatus> heard;
 };
+
+// The step of the road a signal is heard for.
+enum class ScanCue {
+    decided,          // the decision, where it is signalled
+    stamped,          // a stamp written for the scan on display
+    choiceAsked,      // several tickets answer the barcode
+    lookupFailed,     // the lookup broke
+    refused,          // a scan or an answer refused while a lookup waits
+    offlineValidated, // the agent admitted an unknown barcode offline
+};
+
+// The verdict the agent hears at `cue`: what the panel paints, but for an answer chosen with a ticket.
+ResultDisplayStatus heardVerdict(ScanCue cue, const Scan& scan, const ScanTicketManager& manager);
 
 // What the display depends on besides the scan's state.
 struct ScanDisplayContext {

@@ -2,7 +2,6 @@
 
 #include "core/domain/model/ticket.h"
 
-#include <cstdint>
 #include <string>
 #include <variant>
 #include <vector>
@@ -26,12 +25,10 @@ namespace scan_phase {
 // Nothing asked for: the scan instructions are on screen.
 struct Idle {};
 
-// A barcode is being looked up (locally, online, or by the external check).
-struct LookingUp {
-    std::string barcode;
-};
+// A barcode is being looked up (locally, online, or by the external check). The barcode is the scan's own.
+struct LookingUp {};
 
-// Several tickets answer the barcode: the agent is asked to choose one.
+// Several tickets answer the barcode: the agent is asked to choose one of these, found online or not.
 struct WaitingForChoice {
     std::vector<Ticket> tickets;
     bool online = false;
@@ -41,9 +38,7 @@ struct WaitingForChoice {
 struct Decided {};
 
 // An entry's stamp waits while the survey of its ticket is read; the write follows unless a survey holds it.
-struct Stamping {
-    std::int64_t type = 0;
-};
+struct Stamping {};
 
 // The entry of the ticket on display waits for the answer to its blocking survey. The survey itself is
 // ScanState::blockingSurvey: it belongs to its ticket and outlives a rescan of it.

@@ -22,23 +22,23 @@ namespace quorvel {
 // tests read: each is kept word for word, its spelling included.
 
 ScanSession::ScanSession(Services services, ScanSessionDisplay& display, QObject* parent)
-    : QObject(parent), _road(std::move(services), display), _writer(_road),
-      _decider(_road, _writer, _surveyFlow), _surveyFlow(_road, _writer, _decider),
+    : QObject(parent), _road(std::move(services), display), _writer(_road), _decider(_road),
+      _surveyFlow(_road, _writer, _decider),
       _actions(_road, _writer, _surveyFlow, [this](ScanId scan, const std::string& barcode) {
           auto external = _stampExternal(scan, barcode, true);
       }) {
     _writer.setOnSurveyAnswerSaved([this] { auto loading = _surveyFlow.loadLog(); });
     _noteScanTaken();
-    _road.state.manualCounter = _road.services.settings->scanManualCounter();
-    _externalCheckLevel = _road.services.settings->externalCheckLevel();
-    _road.services.settings->setManualBarcodeOverride("");
+    _externalCheckLevel = _road.services().settings->externalCheckLevel();
 }
 
 ScanSession::~ScanSession() = default;
 
 QCoro::Task<> ScanSession::start() {
     QPointer<ScanSession> self(this);
-    auto services = _road.services;
+    auto services = _road.services();
+    // Each read is kept as it comes: a read that fails leaves the ones before it.
+    ScanSetup setup = _road.setup();
     // The local reads first: a stamp needs the device, the zone and the gate.
     try {
         auto readingDevice = services.devices->getCurrentDevice();
@@ -46,15 +46,17 @@ QCoro::Task<> ScanSession::start() {
         if (!self) {
             co_return;
         }
-        _road.setup.device = std::make_shared<Device>(device);
+        setup.device = std::make_shared<Device>(device);
+        _road.setUp(setup);
         auto readingZone = services.zones->findOne("");
         const auto zone = co_await readingZone;
         if (!self) {
             co_return;
         }
         if (zone) {
-            _road.setup.zone = *zone;
-            _road.setup.zoneStored = true;
+            setup.zone = *zone;
+            setup.zoneStored = true;
+            _road.setUp(setup);
         }
         FindArgs everyEvent;
         everyEvent.limit = FindArgs::everyRow;
@@ -63,93 +65,94 @@ QCoro::Task<> ScanSession::start() {
         if (!self) {
             co_return;
         }
-        _road.setup.events = std::move(events);
+        setup.events = std::move(events);
+        _road.setUp(setup);
         auto readingGate = services.gates->findOne("");
         const auto gate = co_await readingGate;
         if (!self) {
             co_return;
         }
-        _road.setup.gate = gate ? std::make_shared<Gate>(*gate) : nullptr;
+        setup.gate = gate ? std::make_shared<Gate>(*gate) : nullptr;
+        _road.setUp(setup);
         auto readingUser = services.users->findOne("");
         const auto user = co_await readingUser;
         if (!self) {
             co_return;
         }
-        _road.setup.markDownAllowed = user && user->isMarkDownRoleAllowed();
+        setup.markDownAllowed = user && user->isMarkDownRoleAllowed();
+        _road.setUp(setup);
     } catch (const std::exception& error) {
         log::e("ScanTicketsScreen - the device, zone, events or gate could not be read", error.what());
         if (!self) {
             co_return;
         }
     }
-    _road.state.ready = true;
-    _road.surveys.setZoneSurveys(_road.setup.zone.surveyZones.value_or(SurveyZoneList{}));
-    _surveyFlow.showSurveys(_road.surveys.zoneSurveys());
-    if (_road.setup.gate) {
+    _road.becomeReady();
+    _road.surveys().setZoneSurveys(_road.setup().zone.surveyZones.value_or(SurveyZoneList{}));
+    _surveyFlow.showSurveys(_road.surveys().zoneSurveys());
+    if (_road.setup().gate) {
         _road.ask(ScanQuestion::gate);
-        _road.display.confirmGate(_road.state.scanId, *_road.setup.gate);
+        _road.display().confirmGate(_road.scan().scanId, *_road.setup().gate);
     }
     auto history = _surveyFlow.loadLog();
     co_await history;
 }
 
 std::optional<Zone> ScanSession::storedZone() const {
-    return _road.setup.zoneStored ? std::optional<Zone>(_road.setup.zone) : std::nullopt;
+    return _road.setup().zoneStored ? std::optional<Zone>(_road.setup().zone) : std::nullopt;
 }
 
 bool ScanSession::isBlocked() const {
-    return _road.questions.isAnyOpen() || _road.state.isBlockingSurveyActive() ||
-           _road.state.isSearchTicket();
+    return _road.questions().isAnyOpen() || _road.state().isBlockingSurveyActive() ||
+           _road.state().isSearchTicket();
 }
 
 bool ScanSession::isDialogShowing() const {
-    return _road.questions.isGivingWayToAScan();
+    return _road.questions().isGivingWayToAScan();
 }
 
 void ScanSession::setDialogShowing(bool showing) {
-    _road.questions.setScreenDialogShowing(showing);
+    _road.questions().setScreenDialogShowing(showing);
     _road.show();
 }
 
 void ScanSession::onQuestionClosed(ScanId scan, ScanQuestion question) {
-    _road.questions.close(scan, question);
+    _road.questions().close(scan, question);
     _road.show();
 }
 
 void ScanSession::askGatePassword() {
     _road.ask(ScanQuestion::gatePassword);
-    _road.display.askGatePassword(_road.state.scanId);
+    _road.display().askGatePassword(_road.scan().scanId);
 }
 
 QCoro::Task<std::optional<Ticket>> ScanSession::ticketForDetails(Ticket given) const {
-    return readTicketForDetails(_road.services.scanTicketManager, std::move(given));
+    return readTicketForDetails(_road.services().scanTicketManager, std::move(given));
 }
 
 QCoro::Task<std::optional<Ticket>> ScanSession::ticketForCard(Ticket given, bool isFullTicket,
                                                               GatePtr gate) const {
-    return readTicketForCard(_road.services.scanTicketManager, std::move(given), isFullTicket,
+    return readTicketForCard(_road.services().scanTicketManager, std::move(given), isFullTicket,
                              std::move(gate));
 }
 
 bool ScanSession::isZoneRuleChoiceEnabled() const {
-    return _road.services.scanTicketManager->isZoneRuleChoiceEnabled();
+    return _road.services().scanTicketManager->isZoneRuleChoiceEnabled();
 }
 
 QCoro::Task<std::vector<DetailsGate>> ScanSession::gatesForDetails(Ticket ticket) const {
-    return readGatesForDetails(_road.services.localGates, std::move(ticket));
+    return readGatesForDetails(_road.services().localGates, std::move(ticket));
 }
 
 ScanDisplay ScanSession::scanDisplay() const {
     ScanDisplayContext context;
-    context.device = _road.setup.device;
-    context.markDownRoleAllowed = _road.setup.markDownAllowed;
-    context.expiryAlertDays = _road.services.settings->delayBeforeExpirationDateAlert();
-    context.topDetails = _road.services.settings->topDetailsSettings();
-    context.lastSurveyTitle = _topDetailsSurveyTitle;
-    context.now = DateTime::now(*_road.services.clock);
-    ScanDisplay display = makeScanDisplay(_road.state, context, *_road.services.scanTicketManager);
-    _topDetailsSurveyTitle = display.panel.lastSurveyTitle;
-    return display;
+    context.device = _road.setup().device;
+    context.markDownRoleAllowed = _road.setup().markDownAllowed;
+    context.expiryAlertDays = _road.services().settings->delayBeforeExpirationDateAlert();
+    context.topDetails = _road.services().settings->topDetailsSettings();
+    context.lastSurveyTitle = _road.state().topDetailsSurveyTitle;
+    context.now = DateTime::now(*_road.services().clock);
+    return makeScanDisplay(_road.state(), context, *_road.services().scanTicketManager);
 }
 
 void ScanSession::warnSearchPending(const std::string& from) {
@@ -179,29 +182,27 @@ void ScanSession::_onBarcodeRead(ScanOrigin origin, const std::string& given) {
     if (text.empty()) {
         return;
     }
-    const DateTime now = DateTime::now(*_road.services.clock);
-    const std::string manual = _road.services.settings->manualBarcodeOverride();
+    const DateTime now = DateTime::now(*_road.services().clock);
+    const std::string manual = _road.services().settings->manualBarcodeOverride();
     log::i("ScanTicketsScreen - On Barcode Read : " + text + ", lastScan : " + _lastScanAt.toIso8601String() +
            ", now : " + now.toIso8601String() + ", manualBarcode=" + manual);
-    if (_road.state.isSearchTicket() || !_road.state.ready) {
+    if (_road.state().isSearchTicket() || !_road.state().ready) {
         warnSearchPending();
         return;
     }
     // Compared as it was kept: a long text is kept cut.
     const std::string cut = CurrentDeviceManager::shortened(text);
-    const std::int64_t sinceLastScan = _road.services.clock->monotonicMicros() - _lastScanMonotonicMicros;
+    const std::int64_t sinceLastScan = _road.services().clock->monotonicMicros() - _lastScanMonotonicMicros;
     const bool withinWindow = sinceLastScan <= std::chrono::microseconds(repeatWindow).count();
     if (withinWindow &&
-        (_road.questions.isAsked(ScanQuestion::gatePassword) || (manual.empty() && cut == _lastScanText))) {
+        (_road.questions().isAsked(ScanQuestion::gatePassword) || (manual.empty() && cut == _lastScanText))) {
         log::w("ScanTicketScreen - Barcode read on last 5s : " + cut + " - Ignored");
         return;
     }
-    // A barcode typed or read is no hand choice, whatever was chosen by hand before it.
-    _road.clearManualBarcode();
     // A scan answers no question: an open choice or confirmation gives way (the gate's password stays).
-    if (_road.questions.isGivingWayToAScan()) {
-        _road.questions.giveWayToAScan();
-        _road.display.closeTopDialog();
+    if (_road.questions().isGivingWayToAScan()) {
+        _road.questions().giveWayToAScan();
+        _road.display().closeTopDialog();
     }
     _lastScanText = cut;
     _noteScanTaken();
@@ -210,22 +211,22 @@ void ScanSession::_onBarcodeRead(ScanOrigin origin, const std::string& given) {
 }
 
 void ScanSession::_noteScanTaken() {
-    _lastScanAt = DateTime::now(*_road.services.clock);
-    _lastScanMonotonicMicros = _road.services.clock->monotonicMicros();
+    _lastScanAt = DateTime::now(*_road.services().clock);
+    _lastScanMonotonicMicros = _road.services().clock->monotonicMicros();
 }
 
 QCoro::Task<> ScanSession::_onSearchBarcodeRead(ScanOrigin origin, std::string text) {
     QPointer<ScanSession> self(this);
-    if (_road.state.isSearchTicket()) {
+    if (_road.state().isSearchTicket()) {
         warnSearchPending();
         co_return;
     }
-    const ScanId scan = _road.newScan(origin);
+    // A barcode typed or read is no hand choice, whatever was chosen by hand before it.
+    const ScanId scan = _road.takeBarcode(origin, CurrentDeviceManager::shortened(text));
     log::i("ScanTicketsScreen - On Search Barcode Read : " + text +
-           ", isManualBarcode=" + (_road.state.isChosenByHand ? "true" : "false"));
-    _road.state.barcode = CurrentDeviceManager::shortened(text);
+           ", isManualBarcode=" + (_road.scan().isChosenByHand ? "true" : "false"));
     _noteScanTaken();
-    _road.state.phase = scan_phase::LookingUp{_road.state.barcode};
+    _road.lookingUp();
     emit scanTaken(scan);
     _road.show();
     bool decided = true;
@@ -242,31 +243,28 @@ QCoro::Task<> ScanSession::_onSearchBarcodeRead(ScanOrigin origin, std::string t
     }
     if (!decided && _road.isCurrent(scan)) {
         // The agent sees that nothing was decided, in place of the verdict, and hears it.
-        _road.state.currentTicket.reset();
+        _road.lookupFailed();
         _surveyFlow.dropSurveyOfReplacedTicket();
-        _road.state.phase = scan_phase::LookupFailed{_road.state.barcode};
-        _road.display.showWarning(ScanWarning::lookupFailed, text);
-        _road.signal(ResultDisplayStatus::warning);
+        _road.display().showWarning(ScanWarning::lookupFailed, text);
+        _road.hear(ScanCue::lookupFailed);
     }
     // A lookup that is over leaves nothing under way; a survey read before the entry of the ticket shown
     // keeps the phase Stamping, and scans wait for it too.
-    if (_road.isCurrent(scan) && std::holds_alternative<scan_phase::LookingUp>(_road.state.phase)) {
-        _road.state.phase = scan_phase::Decided{};
-    }
+    _road.lookupEnded(scan);
     _road.show();
     // Written once the decision is on screen and any stamp it makes is on disk: what a watcher outside the
     // process (the end-to-end tests) waits for. A ticket still to be chosen is no decision yet.
-    if (decided && _road.isCurrent(scan) && _road.state.currentTicket) {
-        _road.display.afterShown([text] { log::i("ScanTicketsScreen - decision shown for " + text); });
+    if (decided && _road.isCurrent(scan) && _road.scan().currentTicket) {
+        _road.display().afterShown([text] { log::i("ScanTicketsScreen - decision shown for " + text); });
     }
 }
 
 QCoro::Task<> ScanSession::_lookUp(ScanId scan, std::string text) {
     QPointer<ScanSession> self(this);
-    auto manager = _road.services.scanTicketManager;
+    auto manager = _road.services().scanTicketManager;
     auto gone = [&] { return !self || !_road.isCurrent(scan); };
     if (manager->isBarcodeNeedToVerifyExternally(text)) {
-        auto external = _stampExternal(scan, text, _road.services.settings->automaticStamp());
+        auto external = _stampExternal(scan, text, _road.services().settings->automaticStamp());
         co_await external;
         co_return;
     }
@@ -281,9 +279,9 @@ QCoro::Task<> ScanSession::_lookUp(ScanId scan, std::string text) {
         if (gone()) {
             co_return;
         }
-        _road.state.isOlderSubscription = resolved.id != tickets.front().id;
-        _road.state.currentTicket = std::move(resolved);
-        _decider.stamp(_decider.decideAndShow());
+        const bool older = resolved.id != tickets.front().id;
+        _road.ticketFound(std::move(resolved), older);
+        _decideAndStamp();
         co_return;
     }
     if (tickets.size() > 1) {
@@ -291,21 +289,21 @@ QCoro::Task<> ScanSession::_lookUp(ScanId scan, std::string text) {
         co_return;
     }
     std::vector<Ticket> candidates;
-    if (_externalCheckLevel >= 1 && !_road.services.connection->isDegradedMode()) {
-        auto online = manager->getTicketWithApiFromBarcode(text, _road.setup.events, _road.setup.zone);
+    if (_externalCheckLevel >= 1 && !_road.services().connection->isDegradedMode()) {
+        auto online = manager->getTicketWithApiFromBarcode(text, _road.setup().events, _road.setup().zone);
         candidates = co_await online;
         if (gone()) {
             co_return;
         }
     }
     if (candidates.empty()) {
-        _road.state.currentTicket = ScanStamp::placeholderTicket(text);
-        _decider.stamp(_decider.decideAndShow());
+        _road.ticketFound(ScanStamp::placeholderTicket(text));
+        _decideAndStamp();
         co_return;
     }
     if (candidates.size() == 1) {
-        _road.state.currentTicket = std::move(candidates.front());
-        _decider.stamp(_decider.decideAndShow());
+        _road.ticketFound(std::move(candidates.front()));
+        _decideAndStamp();
         _recordExternalScanSessionIfNeeded(text);
         co_return;
     }
@@ -326,9 +324,9 @@ QCoro::Task<> ScanSession::_lookUp(ScanId scan, std::string text) {
                                        [&](const Ticket& t) { return t.subNumber.value_or("") == number; });
     if (oneSubscription) {
         Ticket winner = manager->selectSoonestValidSubscription(*reference, candidates);
-        _road.state.isOlderSubscription = winner.id != reference->id;
-        _road.state.currentTicket = std::move(winner);
-        _decider.stamp(_decider.decideAndShow());
+        const bool older = winner.id != reference->id;
+        _road.ticketFound(std::move(winner), older);
+        _decideAndStamp();
         _recordExternalScanSessionIfNeeded(text);
         co_return;
     }
@@ -338,13 +336,13 @@ QCoro::Task<> ScanSession::_lookUp(ScanId scan, std::string text) {
 QCoro::Task<> ScanSession::_stampExternal(ScanId scan, std::string text, bool record) {
     QPointer<ScanSession> self(this);
     if (_road.isCurrent(scan)) {
-        _road.state.phase = scan_phase::LookingUp{text};
+        _road.lookingUp();
     }
     _road.show();
-    auto manager = _road.services.scanTicketManager;
-    auto checking = manager->verifyExternally(_road.services.settings->agent(), text,
-                                              _road.setup.device ? _road.setup.device->id : std::string(),
-                                              record ? "scan_live" : "check", _road.setup.zone.id);
+    auto manager = _road.services().scanTicketManager;
+    auto checking = manager->verifyExternally(_road.services().settings->agent(), text,
+                                              _road.setup().device ? _road.setup().device->id : std::string(),
+                                              record ? "scan_live" : "check", _road.setup().zone.id);
     auto tickets = co_await checking;
     if (!self) {
         co_return;
@@ -354,31 +352,43 @@ QCoro::Task<> ScanSession::_stampExternal(ScanId scan, std::string text, bool re
             Ticket ticket = std::move(tickets.front());
             ticket.passRemaining = ticket.passRemaining.value_or(0);
             ticket.passCount = ticket.passCount.value_or(0);
-            _road.state.currentTicket = std::move(ticket);
-            _decider.stamp(_decider.decideAndShow(record));
+            _road.ticketFound(std::move(ticket));
+            _decideAndStamp(record);
             _recordExternalScanSessionIfNeeded(text);
         } else {
-            _road.state.currentTicket = ScanStamp::placeholderTicket(text);
-            _decider.stamp(_decider.decideAndShow());
+            _road.ticketFound(ScanStamp::placeholderTicket(text));
+            _decideAndStamp();
         }
     }
     _road.show();
 }
 
+void ScanSession::_decideAndStamp(bool forceStamp) {
+    // Another ticket (or none) on display ends a survey that waited for the one before.
+    _surveyFlow.dropSurveyOfReplacedTicket();
+    ScanDecision decision = _decider.decide(forceStamp);
+    const ScanStampDecision stamp = decision.stamp;
+    _road.decided(std::move(decision));
+    _road.show();
+    _surveyFlow.stampDecided(stamp);
+}
+
 void ScanSession::_recordExternalScanSessionIfNeeded(const std::string& text) {
-    if (_road.state.currentTicket && _road.state.currentTicket->isScanExternal == true) {
-        _road.services.scanTicketManager->recordExternalScanSession(
-            text, *_road.state.currentTicket, _road.setup.zone.id, _road.state.zoneRuleChosen);
+    const Scan& shown = _road.scan();
+    if (shown.currentTicket && shown.currentTicket->isScanExternal == true) {
+        _road.services().scanTicketManager->recordExternalScanSession(
+            text, *shown.currentTicket, _road.setup().zone.id, shown.zoneRuleChosen);
     }
 }
 
 void ScanSession::_showTicketChoiceDialog(std::vector<Ticket> tickets, const std::string& barcode,
                                           bool online) {
-    _road.setManualBarcode(barcode);
-    _road.state.phase = scan_phase::WaitingForChoice{tickets, online};
-    _road.signal(ResultDisplayStatus::warning);
+    _road.choosingAmongTickets(std::move(tickets), barcode, online);
+    _road.hear(ScanCue::choiceAsked);
     _road.ask(ScanQuestion::ticketChoice);
-    _road.display.askTicketChoice(_road.state.scanId, std::move(tickets), barcode, online);
+    // The question is asked of the tickets the phase holds.
+    const auto& choice = std::get<scan_phase::WaitingForChoice>(_road.scan().phase);
+    _road.display().askTicketChoice(_road.scan().scanId, choice.tickets, barcode, choice.online);
 }
 
 void ScanSession::onSelectTicketChoiceButton(ScanId scan, const Ticket& chosen, const std::string& barcode) {
@@ -387,52 +397,44 @@ void ScanSession::onSelectTicketChoiceButton(ScanId scan, const Ticket& chosen, 
         return;
     }
     if (!barcode.empty()) {
-        _road.setManualBarcode(barcode);
+        _road.chosenByHand(barcode);
     }
     auto resolve = [](QPointer<ScanSession> session, ScanId scan, Ticket ticket) -> QCoro::Task<> {
         const std::string chosenId = ticket.id;
-        auto manager = session->_road.services.scanTicketManager;
+        auto manager = session->_road.services().scanTicketManager;
         auto resolving = manager->resolveLocalSubscriptionForControl(std::move(ticket));
         Ticket resolved = co_await resolving;
         if (!session || !session->_road.isCurrent(scan)) {
             co_return;
         }
         auto& s = *session;
-        s._road.state.isOlderSubscription = resolved.id != chosenId;
-        s._road.state.currentTicket = std::move(resolved);
-        s._road.state.isManualSearching = false;
-        s._road.state.surveyOptionChosen = nullptr;
-        s._road.state.zoneRuleChosen = -1;
-        s._road.display.closeTopDialog();
-        s._decider.stamp(s._decider.decideAndShow());
-        const auto& read = s._road.state.currentTicket->barcodeRead;
-        s._recordExternalScanSessionIfNeeded(read && read->value ? *read->value : s._road.state.barcode);
+        const bool older = resolved.id != chosenId;
+        s._road.ticketChosen(std::move(resolved), older);
+        s._road.display().closeTopDialog();
+        s._decideAndStamp();
+        const auto& read = s._road.scan().currentTicket->barcodeRead;
+        s._recordExternalScanSessionIfNeeded(read && read->value ? *read->value : s._road.scan().barcode);
     };
     auto running = resolve(QPointer<ScanSession>(this), scan, chosen);
 }
 
 void ScanSession::onManualSearching(bool open) {
-    _road.state.isManualSearching = open;
-    if (open) {
-        _road.state.surveyOptionChosen = nullptr;
-    }
+    _road.manualSearching(open);
     _road.show();
 }
 
 void ScanSession::onClearSearch() {
-    _road.newScan(ScanOrigin::none);
+    _road.takeNothing();
     _road.show();
 }
 
 void ScanSession::onSearchDialogClosed(const std::optional<Ticket>& ticket, const std::string& barcode,
                                        const std::string& currentSearch) {
     _previousSearch = currentSearch;
-    if (ticket && !barcode.empty() && _road.state.isSearchTicket()) {
+    if (ticket && !barcode.empty() && _road.state().isSearchTicket()) {
         // One lookup at a time: a pick while one waits is refused as a barcode is, and leaves no hand choice
         // behind for the next scan.
-        if (_road.services.settings->manualBarcodeOverride() == barcode) {
-            _road.services.settings->setManualBarcodeOverride("");
-        }
+        _road.pickRefused(barcode);
         warnSearchPending("_onTapSearchTickets");
     } else if (ticket && !barcode.empty()) {
         scan(ScanRequest::picked(*ticket, barcode, _previousSearch));
@@ -445,7 +447,7 @@ void ScanSession::onSearchDialogClosed(const std::optional<Ticket>& ticket, cons
 
 QCoro::Task<> ScanSession::_onTicketPicked(ScanRequest request) {
     QPointer<ScanSession> self(this);
-    if (_road.state.isSearchTicket()) {
+    if (_road.state().isSearchTicket()) {
         warnSearchPending(request.origin == ScanOrigin::card ? "_onSelectTicketChoiceButton"
                                                              : "_onTapSearchTickets");
         co_return;
@@ -454,17 +456,15 @@ QCoro::Task<> ScanSession::_onTicketPicked(ScanRequest request) {
         _previousSearch = std::move(request.search);
     }
     // A pick answers no question either: what gives way to a scan gives way to it.
-    if (_road.questions.isGivingWayToAScan()) {
-        _road.questions.giveWayToAScan();
-        _road.display.closeTopDialog();
+    if (_road.questions().isGivingWayToAScan()) {
+        _road.questions().giveWayToAScan();
+        _road.display().closeTopDialog();
     }
-    const ScanId scan = _road.newScan(request.origin);
+    // Picked by hand (the scan's origin says so): the decision stamps nothing, the agent does (and the survey
+    // is asked then).
+    const ScanId scan = _road.takePick(request.origin, request.barcode);
     Ticket ticket = std::move(*request.ticket);
     log::i("ScanTicketsScreen - Ticket selected with survey analysis: " + ticket.id);
-    // Picked by hand (the scan's origin says so): the decision stamps nothing, the agent does (and the survey
-    // is asked then). The setting keeps the barcode for the repeat filter.
-    _road.services.settings->setManualBarcodeOverride(request.barcode);
-    _road.state.barcode = request.barcode;
     emit scanTaken(scan);
     log::i("ScanTicketsScreen - No blocking survey, displaying ticket directly");
     const bool fromSearch = request.origin == ScanOrigin::searchPick;
@@ -472,27 +472,28 @@ QCoro::Task<> ScanSession::_onTicketPicked(ScanRequest request) {
         ticket.barcodeRead = nullptr;
     }
     const std::string pickedId = ticket.id;
-    auto manager = _road.services.scanTicketManager;
+    auto manager = _road.services().scanTicketManager;
     auto resolving = manager->resolveLocalSubscriptionForControl(std::move(ticket));
     Ticket resolved = co_await resolving;
     if (!self || !_road.isCurrent(scan)) {
         co_return;
     }
     if (fromSearch && resolved.id != pickedId) {
-        auto telling = _road.display.tellOlderSubscriptionStillValid(resolved.validityEndAt);
+        auto telling = _road.display().tellOlderSubscriptionStillValid(resolved.validityEndAt);
         co_await telling;
         if (!self || !_road.isCurrent(scan)) {
             co_return;
         }
+        _road.ticketFound(std::move(resolved));
     } else {
         // A card's ticket is told of at its stamp, as a chosen one is.
-        _road.state.isOlderSubscription = resolved.id != pickedId;
+        const bool older = resolved.id != pickedId;
+        _road.ticketFound(std::move(resolved), older);
     }
-    _road.state.currentTicket = std::move(resolved);
-    _decider.stamp(_decider.decideAndShow());
+    _decideAndStamp();
     if (!fromSearch) {
-        const auto& read = _road.state.currentTicket->barcodeRead;
-        _recordExternalScanSessionIfNeeded(read && read->value ? *read->value : _road.state.barcode);
+        const auto& read = _road.scan().currentTicket->barcodeRead;
+        _recordExternalScanSessionIfNeeded(read && read->value ? *read->value : _road.scan().barcode);
     }
 }
 
@@ -543,7 +544,9 @@ void ScanSession::onSurveyOptionTouch() {
 }
 
 void ScanSession::onSurveyOptionSelected(const SurveyOption& option) {
-    _surveyFlow.onOptionSelected(option);
+    if (_surveyFlow.onOptionSelected(option)) {
+        _decideAndStamp();
+    }
 }
 
 bool ScanSession::isSurveyHighlighted() const {

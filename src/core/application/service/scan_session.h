@@ -38,7 +38,8 @@ namespace quorvel {
 // outcome belongs to the scan that asked for it: one that comes back after another scan took the screen
 // changes nothing on display (its stamp stays written). The display shows the state and asks the agent.
 // The session is the road's door and its lookups; deciding, writing stamps, the agent's actions on a ticket
-// and the surveys are parts of their own, sharing the road (ScanRoad).
+// and the surveys are parts of their own. The state is the road's (ScanRoad): every part reads it and moves
+// it by the road's steps.
 class ScanSession : public QObject {
     Q_OBJECT
 public:
@@ -52,20 +53,20 @@ public:
     // Reads the device, zone, events, gate and agent; scans are refused until it is done.
     QCoro::Task<> start();
 
-    const ScanState& state() const { return _road.state; }
+    const ScanState& state() const { return _road.state(); }
     // What the result widgets show of the scan on display, decided from the state of this moment.
     ScanDisplay scanDisplay() const;
-    bool isReady() const { return _road.state.ready; }
+    bool isReady() const { return _road.state().ready; }
     // A question asked, a dialog of the screen, a blocking survey or a lookup under way: the scan field is
     // disabled.
     bool isBlocked() const;
-    const Zone& zone() const { return _road.setup.zone; }
+    const Zone& zone() const { return _road.setup().zone; }
     // The zone as read by start: none when no zone is stored (zone() is then a placeholder).
     std::optional<Zone> storedZone() const;
-    const GatePtr& gate() const { return _road.setup.gate; }
+    const GatePtr& gate() const { return _road.setup().gate; }
     // This device, once read: a stamp it made is shown as the agent's own.
-    const DevicePtr& device() const { return _road.setup.device; }
-    bool isMarkDownAllowed() const { return _road.setup.markDownAllowed; }
+    const DevicePtr& device() const { return _road.setup().device; }
+    bool isMarkDownAllowed() const { return _road.setup().markDownAllowed; }
     // A ticket as its details show it (whole, unless the server answered for it); none when no longer stored.
     QCoro::Task<std::optional<Ticket>> ticketForDetails(Ticket given) const;
 
@@ -96,11 +97,11 @@ public:
     // --- Surveys ---
     void onSurveyOptionTouch();
     void onSurveyOptionSelected(const SurveyOption& option);
-    const SurveyZoneList& surveyZoneList() const { return _road.surveys.zoneSurveys(); }
-    const SurveyZoneList& displayedSurveyZoneList() const { return _road.surveys.shown(); }
-    const std::vector<SurveyLogEntry>& surveyLogEntries() const { return _road.surveys.log(); }
+    const SurveyZoneList& surveyZoneList() const { return _road.surveys().zoneSurveys(); }
+    const SurveyZoneList& displayedSurveyZoneList() const { return _road.surveys().shown(); }
+    const std::vector<SurveyLogEntry>& surveyLogEntries() const { return _road.surveys().log(); }
     // Bumped whenever the survey panel's surveys or the log's lines change.
-    std::uint64_t surveyViewsVersion() const { return _road.surveys.version(); }
+    std::uint64_t surveyViewsVersion() const { return _road.surveys().version(); }
     bool isSurveyHighlighted() const;
     std::optional<SurveyLogEntry> pendingSurveyLogEntry() const;
     bool isSurveyPhysicalReturnEnabled() const { return _surveyFlow.isPhysicalReturnEnabled(); }
@@ -127,7 +128,7 @@ public:
     void setDialogShowing(bool showing);
     // The layout is the screen's; the session is told it because a phone analyses surveys only when surveys
     // on a phone are enabled.
-    void setMobileLayout(bool mobile) { _road.isMobileLayout = mobile; }
+    void setMobileLayout(bool mobile) { _road.setMobileLayout(mobile); }
 
     // --- What the ticket cards and the details read, and a card's choice ---
     // A card's ticket to choose: whole unless given whole, its status decided for `gate`; none when the local
@@ -156,7 +157,10 @@ private:
     void _recordExternalScanSessionIfNeeded(const std::string& text);
     void _showTicketChoiceDialog(std::vector<Ticket> tickets, const std::string& barcode, bool online);
 
-    // The parts of the road, sharing the road: declared in the order they are built.
+    // Decides the ticket on display, shows the decision and hands on the stamp it asks for.
+    void _decideAndStamp(bool forceStamp = false);
+
+    // The road, and its parts that read it and move it by its steps: declared in the order they are built.
     ScanRoad _road;
     ScanStampWriter _writer;
     ScanDecider _decider;
@@ -170,10 +174,6 @@ private:
     std::int64_t _lastScanMonotonicMicros = 0;
     std::int64_t _externalCheckLevel = 1;
     std::string _previousSearch;
-
-    // The top details' memory across displays: the survey title a ticket without seat lines names its
-    // previous answer by. Each display decides it anew from the one before, whoever asks for the display.
-    mutable std::string _topDetailsSurveyTitle;
 };
 
 } // namespace quorvel

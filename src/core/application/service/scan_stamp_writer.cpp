@@ -2,7 +2,6 @@
 
 #include "core/application/service/scan_road.h"
 #include "core/application/service/scan_stamp.h"
-#include "core/application/service/scan_ticket_manager.h"
 #include "core/domain/enum/barcode_audit_type.h"
 #include "core/domain/repository/repository_interfaces.h"
 #include "core/platform/clock.h"
@@ -16,7 +15,7 @@ namespace quorvel {
 
 QCoro::Task<bool> ScanStampWriter::write(std::vector<BarcodeAudit> batch) {
     QPointer<ScanStampWriter> self(this);
-    auto stamps = _road.services.stamps;
+    auto stamps = _road.services().stamps;
     try {
         auto writing = stamps->insertOrUpdateAll(batch);
         co_await writing;
@@ -25,7 +24,7 @@ QCoro::Task<bool> ScanStampWriter::write(std::vector<BarcodeAudit> batch) {
                    " could not be saved",
                error.what());
         if (self) {
-            _road.display.showWarning(ScanWarning::stampWriteFailed, batch.front().barcode.value_or(""));
+            _road.display().showWarning(ScanWarning::stampWriteFailed, batch.front().barcode.value_or(""));
         }
         co_return false;
     }
@@ -34,20 +33,21 @@ QCoro::Task<bool> ScanStampWriter::write(std::vector<BarcodeAudit> batch) {
 
 QCoro::Task<bool> ScanStampWriter::stamp(std::int64_t type, BarcodeAuditPtr linked) {
     QPointer<ScanStampWriter> self(this);
-    auto settings = _road.services.settings;
-    _road.clearManualBarcode();
+    auto settings = _road.services().settings;
+    _road.stampStarted();
     // The stamp is this scan's, whatever is on display when its write completes.
-    const ScanId scan = _road.state.scanId;
+    const Scan& shown = _road.scan();
+    const ScanId scan = shown.scanId;
     ScanStampContext context;
-    context.ticket = _road.state.currentTicket ? &*_road.state.currentTicket : nullptr;
-    context.idxZoneRuleChosen = _road.state.zoneRuleChosen;
-    context.device = _road.setup.device;
-    context.barcode = _road.state.barcode;
+    context.ticket = shown.currentTicket ? &*shown.currentTicket : nullptr;
+    context.idxZoneRuleChosen = shown.zoneRuleChosen;
+    context.device = _road.setup().device;
+    context.barcode = shown.barcode;
     context.agent = settings->agent();
-    context.gate = _road.setup.gate;
-    context.zone = std::make_shared<Zone>(_road.setup.zone);
-    context.surveyOption = _road.state.surveyOptionChosen;
-    context.now = DateTime::now(*_road.services.clock);
+    context.gate = _road.setup().gate;
+    context.zone = std::make_shared<Zone>(_road.setup().zone);
+    context.surveyOption = shown.surveyOptionChosen;
+    context.now = DateTime::now(*_road.services().clock);
     const auto batch = ScanStamp::batch(context, type, linked);
     // Committed before anything is shown or counted: a stamp on display is a stamp on disk.
     auto writing = write(batch);
@@ -57,7 +57,7 @@ QCoro::Task<bool> ScanStampWriter::stamp(std::int64_t type, BarcodeAuditPtr link
     }
     if (!written) {
         if (_road.isCurrent(scan)) {
-            _road.state.isAutoStamped = false;
+            _road.stampFailed();
             _road.show();
         }
         co_return false;
@@ -72,17 +72,17 @@ QCoro::Task<bool> ScanStampWriter::stamp(std::int64_t type, BarcodeAuditPtr link
     if (counted != settings->scanManualCounter()) {
         settings->setScanManualCounter(counted);
     }
-    _road.state.manualCounter = settings->scanManualCounter();
+    _road.manualCounterRead();
     if (!_road.isCurrent(scan)) {
         log::i("ScanTicketsScreen - the stamp of " + context.barcode +
                " is saved; another scan is on display and keeps its own result");
         _road.show();
         co_return true;
     }
-    if (!_road.state.currentTicket) {
-        if (_road.state.surveyOptionChosen) {
-            _road.state.resultDisplayStampStatusResult = ScanStamp::outcomeOf(type);
-            _road.signal(ResultDisplayStatus::valid);
+    if (!_road.scan().currentTicket) {
+        if (_road.scan().surveyOptionChosen) {
+            _road.answerStamped(type);
+            _road.hear(ScanCue::stamped);
         } else {
             log::e(
                 "ScanTicketsScreen - _stampTicket error : _currentTicket and _surveyOptionChosen are null");
@@ -90,15 +90,11 @@ QCoro::Task<bool> ScanStampWriter::stamp(std::int64_t type, BarcodeAuditPtr link
         _road.show();
         co_return true;
     }
-    _road.state.resultDisplayStampStatusResult =
-        ScanStamp::applyToTicket(*_road.state.currentTicket, batch, _road.state.zoneRuleChosen, linked);
-    const auto verdict = _road.services.scanTicketManager->getResultDisplay(*_road.state.currentTicket);
+    _road.ticketStamped(batch, linked);
     _road.show();
-    _road.signal(verdict);
-    if (_road.state.isOlderSubscription &&
-        _road.state.resultDisplayStampStatusResult == ResultDisplayStampStatus::valid) {
-        _road.state.isOlderSubscription = false;
-        _road.display.tellOlderSubscriptionStamped();
+    _road.hear(ScanCue::stamped);
+    if (_road.olderSubscriptionToTell()) {
+        _road.display().tellOlderSubscriptionStamped();
     }
     co_return true;
 }

@@ -12,7 +12,7 @@
 
 namespace quorvel {
 
-struct ScanRoad;
+class ScanRoad;
 
 // Writes the stamps of the scan on display: committed before anything is shown or counted, so that a stamp
 // on display is a stamp on disk; then applied to the ticket shown, counted and signalled. A stamp whose write

@@ -5,12 +5,14 @@
 #include "core/application/service/scan_session_display.h"
 #include "core/application/service/survey_analysis_result.h"
 #include "core/domain/enum/result_display_stamp_status.h"
+#include "core/domain/enum/result_display_status.h"
 #include "core/domain/model/survey.h"
 #include "core/domain/model/ticket.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <variant>
 
 namespace quorvel {
 
@@ -37,10 +39,14 @@ struct Scan {
     // A blocking survey of this scan's ticket was answered: an answer chosen next is recorded alone.
     bool isBlockingSurveyCompleted = false;
     ResultDisplayStampStatus resultDisplayStampStatusResult = ResultDisplayStampStatus::unknown;
+    // The verdict of the signal last heard for this scan: none until one is.
+    std::optional<ResultDisplayStatus> heard;
 };
 
-// What the scan session holds: the scan on display, and what outlives it.
-struct ScanState : Scan {
+// What the scan session holds: the scan on display, and beside it what outlives it.
+struct ScanState {
+    // Replaced whole by each new scan.
+    Scan scan;
     // A blocking survey waiting for its answer, raised for one ticket: a rescan of that ticket keeps it,
     // another ticket on display drops it.
     std::optional<SurveyAnalysisResult> blockingSurvey;
@@ -49,10 +55,18 @@ struct ScanState : Scan {
     std::string heldBarcode;
     std::int64_t manualCounter = 0;
     bool ready = false;
+    // The survey title the seat lines of the last ticket shown left: a ticket without seat lines names its
+    // previous answer by it.
+    std::string topDetailsSurveyTitle;
 
-    bool isStartingScreen() const { return showsInstructions(phase); }
-    bool isSearchTicket() const { return refusesScans(phase); }
+    bool isStartingScreen() const { return showsInstructions(scan.phase); }
+    bool isSearchTicket() const { return refusesScans(scan.phase); }
     bool isBlockingSurveyActive() const { return blockingSurvey.has_value(); }
+    // The result panel is on screen, not the instructions, a wait or a lookup that broke.
+    bool showsResultPanel() const {
+        return ready && !isStartingScreen() && !isSearchTicket() &&
+               !std::holds_alternative<scan_phase::LookupFailed>(scan.phase);
+    }
 };
 
 } // namespace quorvel

@@ -21,22 +21,23 @@ void ScanTicketActions::onTapStampButton(ScanId scan) {
                "display");
         return;
     }
-    if (!_road.state.currentTicket) {
+    const Scan& shown = _road.scan();
+    if (!shown.currentTicket) {
         log::e("ScanTicketsScreen - _onTapStampButton error : _currentTicket are null");
         return;
     }
-    const Ticket& ticket = *_road.state.currentTicket;
+    const Ticket& ticket = *shown.currentTicket;
     if (ticket.isScanExternal == true) {
         const std::string text = ticket.barcodeRead ? ticket.barcodeRead->value.value_or("") : "";
-        _stampExternally(_road.state.scanId, text);
+        _stampExternally(shown.scanId, text);
         return;
     }
     const auto offered = ticket.idxZoneRulesWithRemainingPass.value_or(std::vector<std::int64_t>{});
-    if (_road.state.zoneRuleChosen < 0 && offered.size() >= 2) {
+    if (shown.zoneRuleChosen < 0 && offered.size() >= 2) {
         _road.ask(ScanQuestion::ruleChoice);
-        _road.display.askZoneRule(_road.state.scanId, ticket, offered);
-    } else if (_road.state.zoneRuleChosen < 0 && offered.size() == 1) {
-        onSelectZoneRule(_road.state.scanId, offered.front(), false);
+        _road.display().askZoneRule(shown.scanId, ticket, offered);
+    } else if (shown.zoneRuleChosen < 0 && offered.size() == 1) {
+        onSelectZoneRule(shown.scanId, offered.front(), false);
     } else {
         _surveyFlow.stampWithSurveyCheck(BarcodeAuditType::markedManual);
     }
@@ -46,26 +47,26 @@ void ScanTicketActions::onSelectZoneRule(ScanId scan, std::int64_t index, bool f
     if (!_road.isCurrent(scan)) {
         return;
     }
-    _road.state.zoneRuleChosen = index;
+    _road.ruleChosen(index);
     // A survey answer of its own (create) stays with the entry; one that only qualifies the entry goes.
-    const auto& option = _road.state.surveyOptionChosen;
+    const auto& option = _road.scan().surveyOptionChosen;
     if (option && SurveyManager::getSurveyActionType(*option) != SurveyActionType::create) {
         log::i("ScanTicketsScreen - Clearing price survey after rule selection to allow zone survey");
-        _road.state.surveyOptionChosen = nullptr;
+        _road.answerDropped();
     } else if (option) {
         log::i("ScanTicketsScreen - Preserving CREATE survey response during rule selection: " +
                option->value.value_or(""));
     }
     if (fromPopup) {
-        _road.display.closeTopDialog();
+        _road.display().closeTopDialog();
     }
-    const auto& ticket = _road.state.currentTicket;
+    const auto& ticket = _road.scan().currentTicket;
     if (!ticket || !ticket->zoneRules || index < 0 || index >= std::int64_t(ticket->zoneRules->size())) {
         log::e("ScanTicketsScreen - _showConfirmZoneRuleChoiceDialog error : _currentTicket are null");
         return;
     }
     _road.ask(ScanQuestion::ruleConfirmation);
-    _road.display.confirmZoneRule(scan, *ticket, index);
+    _road.display().confirmZoneRule(scan, *ticket, index);
 }
 
 void ScanTicketActions::onZoneRuleConfirmationClosed(ScanId scan, bool accepted) {
@@ -73,23 +74,21 @@ void ScanTicketActions::onZoneRuleConfirmationClosed(ScanId scan, bool accepted)
         return;
     }
     if (!accepted) {
-        _road.state.zoneRuleChosen = -1;
+        _road.ruleDropped();
     }
     _road.show();
 }
 
 void ScanTicketActions::onAcceptZoneRuleChoiceButton(ScanId scan) {
-    if (!_road.isCurrent(scan) || !_road.state.currentTicket) {
+    if (!_road.isCurrent(scan) || !_road.scan().currentTicket) {
         return;
     }
-    _road.state.currentTicket->status = TicketStatus::valid;
-    if (_road.state.isBlockingSurveyActive()) {
+    _road.ticketStatusSet(TicketStatus::valid);
+    if (_road.state().isBlockingSurveyActive()) {
         log::i("ScanTicketsScreen - Clearing blocking survey state before stamping");
-        _road.state.blockingSurvey.reset();
-        _road.state.heldBarcode.clear();
-        _road.state.phase = scan_phase::Decided{};
+        _road.blockingSurveyCleared();
     }
-    const auto& option = _road.state.surveyOptionChosen;
+    const auto& option = _road.scan().surveyOptionChosen;
     const std::int64_t type = option ? BarcodeAuditType::markedManual : BarcodeAuditType::markedWithForce;
     log::i("ScanTicketsScreen - Stamping with audit type: " + std::to_string(type) +
            ", survey response: " + (option ? option->value.value_or("") : std::string("null")));
@@ -100,13 +99,11 @@ void ScanTicketActions::onCancelZoneRuleChoiceButton(ScanId scan) {
     if (!_road.isCurrent(scan)) {
         return;
     }
-    _road.state.zoneRuleChosen = -1;
-    if (_road.state.currentTicket) {
-        _road.state.currentTicket->status = TicketStatus::refused;
-    }
-    if (_road.state.surveyOptionChosen) {
+    _road.ruleDropped();
+    _road.ticketStatusSet(TicketStatus::refused);
+    if (_road.scan().surveyOptionChosen) {
         log::i("ScanTicketsScreen - Cancelling rule selection after survey, clearing survey response");
-        _road.state.surveyOptionChosen = nullptr;
+        _road.answerDropped();
     }
     auto writing = _writer.stamp(BarcodeAuditType::noValidRules);
 }
@@ -118,18 +115,18 @@ QCoro::Task<> ScanTicketActions::onTapMarkDown(ScanId scan) {
         log::w("ScanTicketsScreen - mark down refused : the ticket it was asked for is no longer on display");
         co_return;
     }
-    if (!_road.state.currentTicket || _road.state.isBlockingSurveyActive()) {
+    if (!_road.scan().currentTicket || _road.state().isBlockingSurveyActive()) {
         log::w("ScanTicketsScreen - mark down refused : no ticket on display, or a survey holds it");
         co_return;
     }
     // The role is checked where the mark-down runs, not only by the button's presence.
-    auto users = _road.services.users;
+    auto users = _road.services().users;
     auto reading = users->findOne("");
     const auto user = co_await reading;
     if (!self) {
         co_return;
     }
-    if (!_road.isCurrent(scan) || !_road.state.currentTicket) {
+    if (!_road.isCurrent(scan) || !_road.scan().currentTicket) {
         log::w("ScanTicketsScreen - mark down refused : the ticket left the display while the user was read");
         co_return;
     }
@@ -138,13 +135,13 @@ QCoro::Task<> ScanTicketActions::onTapMarkDown(ScanId scan) {
         co_return;
     }
     auto candidates =
-        _road.services.scanTicketManager->getMarkableDownBarcodeAuditList(*_road.state.currentTicket);
+        _road.services().scanTicketManager->getMarkableDownBarcodeAuditList(*_road.scan().currentTicket);
     if (candidates.size() == 1) {
         _road.ask(ScanQuestion::markDownConfirmation);
-        _road.display.confirmMarkDown(scan, candidates.front());
+        _road.display().confirmMarkDown(scan, candidates.front());
     } else if (!candidates.empty()) {
         _road.ask(ScanQuestion::markDownChoice);
-        _road.display.askMarkDown(scan, *_road.state.currentTicket, std::move(candidates));
+        _road.display().askMarkDown(scan, *_road.scan().currentTicket, std::move(candidates));
     } else {
         log::w("ScanTicketsScreen - mark down : no entry of the ticket on display can be marked down");
     }
@@ -155,19 +152,19 @@ void ScanTicketActions::onSelectMarkDownChoice(ScanId scan, BarcodeAuditPtr stam
         return;
     }
     _road.ask(ScanQuestion::markDownConfirmation);
-    _road.display.confirmMarkDown(scan, std::move(stamp));
+    _road.display().confirmMarkDown(scan, std::move(stamp));
 }
 
 void ScanTicketActions::onMarkDownAccepted(ScanId scan, BarcodeAuditPtr stamp) {
     if (!_road.isCurrent(scan)) {
         return;
     }
-    if (!_road.state.currentTicket) {
+    if (!_road.scan().currentTicket) {
         log::e(
             "ScanTicketsScreen - _showConfirmCancelBarcodeAuditChoiceDialog error : _currentTicket are null");
         return;
     }
-    _road.state.currentTicket->status = TicketStatus::markedDown;
+    _road.ticketStatusSet(TicketStatus::markedDown);
     auto writing = _writer.stamp(BarcodeAuditType::markedDown, std::move(stamp));
 }
 
@@ -175,37 +172,33 @@ void ScanTicketActions::onTapValidateOfflineEntry(ScanId scan) {
     if (!_road.isCurrent(scan)) {
         return;
     }
-    const Ticket* ticket = _road.state.currentTicket ? &*_road.state.currentTicket : nullptr;
-    if (!ScanStamp::canValidateOfflineEntry(ticket, _road.state.isOfflineEntryValidated)) {
+    const Scan& shown = _road.scan();
+    const Ticket* ticket = shown.currentTicket ? &*shown.currentTicket : nullptr;
+    if (!ScanStamp::canValidateOfflineEntry(ticket, shown.isOfflineEntryValidated)) {
         return;
     }
-    // Set before the write: a second tap while it runs writes nothing.
-    _road.state.isOfflineEntryValidated = true;
-    _road.state.isOfflineEntryValidationShown = false;
+    _road.offlineValidating();
     auto validating = [](QPointer<ScanTicketActions> session, ScanId scan) -> QCoro::Task<> {
         auto writing = session->_writer.stamp(BarcodeAuditType::offlineAccepted);
         const bool written = co_await writing;
         if (!session || !session->_road.isCurrent(scan)) {
             co_return;
         }
-        auto& state = session->_road.state;
+        auto& road = session->_road;
         if (!written) {
-            // Nothing was saved: the agent may validate again.
-            state.isOfflineEntryValidated = false;
-            state.isOfflineEntryValidationShown = true;
-            session->_road.show();
+            road.offlineValidationFailed();
+            road.show();
             co_return;
         }
-        state.resultDisplayStampStatusResult = ResultDisplayStampStatus::valid;
-        session->_road.show();
-        session->_road.signal(ResultDisplayStatus::valid);
+        road.offlineValidated();
+        road.show();
+        road.hear(ScanCue::offlineValidated);
     };
-    auto running = validating(QPointer<ScanTicketActions>(this), _road.state.scanId);
+    auto running = validating(QPointer<ScanTicketActions>(this), shown.scanId);
 }
 
 void ScanTicketActions::resetManualCounter() {
-    _road.services.settings->setScanManualCounter(0);
-    _road.state.manualCounter = 0;
+    _road.manualCounterReset();
     _road.show();
 }
 

@@ -15,7 +15,7 @@ namespace quorvel {
 
 class ScanStampWriter;
 class ScanSurveyFlow;
-struct ScanRoad;
+class ScanRoad;
 
 // The agent's actions on the ticket on display: the stamp button, the rule choice, the mark-down and the
 // offline entry validation. Each names the scan whose ticket it was shown for; one that is no longer on

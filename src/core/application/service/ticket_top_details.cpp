@@ -82,6 +82,44 @@ bool isNearValidityEnd(const Ticket& ticket, std::int64_t alertDays, const DateT
     return ticket.validityEndAt && ticket.validityEndAt->subtract(std::chrono::days(alertDays)).isBefore(now);
 }
 
+namespace {
+
+// The line of one seat: none when it shows neither a price nor a place.
+std::optional<TopDetail> seatLine(const SeatPtr& seat, const TopDetailsSettings& settings) {
+    if (!seat) {
+        return std::nullopt;
+    }
+    TopDetail line;
+    line.kind = TopDetail::Kind::seat;
+    if (settings.priceDetails && priceHasText(seat->price.get())) {
+        line.price = seat->price;
+    }
+    if (settings.seatDetails) {
+        line.place = seatPlace(*seat);
+    }
+    if (!line.price && line.place.empty()) {
+        return std::nullopt;
+    }
+    return line;
+}
+
+std::string seatSurveyTitle(const Seat& seat) {
+    const auto& survey = seat.price ? seat.price->survey : nullptr;
+    return survey ? survey->title.value_or("") : std::string();
+}
+
+} // namespace
+
+std::string seatLinesSurveyTitle(const Ticket& ticket, const TopDetailsSettings& settings,
+                                 std::string lastSurveyTitle) {
+    for (const auto& seat : ticket.seats.value_or(SeatList{})) {
+        if (seatLine(seat, settings)) {
+            lastSurveyTitle = seatSurveyTitle(*seat);
+        }
+    }
+    return lastSurveyTitle;
+}
+
 std::vector<TopDetail> decideTopDetails(const Ticket* ticket, const SurveyOption* surveyOption,
                                         bool proofNeeded, const TopDetailsSettings& settings,
                                         const DateTime& now, std::string& lastSurveyTitle) {
@@ -112,26 +150,15 @@ std::vector<TopDetail> decideTopDetails(const Ticket* ticket, const SurveyOption
         lines.push_back(std::move(show));
     }
     for (const auto& seat : ticket->seats.value_or(SeatList{})) {
-        if (!seat) {
+        auto line = seatLine(seat, settings);
+        if (!line) {
             continue;
         }
-        TopDetail line;
-        line.kind = TopDetail::Kind::seat;
-        if (settings.priceDetails && priceHasText(seat->price.get())) {
-            line.price = seat->price;
-        }
-        if (settings.seatDetails) {
-            line.place = seatPlace(*seat);
-        }
-        if (!line.price && line.place.empty()) {
-            continue;
-        }
-        lines.push_back(std::move(line));
+        lines.push_back(std::move(*line));
         if (surveyOption) {
             lines.push_back(topDetailSurveyAnswer(TopDetail::Kind::seatSurveyAnswer, *surveyOption));
         }
-        const auto& survey = seat->price ? seat->price->survey : nullptr;
-        lastSurveyTitle = survey ? survey->title.value_or("") : std::string();
+        lastSurveyTitle = seatSurveyTitle(*seat);
     }
     if (!surveyOption && ticket->barcodeAudits) {
         for (const auto& audit : *ticket->barcodeAudits) {

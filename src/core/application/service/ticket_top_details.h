@@ -70,5 +70,8 @@ bool isNearValidityEnd(const Ticket& ticket, std::int64_t alertDays, const DateT
 std::vector<TopDetail> decideTopDetails(const Ticket* ticket, const SurveyOption* surveyOption,
                                         bool proofNeeded, const TopDetailsSettings& settings,
                                         const DateTime& now, std::string& lastSurveyTitle);
+// The survey title the seat lines of `ticket` leave behind: `lastSurveyTitle` when it shows none.
+std::string seatLinesSurveyTitle(const Ticket& ticket, const TopDetailsSettings& settings,
+                                 std::string lastSurveyTitle);
 
 } // namespace quorvel

@@ -38,7 +38,9 @@ std::vector<db::TableMapping> mappingsOfAllTables() {
 
 // A cached statement ready to run again: reset, its parameters cleared.
 SQLite::Statement& rewound(SQLite::Statement& statement) {
-    statement.reset();
+    // A reset answers the error of the statement's last step, already thrown to that step's caller: the
+    // next use must not fail for it again.
+    (void)statement.tryReset();
     statement.clearBindings();
     return statement;
 }

@@ -147,16 +147,16 @@ TEST_F(SearchDialogTest, EachWayOutOfTheDialogHandsTheScreenWhatItSaysAndTheNext
         }
         EXPECT_EQ(storedStamps().size(), stampsBefore + row.stamps);
         if (row.shown.empty()) {
-            EXPECT_FALSE(scanScreen.session().state().currentTicket.has_value());
+            EXPECT_FALSE(scanScreen.session().state().scan.currentTicket.has_value());
         } else {
-            ASSERT_TRUE(scanScreen.session().state().currentTicket.has_value());
-            EXPECT_EQ(scanScreen.session().state().currentTicket->id, row.shown);
+            ASSERT_TRUE(scanScreen.session().state().scan.currentTicket.has_value());
+            EXPECT_EQ(scanScreen.session().state().scan.currentTicket->id, row.shown);
         }
         if (!row.handPicked.empty()) {
             // Picked by hand: decided and shown, never stamped by the decision; the agent stamps.
             EXPECT_EQ(logged(log, "ScanTicketsScreen - Ticket selected with survey analysis: " + row.shown),
                       1);
-            EXPECT_EQ(scanScreen.session().state().currentTicket->status, 0);
+            EXPECT_EQ(scanScreen.session().state().scan.currentTicket->status, 0);
             EXPECT_EQ(blockColourByGrab(), QColor(0x27, 0xA8, 0x3C));
             EXPECT_TRUE(visible(QStringLiteral("scanStampButton")));
             EXPECT_EQ(settings->getManualBarcodeOverride(), row.handPicked);

@@ -276,8 +276,8 @@ TEST_F(ManualSearchTest, ACardShowsTheTicketFoundInTheVerdictTheScanDisplayGives
         manager->statusChecker(*found, nullptr);
         ScanState state;
         state.ready = true;
-        state.phase = scan_phase::Decided{};
-        state.currentTicket = *found;
+        state.scan.phase = scan_phase::Decided{};
+        state.scan.currentTicket = *found;
         const ScanDisplay display = makeScanDisplay(state, {}, *manager);
         const QString stripe = card->property("stripeColor").toString();
         EXPECT_EQ(stripe, QColor::fromRgba(verdictColor(display.panel.verdict)).name()) << found->id;

@@ -95,8 +95,8 @@ protected:
     ScanDisplay displayOf(std::optional<Ticket> ticket, bool blockingSurvey = false) {
         ScanState state;
         state.ready = true;
-        state.phase = scan_phase::Decided{};
-        state.currentTicket = std::move(ticket);
+        state.scan.phase = scan_phase::Decided{};
+        state.scan.currentTicket = std::move(ticket);
         if (blockingSurvey) {
             state.blockingSurvey = SurveyAnalysisResult::blocking(nullptr, "");
         }
@@ -262,7 +262,7 @@ TEST_F(ResultAreaTest, ALookupThatBrokeIsToldInPlaceOfTheVerdict) {
     auto* area = showArea(tablet);
     ScanState state;
     state.ready = true;
-    state.phase = scan_phase::LookupFailed{"VALID-1"};
+    state.scan.phase = scan_phase::LookupFailed{"VALID-1"};
     ScanDisplayContext context;
     context.now = DateTime::now(*time);
     ScanTicketsWidget::Config config;

@@ -164,7 +164,9 @@ protected:
     // The scan on display, as the session of the screen on top holds it.
     bool isReady() const { return screen()->session().isReady(); }
     bool isSearchTicket() const { return screen()->session().state().isSearchTicket(); }
-    const std::optional<Ticket>& currentTicket() const { return screen()->session().state().currentTicket; }
+    const std::optional<Ticket>& currentTicket() const {
+        return screen()->session().state().scan.currentTicket;
+    }
     std::int64_t manualCounter() const { return screen()->session().state().manualCounter; }
     QLineEdit* scanField() const { return find<QLineEdit>(QStringLiteral("searchField")); }
 

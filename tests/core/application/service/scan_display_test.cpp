@@ -78,9 +78,9 @@ protected:
 TEST_P(ScanDisplayTableTest, TheWidgetsAreGivenWhatTheRulesDecide) {
     const auto& c = GetParam();
     ScanState state;
-    state.scanId = 7;
+    state.scan.scanId = 7;
     state.ready = true;
-    state.phase = scan_phase::Decided{};
+    state.scan.phase = scan_phase::Decided{};
     if (c.status) {
         Ticket ticket;
         ticket.id = "/api/tickets/1";
@@ -99,19 +99,19 @@ TEST_P(ScanDisplayTableTest, TheWidgetsAreGivenWhatTheRulesDecide) {
             answer->additionalInfo = "Checked by the partner";
             ticket.barcodeAudits = BarcodeAuditList{answer};
         }
-        state.currentTicket = ticket;
+        state.scan.currentTicket = ticket;
     }
     if (c.answer) {
-        state.surveyOptionChosen = std::make_shared<SurveyOption>();
-        state.surveyOptionChosen->value = "Yes";
+        state.scan.surveyOptionChosen = std::make_shared<SurveyOption>();
+        state.scan.surveyOptionChosen->value = "Yes";
     }
     if (c.blocking) {
         state.blockingSurvey = SurveyAnalysisResult::blocking(nullptr, "");
     }
-    state.resultDisplayStampStatusResult = c.stamp;
-    state.isAutoStamped = c.automatic;
-    state.isOfflineEntryValidationShown = c.offlineEnable;
-    state.isOfflineEntryValidated = c.offlineValidated;
+    state.scan.resultDisplayStampStatusResult = c.stamp;
+    state.scan.isAutoStamped = c.automatic;
+    state.scan.isOfflineEntryValidationShown = c.offlineEnable;
+    state.scan.isOfflineEntryValidated = c.offlineValidated;
     ScanDisplayContext context;
     context.now = DateTime::now(*time);
 
@@ -455,8 +455,9 @@ TEST_P(ScanDisplayTopDetailsTest, TheLinesFollowTheStampTheSurveyAndTheProof) {
     const DateTime now = DateTime::now(*time);
     ScanState state;
     state.ready = true;
-    state.phase = c.lookupRunning ? ScanPhase{scan_phase::LookingUp{}} : ScanPhase{scan_phase::Decided{}};
-    state.resultDisplayStampStatusResult = c.stamp;
+    state.scan.phase =
+        c.lookupRunning ? ScanPhase{scan_phase::LookingUp{}} : ScanPhase{scan_phase::Decided{}};
+    state.scan.resultDisplayStampStatusResult = c.stamp;
     if (c.ticket) {
         Ticket ticket;
         ticket.id = "/api/tickets/1";
@@ -481,12 +482,12 @@ TEST_P(ScanDisplayTopDetailsTest, TheLinesFollowTheStampTheSurveyAndTheProof) {
         }
         ticket.validityStartAt = now.subtract(std::chrono::days(30));
         ticket.validityEndAt = now.add(std::chrono::days(c.nearEnd ? 1 : 10));
-        state.currentTicket = ticket;
+        state.scan.currentTicket = ticket;
     }
     if (c.answer) {
-        state.surveyOptionChosen = std::make_shared<SurveyOption>();
-        state.surveyOptionChosen->surveyName = "Origin";
-        state.surveyOptionChosen->value = "Paris";
+        state.scan.surveyOptionChosen = std::make_shared<SurveyOption>();
+        state.scan.surveyOptionChosen->surveyName = "Origin";
+        state.scan.surveyOptionChosen->value = "Paris";
     }
     ScanDisplayContext context;
     context.now = now;
@@ -565,7 +566,7 @@ TEST(ScanDisplayTest, TheMarkDownIsOfferedOnlyWhereTheRoleTheTicketAndTheSurveyA
     ticket.zoneRules = ZoneRuleList{rule};
     ticket.barcodeAudits = BarcodeAuditList{entry};
     ScanState state;
-    state.currentTicket = ticket;
+    state.scan.currentTicket = ticket;
     ScanDisplayContext context;
     context.markDownRoleAllowed = true;
     EXPECT_TRUE(makeScanDisplay(state, context, manager).markDownAllowed);
@@ -575,7 +576,7 @@ TEST(ScanDisplayTest, TheMarkDownIsOfferedOnlyWhereTheRoleTheTicketAndTheSurveyA
     context.markDownRoleAllowed = false;
     EXPECT_FALSE(makeScanDisplay(state, context, manager).markDownAllowed);
     context.markDownRoleAllowed = true;
-    state.currentTicket->barcodeAudits = BarcodeAuditList{};
+    state.scan.currentTicket->barcodeAudits = BarcodeAuditList{};
     EXPECT_FALSE(makeScanDisplay(state, context, manager).markDownAllowed);
 }
 

@@ -37,17 +37,17 @@ TEST(ScanPhaseTest, EachPhaseGivesTheFlagsTheScreenHadForIt) {
     };
     const std::vector<Case> cases{
         {"idle", scan_phase::Idle{}, true, false},
-        {"looking up", scan_phase::LookingUp{"VALID-1"}, false, true},
+        {"looking up", scan_phase::LookingUp{}, false, true},
         {"waiting for a choice", scan_phase::WaitingForChoice{}, true, false},
         {"decided", scan_phase::Decided{}, false, false},
-        {"survey read before the entry", scan_phase::Stamping{BarcodeAuditType::marked}, false, true},
+        {"survey read before the entry", scan_phase::Stamping{}, false, true},
         {"held by a survey", scan_phase::HeldBySurvey{}, false, false},
         {"survey answer pressed", scan_phase::ChoosingSurveyAnswer{}, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ScanState state;
-        state.phase = c.phase;
+        state.scan.phase = c.phase;
         EXPECT_EQ(flagsOf(state), (Flags{c.startingScreen, c.searchTicket, false}));
         state.blockingSurvey = SurveyAnalysisResult::blocking(nullptr, "");
         EXPECT_EQ(flagsOf(state), (Flags{c.startingScreen, c.searchTicket, true}));
@@ -60,7 +60,7 @@ protected:
     std::vector<std::size_t> shownPhases() { return std::exchange(_shown, {}); }
 
     void recordShownPhases() {
-        display.onShow = [this] { _shown.push_back(session->state().phase.index()); };
+        display.onShow = [this] { _shown.push_back(session->state().scan.phase.index()); };
     }
 
 private:
@@ -74,7 +74,7 @@ const std::size_t held = ScanPhase(scan_phase::HeldBySurvey{}).index();
 TEST_F(ScanSessionPhasesTest, AScanWalksThroughThePhasesAndTheFlagsReadAsBefore) {
     addTicketHeldBySurvey();
     start();
-    EXPECT_TRUE(std::holds_alternative<scan_phase::Idle>(state().phase));
+    EXPECT_TRUE(std::holds_alternative<scan_phase::Idle>(state().scan.phase));
     EXPECT_EQ(flagsOf(state()), (Flags{true, false, false}));
     session->onQuestionClosed(0, ScanQuestion::gate);
     recordShownPhases();
@@ -84,7 +84,7 @@ TEST_F(ScanSessionPhasesTest, AScanWalksThroughThePhasesAndTheFlagsReadAsBefore)
     const auto shown = shownPhases();
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.front(), lookingUp);
-    const auto* choice = std::get_if<scan_phase::WaitingForChoice>(&state().phase);
+    const auto* choice = std::get_if<scan_phase::WaitingForChoice>(&state().scan.phase);
     ASSERT_NE(choice, nullptr);
     EXPECT_EQ(choice->tickets.size(), 2u);
     EXPECT_EQ(flagsOf(state()), (Flags{true, false, false}));
@@ -93,12 +93,12 @@ TEST_F(ScanSessionPhasesTest, AScanWalksThroughThePhasesAndTheFlagsReadAsBefore)
     session->onSelectTicketChoiceButton(display.last().scan, display.last().tickets[0]);
     settle();
     session->onQuestionClosed(display.last().scan, ScanQuestion::ticketChoice);
-    EXPECT_TRUE(std::holds_alternative<scan_phase::Decided>(state().phase));
+    EXPECT_TRUE(std::holds_alternative<scan_phase::Decided>(state().scan.phase));
     EXPECT_EQ(flagsOf(state()), (Flags{false, false, false}));
     EXPECT_FALSE(session->isBlocked());
 
     session->onClearSearch();
-    EXPECT_TRUE(std::holds_alternative<scan_phase::Idle>(state().phase));
+    EXPECT_TRUE(std::holds_alternative<scan_phase::Idle>(state().scan.phase));
     EXPECT_EQ(flagsOf(state()), (Flags{true, false, false}));
 
     // A ticket whose entry waits for its survey: decided, then held, never decided twice on the way.
@@ -121,12 +121,12 @@ TEST_F(ScanSessionPhasesTest, AScanWalksThroughThePhasesAndTheFlagsReadAsBefore)
 
     // The answer pressed shows the instructions and keeps the survey; released, it stamps the entry.
     session->onSurveyOptionTouch();
-    EXPECT_TRUE(std::holds_alternative<scan_phase::ChoosingSurveyAnswer>(state().phase));
+    EXPECT_TRUE(std::holds_alternative<scan_phase::ChoosingSurveyAnswer>(state().scan.phase));
     EXPECT_EQ(flagsOf(state()), (Flags{true, false, true}));
     const auto& option = session->displayedSurveyZoneList().front()->survey->surveyOptions.front();
     session->onSurveyOptionSelected(*option);
     settle();
-    EXPECT_TRUE(std::holds_alternative<scan_phase::Decided>(state().phase));
+    EXPECT_TRUE(std::holds_alternative<scan_phase::Decided>(state().scan.phase));
     EXPECT_EQ(flagsOf(state()), (Flags{false, false, false}));
     ASSERT_EQ(deviceStamps().size(), 1u);
     EXPECT_EQ(deviceStamps().front().type, BarcodeAuditType::markedManual);
@@ -147,10 +147,10 @@ TEST_F(ScanSessionPhasesTest, TheSessionHoldsTheQuestionsItAskedUntilTheirDialog
     EXPECT_TRUE(session->isBlocked());
     EXPECT_FALSE(session->isDialogShowing());
     scan("VALID-2");
-    EXPECT_EQ(state().currentTicket->id, "/api/tickets/1");
+    EXPECT_EQ(state().scan.currentTicket->id, "/api/tickets/1");
     time->advance(5s + 1ms);
     scan("VALID-2");
-    EXPECT_EQ(state().currentTicket->id, "/api/tickets/6");
+    EXPECT_EQ(state().scan.currentTicket->id, "/api/tickets/6");
     EXPECT_TRUE(session->isBlocked()) << "a scan does not close the password";
     session->onQuestionClosed(askedFor, ScanQuestion::gatePassword);
     EXPECT_FALSE(session->isBlocked());

@@ -77,7 +77,7 @@ TEST_F(ScanSessionRedownloadTest, TheDevicesOwnEntriesComeBackAfterARedownloadAn
     // Inside the hour of its entry, the ticket is refused, and no second entry is written.
     start();
     scan("VALID-1");
-    ASSERT_TRUE(state().currentTicket);
+    ASSERT_TRUE(state().scan.currentTicket);
     EXPECT_NE(session->scanDisplay().panel.verdict, ResultDisplayStatus::valid);
     EXPECT_EQ(devicePassages(), 2u);
 }

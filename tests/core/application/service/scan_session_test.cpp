@@ -109,10 +109,10 @@ TEST_F(ScanSessionTest, EachKindOfDecisionIsShownAndStampedAsItSays) {
         start();
         scan(c.barcode);
         EXPECT_EQ(written(deviceStamps()), c.stamps);
-        ASSERT_TRUE(state().currentTicket);
+        ASSERT_TRUE(state().scan.currentTicket);
         EXPECT_EQ(session->scanDisplay().panel.verdict, c.verdict);
-        EXPECT_EQ(state().resultDisplayStampStatusResult, c.outcome);
-        EXPECT_EQ(state().isOfflineEntryValidationShown, c.offline);
+        EXPECT_EQ(state().scan.resultDisplayStampStatusResult, c.outcome);
+        EXPECT_EQ(state().scan.isOfflineEntryValidationShown, c.offline);
         EXPECT_EQ(settings->counter, c.counter);
         EXPECT_EQ(state().manualCounter, c.counter);
         EXPECT_TRUE(display.warnings.empty());
@@ -128,11 +128,11 @@ TEST_F(ScanSessionTest, TheSameBarcodeWithinFiveSecondsIsIgnoredAndAfterThemTake
     time->advance(1ms);
     scan("VALID-1");
     EXPECT_EQ(deviceStamps().size(), 2u);
-    EXPECT_EQ(state().currentTicket->passRemaining, 1);
+    EXPECT_EQ(state().scan.currentTicket->passRemaining, 1);
     // A barcode chosen by hand is taken again at once.
     settings->manualBarcode = "VALID-1";
     scan("VALID-1");
-    EXPECT_EQ(state().scanId, 3u);
+    EXPECT_EQ(state().scan.scanId, 3u);
 }
 
 // The repeat window is time that passed, whatever the wall clock was set to meanwhile.
@@ -153,11 +153,11 @@ TEST_F(ScanSessionTest, ARepeatScanAfterTheClockIsSetIsDecidedByTheTimeThatPasse
         start();
         time->advance(10s);
         scan("VALID-1");
-        const ScanId first = state().scanId;
+        const ScanId first = state().scan.scanId;
         time->setNow(time->nowMicros() + std::chrono::microseconds(c.wallShift).count());
         time->advance(c.passed);
         scan("VALID-1");
-        EXPECT_EQ(state().scanId != first, c.decided);
+        EXPECT_EQ(state().scan.scanId != first, c.decided);
     }
 }
 
@@ -174,13 +174,13 @@ TEST_F(ScanSessionTest, TwoTicketsOfABarcodeAreChosenByTheAgentAndStampedOnlyByH
 
     session->onSelectTicketChoiceButton(question.scan, question.tickets[1]);
     settle();
-    ASSERT_TRUE(state().currentTicket);
-    EXPECT_EQ(state().currentTicket->id, question.tickets[1].id);
+    ASSERT_TRUE(state().scan.currentTicket);
+    EXPECT_EQ(state().scan.currentTicket->id, question.tickets[1].id);
     EXPECT_EQ(session->scanDisplay().panel.verdict, ResultDisplayStatus::valid);
     EXPECT_TRUE(deviceStamps().empty()); // chosen by hand: never stamped by the decision
-    EXPECT_FALSE(state().isManualSearching);
+    EXPECT_FALSE(state().scan.isManualSearching);
 
-    session->onTapStampButton(state().scanId);
+    session->onTapStampButton(state().scan.scanId);
     settle();
     EXPECT_EQ(written(deviceStamps()),
               (std::vector<WrittenStamp>{{6, question.tickets[1].id, "/api/zone_rules/1", gate}}));
@@ -190,7 +190,7 @@ TEST_F(ScanSessionTest, TwoTicketsOfABarcodeAreChosenByTheAgentAndStampedOnlyByH
     scan("VALID-2");
     session->onSelectTicketChoiceButton(question.scan, question.tickets[0]);
     settle();
-    EXPECT_EQ(state().currentTicket->id, "/api/tickets/6");
+    EXPECT_EQ(state().scan.currentTicket->id, "/api/tickets/6");
 }
 
 // What the ticket cards and the details read through the session, and a card's choice: the card's ticket is
@@ -238,9 +238,9 @@ TEST_F(ScanSessionTest, ABarcodeReadWhileTheManualSearchIsOpenClosesIt) {
     start();
     session->onManualSearching(true);
     scan("VALID-1");
-    EXPECT_FALSE(state().isManualSearching);
-    ASSERT_TRUE(state().currentTicket);
-    EXPECT_EQ(state().currentTicket->id, "/api/tickets/1");
+    EXPECT_FALSE(state().scan.isManualSearching);
+    ASSERT_TRUE(state().scan.currentTicket);
+    EXPECT_EQ(state().scan.currentTicket->id, "/api/tickets/1");
 }
 
 TEST_F(ScanSessionTest, TheAgentChoosesTheRuleOrRefusesIt) {
@@ -252,7 +252,7 @@ TEST_F(ScanSessionTest, TheAgentChoosesTheRuleOrRefusesIt) {
         start();
         scan("TWO-RULES");
         EXPECT_TRUE(deviceStamps().empty());
-        session->onTapStampButton(state().scanId);
+        session->onTapStampButton(state().scan.scanId);
         ASSERT_FALSE(display.questions.empty());
         ASSERT_EQ(display.last().kind, "rule");
         EXPECT_EQ(display.last().offered, (std::vector<std::int64_t>{0, 1}));
@@ -268,13 +268,13 @@ TEST_F(ScanSessionTest, TheAgentChoosesTheRuleOrRefusesIt) {
             session->onZoneRuleConfirmationClosed(scan, false);
         }
         settle();
-        const std::string rule = state().currentTicket->zoneRules->at(1)->id;
+        const std::string rule = state().scan.currentTicket->zoneRules->at(1)->id;
         EXPECT_EQ(written(deviceStamps()),
                   (std::vector<WrittenStamp>{accept ? WrittenStamp{2, "/api/tickets/5", rule, gate}
                                                     : WrittenStamp{8, "/api/tickets/5", "", gate}}));
-        EXPECT_EQ(state().resultDisplayStampStatusResult,
+        EXPECT_EQ(state().scan.resultDisplayStampStatusResult,
                   accept ? ResultDisplayStampStatus::valid : ResultDisplayStampStatus::notValid);
-        EXPECT_EQ(state().currentTicket->zoneRules->at(1)->passRemaining, accept ? 1 : 2);
+        EXPECT_EQ(state().scan.currentTicket->zoneRules->at(1)->passRemaining, accept ? 1 : 2);
     }
 }
 
@@ -284,8 +284,8 @@ TEST_F(ScanSessionTest, AMarkDownCancelsTheEntryItNamesAndGivesThePassageBack) {
     settings->counter = 5;
     start();
     scan("VALID-1");
-    ASSERT_EQ(state().currentTicket->passRemaining, 2);
-    runTask(session->onTapMarkDown(state().scanId));
+    ASSERT_EQ(state().scan.currentTicket->passRemaining, 2);
+    runTask(session->onTapMarkDown(state().scan.scanId));
     ASSERT_FALSE(display.questions.empty());
     ASSERT_EQ(display.last().kind, "confirmMarkDown");
     const auto entry = display.last().stamps.front();
@@ -299,8 +299,8 @@ TEST_F(ScanSessionTest, AMarkDownCancelsTheEntryItNamesAndGivesThePassageBack) {
         all.begin(), all.end(), [](const BarcodeAudit& s) { return s.id == "/api/barcode_audits/70"; });
     ASSERT_NE(cancelled, all.end());
     EXPECT_EQ(cancelled->cancelBarcodeAudit, stamps.at(0).id);
-    EXPECT_EQ(state().currentTicket->passRemaining, 3);
-    EXPECT_EQ(state().resultDisplayStampStatusResult, ResultDisplayStampStatus::valid);
+    EXPECT_EQ(state().scan.currentTicket->passRemaining, 3);
+    EXPECT_EQ(state().scan.resultDisplayStampStatusResult, ResultDisplayStampStatus::valid);
     EXPECT_EQ(settings->counter, 4);
 }
 
@@ -308,13 +308,13 @@ TEST_F(ScanSessionTest, AnUnknownBarcodeOfflineIsValidatedOnceByTheAgent) {
     goOffline();
     start();
     scan("NOBODY");
-    ASSERT_TRUE(state().isOfflineEntryValidationShown);
-    session->onTapValidateOfflineEntry(state().scanId);
-    session->onTapValidateOfflineEntry(state().scanId);
+    ASSERT_TRUE(state().scan.isOfflineEntryValidationShown);
+    session->onTapValidateOfflineEntry(state().scan.scanId);
+    session->onTapValidateOfflineEntry(state().scan.scanId);
     settle();
     EXPECT_EQ(written(deviceStamps()), (std::vector<WrittenStamp>{{20, "", "", gate}, {21, "", "", gate}}));
-    EXPECT_EQ(state().resultDisplayStampStatusResult, ResultDisplayStampStatus::valid);
-    EXPECT_FALSE(state().isOfflineEntryValidationShown);
+    EXPECT_EQ(state().scan.resultDisplayStampStatusResult, ResultDisplayStampStatus::valid);
+    EXPECT_FALSE(state().scan.isOfflineEntryValidationShown);
 }
 
 TEST_F(ScanSessionTest, ABlockingSurveyHoldsTheEntryUntilItsAnswer) {
@@ -343,9 +343,9 @@ TEST_F(ScanSessionTest, AnExternallyCheckedUnknownBarcodeIsNotStampedHere) {
     endpoints.addExternalTicket("PMP123456789", unknown);
     start();
     scan("PMP123456789");
-    ASSERT_TRUE(state().currentTicket);
-    EXPECT_TRUE(state().currentTicket->isScanExternal.value_or(false));
-    EXPECT_EQ(state().currentTicket->status, TicketStatus::unknown);
+    ASSERT_TRUE(state().scan.currentTicket);
+    EXPECT_TRUE(state().scan.currentTicket->isScanExternal.value_or(false));
+    EXPECT_EQ(state().scan.currentTicket->status, TicketStatus::unknown);
     EXPECT_EQ(session->scanDisplay().panel.verdict, ResultDisplayStatus::notValid);
     EXPECT_TRUE(deviceStamps().empty());
 }
@@ -357,24 +357,24 @@ TEST_F(ScanSessionTest, AStampThatCompletesLateChangesNothingOnTheNextScansTicke
     stamps->holdNextWrite = true;
     scan("VALID-1");
     ASSERT_EQ(stamps->heldWrites, 1);
-    EXPECT_EQ(state().currentTicket->id, "/api/tickets/1");
+    EXPECT_EQ(state().scan.currentTicket->id, "/api/tickets/1");
 
     scan("VALID-2");
-    ASSERT_EQ(state().currentTicket->id, "/api/tickets/6");
-    EXPECT_EQ(state().resultDisplayStampStatusResult, ResultDisplayStampStatus::valid);
+    ASSERT_EQ(state().scan.currentTicket->id, "/api/tickets/6");
+    EXPECT_EQ(state().scan.resultDisplayStampStatusResult, ResultDisplayStampStatus::valid);
     const auto shownSignals = display.played.size();
 
     stamps->release();
     settle();
     EXPECT_EQ(stamps->heldWrites, 0);
-    const Ticket& shown = *state().currentTicket;
+    const Ticket& shown = *state().scan.currentTicket;
     EXPECT_EQ(shown.id, "/api/tickets/6");
     ASSERT_TRUE(shown.barcodeAudits);
     ASSERT_EQ(shown.barcodeAudits->size(), 1u);
     EXPECT_EQ(shown.barcodeAudits->front()->barcode, "VALID-2");
     EXPECT_EQ(shown.passRemaining, 2);
     EXPECT_EQ(shown.zoneRules->front()->passRemaining, 2);
-    EXPECT_EQ(state().resultDisplayStampStatusResult, ResultDisplayStampStatus::valid);
+    EXPECT_EQ(state().scan.resultDisplayStampStatusResult, ResultDisplayStampStatus::valid);
     EXPECT_EQ(display.played.size(), shownSignals); // no sound for a ticket no longer shown
 
     EXPECT_EQ(written(deviceStamps()),
@@ -402,12 +402,12 @@ TEST_F(ScanSessionTest, AStampIsSavedAtItsCommitWhileAReaderHoldsALongLog) {
     const auto before = display.warnings.size();
     session->scan(ScanRequest::read("VALID-1"));
     // Saved at its commit: nothing waited for the checkpoint.
-    ASSERT_TRUE(state().currentTicket);
-    EXPECT_EQ(state().currentTicket->id, "/api/tickets/1");
-    EXPECT_EQ(state().resultDisplayStampStatusResult, ResultDisplayStampStatus::valid);
+    ASSERT_TRUE(state().scan.currentTicket);
+    EXPECT_EQ(state().scan.currentTicket->id, "/api/tickets/1");
+    EXPECT_EQ(state().scan.resultDisplayStampStatusResult, ResultDisplayStampStatus::valid);
     EXPECT_FALSE(state().isSearchTicket());
     session->scan(ScanRequest::read("CANCEL-1"));
-    EXPECT_EQ(state().currentTicket->id, "/api/tickets/4");
+    EXPECT_EQ(state().scan.currentTicket->id, "/api/tickets/4");
     EXPECT_EQ(display.warnings.size(), before);
     EXPECT_EQ(deviceStamps().size(), 3u);
 }

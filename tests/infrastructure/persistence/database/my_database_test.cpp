@@ -161,5 +161,21 @@ TEST_F(MyDatabaseTest, AFailedOpeningFailsThatStatementAndEveryLaterOneWithoutRe
     }
 }
 
+// A statement whose step failed is kept prepared: its next use runs once the cause is gone, rather than
+// failing again for the error its last step already gave.
+TEST_F(MyDatabaseTest, ACachedStatementWhoseStepFailedRunsAgainOnceTheCauseIsGone) {
+    MyDatabase database(tempPath());
+    database.connection().exec("CREATE TABLE probe (value INTEGER)");
+    database.connection().exec("INSERT INTO probe VALUES (7)");
+    const std::string sql = "SELECT value FROM probe";
+    ASSERT_TRUE(database.prepare(sql).executeStep());
+    database.connection().exec("ALTER TABLE probe RENAME TO probe_away");
+    EXPECT_THROW(database.prepare(sql).executeStep(), SQLite::Exception);
+    database.connection().exec("ALTER TABLE probe_away RENAME TO probe");
+    auto& again = database.prepare(sql);
+    ASSERT_TRUE(again.executeStep());
+    EXPECT_EQ(again.getColumn(0).getInt(), 7);
+}
+
 } // namespace
 } // namespace quorvel
