@@ -121,6 +121,10 @@ void ScanSessionHost::showState() {
         Qt::QueuedConnection);
 }
 
+void ScanSessionHost::scanTaken() {
+    _shown.giveWayToScan();
+}
+
 void ScanSessionHost::afterShown(std::function<void()> shown) {
     if (_panelRefreshQueued) {
         _afterPanelRefresh.push_back(std::move(shown));

@@ -51,6 +51,8 @@ public:
         std::function<void()> refreshPanel;
         // The ticket's details give way to a mark-down's question.
         std::function<void()> closeDetails;
+        // A new scan took the screen: what covers its result gives way.
+        std::function<void()> giveWayToScan;
     };
 
     ScanSessionHost(QWidget& screen, Services services, Screen shown);
@@ -70,6 +72,7 @@ public:
 
 private:
     void showState() override;
+    void scanTaken() override;
     void afterShown(std::function<void()> shown) override;
     void showWarning(ScanWarning warning, const std::string& barcode) override;
     void playSignal(ResultDisplayStatus verdict, ResultDisplayStampStatus stamp) override;

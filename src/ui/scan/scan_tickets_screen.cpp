@@ -102,12 +102,11 @@ ScanTicketsScreen::ScanTicketsScreen(Services services, QWidget* parent)
             _panel->closeDetails();
         }
     };
-    _host = std::make_unique<ScanSessionHost>(*this, hostServices(_services), std::move(shown));
     // Every scan taken, whatever route brought it, has its verdict seen. The session's own questions gave
     // way already; what the window opened over the screen (the lost-connection alert, the gauge, a log-out
     // confirmation, ...) follows, and what the scan itself opens after stays.
-    connect(&session(), &ScanSession::scanTaken, this,
-            [this] { _giveWayToTheVerdict(_whatCoversTheResult()); });
+    shown.giveWayToScan = [this] { _giveWayToTheVerdict(_whatCoversTheResult()); };
+    _host = std::make_unique<ScanSessionHost>(*this, hostServices(_services), std::move(shown));
     _initSynchro();
     log::i("ScanTicketsScreen - Init Barcode Reader");
     const std::shared_ptr<ScanReaderManager>& reader = _services.scanReader;

@@ -94,6 +94,7 @@ ScanId ScanRoad::takeBarcode(ScanOrigin origin, const std::string& barcode) {
     _keepHandChoice("");
     const ScanId scan = _newScan(origin);
     _state.scan.barcode = barcode;
+    _display.scanTaken();
     return scan;
 }
 
@@ -102,6 +103,7 @@ ScanId ScanRoad::takePick(ScanOrigin origin, const std::string& barcode) {
     // The barcode is kept for the repeat filter of the next scan.
     _keepHandChoice(barcode);
     _state.scan.barcode = barcode;
+    _display.scanTaken();
     return scan;
 }
 

@@ -227,7 +227,6 @@ QCoro::Task<> ScanSession::_onSearchBarcodeRead(ScanOrigin origin, std::string t
            ", isManualBarcode=" + (_road.scan().isChosenByHand ? "true" : "false"));
     _noteScanTaken();
     _road.lookingUp();
-    emit scanTaken(scan);
     _road.show();
     bool decided = true;
     try {
@@ -465,7 +464,6 @@ QCoro::Task<> ScanSession::_onTicketPicked(ScanRequest request) {
     const ScanId scan = _road.takePick(request.origin, request.barcode);
     Ticket ticket = std::move(*request.ticket);
     log::i("ScanTicketsScreen - Ticket selected with survey analysis: " + ticket.id);
-    emit scanTaken(scan);
     log::i("ScanTicketsScreen - No blocking survey, displaying ticket directly");
     const bool fromSearch = request.origin == ScanOrigin::searchPick;
     if (fromSearch) {

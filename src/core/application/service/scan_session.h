@@ -139,11 +139,6 @@ public:
     // The downloaded active gates, each with whether the ticket is refused there.
     QCoro::Task<std::vector<DetailsGate>> gatesForDetails(Ticket ticket) const;
 
-signals:
-    // A barcode or a ticket took the screen as a new scan (not refused as pending or repeated), whatever
-    // brought it: what covers the result gives way to its verdict.
-    void scanTaken(ScanId scan);
-
 private:
     // A barcode typed or read: filtered, then looked up as a new scan.
     void _onBarcodeRead(ScanOrigin origin, const std::string& given);

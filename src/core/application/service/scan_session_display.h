@@ -50,6 +50,8 @@ public:
 
     // The session's state changed: show it. Several changes in a row may be shown by one redraw.
     virtual void showState() = 0;
+    // A new scan took the screen, whatever route brought it: what covers its result gives way.
+    virtual void scanTaken() = 0;
     // Runs `shown` once the state last given to `showState` is on screen.
     virtual void afterShown(std::function<void()> shown) = 0;
     // `barcode`: the barcode the warning is about (the lookup under way, for a search pending; the held

@@ -117,6 +117,8 @@ struct NextScanOutcome {
     bool offlineValidated = false;
     bool blockingSurvey = false;
     bool blocked = false;
+    // The screen was told that a new scan took it, to give way to its verdict.
+    int screenTold = 0;
     bool operator==(const NextScanOutcome&) const = default;
 };
 
@@ -128,7 +130,8 @@ void PrintTo(const NextScanOutcome& o, std::ostream* out) {
     *out << "], verdict " << int(o.verdict) << ", colour " << int(o.colour) << ", action " << int(o.action)
          << ", title " << int(o.title.kind) << ", stamp " << int(o.stampStatus) << ", automatic "
          << o.automaticStamp << ", offline offered " << o.offlineValidationOffered << ", validated "
-         << o.offlineValidated << ", survey " << o.blockingSurvey << ", blocked " << o.blocked << "}";
+         << o.offlineValidated << ", survey " << o.blockingSurvey << ", blocked " << o.blocked
+         << ", screen told " << o.screenTold << "}";
 }
 
 class ScanSessionCleanStartTest : public ScanSessionTest {
@@ -365,8 +368,11 @@ protected:
         display.warnings.clear();
         time->advance(6s);
         const std::size_t before = deviceStamps().size();
+        const int takenBefore = display.scansTaken;
         enter(door, barcode);
-        return outcome(before);
+        NextScanOutcome o = outcome(before);
+        o.screenTold = display.scansTaken - takenBefore;
+        return o;
     }
 };
 
@@ -394,6 +400,7 @@ TEST_F(ScanSessionCleanStartTest, TheNextScanIsThatOfACleanStartWhateverTheLastO
                 ScanId earlierScan = 0;
                 const NextScanOutcome after = next(before, door, barcode, offline, &earlierScan);
                 EXPECT_EQ(after, clean);
+                EXPECT_EQ(after.screenTold, 1);
                 const auto dropped = std::count(display.warnings.begin(), display.warnings.end(),
                                                 ScanWarning::heldEntryDropped);
                 EXPECT_EQ(dropped, before == LeftBehind::surveyHold ? 1 : 0);
@@ -404,7 +411,9 @@ TEST_F(ScanSessionCleanStartTest, TheNextScanIsThatOfACleanStartWhateverTheLastO
                     runTask(session->onTapMarkDown(earlierScan));
                     settle();
                     EXPECT_EQ(deviceStamps().size(), stamps) << "a mark-down of the ticket no longer shown";
-                    EXPECT_EQ(outcome(stamps - after.stampTypes.size()), after);
+                    NextScanOutcome still = outcome(stamps - after.stampTypes.size());
+                    still.screenTold = after.screenTold;
+                    EXPECT_EQ(still, after);
                 }
             }
         }

@@ -65,6 +65,7 @@ struct RecordingScanDisplay final : ScanSessionDisplay {
     int closedDialogs = 0;
     int olderStamped = 0;
     int gateConfirmations = 0;
+    int scansTaken = 0;
     // Called at each showing, to read the state as the screen would.
     std::function<void()> onShow;
 
@@ -74,6 +75,7 @@ struct RecordingScanDisplay final : ScanSessionDisplay {
             onShow();
         }
     }
+    void scanTaken() override { ++scansTaken; }
     void afterShown(std::function<void()> shown) override { shown(); }
     void showWarning(ScanWarning warning, const std::string&) override { warnings.push_back(warning); }
     void playSignal(ResultDisplayStatus verdict, ResultDisplayStampStatus) override {
