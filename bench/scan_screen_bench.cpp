@@ -8,7 +8,7 @@
 #include "bench/bench_run.h"
 #include "bench/bench_venue.h"
 #include "core/application/persistence/settings_manager.h"
-#include "core/application/service/scan_session.h"
+#include "core/application/scan/scan_session.h"
 #include "core/domain/model/catalogue.h"
 #include "core/domain/model/ticket.h"
 #include "core/domain/model/user.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/application/service/scan_display.h"
+#include "core/application/scan/scan_display.h"
 
 #include <QWidget>
 

@@ -1,8 +1,8 @@
 #include "ui/scan/scan_field_keys.h"
 
+#include "core/application/scan/scan_request.h"
+#include "core/application/scan/scan_session.h"
 #include "core/application/service/scan_reader_manager.h"
-#include "core/application/service/scan_request.h"
-#include "core/application/service/scan_session.h"
 #include "core/platform/log.h"
 #include "ui/common/common_search_filter_widget.h"
 #include "ui/common/screen_burst_route.h"

@@ -1,7 +1,7 @@
 #include "ui/scan/scan_gate_confirmation.h"
 
 #include "core/application/persistence/settings_manager.h"
-#include "core/application/service/scan_session.h"
+#include "core/application/scan/scan_session.h"
 #include "core/platform/timer_source.h"
 #include "ui/common/check_password_dialog_widget.h"
 #include "ui/common/message_dialog.h"

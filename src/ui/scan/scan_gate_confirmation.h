@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/application/service/scan_session_display.h"
+#include "core/application/scan/scan_session_display.h"
 #include "core/domain/model/catalogue.h"
 
 #include <memory>

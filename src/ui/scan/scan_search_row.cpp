@@ -1,7 +1,7 @@
 #include "ui/scan/scan_search_row.h"
 
-#include "core/application/service/scan_request.h"
-#include "core/application/service/scan_session.h"
+#include "core/application/scan/scan_request.h"
+#include "core/application/scan/scan_session.h"
 #include "core/platform/log.h"
 #include "ui/common/common_search_filter_widget.h"
 #include "ui/scan/search_ticket_widget.h"

@@ -1,6 +1,6 @@
 #include "ui/scan/scan_session_dialogs.h"
 
-#include "core/application/service/scan_session.h"
+#include "core/application/scan/scan_session.h"
 #include "core/platform/clock.h"
 #include "ui/common/control_scroll_area.h"
 #include "ui/common/dialog_closing.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/application/service/scan_session.h"
-#include "core/application/service/scan_session_display.h"
+#include "core/application/scan/scan_session.h"
+#include "core/application/scan/scan_session_display.h"
 #include "ui/scan/scan_gate_confirmation.h"
 #include "ui/scan/scan_result_signal.h"
 #include "ui/scan/scan_session_dialogs.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/application/service/scan_status_header_decision.h"
+#include "core/application/scan/scan_status_header_decision.h"
 #include "core/domain/model/ticket.h"
 #include "core/domain/model/user.h"
 #include "core/domain/value_object/date_time.h"

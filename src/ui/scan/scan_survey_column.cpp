@@ -1,6 +1,6 @@
 #include "ui/scan/scan_survey_column.h"
 
-#include "core/application/service/scan_session.h"
+#include "core/application/scan/scan_session.h"
 #include "ui/scan/survey_choice_widget.h"
 #include "ui/scan/survey_log_widget.h"
 #include "ui/theme/custom_theme.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/application/service/ticket_top_details.h"
+#include "core/application/scan/ticket_top_details.h"
 #include "ui/scan/ticket_top_details_rules.h"
 
 #include <QColor>

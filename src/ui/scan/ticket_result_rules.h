@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/application/service/scan_result_rules.h"
+#include "core/application/scan/scan_result_rules.h"
 
 #include <QRgb>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/application/service/ticket_top_details.h"
+#include "core/application/scan/ticket_top_details.h"
 #include "core/domain/model/ticket.h"
 #include "ui/scan/ticket_result_rules.h"
 

@@ -1,5 +1,5 @@
 #include "core/application/persistence/settings_manager.h"
-#include "core/application/service/scan_display.h"
+#include "core/application/scan/scan_display.h"
 #include "core/domain/enum/ticket_status.h"
 #include "infrastructure/persistence/key_value/key_value_storage.h"
 #include "infrastructure/persistence/key_value/key_value_store.h"

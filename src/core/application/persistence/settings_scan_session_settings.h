@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/application/persistence/settings_manager.h"
-#include "core/application/service/scan_session_settings.h"
+#include "core/application/scan/scan_session_settings.h"
 
 #include <memory>
 #include <utility>

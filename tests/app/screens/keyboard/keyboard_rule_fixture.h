@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/application/service/scan_session.h"
+#include "core/application/scan/scan_session.h"
 #include "core/config/deployment_config.h"
 #include "infrastructure/persistence/key_value/key_value_storage.h"
 #include "tests/app/screens/scan/scan_screen_fixture.h"

@@ -1,6 +1,6 @@
 // The manual search as the dialog of the mobile layout: opened from the bottom bar of the real scan screen,
 // on the real database, the fake server and virtual time.
-#include "core/application/service/scan_session.h"
+#include "core/application/scan/scan_session.h"
 #include "tests/app/screens/scan/scan_screen_fixture.h"
 
 #include "core/application/service/manual_search_controller.h"

@@ -1,7 +1,7 @@
 // The manual search of the scan screen, on the real database, the fake server and virtual time.
 #include "tests/app/screens/scan/scan_screen_fixture.h"
 
-#include "core/application/service/scan_display.h"
+#include "core/application/scan/scan_display.h"
 #include "ui/common/common_search_filter_widget.h"
 #include "ui/scan/search_ticket_widget.h"
 #include "ui/scan/ticket_card_rules.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/application/service/scan_session.h"
+#include "core/application/scan/scan_session.h"
 #include "tests/app/screens/scan/scan_screen_fixture.h"
 
 #include "core/application/service/scan_reader_manager.h"

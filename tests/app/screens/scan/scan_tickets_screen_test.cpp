@@ -1,7 +1,7 @@
 #include "tests/app/screens/scan/scan_screen_fixture.h"
 
+#include "core/application/scan/scan_session.h"
 #include "core/application/service/scan_reader_manager.h"
-#include "core/application/service/scan_session.h"
 #include "core/application/service/scan_ticket_manager.h"
 #include "core/domain/enum/ticket_status.h"
 #include "ui/common/breadcrumb_widget.h"

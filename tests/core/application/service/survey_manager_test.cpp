@@ -1,7 +1,7 @@
 #include "core/application/service/scan_ticket_manager.h"
 #include "core/application/service/survey_manager.h"
 #include "core/domain/enum/ticket_status.h"
-#include "tests/core/application/service/scan_test_settings.h"
+#include "tests/core/application/scan/scan_test_settings.h"
 #include "tests/support/await.h"
 #include "tests/support/capturing_log_printer.h"
 #include "tests/support/virtual_time.h"
