@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <ostream>
 
 namespace quorvel::test {
@@ -119,6 +120,8 @@ struct NextScanOutcome {
     bool blocked = false;
     // The screen was told that a new scan took it, to give way to its verdict.
     int screenTold = 0;
+    // The verdict the agent last heard for this scan.
+    std::optional<ResultDisplayStatus> heard;
     bool operator==(const NextScanOutcome&) const = default;
 };
 
@@ -131,7 +134,7 @@ void PrintTo(const NextScanOutcome& o, std::ostream* out) {
          << ", title " << int(o.title.kind) << ", stamp " << int(o.stampStatus) << ", automatic "
          << o.automaticStamp << ", offline offered " << o.offlineValidationOffered << ", validated "
          << o.offlineValidated << ", survey " << o.blockingSurvey << ", blocked " << o.blocked
-         << ", screen told " << o.screenTold << "}";
+         << ", screen told " << o.screenTold << ", heard " << (o.heard ? int(*o.heard) : -1) << "}";
 }
 
 class ScanSessionCleanStartTest : public ScanSessionTest {
@@ -336,6 +339,7 @@ protected:
         o.offlineValidated = shown.offlineEntryValidated;
         o.blockingSurvey = shown.isBlockingSurveyActive;
         o.blocked = session->isBlocked();
+        o.heard = shown.heard;
         return o;
     }
 
