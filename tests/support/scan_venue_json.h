@@ -40,6 +40,17 @@ struct ScanVenueJson {
                     {"barcodes", downloadedBarcodesJson(n, barcodes)},
                     {"seats", {Json{{"@id", "/api/seats/" + n}, {"priceIri", "/api/prices/1"}}}}};
     }
+    // Tickets 30 ("SUB-OLD", valid to 10 January) and 31 ("SUB-NEW", to 1 February) of subscription SUB-7:
+    // the newer one scanned controls the older one, still valid.
+    static std::vector<Json> subscriptionOfTwoTicketsJson() {
+        Json older = ticketJson("30", {"SUB-OLD"});
+        older["subNumber"] = "SUB-7";
+        older["validityEndAt"] = "2026-01-10T12:00:00Z";
+        Json newer = ticketJson("31", {"SUB-NEW"});
+        newer["subNumber"] = "SUB-7";
+        newer["validityEndAt"] = "2026-02-01T12:00:00Z";
+        return {older, newer};
+    }
     // An entry of ticket 1 on rule 1 made on another device and accepted by the server.
     static BarcodeAudit entryFromAnotherDevice(const std::string& id = "/api/barcode_audits/70") {
         return BarcodeAudit::fromJson(Json{{"id", id},

@@ -334,13 +334,9 @@ TEST_F(ScanSurveyTest, ASurveyDialogClosesItselfAndNoOtherDialog) {
 }
 
 TEST_F(ScanSurveyTest, ATicketPickedInTheSearchShowsItsOlderSubscriptionUnstamped) {
-    Json older = ticketJson("30", {"SUB-OLD"});
-    older["subNumber"] = "SUB-7";
-    older["validityEndAt"] = "2026-01-10T12:00:00Z";
-    Json newer = ticketJson("31", {"SUB-NEW"});
-    newer["subNumber"] = "SUB-7";
-    newer["validityEndAt"] = "2026-02-01T12:00:00Z";
-    database->insertOrUpdateAllTickets({Ticket::fromJson(older), Ticket::fromJson(newer)});
+    const auto subscription = subscriptionOfTwoTicketsJson();
+    database->insertOrUpdateAllTickets(
+        {Ticket::fromJson(subscription[0]), Ticket::fromJson(subscription[1])});
     ASSERT_TRUE(openScan(tablet));
     auto picked =
         runTask(ServiceLocator::instance().get<ScanTicketManager>()->getTicketsFromBarcode("SUB-NEW"));

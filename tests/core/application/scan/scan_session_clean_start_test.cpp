@@ -18,8 +18,10 @@ using namespace std::chrono_literals;
 // What the scan before leaves on the screen when the next one comes. Between them, the rows walk every step
 // of the road that a scan can end on: taken, looked up, failed, chosen among tickets and by hand, decided
 // (and again under a survey), stamping, held by a survey and released, stamped by the decision and by hand,
-// a stamp that failed, the rule chosen, confirmed or refused, an answer pressed, chosen and stamped alone,
-// the mark-down, the offline validation done or failed, the search opened and cleared.
+// a stamp that failed, the rule chosen, confirmed or refused, an entry forced on a rule and held by a survey
+// (the survey let go and asked anew), an answer pressed, chosen and stamped alone, the mark-down, the offline
+// validation done or failed, the search opened and cleared, a pick refused while a lookup waited, and an
+// older subscription stamped in place of the one scanned.
 enum class LeftBehind {
     none,              // a fresh session: what every other row must equal
     handChoice,        // a ticket chosen by hand among the two of one barcode, not stamped
@@ -41,6 +43,9 @@ enum class LeftBehind {
     answerAlone,       // after that, another answer, recorded alone
     searchOpen,        // the manual search opened over the ticket shown
     searchCleared,     // the manual search cleared
+    pickRefused,       // a ticket picked in the search while a lookup waited, refused
+    olderSubscription, // an older subscription stamped in place of the one scanned
+    forcedHeld,        // an entry forced on a rule, held by its ticket's survey
 };
 enum class ScanDoor { typed, reader, searchPick, card };
 
@@ -86,6 +91,12 @@ const char* nameOf(LeftBehind earlier) {
         return "with the search open";
     case LeftBehind::searchCleared:
         return "after the search was cleared";
+    case LeftBehind::pickRefused:
+        return "after a pick refused while a lookup waited";
+    case LeftBehind::olderSubscription:
+        return "after an older subscription stamped";
+    case LeftBehind::forcedHeld:
+        return "after an entry forced on a rule and held by its survey";
     }
     return "";
 }
@@ -261,6 +272,47 @@ protected:
             scan("VALID-1");
             session->onClearSearch();
             break;
+        case LeftBehind::pickRefused:
+            // The server holds its answer on an unknown barcode: its lookup waits while the pick comes.
+            server.clearRequests();
+            server.addFault("GET", "/api/ticket/tickets/zone/*", Fault::held());
+            session->scan(ScanRequest::read("NOBODY"));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return onlineLookupAsked(); }, 5000));
+            EXPECT_TRUE(state().isSearchTicket());
+            settings->manualBarcode = "VALID-1"; // kept by the search as it closes on a pick
+            session->onSearchDialogClosed(stored("VALID-1"), "VALID-1", "Lee");
+            EXPECT_EQ(settings->manualBarcode, "");
+            server.releaseHeldAnswers();
+            settle();
+            EXPECT_EQ(
+                std::count(display.warnings.begin(), display.warnings.end(), ScanWarning::searchPending), 1);
+            EXPECT_FALSE(state().scan.isChosenByHand);
+            break;
+        case LeftBehind::olderSubscription: {
+            const int told = display.olderStamped;
+            scan("SUB-NEW");
+            EXPECT_EQ(display.olderStamped, told + 1);
+            EXPECT_EQ(state().scan.currentTicket->id, "/api/tickets/30");
+            break;
+        }
+        case LeftBehind::forcedHeld: {
+            scanSettings->accessRightChoice = true;
+            scan("INVITED-B");
+            session->onTapStampButton(state().scan.scanId);
+            EXPECT_EQ(display.last().kind, "rule");
+            const ScanId shown = display.last().scan;
+            session->onSelectZoneRule(shown, display.last().offered.front(), true);
+            session->onAcceptZoneRuleChoiceButton(shown);
+            session->onZoneRuleConfirmationClosed(shown, true);
+            settle();
+            EXPECT_TRUE(state().isBlockingSurveyActive());
+            // Accepted again while the survey holds the entry: the survey is let go and asked anew.
+            session->onAcceptZoneRuleChoiceButton(shown);
+            settle();
+            EXPECT_TRUE(state().isBlockingSurveyActive());
+            scanSettings->accessRightChoice = false;
+            break;
+        }
         }
         return state().scan.scanId;
     }
@@ -278,6 +330,27 @@ protected:
         scanSettings->accessRightChoice = false;
         settings->automatic = true;
         return shown;
+    }
+
+    void addSubscriptionOfTwoTickets() {
+        std::vector<Ticket> tickets;
+        for (const Json& json : subscriptionOfTwoTicketsJson()) {
+            tickets.push_back(Ticket::fromJson(json));
+        }
+        database->insertOrUpdateAllTickets(tickets);
+    }
+
+    // Ticket 21 ("INVITED-B"): the rules of its show are closed, and its price holds the entry for a survey.
+    void addTicketOfClosedRulesHeldBySurvey() {
+        Json invited = ticketJson("21", {"INVITED-B"}, "2");
+        invited["seats"][0]["priceIri"] = "/api/prices/9";
+        database->insertOrUpdateAllTickets({Ticket::fromJson(invited)});
+    }
+
+    bool onlineLookupAsked() const {
+        return std::any_of(server.requests().begin(), server.requests().end(), [](const auto& request) {
+            return request.path.startsWith(QStringLiteral("/api/ticket/tickets/zone/"));
+        });
     }
 
     // The stamps of this device written since the session started, once `count` are.
@@ -385,6 +458,10 @@ protected:
 // not recorded; a mark-down asked for the ticket before acts on nothing once another ticket is shown.
 TEST_F(ScanSessionCleanStartTest, TheNextScanIsThatOfACleanStartWhateverTheLastOneLeft) {
     addTicketHeldBySurvey();
+    addSubscriptionOfTwoTickets();
+    addTicketOfClosedRulesHeldBySurvey();
+    // Unknown barcodes are looked up on the server too; the barcodes of the next scans are all known here.
+    settings->externalLevel = 1;
     const std::vector<LeftBehind> earlier{
         LeftBehind::handChoice,      LeftBehind::offlineValidation, LeftBehind::surveyHold,
         LeftBehind::openQuestion,    LeftBehind::detailsOpen,       LeftBehind::markDownOpen,
@@ -392,7 +469,8 @@ TEST_F(ScanSessionCleanStartTest, TheNextScanIsThatOfACleanStartWhateverTheLastO
         LeftBehind::ruleConfirmOpen, LeftBehind::ruleAccepted,      LeftBehind::ruleRefused,
         LeftBehind::markedDown,      LeftBehind::offlineFailed,     LeftBehind::answerPressed,
         LeftBehind::surveyAnswered,  LeftBehind::answerAlone,       LeftBehind::searchOpen,
-        LeftBehind::searchCleared};
+        LeftBehind::searchCleared,   LeftBehind::pickRefused,       LeftBehind::olderSubscription,
+        LeftBehind::forcedHeld};
     for (const ScanDoor door : {ScanDoor::typed, ScanDoor::reader, ScanDoor::searchPick, ScanDoor::card}) {
         for (const std::string barcode : {"VALID-2", "CANCEL-1"}) {
             for (const LeftBehind before : earlier) {
@@ -407,7 +485,8 @@ TEST_F(ScanSessionCleanStartTest, TheNextScanIsThatOfACleanStartWhateverTheLastO
                 EXPECT_EQ(after.screenTold, 1);
                 const auto dropped = std::count(display.warnings.begin(), display.warnings.end(),
                                                 ScanWarning::heldEntryDropped);
-                EXPECT_EQ(dropped, before == LeftBehind::surveyHold ? 1 : 0);
+                const bool held = before == LeftBehind::surveyHold || before == LeftBehind::forcedHeld;
+                EXPECT_EQ(dropped, held ? 1 : 0);
                 if (before == LeftBehind::markDownOpen) {
                     const std::size_t stamps = deviceStamps().size();
                     const auto entry = std::make_shared<BarcodeAudit>(entryFromAnotherDevice());
