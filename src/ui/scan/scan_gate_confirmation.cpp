@@ -30,7 +30,7 @@ ScanGateConfirmation::~ScanGateConfirmation() {
     }
 }
 
-void ScanGateConfirmation::confirm(ScanId scan, const Gate& gate) {
+void ScanGateConfirmation::confirmGate(ScanId scan, const Gate& gate) {
     const S s = S::of(&_screen);
     auto* name = new PlainLabel(QString::fromStdString(gate.name.value_or("")));
     name->setObjectName(QStringLiteral("gateConfirmationName"));
@@ -59,7 +59,7 @@ void ScanGateConfirmation::confirm(ScanId scan, const Gate& gate) {
                 .open = _dialogs.asked(scan, ScanQuestion::gate)});
 }
 
-void ScanGateConfirmation::askPassword(ScanId scan) {
+void ScanGateConfirmation::askGatePassword(ScanId scan) {
     auto* password = new CheckPasswordDialogWidget([this] { _changeGate(); }, PasswordLevel::classic);
     _dialogs.asked(scan, ScanQuestion::gatePassword)(password, true, {});
 }

@@ -17,14 +17,14 @@ class TimerSource;
 
 // The gate the scan screen starts with, confirmed by the agent, or changed: through the classic password when
 // the settings guard the change.
-class ScanGateConfirmation {
+class ScanGateConfirmation final : public ScanGateQuestions {
 public:
     ScanGateConfirmation(QWidget& screen, ScanSession& session, ScanSessionDialogs& dialogs,
                          std::shared_ptr<SettingsManager> settings, std::shared_ptr<TimerSource> timers);
-    ~ScanGateConfirmation();
+    ~ScanGateConfirmation() override;
 
-    void confirm(ScanId scan, const Gate& gate);
-    void askPassword(ScanId scan);
+    void confirmGate(ScanId scan, const Gate& gate) override;
+    void askGatePassword(ScanId scan) override;
 
 private:
     void _changeGate();

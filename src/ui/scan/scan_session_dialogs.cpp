@@ -58,8 +58,10 @@ QWidget* questionOverCard(const QString& question, QWidget* card) {
 } // namespace
 
 ScanSessionDialogs::ScanSessionDialogs(QWidget& screen, ScanSession& session, const Clock& clock,
-                                       ScanTicketChoiceWidget::Services cards, Opener open)
-    : _screen(screen), _session(session), _clock(clock), _cards(std::move(cards)), _open(std::move(open)) {}
+                                       ScanTicketChoiceWidget::Services cards, Opener open,
+                                       std::function<void()> closeDetails)
+    : _screen(screen), _session(session), _clock(clock), _cards(std::move(cards)), _open(std::move(open)),
+      _closeDetails(std::move(closeDetails)) {}
 
 void ScanSessionDialogs::askTicketChoice(ScanId scan, std::vector<Ticket> tickets, const std::string& barcode,
                                          bool online) {
@@ -90,8 +92,7 @@ void ScanSessionDialogs::askTicketChoice(ScanId scan, std::vector<Ticket> ticket
                 .open = asked(scan, ScanQuestion::ticketChoice)});
 }
 
-void ScanSessionDialogs::askZoneRule(ScanId scan, const Ticket& ticket,
-                                     const std::vector<std::int64_t>& offered) {
+void ScanSessionDialogs::askZoneRule(ScanId scan, const Ticket& ticket, std::vector<std::int64_t> offered) {
     const S s = S::of(&_screen);
     auto* list = new QWidget;
     auto* rows = new QVBoxLayout(list);
@@ -143,7 +144,9 @@ void ScanSessionDialogs::confirmZoneRule(ScanId scan, const Ticket& ticket, std:
          .open = asked(scan, ScanQuestion::ruleConfirmation)});
 }
 
-void ScanSessionDialogs::askMarkDown(ScanId scan, const BarcodeAuditList& candidates) {
+void ScanSessionDialogs::askMarkDown(ScanId scan, const Ticket&, BarcodeAuditList candidates) {
+    // The mark-down comes from the details: they give way to the question.
+    _closeDetails();
     const S s = S::of(&_screen);
     auto* list = new QWidget;
     auto* rows = new QVBoxLayout(list);
@@ -169,6 +172,7 @@ void ScanSessionDialogs::askMarkDown(ScanId scan, const BarcodeAuditList& candid
 }
 
 void ScanSessionDialogs::confirmMarkDown(ScanId scan, BarcodeAuditPtr stamp) {
+    _closeDetails();
     const S s = S::of(&_screen);
     auto* card = new ScanBarcodeAuditChoiceWidget(stamp, _session.device().get(), {});
     card->setObjectName(QStringLiteral("markDownConfirmCard"));

@@ -27,23 +27,26 @@ class ScanSession;
 enum class ScanDialogHold { scanField, nothing };
 
 // The scan screen's questions to the agent, each answered back to the session with the scan it was asked for.
-class ScanSessionDialogs {
+class ScanSessionDialogs final : public ScanTicketQuestions {
 public:
     // Opens a dialog over the screen, holding what it holds until it closes.
     using Opener = std::function<QWidget*(QWidget* dialog, ScanDialogHold hold, bool closeOnOutsideTap,
                                           std::function<void()> onClosed)>;
 
-    // `cards`: what the cards of the ticket choice read.
+    // `cards`: what the cards of the ticket choice read; `closeDetails`: the ticket's details, which give way
+    // to a mark-down's questions.
     ScanSessionDialogs(QWidget& screen, ScanSession& session, const Clock& clock,
-                       ScanTicketChoiceWidget::Services cards, Opener open);
+                       ScanTicketChoiceWidget::Services cards, Opener open,
+                       std::function<void()> closeDetails);
 
-    void askTicketChoice(ScanId scan, std::vector<Ticket> tickets, const std::string& barcode, bool online);
-    void askZoneRule(ScanId scan, const Ticket& ticket, const std::vector<std::int64_t>& offered);
-    void confirmZoneRule(ScanId scan, const Ticket& ticket, std::int64_t index);
-    void askMarkDown(ScanId scan, const BarcodeAuditList& candidates);
-    void confirmMarkDown(ScanId scan, BarcodeAuditPtr stamp);
-    void tellOlderSubscriptionStamped();
-    QCoro::Task<> tellOlderSubscriptionStillValid(std::optional<DateTime> validityEnd);
+    void askTicketChoice(ScanId scan, std::vector<Ticket> tickets, const std::string& barcode,
+                         bool online) override;
+    void askZoneRule(ScanId scan, const Ticket& ticket, std::vector<std::int64_t> offered) override;
+    void confirmZoneRule(ScanId scan, const Ticket& ticket, std::int64_t index) override;
+    void askMarkDown(ScanId scan, const Ticket& ticket, BarcodeAuditList candidates) override;
+    void confirmMarkDown(ScanId scan, BarcodeAuditPtr stamp) override;
+    void tellOlderSubscriptionStamped() override;
+    QCoro::Task<> tellOlderSubscriptionStillValid(std::optional<DateTime> validityEnd) override;
     void confirmManualCounterReset();
 
     using MessageOpener = std::function<void(QWidget*, bool, std::function<void()>)>;
@@ -59,6 +62,7 @@ private:
     const Clock& _clock;
     ScanTicketChoiceWidget::Services _cards;
     Opener _open;
+    std::function<void()> _closeDetails;
 };
 
 } // namespace quorvel

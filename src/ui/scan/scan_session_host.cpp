@@ -35,7 +35,8 @@ ScanSessionHost::ScanSessionHost(QWidget& screen, Services services, Screen show
                        std::function<void()> onClosed) {
         return openDialog(dialog, hold, closeOnOutsideTap, std::move(onClosed));
     };
-    _dialogs = std::make_unique<ScanSessionDialogs>(_screen, *_session, *_clock, _ticketCards(), open);
+    _dialogs = std::make_unique<ScanSessionDialogs>(_screen, *_session, *_clock, _ticketCards(), open,
+                                                    [this] { _shown.closeDetails(); });
     _gate = std::make_unique<ScanGateConfirmation>(_screen, *_session, *_dialogs,
                                                    std::move(services.settings), _timers);
     _surveyDialogs = std::make_unique<ScanSurveyDialogs>(_screen, *_session, open);
@@ -167,54 +168,6 @@ void ScanSessionHost::closeTopDialog() {
     if (auto* navigator = Navigator::of(&_screen); navigator && navigator->topDialog()) {
         navigator->closeDialog(navigator->topDialog());
     }
-}
-
-void ScanSessionHost::askTicketChoice(ScanId scan, std::vector<Ticket> tickets, const std::string& barcode,
-                                      bool online) {
-    _dialogs->askTicketChoice(scan, std::move(tickets), barcode, online);
-}
-
-void ScanSessionHost::askZoneRule(ScanId scan, const Ticket& ticket, std::vector<std::int64_t> offered) {
-    _dialogs->askZoneRule(scan, ticket, offered);
-}
-
-void ScanSessionHost::confirmZoneRule(ScanId scan, const Ticket& ticket, std::int64_t index) {
-    _dialogs->confirmZoneRule(scan, ticket, index);
-}
-
-void ScanSessionHost::askMarkDown(ScanId scan, const Ticket&, BarcodeAuditList candidates) {
-    // The mark-down comes from the details: they give way to the question.
-    _shown.closeDetails();
-    _dialogs->askMarkDown(scan, candidates);
-}
-
-void ScanSessionHost::confirmMarkDown(ScanId scan, BarcodeAuditPtr stamp) {
-    _shown.closeDetails();
-    _dialogs->confirmMarkDown(scan, std::move(stamp));
-}
-
-void ScanSessionHost::tellOlderSubscriptionStamped() {
-    _dialogs->tellOlderSubscriptionStamped();
-}
-
-QCoro::Task<> ScanSessionHost::tellOlderSubscriptionStillValid(std::optional<DateTime> validityEnd) {
-    return _dialogs->tellOlderSubscriptionStillValid(std::move(validityEnd));
-}
-
-void ScanSessionHost::confirmGate(ScanId scan, const Gate& gate) {
-    _gate->confirm(scan, gate);
-}
-
-void ScanSessionHost::askGatePassword(ScanId scan) {
-    _gate->askPassword(scan);
-}
-
-void ScanSessionHost::holdForBlockingSurvey() {
-    _surveyDialogs->holdForBlockingSurvey();
-}
-
-void ScanSessionHost::dropBlockingSurvey() {
-    _surveyDialogs->dropBlockingSurvey();
 }
 
 } // namespace quorvel

@@ -77,18 +77,9 @@ private:
     void showWarning(ScanWarning warning, const std::string& barcode) override;
     void playSignal(ResultDisplayStatus verdict, ResultDisplayStampStatus stamp) override;
     void closeTopDialog() override;
-    void askTicketChoice(ScanId scan, std::vector<Ticket> tickets, const std::string& barcode,
-                         bool online) override;
-    void askZoneRule(ScanId scan, const Ticket& ticket, std::vector<std::int64_t> offered) override;
-    void confirmZoneRule(ScanId scan, const Ticket& ticket, std::int64_t index) override;
-    void askMarkDown(ScanId scan, const Ticket& ticket, BarcodeAuditList candidates) override;
-    void confirmMarkDown(ScanId scan, BarcodeAuditPtr stamp) override;
-    void tellOlderSubscriptionStamped() override;
-    QCoro::Task<> tellOlderSubscriptionStillValid(std::optional<DateTime> validityEnd) override;
-    void confirmGate(ScanId scan, const Gate& gate) override;
-    void askGatePassword(ScanId scan) override;
-    void holdForBlockingSurvey() override;
-    void dropBlockingSurvey() override;
+    ScanTicketQuestions& ticketQuestions() override { return *_dialogs; }
+    ScanGateQuestions& gateQuestions() override { return *_gate; }
+    ScanSurveyHold& surveyHold() override { return *_surveyDialogs; }
 
     // What the ticket cards read, through the session, as the details do.
     ScanTicketChoiceWidget::Services _ticketCards() const;

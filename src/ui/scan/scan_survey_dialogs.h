@@ -13,12 +13,12 @@ struct SurveyOption;
 
 // The surveys of the scan screen as dialogs: the survey panel and the log a phone opens from its bar, and the
 // blocking survey that holds a ticket's entry until it is answered.
-class ScanSurveyDialogs {
+class ScanSurveyDialogs final : public ScanSurveyHold {
 public:
     ScanSurveyDialogs(QWidget& screen, ScanSession& session, ScanSessionDialogs::Opener open);
 
-    void holdForBlockingSurvey();
-    void dropBlockingSurvey();
+    void holdForBlockingSurvey() override;
+    void dropBlockingSurvey() override;
     void openSurveys();
     void openLog();
     // An answer in the phone's survey dialog closes that dialog, and only that one.

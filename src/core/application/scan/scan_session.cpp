@@ -92,7 +92,7 @@ QCoro::Task<> ScanSession::start() {
     _surveyFlow.showSurveys(_road.surveys().zoneSurveys());
     if (_road.setup().gate) {
         _road.ask(ScanQuestion::gate);
-        _road.display().confirmGate(_road.scan().scanId, *_road.setup().gate);
+        _road.display().gateQuestions().confirmGate(_road.scan().scanId, *_road.setup().gate);
     }
     auto history = _surveyFlow.loadLog();
     co_await history;
@@ -123,7 +123,7 @@ void ScanSession::onQuestionClosed(ScanId scan, ScanQuestion question) {
 
 void ScanSession::askGatePassword() {
     _road.ask(ScanQuestion::gatePassword);
-    _road.display().askGatePassword(_road.scan().scanId);
+    _road.display().gateQuestions().askGatePassword(_road.scan().scanId);
 }
 
 QCoro::Task<std::optional<Ticket>> ScanSession::ticketForDetails(Ticket given) const {
@@ -387,7 +387,8 @@ void ScanSession::_showTicketChoiceDialog(std::vector<Ticket> tickets, const std
     _road.ask(ScanQuestion::ticketChoice);
     // The question is asked of the tickets the phase holds.
     const auto& choice = std::get<scan_phase::WaitingForChoice>(_road.scan().phase);
-    _road.display().askTicketChoice(_road.scan().scanId, choice.tickets, barcode, choice.online);
+    _road.display().ticketQuestions().askTicketChoice(_road.scan().scanId, choice.tickets, barcode,
+                                                      choice.online);
 }
 
 void ScanSession::onSelectTicketChoiceButton(ScanId scan, const Ticket& chosen, const std::string& barcode) {
@@ -477,7 +478,8 @@ QCoro::Task<> ScanSession::_onTicketPicked(ScanRequest request) {
         co_return;
     }
     if (fromSearch && resolved.id != pickedId) {
-        auto telling = _road.display().tellOlderSubscriptionStillValid(resolved.validityEndAt);
+        auto telling =
+            _road.display().ticketQuestions().tellOlderSubscriptionStillValid(resolved.validityEndAt);
         co_await telling;
         if (!self || !_road.isCurrent(scan)) {
             co_return;

@@ -41,9 +41,48 @@ enum class ScanQuestion {
     gatePassword,         // the password before the gate is changed
 };
 
-// What the scan session asks of the screen. Every question names its scan; its answer goes back to the
-// session with that name, which ignores an answer of a scan that is no longer on display. A question's
-// dialog tells its closing with `ScanSession::onQuestionClosed`.
+// The questions about the ticket on display, each asked by its dialog. Every question names its scan; its
+// answer goes back to the session with that name, which ignores an answer of a scan that is no longer on
+// display. A question's dialog tells its closing with `ScanSession::onQuestionClosed`.
+class ScanTicketQuestions {
+public:
+    virtual ~ScanTicketQuestions() = default;
+
+    virtual void askTicketChoice(ScanId scan, std::vector<Ticket> tickets, const std::string& barcode,
+                                 bool online) = 0;
+    // `offered`: the indexes of the ticket's rules with passages left.
+    virtual void askZoneRule(ScanId scan, const Ticket& ticket, std::vector<std::int64_t> offered) = 0;
+    virtual void confirmZoneRule(ScanId scan, const Ticket& ticket, std::int64_t index) = 0;
+    virtual void askMarkDown(ScanId scan, const Ticket& ticket, BarcodeAuditList candidates) = 0;
+    virtual void confirmMarkDown(ScanId scan, BarcodeAuditPtr stamp) = 0;
+    // An older subscription was stamped in place of the one scanned.
+    virtual void tellOlderSubscriptionStamped() = 0;
+    // An older subscription is still valid: completes once the agent has closed the message.
+    virtual QCoro::Task<> tellOlderSubscriptionStillValid(std::optional<DateTime> validityEnd) = 0;
+};
+
+// The gate the session starts with, confirmed by the agent or changed behind its password.
+class ScanGateQuestions {
+public:
+    virtual ~ScanGateQuestions() = default;
+
+    // Whether the gate chosen is the one of this door.
+    virtual void confirmGate(ScanId scan, const Gate& gate) = 0;
+    // The password that guards a change of gate.
+    virtual void askGatePassword(ScanId scan) = 0;
+};
+
+// A blocking survey holds the entry: on a phone it opens over the screen until answered.
+class ScanSurveyHold {
+public:
+    virtual ~ScanSurveyHold() = default;
+
+    virtual void holdForBlockingSurvey() = 0;
+    virtual void dropBlockingSurvey() = 0;
+};
+
+// What the scan session asks of the screen: to show its state and its signals, and the dialogs that ask the
+// agent.
 class ScanSessionDisplay {
 public:
     virtual ~ScanSessionDisplay() = default;
@@ -61,24 +100,9 @@ public:
     virtual void playSignal(ResultDisplayStatus verdict, ResultDisplayStampStatus stamp) = 0;
     virtual void closeTopDialog() = 0;
 
-    virtual void askTicketChoice(ScanId scan, std::vector<Ticket> tickets, const std::string& barcode,
-                                 bool online) = 0;
-    // `offered`: the indexes of the ticket's rules with passages left.
-    virtual void askZoneRule(ScanId scan, const Ticket& ticket, std::vector<std::int64_t> offered) = 0;
-    virtual void confirmZoneRule(ScanId scan, const Ticket& ticket, std::int64_t index) = 0;
-    virtual void askMarkDown(ScanId scan, const Ticket& ticket, BarcodeAuditList candidates) = 0;
-    virtual void confirmMarkDown(ScanId scan, BarcodeAuditPtr stamp) = 0;
-    // An older subscription was stamped in place of the one scanned.
-    virtual void tellOlderSubscriptionStamped() = 0;
-    // An older subscription is still valid: completes once the agent has closed the message.
-    virtual QCoro::Task<> tellOlderSubscriptionStillValid(std::optional<DateTime> validityEnd) = 0;
-    // Whether the gate chosen is the one of this door.
-    virtual void confirmGate(ScanId scan, const Gate& gate) = 0;
-    // The password that guards a change of gate.
-    virtual void askGatePassword(ScanId scan) = 0;
-    // A blocking survey holds the entry: on a phone it opens over the screen until answered.
-    virtual void holdForBlockingSurvey() = 0;
-    virtual void dropBlockingSurvey() = 0;
+    virtual ScanTicketQuestions& ticketQuestions() = 0;
+    virtual ScanGateQuestions& gateQuestions() = 0;
+    virtual ScanSurveyHold& surveyHold() = 0;
 };
 
 } // namespace quorvel

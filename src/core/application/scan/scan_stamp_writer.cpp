@@ -94,7 +94,7 @@ QCoro::Task<bool> ScanStampWriter::stamp(std::int64_t type, BarcodeAuditPtr link
     _road.show();
     _road.hear(ScanCue::stamped);
     if (_road.olderSubscriptionToTell()) {
-        _road.display().tellOlderSubscriptionStamped();
+        _road.display().ticketQuestions().tellOlderSubscriptionStamped();
     }
     co_return true;
 }

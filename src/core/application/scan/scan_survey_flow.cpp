@@ -98,7 +98,7 @@ QCoro::Task<> ScanSurveyFlow::_stampWithSurveyCheck(ScanId scan, std::int64_t ty
     }
     if (held) {
         if (_road.isMobileLayout() && _road.services().settings->surveyOnMobileEnable()) {
-            _road.display().holdForBlockingSurvey();
+            _road.display().surveyHold().holdForBlockingSurvey();
             _isSurveyPhysicalReturnEnabled = _road.services().settings->surveyPhysicalReturnEnable();
         }
         co_return;
@@ -165,7 +165,7 @@ void ScanSurveyFlow::dropSurveyOfReplacedTicket() {
     log::w("ScanTicketsScreen - Another ticket is displayed: the blocking survey of " + survey->ticketId() +
            " is dropped and its entry is not recorded");
     const std::string held = _road.blockingSurveyDropped();
-    _road.display().dropBlockingSurvey();
+    _road.display().surveyHold().dropBlockingSurvey();
     showSurveys(_road.surveys().zoneSurveys());
     _road.display().showWarning(ScanWarning::heldEntryDropped, held);
 }
@@ -237,7 +237,7 @@ QCoro::Task<> ScanSurveyFlow::_handleBlockingSurveyResponse(SurveyOption option)
     }
     // The answer is released: the entry it holds is stamped now.
     _road.released(option);
-    _road.display().dropBlockingSurvey();
+    _road.display().surveyHold().dropBlockingSurvey();
     if (SurveyManager::getSurveyActionType(option) == SurveyActionType::create) {
         auto creating = _handleCreateActionWithFlow(std::move(option));
         co_await creating;

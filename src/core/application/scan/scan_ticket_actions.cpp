@@ -35,7 +35,7 @@ void ScanTicketActions::onTapStampButton(ScanId scan) {
     const auto offered = ticket.idxZoneRulesWithRemainingPass.value_or(std::vector<std::int64_t>{});
     if (shown.zoneRuleChosen < 0 && offered.size() >= 2) {
         _road.ask(ScanQuestion::ruleChoice);
-        _road.display().askZoneRule(shown.scanId, ticket, offered);
+        _road.display().ticketQuestions().askZoneRule(shown.scanId, ticket, offered);
     } else if (shown.zoneRuleChosen < 0 && offered.size() == 1) {
         onSelectZoneRule(shown.scanId, offered.front(), false);
     } else {
@@ -66,7 +66,7 @@ void ScanTicketActions::onSelectZoneRule(ScanId scan, std::int64_t index, bool f
         return;
     }
     _road.ask(ScanQuestion::ruleConfirmation);
-    _road.display().confirmZoneRule(scan, *ticket, index);
+    _road.display().ticketQuestions().confirmZoneRule(scan, *ticket, index);
 }
 
 void ScanTicketActions::onZoneRuleConfirmationClosed(ScanId scan, bool accepted) {
@@ -138,10 +138,11 @@ QCoro::Task<> ScanTicketActions::onTapMarkDown(ScanId scan) {
         _road.services().scanTicketManager->getMarkableDownBarcodeAuditList(*_road.scan().currentTicket);
     if (candidates.size() == 1) {
         _road.ask(ScanQuestion::markDownConfirmation);
-        _road.display().confirmMarkDown(scan, candidates.front());
+        _road.display().ticketQuestions().confirmMarkDown(scan, candidates.front());
     } else if (!candidates.empty()) {
         _road.ask(ScanQuestion::markDownChoice);
-        _road.display().askMarkDown(scan, *_road.scan().currentTicket, std::move(candidates));
+        _road.display().ticketQuestions().askMarkDown(scan, *_road.scan().currentTicket,
+                                                      std::move(candidates));
     } else {
         log::w("ScanTicketsScreen - mark down : no entry of the ticket on display can be marked down");
     }
@@ -152,7 +153,7 @@ void ScanTicketActions::onSelectMarkDownChoice(ScanId scan, BarcodeAuditPtr stam
         return;
     }
     _road.ask(ScanQuestion::markDownConfirmation);
-    _road.display().confirmMarkDown(scan, std::move(stamp));
+    _road.display().ticketQuestions().confirmMarkDown(scan, std::move(stamp));
 }
 
 void ScanTicketActions::onMarkDownAccepted(ScanId scan, BarcodeAuditPtr stamp) {

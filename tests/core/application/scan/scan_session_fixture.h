@@ -49,7 +49,10 @@ struct ScanSessionTestSettings final : ScanSessionSettings {
 };
 
 // The screen as the session sees it: what it was asked, kept for the test to read and answer.
-struct RecordingScanDisplay final : ScanSessionDisplay {
+struct RecordingScanDisplay final : ScanSessionDisplay,
+                                    ScanTicketQuestions,
+                                    ScanGateQuestions,
+                                    ScanSurveyHold {
     struct Question {
         std::string kind; // "ticket", "rule", "confirmRule", "markDown", "confirmMarkDown", "password"
         ScanId scan = 0;
@@ -82,6 +85,9 @@ struct RecordingScanDisplay final : ScanSessionDisplay {
         played.push_back(verdict);
     }
     void closeTopDialog() override { ++closedDialogs; }
+    ScanTicketQuestions& ticketQuestions() override { return *this; }
+    ScanGateQuestions& gateQuestions() override { return *this; }
+    ScanSurveyHold& surveyHold() override { return *this; }
     void askTicketChoice(ScanId scan, std::vector<Ticket> tickets, const std::string&, bool) override {
         questions.push_back({"ticket", scan, std::move(tickets), {}, {}, -1});
     }
