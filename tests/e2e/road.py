@@ -274,9 +274,14 @@ class Road:
         for _ in range(presses):
             try:
                 p.wait_colour(f"the focus mark of {what}", mark, colour, timeout=0.3, tolerance=12)
-                return
             except E2EError:
                 p.key(key)
+                continue
+            # A busy program may paint the mark of one Tab after the next Tab was sent: the mark is trusted once
+            # it stays, so that the key pressed next reaches this control and not the one after it.
+            time.sleep(0.5)
+            if p.shows(mark, colour, tolerance=12):
+                return
         raise E2EError(f"{what} never had the focus mark after {presses} presses of {key}")
 
     def press(self, what, mark, colour=at.TEAL, key="Return", shot=None):
