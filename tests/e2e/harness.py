@@ -4,6 +4,8 @@ Shared by the end-to-end road, the kill test and the process benchmarks. Only th
 xdotool and ImageMagick's `import` are used, so a fresh Debian machine runs it after scripts/install-deps.sh.
 """
 
+import collections
+import datetime
 import json
 import os
 import re
@@ -244,6 +246,9 @@ class Program:
         self._log_read = {}
         self._log_chunks = []
         self._log_length = 0
+        # The last keys sent and marks seen, at the wall-clock time of the program's log lines: a failing step
+        # writes them beside its screenshot.
+        self.input_trail = collections.deque(maxlen=60)
         self._install(port)
 
     def _install(self, port):
@@ -313,8 +318,12 @@ class Program:
         stop(self.process)
 
     # --- input, only through X ---
+    def note(self, what):
+        self.input_trail.append(f"{datetime.datetime.now().strftime('%H:%M:%S.%f')[:-3]} {what}")
+
     def type(self, text, delay_ms=1):
         """Types as a keyboard-wedge scanner does: every character, then Enter for a newline."""
+        self.note(f"type {text!r}")
         for part in re.split(r"(\n)", text):
             if part == "\n":
                 xdo(self.display, "key", "--clearmodifiers", "Return")
@@ -322,15 +331,18 @@ class Program:
                 xdo(self.display, "type", "--delay", str(delay_ms), part)
 
     def key(self, *names):
+        self.note(f"key {' '.join(names)}")
         xdo(self.display, "key", "--delay", "20", *names)
 
     def click(self, x, y):
         """A left click at (x, y) of the window's client area."""
+        self.note(f"click {x},{y}")
         xdo(self.display, "mousemove", "--window", self.window, str(x), str(y))
         xdo(self.display, "click", "1")
 
     def click_screen(self, x, y):
         """A left click at (x, y) of the screen, for the program's popup windows."""
+        self.note(f"click on the screen {x},{y}")
         xdo(self.display, "mousemove", str(x), str(y))
         xdo(self.display, "click", "1")
 
@@ -525,6 +537,8 @@ class _Step:
             self.recorder.record(self.name)
             return False
         stem = self.recorder.record(self.name, failed=True)
+        trail = self.recorder.program.input_trail
+        (self.recorder.folder / f"{stem}-input.txt").write_text("".join(f"{line}\n" for line in trail))
         raise E2EError(f"step \"{self.name}\" failed ({stem}.png): {error}") from error
 
 

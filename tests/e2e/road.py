@@ -279,9 +279,11 @@ class Road:
                 continue
             # A busy program may paint the mark of one Tab after the next Tab was sent: the mark is trusted once
             # it stays, so that the key pressed next reaches this control and not the one after it.
+            p.note(f"the focus mark of {what} seen")
             time.sleep(0.5)
             if p.shows(mark, colour, tolerance=12):
                 return
+            p.note(f"the focus mark of {what} gone")
         raise E2EError(f"{what} never had the focus mark after {presses} presses of {key}")
 
     def press(self, what, mark, colour=at.TEAL, key="Return", shot=None):
