@@ -18,10 +18,10 @@ using namespace std::chrono_literals;
 // What the scan before leaves on the screen when the next one comes. Between them, the rows walk every step
 // of the road that a scan can end on: taken, looked up, failed, chosen among tickets and by hand, decided
 // (and again under a survey), stamping, held by a survey and released, stamped by the decision and by hand,
-// a stamp that failed, the rule chosen, confirmed or refused, an entry forced on a rule and held by a survey
-// (the survey let go and asked anew), an answer pressed, chosen and stamped alone, the mark-down, the offline
-// validation done or failed, the search opened and cleared, a pick refused while a lookup waited, and an
-// older subscription stamped in place of the one scanned.
+// a stamp that failed, the rule chosen, confirmed or refused (after an answer it lets go), an entry forced on
+// a rule and held by a survey (the survey let go and asked anew), an answer pressed, chosen and stamped
+// alone, the mark-down, the offline validation done or failed, the search opened and cleared, a pick refused
+// while a lookup waited, and an older subscription stamped in place of the one scanned.
 enum class LeftBehind {
     none,              // a fresh session: what every other row must equal
     handChoice,        // a ticket chosen by hand among the two of one barcode, not stamped
@@ -46,6 +46,7 @@ enum class LeftBehind {
     pickRefused,       // a ticket picked in the search while a lookup waited, refused
     olderSubscription, // an older subscription stamped in place of the one scanned
     forcedHeld,        // an entry forced on a rule, held by its ticket's survey
+    answerBeforeRule,  // the zone's survey answered, then a rule chosen (the answer let go) and refused
 };
 enum class ScanDoor { typed, reader, searchPick, card };
 
@@ -97,6 +98,8 @@ const char* nameOf(LeftBehind earlier) {
         return "after an older subscription stamped";
     case LeftBehind::forcedHeld:
         return "after an entry forced on a rule and held by its survey";
+    case LeftBehind::answerBeforeRule:
+        return "after an answer let go for a rule, then the rule refused";
     }
     return "";
 }
@@ -295,6 +298,26 @@ protected:
             EXPECT_EQ(state().scan.currentTicket->id, "/api/tickets/30");
             break;
         }
+        case LeftBehind::answerBeforeRule: {
+            scanSettings->accessRightChoice = true;
+            settings->automatic = false;
+            scan("TWO-RULES");
+            session->onSurveyOptionSelected(
+                *session->displayedSurveyZoneList().front()->survey->surveyOptions.front());
+            settle();
+            EXPECT_TRUE(state().scan.surveyOptionChosen);
+            session->onTapStampButton(state().scan.scanId);
+            EXPECT_EQ(display.last().kind, "rule");
+            const ScanId shown = display.last().scan;
+            session->onSelectZoneRule(shown, display.last().offered.front(), true);
+            EXPECT_FALSE(state().scan.surveyOptionChosen);
+            session->onCancelZoneRuleChoiceButton(shown);
+            session->onZoneRuleConfirmationClosed(shown, false);
+            waitForStamps(1);
+            scanSettings->accessRightChoice = false;
+            settings->automatic = true;
+            break;
+        }
         case LeftBehind::forcedHeld: {
             scanSettings->accessRightChoice = true;
             scan("INVITED-B");
@@ -345,6 +368,21 @@ protected:
         Json invited = ticketJson("21", {"INVITED-B"}, "2");
         invited["seats"][0]["priceIri"] = "/api/prices/9";
         database->insertOrUpdateAllTickets({Ticket::fromJson(invited)});
+    }
+
+    // The zone offers a survey of its own on the panel, or none.
+    void offerZoneSurvey(bool offered) {
+        Json zone{{"@id", "/api/zones/5"}, {"name", "Main"}};
+        if (offered) {
+            const Json survey{
+                {"@id", "/api/surveys/Z"},
+                {"name", "Who comes?"},
+                {"title", "Who comes?"},
+                {"surveyOptions",
+                 {Json{{"@id", "/api/survey_options/Z1"}, {"value", "Counted"}, {"type", "TEXT"}}}}};
+            zone["surveyZones"] = {Json{{"survey", survey}, {"mode", "CANCEL"}}};
+        }
+        runTask(zones->insert(Zone::fromJson(zone)));
     }
 
     bool onlineLookupAsked() const {
@@ -470,13 +508,15 @@ TEST_F(ScanSessionCleanStartTest, TheNextScanIsThatOfACleanStartWhateverTheLastO
         LeftBehind::markedDown,      LeftBehind::offlineFailed,     LeftBehind::answerPressed,
         LeftBehind::surveyAnswered,  LeftBehind::answerAlone,       LeftBehind::searchOpen,
         LeftBehind::searchCleared,   LeftBehind::pickRefused,       LeftBehind::olderSubscription,
-        LeftBehind::forcedHeld};
+        LeftBehind::forcedHeld,      LeftBehind::answerBeforeRule};
     for (const ScanDoor door : {ScanDoor::typed, ScanDoor::reader, ScanDoor::searchPick, ScanDoor::card}) {
         for (const std::string barcode : {"VALID-2", "CANCEL-1"}) {
             for (const LeftBehind before : earlier) {
                 SCOPED_TRACE(std::string(nameOf(before)) + ", " + barcode + " " + nameOf(door));
                 const bool offline =
                     before == LeftBehind::offlineValidation || before == LeftBehind::offlineFailed;
+                // The zone's own survey is offered to both sessions of the row that answers it.
+                offerZoneSurvey(before == LeftBehind::answerBeforeRule);
                 // The reference: the same door on a fresh session, online or offline alike.
                 const NextScanOutcome clean = next(LeftBehind::none, door, barcode, offline);
                 ScanId earlierScan = 0;
