@@ -380,7 +380,7 @@ protected:
                 {"title", "Who comes?"},
                 {"surveyOptions",
                  {Json{{"@id", "/api/survey_options/Z1"}, {"value", "Counted"}, {"type", "TEXT"}}}}};
-            zone["surveyZones"] = {Json{{"survey", survey}, {"mode", "CANCEL"}}};
+            zone["surveyZones"] = Json::array({Json{{"survey", survey}, {"mode", "CANCEL"}}});
         }
         runTask(zones->insert(Zone::fromJson(zone)));
     }
