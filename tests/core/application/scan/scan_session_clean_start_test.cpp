@@ -299,32 +299,20 @@ protected:
             break;
         }
         case LeftBehind::answerBeforeRule: {
-            scanSettings->accessRightChoice = true;
-            settings->automatic = false;
-            scan("TWO-RULES");
-            session->onSurveyOptionSelected(
-                *session->displayedSurveyZoneList().front()->survey->surveyOptions.front());
-            settle();
-            EXPECT_TRUE(state().scan.surveyOptionChosen);
-            session->onTapStampButton(state().scan.scanId);
-            EXPECT_EQ(display.last().kind, "rule");
-            const ScanId shown = display.last().scan;
-            session->onSelectZoneRule(shown, display.last().offered.front(), true);
+            const ScanId shown = chooseRule("TWO-RULES", [&] {
+                session->onSurveyOptionSelected(
+                    *session->displayedSurveyZoneList().front()->survey->surveyOptions.front());
+                settle();
+                EXPECT_TRUE(state().scan.surveyOptionChosen);
+            });
             EXPECT_FALSE(state().scan.surveyOptionChosen);
             session->onCancelZoneRuleChoiceButton(shown);
             session->onZoneRuleConfirmationClosed(shown, false);
             waitForStamps(1);
-            scanSettings->accessRightChoice = false;
-            settings->automatic = true;
             break;
         }
         case LeftBehind::forcedHeld: {
-            scanSettings->accessRightChoice = true;
-            scan("INVITED-B");
-            session->onTapStampButton(state().scan.scanId);
-            EXPECT_EQ(display.last().kind, "rule");
-            const ScanId shown = display.last().scan;
-            session->onSelectZoneRule(shown, display.last().offered.front(), true);
+            const ScanId shown = chooseRule("INVITED-B");
             session->onAcceptZoneRuleChoiceButton(shown);
             session->onZoneRuleConfirmationClosed(shown, true);
             settle();
@@ -333,19 +321,21 @@ protected:
             session->onAcceptZoneRuleChoiceButton(shown);
             settle();
             EXPECT_TRUE(state().isBlockingSurveyActive());
-            scanSettings->accessRightChoice = false;
             break;
         }
         }
         return state().scan.scanId;
     }
 
-    // The agent chooses the second rule of a ticket whose rules are closed now, where rules may be chosen;
-    // returns the scan it was shown for.
-    ScanId chooseRule() {
+    // The agent chooses the second rule of a ticket whose rules are closed now, where rules may be chosen,
+    // having done `first` once it is shown; returns the scan it was shown for.
+    ScanId chooseRule(const std::string& barcode = "TWO-RULES", const std::function<void()>& first = {}) {
         scanSettings->accessRightChoice = true;
         settings->automatic = false;
-        scan("TWO-RULES");
+        scan(barcode);
+        if (first) {
+            first();
+        }
         session->onTapStampButton(state().scan.scanId);
         EXPECT_EQ(display.last().kind, "rule");
         const ScanId shown = display.last().scan;
