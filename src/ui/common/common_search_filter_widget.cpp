@@ -212,6 +212,12 @@ void CommonSearchFilterWidget::_setTextQuietly(const QString& text) {
     _quiet = false;
 }
 
+void CommonSearchFilterWidget::putBack(const QString& text) {
+    _stopDebounce();
+    _lastText = text;
+    _setTextQuietly(text);
+}
+
 void CommonSearchFilterWidget::_onTextChanged(const QString& text) {
     if (_quiet)
         return;

@@ -48,6 +48,9 @@ public:
     const CommonSearchFilterOptions& options() const { return _options; }
 
     QLineEdit* field() const { return _field; }
+    // A scanner's keys the field showed are taken back: it shows `text` again, as it did before them, and
+    // nothing of them is searched.
+    void putBack(const QString& text);
 
 protected:
     void showEvent(QShowEvent* event) override;

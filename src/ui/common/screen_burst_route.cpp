@@ -8,8 +8,8 @@ ScreenBurstRoute::ScreenBurstRoute(Route route, QWidget* screen) : QObject(scree
     setObjectName(QStringLiteral("screenBurstRoute"));
 }
 
-KeyboardWedgeReader::KeyRoute ScreenBurstRoute::routeOf(QWidget* target) const {
-    return _route ? _route(target) : KeyboardWedgeReader::KeyRoute();
+std::optional<KeyboardWedgeReader::KeyPlace> ScreenBurstRoute::placeOf(QWidget* target) const {
+    return _route ? _route(target) : std::nullopt;
 }
 
 } // namespace quorvel

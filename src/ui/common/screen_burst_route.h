@@ -5,23 +5,24 @@
 #include <QObject>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
 namespace quorvel {
 
-// Set among the children of a screen that reads a scanner's bursts itself (the scan screen, the login form):
-// the window's keyboard reader asks it where a burst typed over that screen goes, into one of its controls or
-// into a dialog over it.
+// Set among the children of a screen that places its own controls for the keyboard reader (the scan screen,
+// the login form): the window's reader asks it where a control of that screen, or of a dialog over it,
+// stands.
 class ScreenBurstRoute : public QObject {
     Q_OBJECT
 public:
-    using Route = std::function<KeyboardWedgeReader::KeyRoute(QWidget* target)>;
+    using Route = std::function<std::optional<KeyboardWedgeReader::KeyPlace>(QWidget* target)>;
 
     ScreenBurstRoute(Route route, QWidget* screen);
 
-    // How the keys typed into `target` are read; empty: `target` takes its keys as typed.
-    KeyboardWedgeReader::KeyRoute routeOf(QWidget* target) const;
+    // Where `target` stands; none: the window places it as on any screen.
+    std::optional<KeyboardWedgeReader::KeyPlace> placeOf(QWidget* target) const;
 
 private:
     Route _route;

@@ -1,20 +1,20 @@
 #include "ui/scan/scan_field_keys.h"
 
-#include "core/application/scan/scan_request.h"
+#include "core/application/keyboard/key_run_reader.h"
 #include "core/application/scan/scan_session.h"
 #include "core/application/service/scan_reader_manager.h"
 #include "core/platform/log.h"
 #include "ui/common/common_search_filter_widget.h"
+#include "ui/common/keyboard_wedge_reader.h"
 #include "ui/common/screen_burst_route.h"
 #include "ui/common/typed_keys.h"
 #include "ui/shell/global_screen.h"
 #include "ui/shell/navigator.h"
 
 #include <QApplication>
-#include <QEvent>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QWidget>
+#include <optional>
 
 #include <utility>
 
@@ -23,7 +23,7 @@ namespace quorvel {
 ScanFieldKeys::ScanFieldKeys(QWidget& screen, ScanSession& session, std::shared_ptr<ScanReaderManager> reader)
     : _screen(screen), _session(session), _reader(std::move(reader)) {
     // The window's keyboard reader asks here where a burst typed over this screen goes.
-    _burstRoute = new ScreenBurstRoute([this](QWidget* target) { return _burstRouteOf(target); }, &_screen);
+    _burstRoute = new ScreenBurstRoute([this](QWidget* target) { return _placeOf(target); }, &_screen);
     _focusConnection = connect(qApp, &QApplication::focusChanged, this,
                                [this](QWidget* old, QWidget* now) { _guardScanFieldFocus(old, now); });
 }
@@ -36,55 +36,57 @@ ScanFieldKeys::~ScanFieldKeys() {
 
 void ScanFieldKeys::watch(CommonSearchFilterWidget* scanField) {
     _scanField = scanField;
-    if (_scanField) {
-        _scanField->field()->installEventFilter(this);
-        _scanField->installEventFilter(this);
-    }
 }
 
-KeyboardWedgeReader::KeyRoute ScanFieldKeys::_burstRouteOf(QWidget* widget) const {
+std::optional<KeyboardWedgeReader::KeyPlace> ScanFieldKeys::_placeOf(QWidget* widget) const {
+    using keyboard::Place;
+    KeyboardWedgeReader::KeyPlace place;
+    place.runEnded = [this](const keyboard::RunEnd& end) { _runEnded(end); };
     // A secret typed anywhere is never a scan.
     if (auto* field = qobject_cast<QLineEdit*>(widget); field && field->echoMode() != QLineEdit::Normal) {
-        return {};
+        place.place = Place::dialogField;
+        return place;
     }
-    KeyboardWedgeReader::KeyRoute route([reader = _reader](const QString& barcode) {
-        log::i("KeyboardWedgeReader - a scanner's burst read outside the scan field : " +
-               barcode.toStdString());
-        reader->emitKeyboardBarcode(barcode);
-    });
-    route.readsBarcodes = true;
     QLineEdit* scanField = _scanField ? _scanField->field() : nullptr;
-    if (scanField && widget == scanField) {
-        route.typingField = scanField;
-        // The scan field takes a scanner's keys itself while it can; while the search list is open, its text
-        // is a search, and a burst there is a scan all the same.
-        if (scanField->isEnabled() && !_session.state().scan.isManualSearching) {
-            route.burst = {};
-        }
-        return route;
+    // While a lookup waits the field is disabled and its box holds the focus: keys reach either.
+    if (scanField && (widget == scanField || widget == _scanField)) {
+        // A field closed for another reason (a dialog, the résumé) shows nothing: its keys are kept.
+        place.place = _scanFieldBusy()                          ? Place::busyScanField
+                      : !scanField->isEnabled()                 ? Place::overScanScreen
+                      : _session.state().scan.isManualSearching ? Place::searchField
+                                                                : Place::scanField;
+        return place;
     }
-    // The field's box holds back what is typed while a lookup waits (see eventFilter).
-    if ((widget == _scanField && _scanFieldHoldsBackKeys()) || takesTypedText(*widget)) {
-        return route;
+    // The narrow layout's search dialog.
+    if (takesTypedText(*widget)) {
+        place.place = Place::searchField;
+        return place;
     }
-    // A control that takes no text: what is typed there is a barcode, read whole whatever its pace, as a
-    // scanner or a busy system gives it. On the screen, in the scan field when it may take the focus (as
-    // type-to-search does); in a dialog or sheet over it, or with no field to take it, up to its Enter.
+    // A control that takes no text: on the screen, what is typed there goes on into the scan field when it
+    // may take the focus (as type-to-search does); in a dialog or sheet over it, or with no field free, the
+    // reader keeps it.
     const QWidget* frame =
         GlobalScreen::of(&_screen) ? static_cast<const QWidget*>(GlobalScreen::of(&_screen)) : &_screen;
-    if (frame->isAncestorOf(widget) && _scanFieldMayTakeFocus()) {
-        route.typingField = scanField;
+    if (frame->isAncestorOf(widget) && _scanFieldMayTakeFocus() && !_scanFieldBusy()) {
+        place.place = Place::scanScreenControl;
+        place.handOnTo = scanField;
     } else {
-        route.holdsToEnter = true;
+        place.place = Place::overScanScreen;
     }
-    return route;
+    return place;
 }
 
-bool ScanFieldKeys::_scanFieldHoldsBackKeys() const {
-    // Keys typed while a lookup waits, or before the screen is ready, are held back from the field up to
-    // their Enter, so that no fragment is looked up; with the Enter the whole barcode is read, and the
-    // session decides it or refuses it with a sign.
-    return _session.state().isSearchTicket() || !_session.isReady() || _heldBackBarcode.has_value();
+void ScanFieldKeys::_runEnded(const keyboard::RunEnd& end) const {
+    if (end.outcome == keyboard::RunEnd::Outcome::scan) {
+        log::i("KeyboardWedgeReader - a scanner's burst read outside the scan field : " + end.text);
+        _reader->emitKeyboardBarcode(QString::fromStdString(end.text));
+    } else if (end.outcome == keyboard::RunEnd::Outcome::busy) {
+        _session.warnSearchPending();
+    }
+}
+
+bool ScanFieldKeys::_scanFieldBusy() const {
+    return _session.state().isSearchTicket() || !_session.isReady();
 }
 
 bool ScanFieldKeys::_scanFieldMayTakeFocus() const {
@@ -113,33 +115,6 @@ void ScanFieldKeys::_guardScanFieldFocus(QWidget* old, QWidget* now) {
             now->clearFocus();
         }
     }
-}
-
-bool ScanFieldKeys::eventFilter(QObject* watched, QEvent* event) {
-    // While a lookup waits the field is disabled and its box holds the focus: keys reach either.
-    const bool scanFieldKey = _scanField && (watched == _scanField->field() || watched == _scanField);
-    if (scanFieldKey && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (_scanFieldHoldsBackKeys()) {
-            if (enter) {
-                const QString barcode = _heldBackBarcode.value_or(QString());
-                _heldBackBarcode.reset();
-                _scanField->field()->clear();
-                if (barcode.isEmpty()) {
-                    _session.warnSearchPending();
-                } else {
-                    _session.scan(ScanRequest::typed(barcode.toStdString()));
-                }
-            } else {
-                const QString typed = key->text();
-                const bool character = typed.size() == 1 && typed.front().isPrint();
-                _heldBackBarcode = _heldBackBarcode.value_or(QString()) + (character ? typed : QString());
-            }
-            return true;
-        }
-    }
-    return QObject::eventFilter(watched, event);
 }
 
 } // namespace quorvel

@@ -10,7 +10,6 @@
 #include <memory>
 #include <optional>
 
-class QEvent;
 class QWidget;
 
 namespace quorvel {
@@ -20,9 +19,9 @@ class ScanReaderManager;
 class ScanSession;
 class ScreenBurstRoute;
 
-// Where the keys typed over the scan screen go: a scanner's burst is a scan wherever it is typed, the scan
-// field holds back what is typed while it cannot take it, and takes the focus only when no dialog, popup or
-// other window holds the keys.
+// Where the controls of the scan screen, and of the dialogs over it, stand for the keyboard reader, and what
+// a run of keys over them becomes here (a scan, the busy sign); the scan field takes the focus only when no
+// dialog, popup or other window holds the keys.
 class ScanFieldKeys : public QObject {
     Q_OBJECT
 public:
@@ -36,14 +35,11 @@ public:
     // toolkit would hand the focus on to. A field that cannot take it yet does at its next refocus.
     void focusScanFieldAfterAnswer();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    // How the keys typed into this control, or a dialog over the screen, are read: a scanner's burst is a
-    // scan; a barcode typed at any pace on a control that takes no text is read whole; a secret is not read.
-    KeyboardWedgeReader::KeyRoute _burstRouteOf(QWidget* target) const;
-    bool _scanFieldHoldsBackKeys() const;
+    std::optional<KeyboardWedgeReader::KeyPlace> _placeOf(QWidget* target) const;
+    // A lookup waits, or the screen is not ready: the field takes no barcode yet.
+    bool _scanFieldBusy() const;
+    void _runEnded(const keyboard::RunEnd& end) const;
     // The scan field may take the focus: shown, enabled, and nothing over the screen holds the keys.
     bool _scanFieldMayTakeFocus() const;
     void _guardScanFieldFocus(QWidget* old, QWidget* now);
@@ -54,8 +50,6 @@ private:
     QPointer<CommonSearchFilterWidget> _scanField;
     QPointer<ScreenBurstRoute> _burstRoute;
     QMetaObject::Connection _focusConnection;
-    // The keys typed into the scan field while it could not take them, up to their Enter.
-    std::optional<QString> _heldBackBarcode;
 };
 
 } // namespace quorvel

@@ -1,5 +1,6 @@
 #include "ui/setup/login_widget.h"
 
+#include "core/application/keyboard/key_run_reader.h"
 #include "core/application/persistence/backup_trigger_interface.h"
 #include "core/application/persistence/settings_manager.h"
 #include "core/application/service/scan_reader_manager.h"
@@ -8,6 +9,7 @@
 #include "core/platform/package_info.h"
 #include "ui/common/control_scroll_area.h"
 #include "ui/common/editor_secret_code_dialog_widget.h"
+#include "ui/common/keyboard_wedge_reader.h"
 #include "ui/common/message_dialog.h"
 #include "ui/common/plain_label.h"
 #include "ui/common/responsive_layout.h"
@@ -26,6 +28,7 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace quorvel {
 
@@ -150,15 +153,19 @@ void LoginWidget::_initBarcodeReader() {
     log::i("Login screen Init Barcode Reader");
     // The connections end with this screen.
     connect(_services.scanReader.get(), &ScanReaderManager::barcodeRead, this, &LoginWidget::_onBarcodeRead);
-    // A keyboard scanner's burst, or a person's last keys typed as fast, goes into the field it was typed
-    // into, after what was typed there before.
+    // The form's three fields for the keyboard reader: a badge a scanner types into one stays there, never
+    // sent, and the focus moves on; the rest of the screen is placed as on any screen.
     new ScreenBurstRoute(
-        [self = QPointer<LoginWidget>(this)](QWidget* target) {
-            return KeyboardWedgeReader::KeyRoute(
-                [self, target = QPointer<QWidget>(target)](const QString& text) {
-                    if (self)
-                        self->_onKeyboardBurst(target, text);
-                });
+        [self =
+             QPointer<LoginWidget>(this)](QWidget* target) -> std::optional<KeyboardWedgeReader::KeyPlace> {
+            if (!self || !self->_isFormField(target))
+                return std::nullopt;
+            KeyboardWedgeReader::KeyPlace place{keyboard::Place::loginField};
+            place.runEnded = [self, target = QPointer<QWidget>(target)](const keyboard::RunEnd& end) {
+                if (self && end.outcome == keyboard::RunEnd::Outcome::badge)
+                    self->_onBadgeTyped(target);
+            };
+            return place;
         },
         this);
     connect(_services.scanReader.get(), &ScanReaderManager::streamError, this, [](const QString& error) {
@@ -204,24 +211,17 @@ void LoginWidget::_onBarcodeRead(const QString& text) {
     }
 }
 
-void LoginWidget::_onKeyboardBurst(QWidget* target, const QString& text) {
-    // Its keys never reached the field: they go where the typed ones went, after them, and the focus moves
-    // on as for a read barcode. A burst that ends a password the agent was typing is their last keys typed
-    // fast: its Enter is theirs, in the password field, and sends the form with the whole field.
-    if (target == _loginField->edit()) {
-        _loginField->edit()->insert(text);
+bool LoginWidget::_isFormField(const QWidget* widget) const {
+    return widget == _loginField->edit() || widget == _passwordField->edit() || widget == _agentField->edit();
+}
+
+void LoginWidget::_onBadgeTyped(QWidget* field) {
+    // As for a badge the reader read: on to the next field; the agent-name field keeps the focus, so that
+    // Enter sends the form from there.
+    if (field == _loginField->edit()) {
         _passwordField->edit()->setFocus();
-    } else if (target == _passwordField->edit()) {
-        const bool endsTypedPassword = !_passwordField->edit()->text().isEmpty();
-        _passwordField->edit()->insert(text);
-        if (endsTypedPassword) {
-            _onAuthenticatePressed();
-        } else {
-            _agentField->edit()->setFocus();
-        }
-    } else if (target == _agentField->edit()) {
-        _agentField->edit()->insert(text);
-        _agentField->edit()->clearFocus();
+    } else if (field == _passwordField->edit()) {
+        _agentField->edit()->setFocus();
     }
 }
 

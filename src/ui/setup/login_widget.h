@@ -56,8 +56,9 @@ private:
     void _initBarcodeReader();
     void _loadAppInfo();
     void _onBarcodeRead(const QString& text);
-    // A keyboard burst (a scanner's, or a person's last keys typed as fast) typed into `target`.
-    void _onKeyboardBurst(QWidget* target, const QString& text);
+    bool _isFormField(const QWidget* widget) const;
+    // A scanner typed a badge into `field`, which keeps it.
+    void _onBadgeTyped(QWidget* field);
     void _checkActivateAuthenticateButton();
     void _onAuthenticatePressed();
     QCoro::Task<> _connect();

@@ -1,6 +1,8 @@
 #include "ui/shell/window_keyboard_reader.h"
 
+#include "core/application/keyboard/key_run_reader.h"
 #include "core/platform/log.h"
+#include "ui/common/keyboard_wedge_reader.h"
 #include "ui/common/screen_burst_route.h"
 #include "ui/common/text_entry_dialog_widget.h"
 #include "ui/common/typed_keys.h"
@@ -9,6 +11,7 @@
 #include "ui/shell/navigator.h"
 
 #include <QWidget>
+#include <optional>
 
 namespace quorvel {
 
@@ -36,43 +39,47 @@ WindowKeyboardReader::WindowKeyboardReader(Navigator& navigator)
         return;
     }
     _reader = std::make_unique<KeyboardWedgeReader>(services.clock, services.timers,
-                                                    [this](QObject* target) { return _routeOf(target); });
+                                                    [this](QObject* target) { return _placeOf(target); });
 }
 
 WindowKeyboardReader::~WindowKeyboardReader() = default;
 
-KeyboardWedgeReader::KeyRoute WindowKeyboardReader::_routeOf(QObject* target) {
+std::optional<KeyboardWedgeReader::KeyPlace> WindowKeyboardReader::_placeOf(QObject* target) {
+    using keyboard::Place;
     auto* widget = qobject_cast<QWidget*>(target);
     // The navigator's widget may stand inside the program's own window.
     QWidget* window = _navigator ? _navigator->window()->window() : nullptr;
     if (!widget || !window || !belongsToWindow(*widget, *window)) {
-        return {};
+        return std::nullopt;
     }
-    // A dialog that reads the reader itself (a password, a name) takes a burst as its typed and confirmed
-    // text: never a scan, never in a log line.
+    // A lock or text dialog takes a barcode read on its buttons as its typed and confirmed text: never a
+    // scan, never in a log line.
     for (QWidget* holder = widget; holder; holder = holder->parentWidget()) {
         if (auto* entry = qobject_cast<TextEntryDialogWidget*>(holder)) {
-            return KeyboardWedgeReader::KeyRoute(
-                [entry = QPointer<TextEntryDialogWidget>(entry)](const QString& text) {
-                    if (entry) {
-                        entry->typeBurst(text);
-                    }
-                });
+            KeyboardWedgeReader::KeyPlace place{takesTypedText(*widget) ? Place::dialogField
+                                                                        : Place::dialogControl};
+            place.runEnded = [entry = QPointer<TextEntryDialogWidget>(entry)](const keyboard::RunEnd& end) {
+                if (entry && end.outcome == keyboard::RunEnd::Outcome::dialogText) {
+                    entry->typeBurst(QString::fromStdString(end.text));
+                }
+            };
+            return place;
         }
     }
     if (ScreenBurstRoute* own = _routeOfScreenOnTop()) {
-        return own->routeOf(widget);
+        if (auto place = own->placeOf(widget)) {
+            return place;
+        }
     }
     if (takesTypedText(*widget)) {
-        return {};
+        return KeyboardWedgeReader::KeyPlace{Place::textField};
     }
-    KeyboardWedgeReader::KeyRoute notScanned(
-        [self = QPointer<WindowKeyboardReader>(this)](const QString& barcode) {
-            if (self) {
-                self->_tellNotScanned(barcode);
-            }
-        });
-    notScanned.readsBarcodes = true;
+    KeyboardWedgeReader::KeyPlace notScanned{Place::notScanning};
+    notScanned.runEnded = [self = QPointer<WindowKeyboardReader>(this)](const keyboard::RunEnd& end) {
+        if (self && end.outcome == keyboard::RunEnd::Outcome::notScanned) {
+            self->_tellNotScanned(QString::fromStdString(end.text));
+        }
+    };
     return notScanned;
 }
 

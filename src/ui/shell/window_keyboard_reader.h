@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -14,11 +15,11 @@ namespace quorvel {
 class Navigator;
 class ScreenBurstRoute;
 
-// The keyboard of a window read as a scanner's, whatever the screen (see KeyboardWedgeReader). A burst goes
-// to the dialog that reads the reader itself (a password, a name); else where the screen on top says, when it
-// reads bursts itself (ScreenBurstRoute: the scan screen, the login form); else, on a screen that does not
-// scan, the barcode is told on screen and logged as not scanned, and its Enter presses nothing. Such a
-// screen's text fields take a scanner's keys as typed. Build it after KeyboardRule::apply(), so that it sees
+// The keyboard of a window read as a scanner's, whatever the screen (see KeyboardWedgeReader). It tells the
+// reader where a control stands: in a lock or text dialog (its field, or its buttons, whose barcode becomes
+// the dialog's text); where the screen on top says, when it places its own controls (ScreenBurstRoute: the
+// scan screen, the login form); else a text field, or a control of a screen that does not scan, where a
+// barcode is told on screen and logged as not scanned. Build it after KeyboardRule::apply(), so that it sees
 // each key before the rule does (see there).
 class WindowKeyboardReader : public QObject {
     Q_OBJECT
@@ -28,7 +29,7 @@ public:
     ~WindowKeyboardReader() override;
 
 private:
-    KeyboardWedgeReader::KeyRoute _routeOf(QObject* target);
+    std::optional<KeyboardWedgeReader::KeyPlace> _placeOf(QObject* target);
     ScreenBurstRoute* _routeOfScreenOnTop();
     void _tellNotScanned(const QString& barcode);
 

@@ -409,8 +409,6 @@ TEST_F(KeyboardWedgeTest, AfterASurveyAnsweredByKeyboardTheFocusStaysInTheScreen
         scan(QStringLiteral("INVITED-A"));
         ASSERT_TRUE(tabTo(QStringLiteral("surveyOption")));
         QTest::keyClick(focused(), Qt::Key_Space);
-        // The held Space reaches its answer, before the scan field's next refocus.
-        time->advance(KeyboardWedgeReader::heldKeysRelease + 10ms);
         settle();
         ASSERT_FALSE(surveyStamps().empty()) << "the answer was not taken";
         QWidget* focus = QApplication::focusWidget();
@@ -433,27 +431,30 @@ TEST_F(KeyboardWedgeTest, AfterASurveyAnsweredByKeyboardTheFocusStaysInTheScreen
 
 // A barcode typed while the focus is on a control of the scan screen that takes no text (the ticket's
 // details pill the agent tabbed to, a survey's answer while the survey holds the scan field), cut by a
-// pause as a Bluetooth scanner or a busy system makes, or typed at a person's pace: read whole, and no
-// part of it is shown or stamped as a barcode.
+// pause as a Bluetooth scanner or a busy system makes: read whole, and no part of it is shown or stamped as a
+// barcode. At a person's pace it goes on into the scan field where it is seen; with no field free to take
+// it, it is never read unseen, and its Enter does not answer the survey under it.
 TEST_F(KeyboardWedgeTest, ABarcodeTypedOnAControlOfTheScanScreenIsReadWholeAtAnyPace) {
     struct Pace {
         std::string name;
         std::function<std::chrono::milliseconds(int)> gapAfter;
+        bool scanners;
     };
     struct Place {
         std::string name;
         QString before;  // scanned first
         QString control; // reached by Tab; empty: where the focus is
+        bool fieldFree;  // the scan field takes what is typed there
     };
     const std::vector<Pace> paces{
-        {"a pause of 150 ms inside", [](int index) { return index == 2 ? 150ms : 5ms; }},
-        {"a person's pace", [](int) { return 120ms; }},
+        {"a pause of 150 ms inside", [](int index) { return index == 2 ? 150ms : 5ms; }, true},
+        {"a person's pace", [](int) { return 120ms; }, false},
     };
     const std::vector<Place> places{
-        {"the details pill", QStringLiteral("VALID-2"), QStringLiteral("scanTicketDetailsButton")},
+        {"the details pill", QStringLiteral("VALID-2"), QStringLiteral("scanTicketDetailsButton"), true},
         {"a survey's answer while it holds the field", QStringLiteral("INVITED-A"),
-         QStringLiteral("surveyOption")},
-        {"wherever the focus is while a survey holds the field", QStringLiteral("INVITED-A"), {}},
+         QStringLiteral("surveyOption"), false},
+        {"wherever the focus is while a survey holds the field", QStringLiteral("INVITED-A"), {}, false},
     };
     for (const auto& place : places) {
         for (const auto& pace : paces) {
@@ -476,10 +477,15 @@ TEST_F(KeyboardWedgeTest, ABarcodeTypedOnAControlOfTheScanScreenIsReadWholeAtAny
             waitForLookup();
             letTheGapPass();
             ASSERT_TRUE(currentTicket());
-            EXPECT_EQ(currentTicket()->id, "/api/tickets/1");
             const auto stamps = surveyStamps();
-            ASSERT_EQ(stamps.size(), stampsBefore + 1) << "a part of the barcode was stamped";
-            EXPECT_EQ(stamps.back().ticket, "/api/tickets/1");
+            if (!pace.scanners && !place.fieldFree) {
+                EXPECT_NE(currentTicket()->id, "/api/tickets/1") << "keys nobody saw were scanned";
+                EXPECT_EQ(stamps.size(), stampsBefore) << "the Enter answered the survey";
+            } else {
+                EXPECT_EQ(currentTicket()->id, "/api/tickets/1");
+                ASSERT_EQ(stamps.size(), stampsBefore + 1) << "a part of the barcode was stamped";
+                EXPECT_EQ(stamps.back().ticket, "/api/tickets/1");
+            }
             navigator->closeAllDialogs();
             settle();
         }
@@ -831,6 +837,113 @@ TEST_F(KeyboardWedgeTest, ABurstOnAScreenThatDoesNotScanIsToldAndPressesNothing)
         }));
         EXPECT_TRUE(surveyStamps().empty());
     }
+}
+
+// The rows of the keyboard's table through the real window, one per place: a scanner pausing 600 ms inside
+// the barcode, a person at 120 ms a key, and a stray key with no Enter, then a scanner two seconds later. A
+// scanner's barcode is read whole, once, wherever it is typed; a person's keys are never read unseen; a stray
+// key is never put in front of the next barcode.
+TEST_F(KeyboardWedgeTest, EveryPlaceOfTheWindowReadsARunOfKeysWhole) {
+    enum class Read { scanned, notScanned, nothing };
+    struct Place {
+        std::string name;
+        QSize size;
+        std::function<void()> prepare;
+        Read scanner;
+        Read person;
+    };
+    struct Pace {
+        std::string name;
+        bool stray;
+        std::function<std::chrono::milliseconds(int)> gapAfter;
+        bool scanners;
+    };
+    bool alertAnswered = false;
+    const std::vector<Place> places{
+        {"the scan field", tablet, [] {}, Read::scanned, Read::scanned},
+        {"the open search list's field", desktop,
+         [&] {
+             QTest::keyClicks(scanField(), QStringLiteral("Ann"));
+             time->advance(1s);
+             settle();
+             ASSERT_TRUE(find<SearchTicketWidget>(QStringLiteral("searchTicket"))->isResultLayoutShown());
+         },
+         Read::scanned, Read::nothing},
+        {"a control of the scan screen", tablet,
+         [&] {
+             scan(QStringLiteral("VALID-2"));
+             ASSERT_TRUE(tabTo(QStringLiteral("scanTicketDetailsButton")));
+         },
+         Read::scanned, Read::scanned},
+        {"the narrow layout", mobile, [] {}, Read::scanned, Read::nothing},
+        {"a dialog over the scan screen", tablet, [&] { openAlert(&alertAnswered); }, Read::scanned,
+         Read::nothing},
+        {"a screen that does not scan", tablet,
+         [&] {
+             showRoute(QString(RouteName::menu), tablet);
+             window->activateWindow();
+             ASSERT_TRUE(QTest::qWaitFor(
+                 [&] { return focused() && focused()->objectName() == QStringLiteral("scanButton"); }, 2000));
+         },
+         Read::notScanned, Read::nothing},
+    };
+    const std::vector<Pace> paces{
+        {"a scanner pausing 600 ms after its 3rd key", false, [](int i) { return i == 2 ? 600ms : 5ms; },
+         true},
+        {"a person at 120 ms a key", false, [](int) { return 120ms; }, false},
+        {"a stray key, then a scanner 2 s later", true, [](int) { return 5ms; }, true},
+    };
+    settings->setIsTicketsDownloaded(true);
+    settings->setIsUserNewConnection(false);
+    const QString barcode = QStringLiteral("VALID-1");
+    for (const auto& place : places) {
+        for (const auto& pace : paces) {
+            SCOPED_TRACE(place.name + ", " + pace.name);
+            database->connection().exec("DELETE FROM barcode_audits WHERE device_id = '/api/scan/devices/1'");
+            time->advance(10s);
+            ASSERT_TRUE(openScan(place.size));
+            place.prepare();
+            const QString route = navigator->currentRouteName();
+            const auto stampsBefore = surveyStamps().size();
+            CapturedLog log;
+            if (pace.stray) {
+                QTest::keyClick(focused(), '7');
+                time->advance(2s);
+                settle();
+            }
+            for (int i = 0; i < barcode.size(); ++i) {
+                QTest::keyClick(focused(), barcode[i].toLatin1());
+                time->advance(pace.gapAfter(i));
+                settle();
+            }
+            QTest::keyClick(focused(), Qt::Key_Return);
+            if (screen()) {
+                waitForLookup();
+            }
+            letTheGapPass();
+            const Read read = pace.scanners ? place.scanner : place.person;
+            const auto stamps = surveyStamps();
+            EXPECT_EQ(navigator->currentRouteName(), route) << "the Enter pressed a button";
+            if (read == Read::scanned) {
+                ASSERT_TRUE(currentTicket());
+                EXPECT_EQ(currentTicket()->id, "/api/tickets/1");
+                ASSERT_EQ(stamps.size(), stampsBefore + 1) << "not one stamp of the whole barcode";
+                EXPECT_EQ(stamps.back().ticket, "/api/tickets/1");
+            } else {
+                EXPECT_EQ(stamps.size(), stampsBefore) << "keys nobody saw were stamped";
+                EXPECT_FALSE(screen() && currentTicket() && currentTicket()->id == "/api/tickets/1");
+            }
+            auto* notice = find<WarningToast>(QStringLiteral("notScannedNotice"));
+            EXPECT_EQ(read == Read::notScanned && notice && notice->isVisible(), read == Read::notScanned);
+            if (read == Read::notScanned) {
+                EXPECT_TRUE(logged(log, "is not scanned : VALID-1")) << "the warning names the whole barcode";
+            }
+            EXPECT_FALSE(logged(log, "7VALID")) << "the stray key went in front of the barcode";
+            navigator->closeAllDialogs();
+            settle();
+        }
+    }
+    EXPECT_FALSE(alertAnswered) << "a key of a run pressed the alert's button";
 }
 
 } // namespace

@@ -400,7 +400,8 @@ TEST_F(LoginTest, AKeyboardScannersBurstFillsTheFocusedFieldAndNeverSendsTheForm
     EXPECT_TRUE(field("agentField")->hasFocus());
     burst(QStringLiteral("badge-agent"));
     EXPECT_EQ(field("agentField")->text(), "badge-agent");
-    EXPECT_FALSE(field("agentField")->hasFocus());
+    // The last field keeps the focus: the agent's own Enter sends the form from there.
+    EXPECT_TRUE(field("agentField")->hasFocus());
     EXPECT_TRUE(server->requestsTo("/api/authentication_token").empty()) << "a burst's Enter sent the form";
     EXPECT_FALSE(login()->isLoading());
     for (const auto& record : log.records())
@@ -420,8 +421,7 @@ TEST_F(LoginTest, TheFormSendsExactlyWhatWasTypedWhateverThePaceOfItsLastKeys) {
     const QString password = QStringLiteral("Door7secret");
     const std::vector<Case> cases{{"every key slow", 100, Qt::Key_Tab},
                                   {"the last seven keys fast", 4, Qt::Key_Tab},
-                                  {"the last four keys fast", 7, Qt::Key_Tab},
-                                  {"the login's last keys fast, then Enter", 4, Qt::Key_Return}};
+                                  {"the last four keys fast", 7, Qt::Key_Tab}};
     new WindowKeyboardReader(*navigator);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

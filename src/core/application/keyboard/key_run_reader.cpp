@@ -1,0 +1,252 @@
+#include "core/application/keyboard/key_run_reader.h"
+
+#include <utility>
+
+namespace quorvel::keyboard {
+
+namespace {
+
+constexpr std::int64_t micros(std::chrono::milliseconds duration) {
+    return std::chrono::microseconds(duration).count();
+}
+
+// A field whose text is its own (a password, a name, a login): a run begun there never becomes anything
+// else, whatever opens under it.
+bool ownsItsRun(Place place) {
+    return place == Place::dialogField || place == Place::loginField || place == Place::textField;
+}
+
+} // namespace
+
+bool isOverScanScreen(Place place) {
+    switch (place) {
+    case Place::scanField:
+    case Place::busyScanField:
+    case Place::searchField:
+    case Place::scanScreenControl:
+    case Place::overScanScreen:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool takesText(Place place) {
+    switch (place) {
+    case Place::scanField:
+    case Place::searchField:
+    case Place::dialogField:
+    case Place::loginField:
+    case Place::textField:
+        return true;
+    default:
+        return false;
+    }
+}
+
+Decision KeyRunReader::press(const Control& control, const Key& key) {
+    Decision decision;
+    if (_run) {
+        if (key.atMicros - _run->lastAt >= micros(runSilence)) {
+            decision.ended.push_back(_endWithoutEnter());
+        } else if (control.id != _run->control) {
+            if (_run->owned) {
+                _run->focusLeft = true;
+            } else if (isOverScanScreen(_run->place) && isOverScanScreen(control.place)) {
+                // The focus moved under the run (a dialog opened or closed over the scan screen): its keys
+                // are still one barcode.
+                _run->control = control.id;
+                _run->place = control.place;
+            } else {
+                decision.ended.push_back(_endWithoutEnter());
+            }
+        }
+    }
+    // A run begun in a field of its own goes on as that field's wherever the focus went: none of its keys is
+    // read, shown or sent, its Enter included.
+    if (_run && _run->owned && control.id != _run->control) {
+        decision.fate = KeyFate::keep;
+        ++_run->unreadKeys;
+        _run->lastAt = key.atMicros;
+        if (key.kind == KeyKind::enter) {
+            decision.ended.push_back(_closed({}));
+        }
+        return decision;
+    }
+    switch (key.kind) {
+    case KeyKind::move:
+    case KeyKind::edit:
+        if (_run) {
+            decision.ended.push_back(_endWithoutEnter());
+        }
+        decision.fate = KeyFate::deliver;
+        return decision;
+    case KeyKind::space:
+        // Space opening a run on a control that takes no text is that control's press.
+        if (!_run && !takesText(control.place)) {
+            decision.fate = KeyFate::deliver;
+            return decision;
+        }
+        break;
+    case KeyKind::character:
+        break;
+    case KeyKind::enter:
+        if (_run) {
+            decision.ended.push_back(_enter(control, key, decision));
+        } else {
+            decision.fate = KeyFate::deliver;
+        }
+        return decision;
+    }
+    if (!_run) {
+        _begin(control, key, decision);
+    } else {
+        const std::int64_t gap = key.atMicros - _run->lastAt;
+        if (gap <= micros(machinePace) && !key.repeated) {
+            ++_run->fastGaps;
+        } else {
+            ++_run->pauses;
+        }
+    }
+    if (takesText(_run->place) && _run->shownIn == 0) {
+        _run->shownIn = control.id;
+        decision.beginsRun = true;
+    }
+    decision.fate = _character(control, key);
+    return decision;
+}
+
+void KeyRunReader::_begin(const Control& control, const Key& key, Decision& decision) {
+    Run run;
+    run.control = control.id;
+    run.place = control.place;
+    run.beganOnText = control.holdsText;
+    run.owned = ownsItsRun(control.place);
+    run.lastAt = key.atMicros;
+    if (control.place == Place::scanScreenControl && control.handOnTo != 0) {
+        // The scan field takes what is typed on the screen's other controls, where it is seen.
+        run.shownIn = control.handOnTo;
+        run.beganOnText = control.handOnToHoldsText;
+        decision.beginsRun = true;
+    }
+    _run = std::move(run);
+}
+
+KeyFate KeyRunReader::_character(const Control& control, const Key& key) {
+    Run& run = *_run;
+    run.lastAt = key.atMicros;
+    run.text += key.text;
+    if (run.place == Place::scanScreenControl && control.handOnTo != 0) {
+        run.control = control.handOnTo;
+        run.place = Place::scanField;
+        if (run.shownIn == 0) {
+            run.shownIn = control.handOnTo;
+        }
+        return KeyFate::handOn;
+    }
+    if (takesText(run.place)) {
+        return KeyFate::deliver;
+    }
+    ++run.keptKeys;
+    return KeyFate::keep;
+}
+
+bool KeyRunReader::_isScanners(const Key& enter) const {
+    const Run& run = *_run;
+    const int keys = run.fastGaps + run.pauses + 1;
+    return std::size_t(keys) >= minBarcodeLength && !enter.repeated &&
+           enter.atMicros - run.lastAt <= micros(enterLag) && run.pauses <= maxScannerPauses &&
+           run.fastGaps > fastKeysPerPause * run.pauses;
+}
+
+RunEnd KeyRunReader::_enter(const Control& control, const Key& key, Decision& decision) {
+    const bool scanners = _isScanners(key);
+    Run& run = *_run;
+    RunEnd end;
+    end.shownIn = run.shownIn;
+    decision.fate = KeyFate::deliver;
+    const Place place = run.place;
+    if (!scanners) {
+        // A person's Enter is theirs: in a field, the scan or search of what they see. What a control could
+        // not take of their keys is dropped, and the Enter that ended them with it: it closed their text, it
+        // was never meant to press the button under it (a survey's answer, say).
+        end.droppedKeys = run.keptKeys;
+        if (run.keptKeys > 0) {
+            decision.fate = KeyFate::keep;
+            ++end.droppedKeys;
+        }
+        if (place == Place::busyScanField) {
+            end.outcome = RunEnd::Outcome::busy;
+        }
+        return _closed(end);
+    }
+    switch (place) {
+    case Place::scanField:
+        if (control.id == run.shownIn && run.keptKeys == 0 && !run.beganOnText) {
+            // The field shows the whole barcode, nothing before it: its own Enter scans it.
+            return _closed(end);
+        }
+        [[fallthrough]];
+    case Place::searchField:
+    case Place::busyScanField:
+    case Place::scanScreenControl:
+    case Place::overScanScreen:
+        decision.fate = KeyFate::keep;
+        end.outcome = RunEnd::Outcome::scan;
+        end.text = run.text;
+        end.takeBack = run.shownIn != 0;
+        return _closed(end);
+    case Place::dialogControl:
+        decision.fate = KeyFate::keep;
+        end.outcome = RunEnd::Outcome::dialogText;
+        end.text = run.text;
+        return _closed(end);
+    case Place::notScanning:
+        decision.fate = KeyFate::keep;
+        end.outcome = RunEnd::Outcome::notScanned;
+        end.text = run.text;
+        return _closed(end);
+    case Place::loginField:
+        // A run that ends what the agent began typing is theirs to send; a badge read into an empty field is
+        // not.
+        if (!run.beganOnText) {
+            decision.fate = KeyFate::keep;
+            end.outcome = RunEnd::Outcome::badge;
+        }
+        return _closed(end);
+    case Place::dialogField:
+    case Place::textField:
+        // The field shows the whole text: its own Enter confirms it.
+        return _closed(end);
+    }
+    return _closed(end);
+}
+
+RunEnd KeyRunReader::_endWithoutEnter() {
+    RunEnd end;
+    end.shownIn = _run->shownIn;
+    end.droppedKeys = _run->keptKeys;
+    return _closed(end);
+}
+
+RunEnd KeyRunReader::_closed(RunEnd end) {
+    end.unreadKeys = _run->unreadKeys;
+    _run.reset();
+    return end;
+}
+
+std::optional<RunEnd> KeyRunReader::silence(std::int64_t nowMicros) {
+    if (!_run || nowMicros - _run->lastAt < micros(runSilence)) {
+        return std::nullopt;
+    }
+    return _endWithoutEnter();
+}
+
+std::optional<RunEnd> KeyRunReader::stop() {
+    if (!_run) {
+        return std::nullopt;
+    }
+    return _endWithoutEnter();
+}
+
+} // namespace quorvel::keyboard
