@@ -20,9 +20,11 @@
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -208,6 +210,31 @@ void SearchTicketWidget::_openResultLayout() {
     _resultField->setFixedHeight(56);
     _fieldSlot->addWidget(_resultField);
     _pages->setCurrentWidget(_resultPage);
+}
+
+void SearchTicketWidget::keyPressEvent(QKeyEvent* event) {
+    // The list's way out by keyboard. The dialog's Escape goes on up to the dialog, which closes on it.
+    if (event->key() == Qt::Key_Escape && _idleField && isResultLayoutShown()) {
+        event->accept();
+        _leaveResultLayout();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void SearchTicketWidget::_leaveResultLayout() {
+    _controller->updateTicketsList(QString());
+    if (isResultLayoutShown()) {
+        return; // the host is busy: the list stays, as it does for the clear cross
+    }
+    QLineEdit* field = _idleField->field();
+    field->setFocus(Qt::OtherFocusReason);
+    // The next barcode is typed where the agent can see it.
+    for (QWidget* holder = parentWidget(); holder; holder = holder->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(holder)) {
+            area->ensureWidgetVisible(field);
+        }
+    }
 }
 
 void SearchTicketWidget::_redraw() {

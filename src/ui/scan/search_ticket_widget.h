@@ -8,6 +8,7 @@
 #include <functional>
 
 class QBoxLayout;
+class QKeyEvent;
 class QLabel;
 class QStackedLayout;
 
@@ -53,9 +54,14 @@ public:
     ManualSearchController& controller() const { return *_controller; }
     bool isResultLayoutShown() const;
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void _redraw();
     void _openResultLayout();
+    // Back to the scan field, the scan on display as it was.
+    void _leaveResultLayout();
     void _openSearchOptionPicker();
     void _openTicketStatePicker();
     void _onTapCheckTicketOnline();

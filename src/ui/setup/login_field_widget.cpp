@@ -46,12 +46,13 @@ LoginFieldWidget::LoginFieldWidget(const Options& options, QWidget* parent)
         _eye = _edit->addAction(QIcon(), QLineEdit::TrailingPosition);
         _eye->setObjectName(options.fieldName + QStringLiteral("Eye"));
         connect(_eye, &QAction::triggered, this, [this] { setTextVisible(!_visible); });
-        // The field draws the eye as a button of its own: a Tab stop after the field, worked by Enter or
-        // Space, with its mark.
+        // The field draws the eye as a button of its own: a Tab stop, worked by Enter or Space, with its
+        // mark. It comes right after the field in the chain until the form moves it out of the way.
         for (QObject* drawn : _eye->associatedObjects()) {
             if (auto* button = qobject_cast<QToolButton*>(drawn)) {
                 button->setObjectName(options.fieldName + QStringLiteral("EyeButton"));
                 button->setFocusPolicy(Qt::TabFocus);
+                _eyeButton = button;
             }
         }
         setTextVisible(false);

@@ -23,12 +23,15 @@ public:
     explicit LoginFieldWidget(const Options& options, QWidget* parent = nullptr);
 
     QLineEdit* edit() const { return _edit; }
+    // The eye's button, a Tab stop of its own that the form places in its chain; none on a plain field.
+    QWidget* revealButton() const { return _eyeButton; }
     bool isTextVisible() const { return _visible; }
     void setTextVisible(bool visible);
 
 private:
     QLineEdit* _edit;
     QAction* _eye = nullptr;
+    QWidget* _eyeButton = nullptr;
     bool _secret;
     bool _visible = true;
 };

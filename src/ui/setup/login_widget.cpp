@@ -10,6 +10,7 @@
 #include "ui/common/control_scroll_area.h"
 #include "ui/common/editor_secret_code_dialog_widget.h"
 #include "ui/common/keyboard_wedge_reader.h"
+#include "ui/common/main_action_button_widget.h"
 #include "ui/common/message_dialog.h"
 #include "ui/common/plain_label.h"
 #include "ui/common/responsive_layout.h"
@@ -138,6 +139,10 @@ LoginWidget::LoginWidget(Services services, QWidget* parent)
     connect(_connectArea, &LoginConnectArea::pressed, this, &LoginWidget::_onAuthenticatePressed);
     connect(_hiddenArea, &LoginHiddenAreaWidget::secretCodeAsked, this,
             &LoginWidget::_showEditorSecretCodeDialog);
+    // Tab goes from field to field, then to Connect; the password's eye comes after them all, so that no key
+    // meant for the next field lands on it.
+    if (QWidget* reveal = _passwordField->revealButton())
+        QWidget::setTabOrder(_connectArea->button(), reveal);
     _applyLayoutSizes();
 
     try {

@@ -506,20 +506,20 @@ TEST_F(KeyboardRuleDialogsTest, TabGoesOnToTheNextControlOfTheScreenAfterAPartIs
         QString from; // the control the agent Tabs from
         QString next; // the next stop
     };
+    const auto openFilledLogin = [this] {
+        openRoute("/login", tablet);
+        auto* login = find<QLineEdit>(QStringLiteral("loginField"));
+        auto* password = find<QLineEdit>(QStringLiteral("passwordField"));
+        ASSERT_TRUE(login && password);
+        login->setText(QStringLiteral("agent@venue.test"));
+        password->setText(QStringLiteral("Door7secret"));
+        letItSettle();
+    };
     const std::vector<Case> cases{
-        {"the password's eye", [this] { openRoute("/login", tablet); }, "passwordField",
+        {"Connect, once the fields are filled", openFilledLogin, "agentField", "connectButton"},
+        // After the fields, out of the way of the keys typed into them.
+        {"the password's eye, after the rebuilt Connect", openFilledLogin, "connectButton",
          "passwordFieldEyeButton"},
-        {"Connect, once the fields are filled",
-         [this] {
-             openRoute("/login", tablet);
-             auto* login = find<QLineEdit>(QStringLiteral("loginField"));
-             auto* password = find<QLineEdit>(QStringLiteral("passwordField"));
-             ASSERT_TRUE(login && password);
-             login->setText(QStringLiteral("agent@venue.test"));
-             password->setText(QStringLiteral("Door7secret"));
-             letItSettle();
-         },
-         "agentField", "connectButton"},
         // The gate card reads its gate after the events card is made.
         {"the menu's gate card", [this] { openRoute("/menu", tablet); }, "menuZone/accessConfigChoice",
          "menuGate/gateChoice"},

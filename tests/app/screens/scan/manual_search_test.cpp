@@ -2,6 +2,8 @@
 #include "tests/app/screens/scan/scan_screen_fixture.h"
 
 #include "core/application/scan/scan_display.h"
+#include "tests/support/keyboard_reach.h"
+#include "tests/support/keyboard_walk.h"
 #include "ui/common/common_search_filter_widget.h"
 #include "ui/scan/search_ticket_widget.h"
 #include "ui/scan/ticket_card_rules.h"
@@ -9,6 +11,7 @@
 #include "ui/scan/ticket_search_list_view.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QScrollBar>
@@ -17,6 +20,8 @@
 
 namespace quorvel::test {
 namespace {
+
+namespace kw = keyboard_walk;
 
 // The real ticket repository, wrapped so a test can hold the answers of its searches, release them in
 // order, or make them fail.
@@ -347,6 +352,51 @@ TEST_F(ManualSearchTest, AFailingQueryIsLoggedAndListsNoCards) {
     ASSERT_FALSE(log.records().empty());
     EXPECT_NE(log.records().front().error.find("disk I/O error"), std::string::npos);
     EXPECT_FALSE(find<QLabel>(QStringLiteral("searchTooManyResults"))->isVisible());
+}
+
+// Escape is the list's way out by keyboard, from its field or from one of its cards: the list closes, the
+// ticket on display stays, and the scan field holds the focus, in view, for the next barcode.
+TEST_F(ManualSearchTest, EscapeClosesTheListAndGivesTheFocusBackToTheScanField) {
+    struct Case {
+        const char* name;
+        bool fromCard;
+    };
+    addPeople(3, "Galatea");
+    settings->setLastManualSearchFilter(1); // name
+    for (const Case& c : {Case{"from the search field", false}, Case{"from a card", true}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(openScan(), nullptr);
+        scan(QStringLiteral("VALID-2"));
+        type(QStringLiteral("galatea"));
+        ASSERT_TRUE(bar()->isResultLayoutShown());
+        ASSERT_EQ(cardCount(), 3);
+        auto* searchText = find<QLineEdit>(QStringLiteral("manualSearchText"));
+        ASSERT_NE(searchText, nullptr);
+        ASSERT_TRUE(searchText->hasFocus());
+        if (c.fromCard) {
+            ASSERT_TRUE(reachByTab(*cards().front()));
+        }
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        settle();
+        EXPECT_FALSE(bar()->isResultLayoutShown());
+        EXPECT_FALSE(screen()->session().state().scan.isManualSearching);
+        ASSERT_TRUE(currentTicket());
+        EXPECT_EQ(currentTicket()->id, "/api/tickets/6") << "Escape changed the ticket on display";
+        QLineEdit* field = scanField();
+        ASSERT_NE(field, nullptr);
+        ASSERT_TRUE(field->hasFocus()) << kw::nameOf(QApplication::focusWidget()).toStdString();
+        EXPECT_EQ(kw::whyUnseen(*field, *window).toStdString(), "");
+
+        // Typed where the focus is, as a scanner types.
+        CapturedLog log;
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("VALID-1"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        waitForLookup();
+        EXPECT_EQ(roadRuns(log, "VALID-1"), 1);
+        ASSERT_TRUE(currentTicket());
+        EXPECT_EQ(currentTicket()->id, "/api/tickets/1");
+    }
 }
 
 // Screens to look at: QUORVEL_SCREENSHOTS=<folder> writes the search with its results. The smallest size has

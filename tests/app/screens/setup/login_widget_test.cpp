@@ -2,6 +2,8 @@
 
 #include "core/application/service/login_connection.h"
 #include "core/application/service/scan_reader_manager.h"
+#include "tests/support/keyboard_reach.h"
+#include "tests/support/keyboard_walk.h"
 #include "ui/common/editor_secret_code_dialog_widget.h"
 #include "ui/setup/login_field_widget.h"
 #include "ui/setup/tutorial_widget.h"
@@ -9,9 +11,12 @@
 
 #include <QApplication>
 #include <QRegularExpression>
+#include <QStringList>
 
 namespace quorvel::test {
 namespace {
+
+namespace kw = keyboard_walk;
 
 TEST_F(LoginTest, AConnectionStoresTheSessionAndOpensTheTutorial) {
     CapturedLog log;
@@ -463,6 +468,112 @@ TEST_F(LoginTest, ThePasswordHidesUntilTheEyeShowsIt) {
     EXPECT_EQ(field("passwordField")->echoMode(), QLineEdit::Normal);
     box->findChild<QAction*>(QStringLiteral("passwordFieldEye"))->trigger();
     EXPECT_EQ(field("passwordField")->echoMode(), QLineEdit::Password);
+}
+
+// The form filled by Tab in its visible order, at a person's pace: each text lands in its own field, the
+// password stays hidden whatever was typed (its spaces, the agent's name), and Enter in any of the fields,
+// reached back by Shift+Tab, sends the whole form.
+TEST_F(LoginTest, TheFormFilledByTabKeepsEachTextInItsFieldAndEnterInAnyFieldSendsIt) {
+    using namespace std::chrono_literals;
+    struct Case {
+        const char* field; // where Enter is pressed
+        int backtabs;      // Shift+Tabs from the agent's name to it
+    };
+    const std::vector<Case> cases{{"agentField", 0}, {"passwordField", 1}, {"loginField", 2}};
+    const QString agent = QStringLiteral("Gate 3-North");
+    new WindowKeyboardReader(*navigator);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        settings->setAgent("");
+        openLogin();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_TRUE(field("loginField")->hasFocus());
+        server->clearRequests();
+        const auto press = [this](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+            time->advance(200ms);
+            settle();
+        };
+        const auto typeSlowly = [&](const QString& text) {
+            for (const QChar character : text) {
+                QTest::keyClick(QApplication::focusWidget(), character.toLatin1());
+                time->advance(200ms);
+            }
+            settle();
+        };
+        typeSlowly(QString::fromLatin1(agentEmail));
+        press(Qt::Key_Tab);
+        typeSlowly(QString::fromLatin1(agentPassword));
+        press(Qt::Key_Tab);
+        typeSlowly(agent);
+        EXPECT_EQ(field("loginField")->text().toStdString(), agentEmail);
+        EXPECT_EQ(field("passwordField")->text().toStdString(), agentPassword);
+        EXPECT_EQ(field("agentField")->text().toStdString(), agent.toStdString());
+        for (int step = 0; step < c.backtabs; ++step)
+            press(Qt::Key_Backtab, Qt::ShiftModifier);
+        ASSERT_TRUE(field(c.field)->hasFocus()) << kw::nameOf(QApplication::focusWidget()).toStdString();
+        press(Qt::Key_Return);
+        EXPECT_EQ(field("passwordField")->echoMode(), QLineEdit::Password)
+            << "a key meant for a field showed it";
+
+        ASSERT_TRUE(QTest::qWaitFor([this] { return navigator->currentRouteName() == "/tutorial"; }, 10000));
+        const auto logins = server->requestsTo("/api/authentication_token");
+        ASSERT_EQ(logins.size(), 1u);
+        EXPECT_EQ(logins[0].json(), (Json{{"email", agentEmail}, {"password", agentPassword}}));
+        EXPECT_EQ(settings->getAgent(false), "Gate3North");
+    }
+}
+
+// From the login field, once round the chain: the fields in their order, the password's eye never between
+// two.
+TEST_F(LoginTest, TabGoesThroughTheFieldsInTheirOrderAndToThePasswordsEyeOnlyAfterThem) {
+    openLogin();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(field("loginField")->hasFocus());
+    QStringList stops;
+    for (int step = 0; step < 40; ++step) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        if (step > 0 && focused == field("loginField"))
+            break;
+        stops << focused->objectName();
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    const std::string chain = stops.join(QStringLiteral(" > ")).toStdString();
+    EXPECT_EQ(stops.mid(0, 3).join(QStringLiteral(" > ")).toStdString(),
+              "loginField > passwordField > agentField")
+        << chain;
+    EXPECT_GT(stops.indexOf(QStringLiteral("passwordFieldEyeButton")), 2) << chain;
+}
+
+// The eye is worked by keyboard like any button: Tab reaches it with its focus mark, and Space or Enter there
+// shows and hides the password, and sends nothing.
+TEST_F(LoginTest, ThePasswordsEyeIsReachedByTabAndWorkedByItsKeys) {
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+        SCOPED_TRACE(key == Qt::Key_Space ? "Space" : "Enter");
+        openLogin();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        fillForm(QString::fromLatin1(agentEmail), QString::fromLatin1(agentPassword));
+        server->clearRequests();
+        auto* eye = find<QWidget>(QStringLiteral("passwordFieldEyeButton"));
+        ASSERT_NE(eye, nullptr);
+        ASSERT_TRUE(reachByTab(*eye));
+        EXPECT_TRUE(showsFocusRing(*eye));
+        EXPECT_EQ(field("passwordField")->echoMode(), QLineEdit::Password) << "Tab showed it";
+        QTest::keyClick(eye, key);
+        settle();
+        EXPECT_EQ(field("passwordField")->echoMode(), QLineEdit::Normal);
+        EXPECT_TRUE(eye->hasFocus());
+        QTest::keyClick(eye, key);
+        settle();
+        EXPECT_EQ(field("passwordField")->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(field("passwordField")->text(), agentPassword);
+        EXPECT_TRUE(server->requestsTo("/api/authentication_token").empty()) << "the eye sent the form";
+        EXPECT_FALSE(login()->isLoading());
+    }
 }
 
 TEST_F(LoginTest, TheVersionLineNamesTheServerEnvironmentAndDomain) {
