@@ -179,6 +179,12 @@ void KeyboardWedgeReader::_carryOut(const keyboard::RunEnd& end, const KeyPlace*
         _shownBefore.clear();
     }
     // Counted, never named: they may be a person's password.
+    if (end.enterLagMicros >= 0) {
+        log::d("KeyboardWedgeReader - a run of " + std::to_string(end.keys) + " keys, " +
+               std::to_string(end.pauses) + " pauses, Enter after " +
+               std::to_string(end.enterLagMicros / 1000) +
+               " ms: " + (end.scanners ? "a scanner's" : "a person's"));
+    }
     if (end.droppedKeys > 0) {
         log::w("KeyboardWedgeReader - " + std::to_string(end.droppedKeys) +
                " keys typed where no control takes them are dropped");

@@ -164,6 +164,8 @@ RunEnd KeyRunReader::_enter(const Control& control, const Key& key, Decision& de
     Run& run = *_run;
     RunEnd end;
     end.shownIn = run.shownIn;
+    end.scanners = scanners;
+    end.enterLagMicros = key.atMicros - run.lastAt;
     decision.fate = KeyFate::deliver;
     const Place place = run.place;
     if (!scanners) {
@@ -231,6 +233,8 @@ RunEnd KeyRunReader::_endWithoutEnter() {
 
 RunEnd KeyRunReader::_closed(RunEnd end) {
     end.unreadKeys = _run->unreadKeys;
+    end.keys = _run->fastGaps + _run->pauses + (_run->text.empty() ? 0 : 1);
+    end.pauses = _run->pauses;
     _run.reset();
     return end;
 }

@@ -84,6 +84,11 @@ struct RunEnd {
     int droppedKeys = 0;
     // Keys typed on after the focus left the field the run began in: they reached nothing.
     int unreadKeys = 0;
+    // How it was told a scanner's or a person's, for the log (counts only: the keys may be a password).
+    int keys = 0;
+    int pauses = 0;
+    std::int64_t enterLagMicros = -1; // -1: it ended without Enter
+    bool scanners = false;
 };
 
 struct Decision {
@@ -98,8 +103,10 @@ struct Decision {
 
 class KeyRunReader {
 public:
-    // A scanner types far faster than this between two keys; a person rarely does, and never for long.
-    static constexpr std::chrono::milliseconds machinePace{50};
+    // A scanner types far faster than this between two keys (10 ms, say), with room for a busy system that
+    // stamps a few of its keys late; a person at an even pace types slower (120 ms a key), and a fast
+    // typist's quick pairs are each followed by a pause.
+    static constexpr std::chrono::milliseconds machinePace{100};
     // A scanner's Enter may lag its last key a little more: some send it as a key of its own.
     static constexpr std::chrono::milliseconds enterLag{150};
     // A run ends after this silence: longer than any pause a scanner makes inside a barcode (a Bluetooth
