@@ -462,9 +462,8 @@ class Road:
             self.expected.append(("ROAD-WEDGE-1", UNKNOWN_ONLINE))
 
         with self.steps.step("a scan while the search list is open"):
-            # A search typed without Enter opens the list; the scan closes it, and its text goes.
-            p.type(samples["valid"][1])
-            p.wait_colour("the found ticket's card", at.SEARCH_FIRST_CARD_STRIPE, at.GREEN)
+            # The scan closes the list, and its text goes.
+            self.open_search_list(samples["valid"][1])
             self.wedge_decision("ROAD-WEDGE-2")
             self.expected.append(("ROAD-WEDGE-2", UNKNOWN_ONLINE))
             p.wait_colour("the result panel back in place of the list", at.RESULT_VERDICT_BAND, at.RED)
@@ -476,6 +475,11 @@ class Road:
             self.expected.append(("ROAD-WEDGE-3", UNKNOWN_ONLINE))
             p.resize(1280, 720)
             self.wait_log("the wide layout", r"ScanTicketsScreen - layout desktop")
+
+    def open_search_list(self, text):
+        """A search typed without Enter opens the list, its first card the ticket found."""
+        self.program.type(text)
+        self.program.wait_colour("the found ticket's card", at.SEARCH_FIRST_CARD_STRIPE, at.GREEN)
 
     def scans_over_what_covers_the_result(self):
         """No verdict is hidden: a scan while the configuration résumé is open over the scan screen closes it, and
@@ -555,8 +559,7 @@ class Road:
         """Types a barcode without Enter, so that it is searched, and chooses the ticket found: shown, as valid,
         with the "Stamp" button, and stamped by nobody (a ticket picked by hand is stamped by the agent)."""
         p = self.program
-        p.type(barcode)
-        p.wait_colour("the found ticket's card", at.SEARCH_FIRST_CARD_STRIPE, at.GREEN)
+        self.open_search_list(barcode)
         p.click(*at.SEARCH_FIRST_CARD)
         self.wait_log("the ticket chosen", r"Ticket selected with survey analysis")
         # Its own survey analysis, read here so that the next step's analysis is not taken for this one.
