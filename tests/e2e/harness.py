@@ -330,6 +330,14 @@ class Program:
             elif part:
                 xdo(self.display, "type", "--delay", str(delay_ms), part)
 
+    def type_with_pause(self, head, pause_s, tail):
+        """Types `head`, then nothing for `pause_s`, then `tail`, each part as `type` does: a scanner that stalls
+        inside a barcode, or a stray key before one."""
+        self.type(head)
+        self.note(f"silent for {pause_s:g} s")
+        time.sleep(pause_s)
+        self.type(tail)
+
     def key(self, *names):
         self.note(f"key {' '.join(names)}")
         xdo(self.display, "key", "--delay", "20", *names)

@@ -7,16 +7,17 @@ password typed at a scanner's pace fills the field and moves on; Enter connects)
 event choice's own period (today) chosen again, its first event ticked, their download, the résumé, the gate
 change's password typed at a scanner's pace, Gate A. Then barcodes typed as a keyboard-wedge scanner types them, a
 ticket chosen by hand from the search, survey answers by Tab and Space, barcodes typed where the scan field does
-not take them (a survey waiting, the search list open, the narrow layout), barcodes typed while the configuration
-résumé and the gauge dialog are open (each gives way to the verdict), barcodes typed on the menu and the résumé
-while their Scan button has the focus (told as not scanned, their Enter pressing nothing), a sample of each kind
-the demo server prints shown with its verdict, a barcode typed while the lost-connection alert is open (it gives
-way to the verdict), the server restarted and the agent back to scanning after a new login, an entry marked down
-from the ticket's details and a backup made and restored (the program ends, and starts again), by keyboard alone,
-then the log-out by keyboard from the menu. Checked from outside: the demo server's stamp file holds exactly the
-stamps the scans made, each once, the program's database holds none still waiting, and no password typed on the
-road is in the program's log. The window's title and a screenshot after every step go to
-<out>/steps; a failing step keeps its screenshot under its own name.
+not take them (a survey waiting, the search list open, the narrow layout), barcodes typed with a scanner's stall
+inside them (in the open search list, on a button of the scan screen) and after a stray key, each decided whole,
+barcodes typed while the configuration résumé and the gauge dialog are open (each gives way to the verdict),
+barcodes typed on the menu and the résumé while their Scan button has the focus (told as not scanned, their Enter
+pressing nothing), a sample of each kind the demo server prints shown with its verdict, a barcode typed while the
+lost-connection alert is open (it gives way to the verdict), the server restarted and the agent back to scanning
+after a new login, an entry marked down from the ticket's details and a backup made and restored (the program ends,
+and starts again), by keyboard alone, then the log-out by keyboard from the menu. Checked from outside: the demo
+server's stamp file holds exactly the stamps the scans made, each once, the program's database holds none still
+waiting, and no password typed on the road is in the program's log. The window's title and a screenshot after every
+step go to <out>/steps; a failing step keeps its screenshot under its own name.
 
 With --focus-shots DIR, each set-up screen is also shot with a control showing its focus mark at 1280x720,
 1920x1080 and 1000x700, as DIR/<size>-<screen>.png (not part of the tests' run).
@@ -80,6 +81,14 @@ SAMPLE_VERDICTS = (
 
 REPEAT_WINDOW_S = 5.0
 
+# A scanner's stall inside a barcode (a Bluetooth link, a busy system), shorter than the second of silence that
+# ends a run of keys; and a silence well past that second, after a stray key.
+SCANNER_PAUSE_S = 0.6
+STRAY_SILENCE_S = 2.0
+# The log lines that read, look up, decide or stamp a barcode, and the barcode each names.
+NAMED_BARCODE = re.compile(r"(?:Barcode Read : |scan SCREEN : |on last 5s : |outside the scan field : |"
+                           r"lookup of |for barcode : |the stamp of |decision shown for )([^\s,]+)")
+
 # Steps that cannot run yet, with why: the run says so.
 SKIPPED_STEPS = {}
 
@@ -104,6 +113,7 @@ class Road:
         self.set_up()
         self.scan_burst()
         self.scans_outside_the_field()
+        self.scans_read_whole()
         self.scans_over_what_covers_the_result()
         self.scans_off_the_scan_screen()
         self.sample_verdicts()
@@ -462,9 +472,8 @@ class Road:
             self.expected.append(("ROAD-WEDGE-1", UNKNOWN_ONLINE))
 
         with self.steps.step("a scan while the search list is open"):
-            # A search typed without Enter opens the list; the scan closes it, and its text goes.
-            p.type(samples["valid"][1])
-            p.wait_colour("the found ticket's card", at.SEARCH_FIRST_CARD_STRIPE, at.GREEN)
+            # The scan closes the list, and its text goes.
+            self.open_search_list(samples["valid"][1])
             self.wedge_decision("ROAD-WEDGE-2")
             self.expected.append(("ROAD-WEDGE-2", UNKNOWN_ONLINE))
             p.wait_colour("the result panel back in place of the list", at.RESULT_VERDICT_BAND, at.RED)
@@ -476,6 +485,52 @@ class Road:
             self.expected.append(("ROAD-WEDGE-3", UNKNOWN_ONLINE))
             p.resize(1280, 720)
             self.wait_log("the wide layout", r"ScanTicketsScreen - layout desktop")
+
+    def open_search_list(self, text):
+        """A search typed without Enter opens the list, its first card the ticket found."""
+        self.program.type(text)
+        self.program.wait_colour("the found ticket's card", at.SEARCH_FIRST_CARD_STRIPE, at.GREEN)
+
+    def scans_read_whole(self):
+        """A scanner that stalls inside a barcode, in the open search list's field and on a button of the scan
+        screen (its keys go on into the scan field), and a stray key left a while before a barcode: each barcode
+        is decided whole, once."""
+        p = self.program
+        with self.steps.step("a paused scan while the search list is open"):
+            self.open_search_list(self.server.samples["valid"][1])
+            self.decided_whole("ROAD-PAUSE-1", "ROA", SCANNER_PAUSE_S, "D-PAUSE-1")
+            p.wait_colour("the result panel back in place of the list", at.RESULT_VERDICT_BAND, at.RED)
+
+        with self.steps.step("a paused scan on a button of the scan screen"):
+            self.focus("the scan screen's restore button", at.SCAN_RESTORE_FOCUSED)
+            self.decided_whole("ROAD-PAUSE-2", "ROA", SCANNER_PAUSE_S, "D-PAUSE-2")
+
+        with self.steps.step("a stray key before a scan"):
+            self.decided_whole("ROAD-STRAY-1", "7", STRAY_SILENCE_S, "ROAD-STRAY-1")
+
+    def decided_whole(self, barcode, head, pause_s, tail):
+        """Types `head`, nothing for `pause_s`, then `tail` and Enter at a scanner's pace: `barcode` is decided,
+        and no line reads, looks up or decides anything else since, neither a part of the typing alone nor the
+        barcode with a stray key in front."""
+        before = self.log
+        self.program.type_with_pause(head, pause_s, tail + "\n")
+        typed = f"typed as {head!r}, {pause_s:g} s of silence, {tail!r}"
+        try:
+            self.wait_log(f"the decision for the whole {barcode}", rf"decision shown for {re.escape(barcode)}\b")
+        except E2EError as error:
+            raise E2EError(f"{error}; {typed}, the log names {self.barcodes_named(before)}") from error
+        named = self.barcodes_named(before)
+        if set(named) != {barcode}:
+            raise E2EError(f"{typed}, the log names {named}, not {barcode} alone")
+        self.expected.append((barcode, UNKNOWN_ONLINE))
+
+    def barcodes_named(self, after):
+        """The barcodes the log's lines past `after` read, look up, decide or stamp, in order."""
+        named = []
+        while found := self.program.search_log(NAMED_BARCODE, after):
+            named.append(found[0].group(1))
+            after = found[1]
+        return named
 
     def scans_over_what_covers_the_result(self):
         """No verdict is hidden: a scan while the configuration résumé is open over the scan screen closes it, and
@@ -555,8 +610,7 @@ class Road:
         """Types a barcode without Enter, so that it is searched, and chooses the ticket found: shown, as valid,
         with the "Stamp" button, and stamped by nobody (a ticket picked by hand is stamped by the agent)."""
         p = self.program
-        p.type(barcode)
-        p.wait_colour("the found ticket's card", at.SEARCH_FIRST_CARD_STRIPE, at.GREEN)
+        self.open_search_list(barcode)
         p.click(*at.SEARCH_FIRST_CARD)
         self.wait_log("the ticket chosen", r"Ticket selected with survey analysis")
         # Its own survey analysis, read here so that the next step's analysis is not taken for this one.

@@ -41,6 +41,8 @@ EVENTS_DOWNLOAD_FOCUSED = (879, 668)  # on teal
 RESUME_SCAN_FOCUSED = (967, 666)  # on teal
 MENU_SCAN_FOCUSED = (967, 666)  # on teal
 GATE_A_FOCUSED = (600, 203)
+# The scan screen's restore button, beside the scan field and the next control after it.
+SCAN_RESTORE_FOCUSED = (697, 232)
 GATE_CONFIRM_FOCUSED = (996, 463)  # on teal
 SURVEY_FIRST_OPTION_FOCUSED = (870, 230)
 # The side bar's log-out, as it sits while the device is online.
