@@ -946,5 +946,69 @@ TEST_F(KeyboardWedgeTest, EveryPlaceOfTheWindowReadsARunOfKeysWhole) {
     EXPECT_FALSE(alertAnswered) << "a key of a run pressed the alert's button";
 }
 
+// The same rows in a lock over the scan screen: its field, and its button that takes no text. A scanner's
+// password, paused or not, is the lock's whole text wherever it is typed; a person's keys on the button are
+// never read unseen, and their Enter does not press it. No row names the password in the log.
+TEST_F(KeyboardWedgeTest, ALocksFieldAndButtonReadARunOfKeysWhole) {
+    struct Case {
+        std::string name;
+        bool onButton;
+        std::function<std::chrono::milliseconds(int)> gapAfter;
+        bool opens;
+    };
+    const auto paused = [](int i) { return i == 2 ? 600ms : 5ms; };
+    const auto person = [](int) { return 120ms; };
+    const std::vector<Case> cases{
+        {"its field, a scanner pausing 600 ms", false, paused, true},
+        {"its field, a person", false, person, true},
+        {"its button, a scanner pausing 600 ms", true, paused, true},
+        {"its button, a person", true, person, false},
+    };
+    const std::string password = "Door7secret";
+    lockWithClassicPassword(password);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(openScanWithGateChosen());
+        click(QStringLiteral("gateChangeButton"));
+        time->advance(200ms);
+        settle();
+        QPointer<CheckPasswordDialogWidget> dialog = find<CheckPasswordDialogWidget>();
+        ASSERT_TRUE(dialog && dialog->isVisible());
+        if (c.onButton) {
+            QPushButton* button = nullptr;
+            for (QPushButton* candidate : dialog->findChildren<QPushButton*>()) {
+                if (candidate->isVisible() && candidate->focusPolicy() != Qt::NoFocus) {
+                    button = candidate;
+                }
+            }
+            ASSERT_NE(button, nullptr);
+            button->setFocus();
+            ASSERT_EQ(focused(), button);
+        }
+        CapturedLog log;
+        const QString typed = QString::fromStdString(password);
+        for (int i = 0; i < typed.size(); ++i) {
+            QTest::keyClick(focused(), typed[i].toLatin1());
+            time->advance(c.gapAfter(i));
+            settle();
+        }
+        QTest::keyClick(focused(), Qt::Key_Return);
+        time->advance(300ms);
+        settle();
+        (void)QTest::qWaitFor([&] { return !dialog || !dialog->isVisible(); }, c.opens ? 5000 : 200);
+        settle();
+        EXPECT_EQ(navigator->currentRouteName() == QString(RouteName::gateChoice), c.opens);
+        if (!c.opens) {
+            EXPECT_TRUE(dialog && dialog->isVisible()) << "the person's Enter pressed the lock's button";
+        }
+        for (const auto& record : log.records()) {
+            EXPECT_EQ(record.message.find(password), std::string::npos) << record.message;
+        }
+        EXPECT_TRUE(surveyStamps().empty());
+        navigator->closeAllDialogs();
+        settle();
+    }
+}
+
 } // namespace
 } // namespace quorvel::test
