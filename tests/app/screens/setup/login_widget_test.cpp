@@ -413,6 +413,30 @@ TEST_F(LoginTest, AKeyboardScannersBurstFillsTheFocusedFieldAndNeverSendsTheForm
         EXPECT_EQ(record.message.find("badge-"), std::string::npos) << record.message;
 }
 
+// A badge read by a scanner that pauses inside it, into the empty password field: the whole badge stays in
+// the field, the focus moves on, and nothing is sent.
+TEST_F(LoginTest, ABadgePausedInsideFillsThePasswordWholeAndSendsNothing) {
+    using namespace std::chrono_literals;
+    new WindowKeyboardReader(*navigator);
+    openLogin();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    field("passwordField")->setFocus();
+    server->clearRequests();
+    const QString badge = QStringLiteral("BADGE-0042");
+    for (int i = 0; i < badge.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), badge[i].toLatin1());
+        time->advance(i == 2 ? 600ms : 5ms);
+        settle();
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    time->advance(300ms);
+    settle();
+    EXPECT_EQ(field("passwordField")->text(), badge);
+    EXPECT_TRUE(field("agentField")->hasFocus());
+    EXPECT_TRUE(server->requestsTo("/api/authentication_token").empty()) << "the badge's Enter sent the form";
+}
+
 // A person whose last keys come as fast as a scanner's: what they typed stays, the fast keys after the slow
 // ones, and the password's Enter sends the form with both fields whole, whatever the pace of their last keys.
 TEST_F(LoginTest, TheFormSendsExactlyWhatWasTypedWhateverThePaceOfItsLastKeys) {
