@@ -325,9 +325,10 @@ TEST_F(ScanScreenTest, AHungServerEndsInThePlaceholderAfterTheTimeOutAndScanning
     QTest::keyClick(field, Qt::Key_Return);
     ASSERT_TRUE(server->waitForRequests(1));
     EXPECT_TRUE(isSearchTicket());
-    // A scan during the lookup: the toast only, and no fragment is looked up.
-    QTest::keyClicks(field, QStringLiteral("VALID-1"));
-    QTest::keyClick(field, Qt::Key_Return);
+    // A scan during the lookup, typed where the keyboard sends it (the field's box holds the focus): the toast
+    // only, and no fragment is looked up.
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("VALID-1"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     settle();
     EXPECT_NE(find<QWidget>(QStringLiteral("scanWarningToast")), nullptr);
     time->advance(60s);
