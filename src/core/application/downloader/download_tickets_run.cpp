@@ -108,6 +108,7 @@ DownloadTicketsRun::DownloadTicketsRun(std::optional<QDate> firstDay, std::optio
     _zoneRuleDownloader = locator.get<ZoneRuleDownloader>();
     _zoneEventDownloader = locator.get<ZoneEventDownloader>();
     _gatePriceDownloader = locator.get<GatePriceDownloader>();
+    _latestStampsDownloader = locator.get<BarcodeAuditDownloader>();
 
     _useCache = _settings->getUseCacheForInitialDownload();
     _allEvents = _settings->getAllEventsSelected();
@@ -302,6 +303,7 @@ QCoro::Task<> DownloadTicketsRun::_downloadDatas(bool retry) {
         }
         _wiped = true;
         _done.fill(false);
+        _latestStampsSynced = false;
     }
     _retry = retry;
     _startDownloads(retry);
@@ -491,9 +493,51 @@ void DownloadTicketsRun::_downloadSurveysLinkedToPrices(const std::vector<std::s
     (void)launch;
 }
 
+void DownloadTicketsRun::_syncLatestStamps() {
+    if (_syncingLatestStamps) {
+        return;
+    }
+    _syncingLatestStamps = true;
+    QPointer<DownloadTicketsRun> self(this);
+    if (!_listeningLatestStamps) {
+        _listeningLatestStamps = true;
+        _latestStampsDownloader->stream().listen(
+            [self](const DownloadProgress& progress) {
+                if (self && progress.done == 1) {
+                    self->_syncingLatestStamps = false;
+                    self->_latestStampsSynced = true;
+                    auto check = self->_onCheckAllDoneAndGoToNext();
+                }
+            },
+            [self](const DownloadFailure& failure) {
+                if (self) {
+                    self->_syncingLatestStamps = false;
+                    self->_onError(Part::stamps, failure.message());
+                }
+            });
+    }
+    auto onFailure = [self](std::string message) {
+        if (self) {
+            self->_syncingLatestStamps = false;
+            self->_onError(Part::stamps, message);
+        }
+    };
+    log::i("Download latest stamps - from the stamps' window to the server's time");
+    // Without the cache, as the scan screen's synchronisation asks: up to the server's time itself. It goes
+    // on from the cursor the stamps' download stored, so the scan screen's synchronisation goes on from here.
+    auto launch = launchRunDownload(_latestStampsDownloader, std::move(onFailure),
+                                    download_criteria::barcodeAudits(scope()), false, false);
+    (void)launch;
+}
+
 QCoro::Task<> DownloadTicketsRun::_onCheckAllDoneAndGoToNext() {
     const bool allDone = std::all_of(_done.begin(), _done.end(), [](bool done) { return done; });
     if (!allDone || _ending) {
+        co_return;
+    }
+    if (!_latestStampsSynced) {
+        // Its end runs this check again.
+        _syncLatestStamps();
         co_return;
     }
     _ending = true;
@@ -563,6 +607,9 @@ void DownloadTicketsRun::_cancelDownload() {
     _priceDownloader->cancelDownload();
     _partnerDownloader->cancelDownload();
     _gatePriceDownloader->cancelDownload();
+    _latestStampsDownloader->cancelDownload();
+    // A cancelled download reports nothing more: a retry starts it again.
+    _syncingLatestStamps = false;
 }
 
 void DownloadTicketsRun::retry() {

@@ -24,9 +24,10 @@ class SettingsManager;
 
 // One fresh download of everything the scan needs for the stored zone and the chosen events (or shows) of a
 // period: reads the chosen events, wipes what an earlier download left (never a stamp waiting for upload),
-// starts one downloader per resource, follows their progress, and on the end marks the tickets downloaded
-// and asks for a backup. A failure stops every download and asks once for the agent's choice (retry or
-// cancel). Destroyed before its end (the screen left), it stops every download it started.
+// starts one downloader per resource, follows their progress, brings the stamps down to the server's time,
+// and on the end marks the tickets downloaded and asks for a backup. A failure stops every download and asks
+// once for the agent's choice (retry or cancel). Destroyed before its end (the screen left), it stops every
+// download it started.
 class DownloadTicketsRun : public QObject {
     Q_OBJECT
 public:
@@ -95,6 +96,7 @@ private:
     QCoro::Task<> _onPricesDone();
     void _onProgress(Part part, const DownloadProgress& progress);
     void _onError(Part part, const std::string& message);
+    void _syncLatestStamps();
     QCoro::Task<> _onCheckAllDoneAndGoToNext();
     QCoro::Task<> _enrichZoneRulesWithEventIri();
     void _onDownloadingDone();
@@ -134,6 +136,9 @@ private:
     std::shared_ptr<ZoneRuleDownloader> _zoneRuleDownloader;
     std::shared_ptr<ZoneEventDownloader> _zoneEventDownloader;
     std::shared_ptr<GatePriceDownloader> _gatePriceDownloader;
+    // The stamps' window ends on a ten-minute slot of the server's time: the entries of that slot, this
+    // device's own among them, come with a second stamp download once every download is done.
+    std::shared_ptr<BarcodeAuditDownloader> _latestStampsDownloader;
 
     std::optional<Zone> _selectedZone;
     std::vector<Event> _selectedEvents;
@@ -150,6 +155,9 @@ private:
     bool _wiped = false;
     bool _ending = false;
     bool _ended = false;
+    bool _listeningLatestStamps = false;
+    bool _syncingLatestStamps = false;
+    bool _latestStampsSynced = false;
     std::array<bool, kParts> _done{};
     std::array<bool, kParts> _listening{};
     std::array<Counter, kParts> _counters{};
