@@ -13,6 +13,7 @@
 #include <QColor>
 #include <QColorSpace>
 #include <QImage>
+#include <QSize>
 
 #include <gtest/gtest.h>
 
