@@ -1,5 +1,7 @@
 #include "ui/scan/jpeg_structure.h"
 
+#include "ui/scan/picture_parts.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -20,6 +22,12 @@ bool standsAlone(uchar code) {
 // The starts of a frame: C0 to CF but for the Huffman (C4) and arithmetic (CC) tables and C8 (reserved).
 bool startsFrame(uchar code) {
     return code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
+}
+
+// Comments and application segments, but for the two the decoder reads for how the pixels are coded: APP0
+// (JFIF) and Adobe's APP14 (the colour transform).
+bool isLeftOut(uchar code) {
+    return code == 0xFE || (code >= 0xE1 && code <= 0xEF && code != 0xEE);
 }
 
 bool isProgressive(uchar code) {
@@ -73,6 +81,7 @@ JpegStructure JpegStructure::of(const QByteArray& bytes) {
     const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
     const qsizetype size = bytes.size();
     bool framed = false;
+    PartsLeftOut leftOut(bytes);
     // A decoder looks for the next 0xFF that starts a marker and skips whatever comes before it: the coded
     // data of a scan, with its escaped 0xFF and its restarts, as much as stray bytes.
     for (qsizetype at = 0; at + 1 < size;) {
@@ -93,7 +102,9 @@ JpegStructure JpegStructure::of(const QByteArray& bytes) {
         }
         const qsizetype length = (data[at] << 8) | data[at + 1];
         const qsizetype body = std::min(length - 2, size - at - 2);
-        if (code == kStartOfScan) {
+        if (isLeftOut(code) && length >= 2) {
+            leftOut.leaveOut(at - 2, std::min(at + length, size));
+        } else if (code == kStartOfScan) {
             ++structure.scans;
         } else if (startsFrame(code) && !framed) {
             framed = true;
@@ -102,6 +113,8 @@ JpegStructure JpegStructure::of(const QByteArray& bytes) {
         }
         at += std::max<qsizetype>(length, 2);
     }
+    structure.kept = leftOut.keptUpTo(size);
+    structure.droppedSegments = leftOut.count();
     return structure;
 }
 

@@ -3,6 +3,9 @@
 #include "core/application/http_client/image_loader_interface.h"
 #include "core/platform/work_pools.h"
 #include "ui/scan/jpeg_structure.h"
+#include "ui/scan/picture_parts.h"
+#include "ui/scan/png_structure.h"
+#include "ui/scan/webp_structure.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -13,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <utility>
 
 #include <qcoro/qcorofuture.h>
 
@@ -27,32 +31,67 @@ bool isPhotoFormat(const QByteArray& format) {
     return raster.contains(format.toLower());
 }
 
-// A JPEG's work and memory are read from its markers: no decode is begun that would not end soon.
-bool isWithinDecodingBounds(const QByteArray& format, const QByteArray& bytes) {
-    if (format.toLower() != "jpeg") {
-        return true;
+struct ForDecoding {
+    QByteArray bytes;
+    Refusal refusal = Refusal::none;
+};
+
+// What the decoder is handed: the picture's structure is walked first, and only what its pixels need is kept.
+// A JPEG's work and memory are read from its markers: no decode is begun that would not end soon. GIF and BMP
+// readers keep nothing but the pixels: they step over a GIF's extensions and a BMP's colour profile unread.
+ForDecoding forDecoding(const QByteArray& format, const QByteArray& bytes) {
+    if (format == "png" || format == "webp") {
+        WalkedPicture walked = format == "png" ? walkPng(bytes) : walkWebp(bytes);
+        return walked.whole ? ForDecoding{std::move(walked.kept)} : ForDecoding{{}, Refusal::cutShort};
     }
-    const JpegStructure structure = JpegStructure::of(bytes);
-    return structure.scans <= kMaximumScans && structure.keptCoefficientBytes() <= kMaximumCoefficientBytes;
+    if (format == "jpeg" || format == "jpg") {
+        JpegStructure structure = JpegStructure::of(bytes);
+        if (structure.scans > kMaximumScans) {
+            return {{}, Refusal::tooManyScans};
+        }
+        if (structure.keptCoefficientBytes() > kMaximumCoefficientBytes) {
+            return {{}, Refusal::tooManyCoefficients};
+        }
+        return {std::move(structure.kept)};
+    }
+    return {bytes};
+}
+
+Decoding refused(Refusal refusal) {
+    return {std::nullopt, refusal};
 }
 
 } // namespace
 
 std::optional<QImage> decode(const QByteArray& bytes) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
+    return decodeOrRefuse(bytes).image;
+}
+
+Decoding decodeOrRefuse(const QByteArray& bytes) {
+    QBuffer probe;
+    probe.setData(bytes);
+    probe.open(QIODevice::ReadOnly);
     // Told by the content, never by a name or a type the server gave.
-    const QByteArray format = QImageReader::imageFormat(&buffer);
-    if (!isPhotoFormat(format) || !isWithinDecodingBounds(format, bytes)) {
-        return std::nullopt;
+    const QByteArray format = QImageReader::imageFormat(&probe).toLower();
+    if (!isPhotoFormat(format)) {
+        return refused(Refusal::notAPhoto);
     }
+    const ForDecoding picture = forDecoding(format, bytes);
+    if (picture.refusal != Refusal::none) {
+        return refused(picture.refusal);
+    }
+    QBuffer buffer;
+    buffer.setData(picture.bytes);
+    buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format);
     reader.setAutoDetectImageFormat(false);
     // A small file may claim a huge picture: its size, read from the header, decides before any decoding.
     const QSize size = reader.size();
-    if (!size.isValid() || qint64(size.width()) * size.height() > kMaximumPixels) {
-        return std::nullopt;
+    if (!size.isValid()) {
+        return refused(Refusal::undecodable);
+    }
+    if (qint64(size.width()) * size.height() > kMaximumPixels) {
+        return refused(Refusal::tooManyPixels);
     }
     reader.setAllocationLimit(64);
     if (std::max(size.width(), size.height()) > kMaximumSide) {
@@ -60,9 +99,9 @@ std::optional<QImage> decode(const QByteArray& bytes) {
     }
     QImage image = reader.read();
     if (image.isNull()) {
-        return std::nullopt;
+        return refused(Refusal::undecodable);
     }
-    return image;
+    return {std::move(image), Refusal::none};
 }
 
 QCoro::Task<std::optional<QImage>> load(std::shared_ptr<ImageLoaderInterface> loader, QString address,

@@ -38,13 +38,40 @@ inline constexpr qint64 kMaximumCoefficientBytes = 3 * kMaximumPixels;
 // take a fraction of a second.
 inline constexpr int kMaximumScans = 32;
 
+// Why picture bytes give no photo.
+enum class Refusal {
+    none,
+    // Not one of the raster formats a photo comes in.
+    notAPhoto,
+    // A PNG or a WebP whose chunks do not run whole to their end: a decoder refuses it too.
+    cutShort,
+    // More than kMaximumPixels.
+    tooManyPixels,
+    // A JPEG of more than kMaximumScans.
+    tooManyScans,
+    // A JPEG whose coefficients pass kMaximumCoefficientBytes.
+    tooManyCoefficients,
+    // The decoder found no picture in it.
+    undecodable,
+};
+
+struct Decoding {
+    std::optional<QImage> image;
+    Refusal refusal = Refusal::none;
+};
+
 // The decoded photo, or none (no loader, refused address, failed fetch, not a picture, or `asking` gone
 // before its decode started: the decode is then dropped).
 QCoro::Task<std::optional<QImage>> load(std::shared_ptr<ImageLoaderInterface> loader, QString address,
                                         const QObject* asking);
 
-// Decodes picture bytes; none when they are not a picture or one past the bounds above.
+// Decodes picture bytes; none when they are not a picture or one past the bounds above. A picture's text,
+// colour profile and metadata never reach the decoder: it would inflate and copy them whatever the size of
+// the picture, and none of them changes what a photo shows.
 std::optional<QImage> decode(const QByteArray& bytes);
+
+// The same, with the reason of a refusal.
+Decoding decodeOrRefuse(const QByteArray& bytes);
 
 } // namespace photo_source
 
