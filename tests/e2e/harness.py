@@ -322,13 +322,11 @@ class Program:
         self.input_trail.append(f"{datetime.datetime.now().strftime('%H:%M:%S.%f')[:-3]} {what}")
 
     def type(self, text, delay_ms=1):
-        """Types as a keyboard-wedge scanner does: every character, then Enter for a newline."""
+        """Types as a keyboard-wedge scanner does: every character, then Enter for a newline. One run of xdotool
+        sends them all, Enter included: one started for the Enter alone may come a few hundred milliseconds late
+        on a busy machine, and the program rightly takes a barcode whose Enter lags for a person's typing."""
         self.note(f"type {text!r}")
-        for part in re.split(r"(\n)", text):
-            if part == "\n":
-                xdo(self.display, "key", "--clearmodifiers", "Return")
-            elif part:
-                xdo(self.display, "type", "--delay", str(delay_ms), part)
+        xdo(self.display, "key", "--clearmodifiers", "--delay", str(delay_ms), *map(_keysym, text))
 
     def type_with_pause(self, head, pause_s, tail):
         """Types `head`, then nothing for `pause_s`, then `tail`, each part as `type` does: a scanner that stalls
@@ -487,6 +485,20 @@ class Program:
         with self.database() as db:
             return db.execute("SELECT barcode, type, status FROM barcode_audits WHERE device_id != ? "
                               "ORDER BY composted_at", (VENUE_HISTORY_DEVICE,)).fetchall()
+
+
+# The keys of the characters typed on the roads that are neither a letter nor a digit (xdotool's own typing of a
+# newline is a Linefeed, not an Enter).
+_KEYSYMS = {"\n": "Return", " ": "space", "-": "minus", ".": "period", "@": "at", "_": "underscore", "/": "slash",
+            "+": "plus", ":": "colon"}
+
+
+def _keysym(character):
+    if character in _KEYSYMS:
+        return _KEYSYMS[character]
+    if character.isascii() and character.isalnum():
+        return character
+    return f"U{ord(character):04X}"
 
 
 def _log_order(path):

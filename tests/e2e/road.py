@@ -2,22 +2,22 @@
 """The whole road: the built program and the demo server as real processes on a virtual X display, the program
 driven only through X input, as an agent meets it at an entrance.
 
-The set-up by keyboard only, each control reached by Tab and seen by its focus mark: login with the demo agent (its
-password typed at a scanner's pace fills the field and moves on; Enter connects), the tutorial, the main zone, the
-event choice's own period (today) chosen again, its first event ticked, their download, the résumé, the gate
-change's password typed at a scanner's pace, Gate A. Then barcodes typed as a keyboard-wedge scanner types them, a
-ticket chosen by hand from the search, survey answers by Tab and Space, barcodes typed where the scan field does
-not take them (a survey waiting, the search list open, the narrow layout), barcodes typed with a scanner's stall
-inside them (in the open search list, on a button of the scan screen) and after a stray key, each decided whole,
-barcodes typed while the configuration résumé and the gauge dialog are open (each gives way to the verdict),
-barcodes typed on the menu and the résumé while their Scan button has the focus (told as not scanned, their Enter
-pressing nothing), a sample of each kind the demo server prints shown with its verdict, a barcode typed while the
-lost-connection alert is open (it gives way to the verdict), the server restarted and the agent back to scanning
-after a new login, an entry marked down from the ticket's details and a backup made and restored (the program ends,
-and starts again), by keyboard alone, then the log-out by keyboard from the menu. Checked from outside: the demo
-server's stamp file holds exactly the stamps the scans made, each once, the program's database holds none still
-waiting, and no password typed on the road is in the program's log. The window's title and a screenshot after every
-step go to <out>/steps; a failing step keeps its screenshot under its own name.
+By keyboard alone, as a door agent works: each control reached by Tab and seen by its focus mark, then Enter or
+Space; no pointer. The set-up: login with the demo agent (its password typed at a scanner's pace fills the field and
+moves on; Enter connects), the tutorial, the main zone, the event choice's own period (today) chosen again, its
+first event ticked, their download, the résumé, the gate change's password typed at a scanner's pace, Gate A. Then
+barcodes typed as a keyboard-wedge scanner types them, a ticket chosen by hand from the search list, survey answers,
+barcodes typed where the scan field does not take them (a survey waiting, the search list open, the narrow layout),
+barcodes typed with a scanner's stall inside them (in the open search list, on a button of the scan screen) and
+after a stray key, each decided whole, barcodes typed while the configuration résumé and the gauge dialog are open
+(each gives way to the verdict), barcodes typed on the menu and the résumé while their Scan button has the focus
+(told as not scanned, their Enter pressing nothing), a sample of each kind the demo server prints shown with its
+verdict, a barcode typed while the lost-connection alert is open (it gives way to the verdict), the server restarted
+and the agent back to scanning after a new login, an entry marked down from the ticket's details and a backup made
+and restored from the menu (the program ends, and starts again), then the log-out from the menu. Checked from
+outside: the demo server's stamp file holds exactly the stamps the scans made, each once, the program's database
+holds none still waiting, and no password typed on the road is in the program's log. The window's title and a
+screenshot after every step go to <out>/steps; a failing step keeps its screenshot under its own name.
 
 With --focus-shots DIR, each set-up screen is also shot with a control showing its focus mark at 1280x720,
 1920x1080 and 1000x700, as DIR/<size>-<screen>.png (not part of the tests' run).
@@ -136,19 +136,22 @@ class Road:
         self.check_nothing_waits()
 
     def log_out(self):
-        """The side bar's home leads to the menu (a click: Tab on the scan screen does not leave its own
-        controls); there, by keyboard, the side bar's log-out asks a confirmation, then the classic password,
-        typed as fast as a scanner types."""
+        """The side bar's home leads to the menu; there the side bar's log-out asks a confirmation, then the
+        classic password, typed as fast as a scanner types."""
         p = self.program
-        # The side bar's buttons sit lower while it says the device is offline.
-        p.wait_colour("the side bar online again", at.SIDE_BAR_EMPTY, at.ORANGE, timeout=30, present=False)
-        p.click(*at.SIDE_BAR_HOME)
-        self.wait_log("the menu", r"Navigator - show /menu\b")
+        self.open_menu()
         self.press("the side bar's log-out", at.SIDE_BAR_LOG_OUT_FOCUSED, shot="menu")
         p.wait_colour("the log-out confirmation", at.LOG_OUT_CONFIRM_SHOWN, at.TEAL)
         self.press("the log-out confirmation's button", at.LOG_OUT_CONFIRM_FOCUSED, at.FOCUS_ON_TEAL)
         self.unlock("the log-out")
         self.wait_log("the login screen", r"Navigator - show /login\b")
+
+    def open_menu(self):
+        """The side bar's home, reached by Tab from wherever the focus is and pressed by Enter."""
+        # The side bar's buttons sit lower while it says the device is offline.
+        self.program.wait_colour("the side bar online", at.SIDE_BAR_EMPTY, at.ORANGE, timeout=30, present=False)
+        self.press("the side bar's home", at.SIDE_BAR_HOME_FOCUSED)
+        self.wait_log("the menu", r"Navigator - show /menu\b")
 
     def check_no_secret_logged(self):
         """The passwords typed on the road, at a person's pace and at a scanner's, are in no line of the log."""
@@ -397,9 +400,7 @@ class Road:
         """From the menu, by keyboard: the advanced settings behind their password, a manual backup listed once
         made, then restored; the program ends as it says, with 0, and starts again on the restored document."""
         p = self.program
-        p.wait_colour("the side bar online again", at.SIDE_BAR_EMPTY, at.ORANGE, timeout=30, present=False)
-        p.click(*at.SIDE_BAR_HOME)
-        self.wait_log("the menu", r"Navigator - show /menu\b")
+        self.open_menu()
         self.press("the menu's Setup tab", at.MENU_SETUP_TAB_FOCUSED)
         self.press("the advanced settings", at.MENU_ADVANCED_SETTINGS_FOCUSED)
         p.wait_colour("the password dialog of the advanced settings", at.PASSWORD_DIALOG_SHOWN, at.TEAL)
@@ -535,18 +536,18 @@ class Road:
     def scans_over_what_covers_the_result(self):
         """No verdict is hidden: a scan while the configuration résumé is open over the scan screen closes it, and
         a scan while the gauge dialog is open closes the dialog."""
-        self.scan_over("the configuration résumé", at.CONFIG_RESUME_HEADER, at.SCAN_PAGE_MARGIN,
-                       at.SCAN_PAGE_VEILED, at.SCAN_PAGE, "ROAD-WEDGE-5")
-        self.scan_over("the gauge dialog", at.SIDE_BAR_GAUGE, at.SIDE_BAR_EMPTY, at.WHITE_UNDER_DIALOG, at.WHITE,
-                       "ROAD-WEDGE-6")
+        self.scan_over("the configuration résumé", ("the configuration header", at.CONFIG_RESUME_HEADER_FOCUSED),
+                       at.SCAN_PAGE_MARGIN, at.SCAN_PAGE_VEILED, at.SCAN_PAGE, "ROAD-WEDGE-5")
+        self.scan_over("the gauge dialog", ("the side bar's gauge", at.SIDE_BAR_GAUGE_FOCUSED), at.SIDE_BAR_EMPTY,
+                       at.WHITE_UNDER_DIALOG, at.WHITE, "ROAD-WEDGE-6")
 
-    def scan_over(self, what, control, point, covered, uncovered, barcode):
-        """Opens `what` over the scan screen by a click on `control`, seen by the colour `covered` at `point`; then
-        a barcode typed as a scanner types it closes it (`uncovered` there again), and its verdict shows where the
-        result panel is."""
+    def scan_over(self, what, opener, point, covered, uncovered, barcode):
+        """Opens `what` over the scan screen by Enter on its `opener` (a name and its focus mark), seen by the
+        colour `covered` at `point`; then a barcode typed as a scanner types it closes it (`uncovered` there
+        again), and its verdict shows where the result panel is."""
         p = self.program
         with self.steps.step(f"{what} opened over the scan screen"):
-            p.click(*control)
+            self.press(*opener)
             p.wait_colour(f"{what} over the screen", point, covered)
 
         with self.steps.step(f"a scan with {what} open"):
@@ -561,13 +562,12 @@ class Road:
         The résumé's Scan then leads back to scanning."""
         p = self.program
         with self.steps.step("a scan on the menu"):
-            p.click(*at.SIDE_BAR_HOME)
-            self.wait_log("the menu", r"Navigator - show /menu\b")
+            self.open_menu()
             self.focus("the menu's scan button", at.MENU_SCAN_FOCUSED, at.FOCUS_ON_TEAL)
             self.not_scanned("ROAD-OFF-SCAN-1", "/menu")
 
         with self.steps.step("a scan on the résumé"):
-            p.click(*at.SIDE_BAR_GAUGE)
+            self.press("the side bar's gauge", at.SIDE_BAR_GAUGE_FOCUSED)
             self.wait_log("the résumé", r"Navigator - show /downloaded_tickets_resume\b")
             p.wait_colour("the résumé's scan button", at.RESUME_SHOWN, at.TEAL)
             self.focus("the résumé's scan button", at.RESUME_SCAN_FOCUSED, at.FOCUS_ON_TEAL)
@@ -611,7 +611,7 @@ class Road:
         with the "Stamp" button, and stamped by nobody (a ticket picked by hand is stamped by the agent)."""
         p = self.program
         self.open_search_list(barcode)
-        p.click(*at.SEARCH_FIRST_CARD)
+        self.press("the found ticket's card", at.SEARCH_FIRST_CARD_FOCUSED)
         self.wait_log("the ticket chosen", r"Ticket selected with survey analysis")
         # Its own survey analysis, read here so that the next step's analysis is not taken for this one.
         self.wait_log("the chosen ticket's survey analysis", r"displaying ticket directly|Blocking survey detected")

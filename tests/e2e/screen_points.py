@@ -7,17 +7,13 @@ mended once.
 # The events' shows switch: a point of its teal knob while it is on.
 EVENTS_SHOWS_SWITCH = (111, 210)
 RESUME_SCAN = (1114, 666)
-SIDE_BAR_HOME = (30, 91)
-SIDE_BAR_GAUGE = (30, 144)
-# The scan screen's "My configuration" header, and a point of the page's margin that its veil darkens while open.
-CONFIG_RESUME_HEADER = (600, 116)
+# A point of the page's margin that the configuration résumé's veil darkens while it is open over the scan screen.
 SCAN_PAGE_MARGIN = (70, 400)
 # A point of the side bar off its buttons: orange while the device is offline, and its buttons lower.
 SIDE_BAR_EMPTY = (30, 400)
 # The scan screen's survey column, beside the scan column: its first option.
 SURVEY_FIRST_OPTION = (870, 260)
-# The manual search's first card, under the search field, and its status stripe on the left.
-SEARCH_FIRST_CARD = (415, 387)
+# The manual search's first card: its status stripe on the left.
 SEARCH_FIRST_CARD_STRIPE = (94, 387)
 # The result panel: its status colour beside the button, and the dark "Stamp" button.
 RESULT_PANEL_COLOUR = (150, 630)
@@ -45,8 +41,14 @@ GATE_A_FOCUSED = (600, 203)
 SCAN_RESTORE_FOCUSED = (697, 232)
 GATE_CONFIRM_FOCUSED = (996, 463)  # on teal
 SURVEY_FIRST_OPTION_FOCUSED = (870, 230)
-# The side bar's log-out, as it sits while the device is online.
+# The side bar's home, gauge and log-out, as they sit while the device is online.
+SIDE_BAR_HOME_FOCUSED = (10, 91)
+SIDE_BAR_GAUGE_FOCUSED = (10, 144)
 SIDE_BAR_LOG_OUT_FOCUSED = (10, 688)
+# The scan screen's "My configuration" header, on its left edge.
+CONFIG_RESUME_HEADER_FOCUSED = (89, 116)
+# The manual search's first card, over its status stripe.
+SEARCH_FIRST_CARD_FOCUSED = (93, 387)
 LOG_OUT_CONFIRM_FOCUSED = (996, 433)  # on teal
 
 # The scan screen's "Ticket details" pill, the details' "Mark down" (the ticket of the last "already entered"

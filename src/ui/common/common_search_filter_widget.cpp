@@ -168,6 +168,10 @@ void CommonSearchFilterWidget::_startFocusTimerIfNeeded() {
             // again.
             if (_tabbedTo && _tabbedTo->hasFocus())
                 return;
+            // A press gives its control the focus, and a button that loses it before the release clicks
+            // nothing: the field waits until the pointer lets go.
+            if (QApplication::mouseButtons() != Qt::NoButton)
+                return;
             if (_field->isEnabled() && isVisible())
                 _field->setFocus(Qt::OtherFocusReason);
         });

@@ -20,10 +20,13 @@
 #include "ui/shell/nav_bar_action_button_widget.h"
 #include "ui/theme/custom_theme.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
+#include <QWindow>
 
 #include <algorithm>
 #include <functional>
@@ -791,6 +794,40 @@ TEST_F(ScanScreenTest, TheGaugeItemOpensTheGaugeOverTheScreenWhichStays) {
         EXPECT_EQ(navigator->currentRouteName(), QStringLiteral("/scan_tickets"));
         EXPECT_EQ(screen(), scanning);
         EXPECT_NE(qobject_cast<GaugeDialogWidget*>(navigator->topDialog()), nullptr);
+        navigator->closeAllDialogs();
+        settle();
+    }
+}
+
+// A click holds whatever the scan field does between its press and its release: the press gives the control
+// the focus, and a button that loses it before the release clicks nothing. The pointer goes through the
+// window, as the system's does, so the application knows a button is held.
+TEST_F(ScanScreenTest, AClickOnTheScreenHoldsWhenTheFieldsRefocusComesBeforeItsRelease) {
+    struct Case {
+        QString control;
+        std::function<bool()> opened;
+    };
+    const std::vector<Case> cases{
+        {QStringLiteral("navHome"),
+         [this] { return navigator->currentRouteName() == QStringLiteral("/menu"); }},
+        {QStringLiteral("navGauge"),
+         [this] { return qobject_cast<GaugeDialogWidget*>(navigator->topDialog()) != nullptr; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.control.toStdString());
+        ASSERT_TRUE(openScan(tablet));
+        auto* control = find<QWidget>(c.control);
+        ASSERT_TRUE(control && control->isVisible());
+        const QPoint at = control->mapTo(window.get(), control->rect().center());
+        QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, at);
+        settle();
+        ASSERT_EQ(QApplication::focusWidget(), control);
+        // The agent holds the button past the field's refocus.
+        time->advance(1200ms);
+        settle();
+        QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, at);
+        settle();
+        EXPECT_TRUE(c.opened());
         navigator->closeAllDialogs();
         settle();
     }
