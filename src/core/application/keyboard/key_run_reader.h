@@ -107,8 +107,9 @@ public:
     // stamps a few of its keys late; a person at an even pace types slower (120 ms a key), and a fast
     // typist's quick pairs are each followed by a pause.
     static constexpr std::chrono::milliseconds machinePace{100};
-    // A scanner's Enter may lag its last key a little more: some send it as a key of its own.
-    static constexpr std::chrono::milliseconds enterLag{150};
+    // A scanner's Enter may lag its last key more than its keys lag each other: some send it as a key of its
+    // own, and a busy system hands it on late. A person's run is told by its pauses, not by its Enter.
+    static constexpr std::chrono::milliseconds enterLag{300};
     // A run ends after this silence: longer than any pause a scanner makes inside a barcode (a Bluetooth
     // link, a busy system: a few hundred milliseconds), shorter than the time between two barcodes.
     static constexpr std::chrono::milliseconds runSilence{1000};
