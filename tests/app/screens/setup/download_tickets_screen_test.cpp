@@ -314,19 +314,23 @@ TEST_F(DownloadScreenTest, AWipeThatLeavesRowsBehindShowsTheDialogAndARetryWipes
 TEST_F(DownloadScreenTest, TwoFailuresAtOnceGiveOneDialogAndCancelLeadsToTheEventChoice) {
     storeChoice({0, 1});
     settings->setIsTicketsDownloaded(true);
-    // The shows' answer comes once the stamps have failed.
+    // Both answers are held until both requests are out, then fail together: however slow the machine, the
+    // first failure finds the other download under way.
     Fault showsDown = Fault::json(500, {{"detail", "shows down"}});
-    showsDown.delay = std::chrono::milliseconds(300);
+    showsDown.holdAnswer = true;
+    Fault stampsDown = Fault::json(500, {{"detail", "stamps down"}});
+    stampsDown.holdAnswer = true;
     server->addFault("GET", venue_endpoint::shows, showsDown);
-    server->addFault("GET", venue_endpoint::stamps, Fault::json(500, {{"detail", "stamps down"}}));
+    server->addFault("GET", venue_endpoint::stamps, stampsDown);
     openDownload(wholeSeason());
-    ASSERT_TRUE(waitForDialog());
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return server->requestsTo(venue_endpoint::shows).size() >= 1 &&
                    server->requestsTo(venue_endpoint::stamps).size() >= 1;
         },
         10'000));
+    server->releaseHeldAnswers();
+    ASSERT_TRUE(waitForDialog());
     QTest::qWait(200);
     settle();
     EXPECT_EQ(navigator->openDialogCount(), 1);
