@@ -143,7 +143,7 @@ protected:
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("warningActionButton")),
                           Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor(
-            [this] { return !runTask(service<ZoneRepositoryInterface>("keyValue")->findOne("")); }, 8000));
+            [] { return !runTask(service<ZoneRepositoryInterface>("keyValue")->findOne("")); }, 8000));
         settle();
     }
 
