@@ -53,6 +53,14 @@ protected:
         QWidget* widget = QApplication::focusWidget();
         return widget ? widget : window.get();
     }
+    // Types `text` into whatever has the focus, key by key, with `gapAfter(i)` of time after key i.
+    void typePaced(const QString& text, const std::function<std::chrono::milliseconds(int)>& gapAfter) {
+        for (int i = 0; i < text.size(); ++i) {
+            QTest::keyClick(focused(), text[i].toLatin1());
+            time->advance(gapAfter(i));
+            settle();
+        }
+    }
     // A password manager's auto-type, or a badge read by the scanner: 20 ms a key, then Enter.
     void typeAtScannerPace(const QString& text) {
         for (const QChar c : text) {
@@ -468,11 +476,7 @@ TEST_F(KeyboardWedgeTest, ABarcodeTypedOnAControlOfTheScanScreenIsReadWholeAtAny
             }
             const auto stampsBefore = surveyStamps().size();
             const QString barcode = QStringLiteral("VALID-1");
-            for (int i = 0; i < barcode.size(); ++i) {
-                QTest::keyClick(focused(), barcode[i].toLatin1());
-                time->advance(pace.gapAfter(i));
-                settle();
-            }
+            typePaced(barcode, pace.gapAfter);
             QTest::keyClick(focused(), Qt::Key_Return);
             waitForLookup();
             letTheGapPass();
@@ -911,11 +915,7 @@ TEST_F(KeyboardWedgeTest, EveryPlaceOfTheWindowReadsARunOfKeysWhole) {
                 time->advance(2s);
                 settle();
             }
-            for (int i = 0; i < barcode.size(); ++i) {
-                QTest::keyClick(focused(), barcode[i].toLatin1());
-                time->advance(pace.gapAfter(i));
-                settle();
-            }
+            typePaced(barcode, pace.gapAfter);
             QTest::keyClick(focused(), Qt::Key_Return);
             if (screen()) {
                 waitForLookup();
@@ -987,11 +987,7 @@ TEST_F(KeyboardWedgeTest, ALocksFieldAndButtonReadARunOfKeysWhole) {
         }
         CapturedLog log;
         const QString typed = QString::fromStdString(password);
-        for (int i = 0; i < typed.size(); ++i) {
-            QTest::keyClick(focused(), typed[i].toLatin1());
-            time->advance(c.gapAfter(i));
-            settle();
-        }
+        typePaced(typed, c.gapAfter);
         QTest::keyClick(focused(), Qt::Key_Return);
         time->advance(300ms);
         settle();
