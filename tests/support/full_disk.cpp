@@ -189,6 +189,10 @@ void RefusingDisk::setFull(bool isFull) {
     full = isFull;
 }
 
+bool RefusingDisk::isFull() {
+    return full;
+}
+
 int RefusingDisk::refusedWrites() {
     return refused;
 }

@@ -12,6 +12,7 @@ public:
     static void install();
     // While full, every write fails; the count of refused writes goes on across calls.
     static void setFull(bool full);
+    static bool isFull();
     static int refusedWrites();
 };
 

@@ -6,11 +6,13 @@
 #include "core/domain/model/barcode_audit.h"
 #include "core/domain/model/catalogue.h"
 #include "core/domain/model/ticket.h"
+#include "core/domain/model/user.h"
 #include "core/domain/model/zone_rule.h"
 #include "core/platform/log.h"
 #include "infrastructure/persistence/database/my_database.h"
 #include "infrastructure/persistence/database/search_index.h"
 #include "infrastructure/persistence/database/ticket_search_reader.h"
+#include "infrastructure/persistence/database/transaction_scope.h"
 #include "tests/support/capturing_log_printer.h"
 #include "tests/support/full_disk.h"
 
@@ -20,7 +22,6 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <qcoro/qcorotask.h>
-#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
@@ -75,10 +76,6 @@ std::vector<Json> tickets(int first, int count) {
         list.push_back(ticketJson("T" + std::to_string(i)));
     }
     return list;
-}
-
-bool inTransaction(sqlite3* connection) {
-    return sqlite3_get_autocommit(connection) == 0;
 }
 
 // What one case works on: the database of a folder of its own, and the search index's worker connection
@@ -199,9 +196,12 @@ const std::vector<RefusedWrite>& refusedWrites() {
              },
          .write =
              [](Rig& rig) {
-                 // The claim is written; the disk fills up before the rows are indexed.
+                 // The claim is written; a disk that is full for this write fills up before the rows are
+                 // indexed.
+                 const bool full = test::RefusingDisk::isFull();
                  test::RefusingDisk::setFull(false);
-                 db::SearchIndex::catchUp(*rig.indexWriter, 2000, [] { test::RefusingDisk::setFull(true); });
+                 db::SearchIndex::catchUp(*rig.indexWriter, 2000,
+                                          [full] { test::RefusingDisk::setFull(full); });
              }},
         {.place = "a ticket read",
          .before = &storeTickets,
@@ -220,13 +220,10 @@ const std::vector<RefusedWrite>& refusedWrites() {
     return cases;
 }
 
-// The error lines of the log while it lives.
-std::string errorLines(test::CapturedLog& log) {
+std::string linesOf(test::CapturedLog& log) {
     std::string lines;
     for (const auto& record : log.records()) {
-        if (record.level >= LogLevel::error) {
-            lines += record.message + " | " + record.error + "\n";
-        }
+        lines += record.message + " | " + record.error + "\n";
     }
     return lines;
 }
@@ -261,7 +258,7 @@ TEST(FullDisk, EveryRefusedWriteLeavesNoTransactionOpenAndTheNextStampIsSavedOnc
                 failure = error.what();
             }
         }
-        const std::string said = failure + "\n" + errorLines(log);
+        const std::string said = failure + "\n" + linesOf(log);
         if (write.reads) {
             EXPECT_EQ(failure, "");
         } else {
@@ -273,10 +270,10 @@ TEST(FullDisk, EveryRefusedWriteLeavesNoTransactionOpenAndTheNextStampIsSavedOnc
         EXPECT_EQ(said.find("no such savepoint"), std::string::npos) << said;
         EXPECT_EQ(said.find("no transaction is active"), std::string::npos) << said;
         if (!write.restarts) {
-            EXPECT_FALSE(inTransaction(rig.database->connection().getHandle()));
+            EXPECT_FALSE(db::isInTransaction(rig.database->connection()));
         }
         if (rig.indexWriter) {
-            EXPECT_FALSE(inTransaction(rig.indexWriter->getHandle()));
+            EXPECT_FALSE(db::isInTransaction(*rig.indexWriter));
         }
 
         if (write.restarts) {
@@ -288,7 +285,7 @@ TEST(FullDisk, EveryRefusedWriteLeavesNoTransactionOpenAndTheNextStampIsSavedOnc
         if (rig.indexWriter) {
             // The worker's own next round goes through too.
             EXPECT_NO_THROW(db::SearchIndex::catchUp(*rig.indexWriter, 2000));
-            EXPECT_FALSE(inTransaction(rig.indexWriter->getHandle()));
+            EXPECT_FALSE(db::isInTransaction(*rig.indexWriter));
         }
         // The write refused goes through once the disk has room, as a retry makes it.
         if (!write.reads) {
