@@ -26,17 +26,12 @@
 
 namespace quorvel {
 
-// A download that stopped with part of its window unread; the cursor stays where it was.
-class DownloadStateError : public std::runtime_error {
+// A download along the ids met a batch that does not move its id cursor forward (its last id not past the
+// cursor, or without id): nothing of that batch is written, and the run ends failed with part of its window
+// unread; the stored cursor stays where it was.
+class IdCursorNotMovingError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
-};
-
-// A download along the ids met a batch that does not move its id cursor forward (its last id not past the
-// cursor, or without id): nothing of that batch is written, and the run ends failed.
-class IdCursorNotMovingError : public DownloadStateError {
-public:
-    using DownloadStateError::DownloadStateError;
 };
 
 // How one kind of resource is downloaded.
