@@ -200,7 +200,10 @@ void DownloadTicketsWidget::_showDownloadErrorDialog() {
         return;
     }
     const S s = S::maybeOf(this).value_or(S{});
-    auto* text = dialogTextLabel(s.downloadErrorMessage(), QStringLiteral("downloadErrorText"));
+    auto* text = dialogTextLabel(_run->failure() == DownloadTicketsRun::Failure::repeatedBatch
+                                     ? s.downloadRepeatedBatchMessage()
+                                     : s.downloadErrorMessage(),
+                                 QStringLiteral("downloadErrorText"));
     text->setAlignment(Qt::AlignCenter);
     QFont font = text->font();
     font.setPixelSize(20);

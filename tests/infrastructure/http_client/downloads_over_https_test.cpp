@@ -241,7 +241,8 @@ TEST_F(DownloadOverHttpsTest, IdCursorModeStoresTheWindowEndAfterAFullBatchAndAn
     EXPECT_TRUE(ruleCursor->stored->synchronizedAt.isAtSameMomentAs(DateTime::parse("2026-05-02T12:30:00Z")));
 }
 
-TEST_F(DownloadOverHttpsTest, ABatchThatDoesNotMoveTheCursorEndsIncompleteAndKeepsTheCursor) {
+TEST_F(DownloadOverHttpsTest,
+       ABatchThatDoesNotMoveTheCursorEndsTheDownloadWithItsNamedErrorAndKeepsTheCursor) {
     server.setCollection("/api/zone_rules", records("/api/zone_rules", 100, "2026-05-01T00:00:00Z"));
     // A server that ignores the id cursor and sends its first batch again.
     Json firstBatch{{"hydra:member", server.collection("/api/zone_rules")}};
@@ -257,11 +258,12 @@ TEST_F(DownloadOverHttpsTest, ABatchThatDoesNotMoveTheCursorEndsIncompleteAndKee
     auto downloader = ruleDownloader();
     download(*downloader, Json::object());
 
-    EXPECT_EQ(events.errors,
-              std::vector<std::string>{
-                  "Download finished incompletely — synchronizedAt not advanced (downloaded: 200/100)"});
+    EXPECT_EQ(events.errors, std::vector<std::string>{
+                                 "Download stopped - batch 2 of ZoneRule does not move the id cursor forward "
+                                 "(cursor: 100, last id of the batch: 100); synchronizedAt not advanced"});
     EXPECT_FALSE(events.done());
     EXPECT_EQ(pageRequests("/api/zone_rules").size(), 2u);
+    EXPECT_EQ(ruleTable->rowsWritten(), 100u) << "the batch sent again is not written";
     EXPECT_TRUE(ruleCursor->stored->synchronizedAt.isAtSameMomentAs(before));
 }
 

@@ -446,6 +446,22 @@ bool FakeAccessControlServer::isAuthorized(const RecordedRequest& request) const
     return std::find(_validTokens.begin(), _validTokens.end(), token) != _validTokens.end();
 }
 
+void FakeAccessControlServer::repeatBatch(const QString& endpoint, int batch) {
+    _batchRepeat = BatchRepeat{endpoint, batch, {}};
+}
+
+void FakeAccessControlServer::repeatBatchOf(const QString& endpoint, ListQuery& query) {
+    if (!_batchRepeat || _batchRepeat->endpoint != endpoint || !query.orderById || query.limit == 0) {
+        return;
+    }
+    auto& cursors = _batchRepeat->cursors;
+    cursors.push_back(query.afterId);
+    if (cursors.size() >= 2 && static_cast<int>(cursors.size()) == _batchRepeat->batch) {
+        query.afterId = cursors[cursors.size() - 2];
+        _batchRepeat.reset();
+    }
+}
+
 std::optional<FakeAnswer> FakeAccessControlServer::resource(const RecordedRequest& request) {
     // The longest endpoint that is the path or its parent.
     for (auto& [endpoint, items] : _collections) {
@@ -465,7 +481,9 @@ std::optional<FakeAnswer> FakeAccessControlServer::resource(const RecordedReques
                 return jsonAnswer(201, item);
             }
             try {
-                const std::string page = _lists.answer(endpoint, ListQuery::parse(request.query));
+                ListQuery query = ListQuery::parse(request.query);
+                repeatBatchOf(endpoint, query);
+                const std::string page = _lists.answer(endpoint, query);
                 if (_lists.hasPageToPrepare()) {
                     // After this answer is written, before the next request comes.
                     QTimer::singleShot(0, this, [this] { _lists.prepareNextPage(); });

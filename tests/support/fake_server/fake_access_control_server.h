@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -134,6 +135,11 @@ public:
     // so what is timed is the client. The collections must not change while it is on.
     void setAnswersPagesAhead(bool ahead) { _lists.setAnswersAhead(ahead); }
 
+    // Pages along the ids wrongly, once, as a server that loses its cursor: the `batch`th request of the
+    // endpoint's list along the ids from now on (2 or more; counts left out) is answered with the batch
+    // before it again.
+    void repeatBatch(const QString& endpoint, int batch);
+
     // In-memory resources served as JSON-LD lists under their endpoint, readable by id and postable.
     void setCollection(const QString& endpoint, std::vector<Json> items);
     std::vector<Json>& collection(const QString& endpoint) { return _collections[endpoint]; }
@@ -165,6 +171,8 @@ private:
     FakeAnswer refresh(const RecordedRequest& request);
     FakeAnswer health() const;
     std::optional<FakeAnswer> resource(const RecordedRequest& request);
+    // Answers the request for the batch to repeat as the one before it.
+    void repeatBatchOf(const QString& endpoint, ListQuery& query);
     FakeAnswer issueTokens(const Json& user);
     bool isAuthorized(const RecordedRequest& request) const;
 
@@ -191,6 +199,12 @@ private:
     ListResponder _lists{_collections};
     int _idCounter = 1000;
     int _healthStatus = 200;
+    struct BatchRepeat {
+        QString endpoint;
+        int batch = 0;
+        std::vector<std::optional<std::int64_t>> cursors; // of the batches asked so far
+    };
+    std::optional<BatchRepeat> _batchRepeat;
     QByteArray _serverDate;
 };
 

@@ -26,8 +26,10 @@
 
 namespace quorvel {
 
-// A download that stopped with part of its window unread; the cursor stays where it was.
-class DownloadStateError : public std::runtime_error {
+// A download along the ids met a batch that does not move its id cursor forward (its last id not past the
+// cursor, or without id): nothing of that batch is written, and the run ends failed with part of its window
+// unread; the stored cursor stays where it was.
+class IdCursorNotMovingError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
@@ -361,8 +363,6 @@ private:
                " items/page, cursor: null)");
         std::optional<std::string> cursor;
         int batch = 0;
-        bool consumed = false;
-        bool aborted = false;
         // The next batch is asked for as soon as this one's last id is known, and comes down and is read
         // while this one is written; it is awaited only after that write, so the pages still land in order.
         std::optional<QCoro::Task<std::vector<T>>> ahead;
@@ -377,27 +377,23 @@ private:
             }
             if (items.empty()) {
                 log::d("Empty batch received, download complete");
-                consumed = true;
                 break;
             }
             const auto received = static_cast<std::int64_t>(items.size());
             const std::optional<std::string> lastId = Synchronization::toBareId(items.back().id);
-            const bool advances = lastId && !lastId->empty() && lastId != cursor;
-            if (advances && received >= pageSize) {
+            // Each batch must take the cursor past the last one: a server that sends a batch again, or goes
+            // back to ids already passed, would be followed without end. Such a batch is not written.
+            if (!lastId || !download_query::idComesAfter(*lastId, cursor)) {
+                throw IdCursorNotMovingError(
+                    "Download stopped - batch " + std::to_string(batch) + " of " + _kind.entityType +
+                    " does not move the id cursor forward (cursor: " + cursor.value_or("null") +
+                    ", last id of the batch: " + lastId.value_or("none") + "); synchronizedAt not advanced");
+            }
+            if (received >= pageSize) {
                 ahead = requestBatch(run, lastId, ++batch, pageSize);
             }
             co_await writePage(run, std::move(items));
             if (cancelled(run)) {
-                break;
-            }
-            if (!lastId || lastId->empty()) {
-                log::w("Last item has no id, stopping cursor pagination early");
-                aborted = true;
-                break;
-            }
-            if (lastId == cursor) {
-                log::w("Cursor pagination did not advance (cursor: " + *lastId + ") — stopping batch loop");
-                aborted = true;
                 break;
             }
             _lastCursorId = lastId;
@@ -405,7 +401,6 @@ private:
                    std::to_string(received) + " items (Total: " + std::to_string(_current) + "/" +
                    std::to_string(_total) + ", next cursor: " + *lastId + ")");
             if (received < pageSize) {
-                consumed = true;
                 break;
             }
             if (_total > 0 && _current >= _total) {
@@ -416,17 +411,6 @@ private:
             cursor = lastId;
         }
         if (cancelled(run)) {
-            co_return;
-        }
-        if (!consumed || aborted) {
-            const std::string counts = std::to_string(_current) + "/" + std::to_string(_total);
-            log::w("Download finished incompletely — synchronizedAt not advanced (downloaded: " + counts +
-                   ", windowFullyConsumed: " + flag(consumed) + ", abortedEarly: " + flag(aborted) + ")");
-            _stream.addError(DownloadFailure{
-                std::make_exception_ptr(DownloadStateError(
-                    "Download finished incompletely — synchronizedAt not advanced (downloaded: " + counts +
-                    ")")),
-                {}});
             co_return;
         }
         Synchronization next(run.criteria, std::nullopt, run.windowEnd);

@@ -26,6 +26,18 @@ struct DownloadFailure {
 
     // The error's text ("" when it is not a std::exception).
     std::string message() const;
+    // Whether the error is of that type.
+    template <class Error> bool is() const {
+        try {
+            if (error) {
+                std::rethrow_exception(error);
+            }
+        } catch (const Error&) {
+            return true;
+        } catch (...) {
+        }
+        return false;
+    }
 };
 
 // A single-listener stream of progress records and failures. Events emitted before the listener arrives

@@ -1,6 +1,8 @@
 #include "core/application/downloader/download_query.h"
 
+#include <algorithm>
 #include <map>
+#include <string_view>
 
 namespace quorvel::download_query {
 
@@ -8,6 +10,16 @@ namespace {
 
 constexpr std::int64_t kMicrosPerSecond = 1'000'000;
 constexpr std::int64_t kSlotMicros = 600 * kMicrosPerSecond;
+
+bool isWholeNumber(const std::string& text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string_view withoutLeadingZeros(std::string_view number) {
+    const auto first = number.find_first_not_of('0');
+    return first == std::string_view::npos ? std::string_view() : number.substr(first);
+}
 
 // "yyyy-MM-ddTHH:mm:ss" of the ISO text, which always begins so for years 0..9999.
 std::string dateAndSeconds(const DateTime& instant) {
@@ -61,6 +73,22 @@ std::string defaultText(const DateTime& instant) {
 
 std::string todayAsUtcMidnight(const Clock& clock) {
     return DateTime::now(clock).toIso8601String().substr(0, 10) + "T00:00:00.000Z";
+}
+
+bool idComesAfter(const std::string& id, const std::optional<std::string>& cursor) {
+    if (id.empty()) {
+        return false;
+    }
+    if (!cursor || cursor->empty()) {
+        return true;
+    }
+    if (isWholeNumber(id) && isWholeNumber(*cursor)) {
+        // Numbers of any length: the longer one is the larger, else the digits decide.
+        const std::string_view number = withoutLeadingZeros(id);
+        const std::string_view past = withoutLeadingZeros(*cursor);
+        return number.size() != past.size() ? number.size() > past.size() : number > past;
+    }
+    return id > *cursor;
 }
 
 } // namespace quorvel::download_query

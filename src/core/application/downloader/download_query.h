@@ -2,6 +2,7 @@
 
 #include "core/domain/json/record_json.h"
 
+#include <optional>
 #include <string>
 
 namespace quorvel {
@@ -25,6 +26,11 @@ DateTime floorToTenMinutes(const DateTime& instant);
 
 // The default text form of a local date and time, such as 2024-05-02 14:03:07.123456.
 std::string defaultText(const DateTime& instant);
+
+// Whether a bare id comes after the cursor in the order the server pages along its ids ("order[id]" asc,
+// "id[gt]"): by value when both are whole numbers, as the server's ids are, else by text. Every id comes
+// after no cursor; the empty id after none.
+bool idComesAfter(const std::string& id, const std::optional<std::string>& cursor);
 
 // Today's local calendar date at midnight taken as UTC, such as 2024-05-02T00:00:00.000Z.
 std::string todayAsUtcMidnight(const Clock& clock);

@@ -1,5 +1,6 @@
 #include "core/application/downloader/download_tickets_run.h"
 
+#include "core/application/downloader/abstract_downloader.h"
 #include "core/application/persistence/backup_trigger_interface.h"
 #include "core/application/persistence/settings_manager.h"
 #include "core/platform/log.h"
@@ -359,7 +360,9 @@ void DownloadTicketsRun::_startPart(Part part, const std::shared_ptr<Downloader>
             },
             [self, part](const DownloadFailure& failure) {
                 if (self) {
-                    self->_onError(part, failure.message());
+                    self->_onError(part, failure.message(),
+                                   failure.is<IdCursorNotMovingError>() ? Failure::repeatedBatch
+                                                                        : Failure::other);
                 }
             });
     }
@@ -433,9 +436,9 @@ void DownloadTicketsRun::_onProgress(Part part, const DownloadProgress& progress
     }
 }
 
-void DownloadTicketsRun::_onError(Part part, const std::string& message) {
+void DownloadTicketsRun::_onError(Part part, const std::string& message, Failure failure) {
     log::e(errorLabelOfPart(part), message);
-    _showDownloadErrorDialog();
+    _showDownloadErrorDialog(failure);
 }
 
 QCoro::Task<> DownloadTicketsRun::_onPricesDone() {
@@ -587,13 +590,14 @@ void DownloadTicketsRun::_onDownloadingDone() {
     emit finished();
 }
 
-void DownloadTicketsRun::_showDownloadErrorDialog() {
+void DownloadTicketsRun::_showDownloadErrorDialog(Failure failure) {
     ++_failures;
     _cancelDownload();
     if (_dialogShown) {
         return;
     }
     _dialogShown = true;
+    _failure = failure;
     emit failed();
 }
 

@@ -46,6 +46,10 @@ public:
     };
     static constexpr std::size_t kParts = 10;
 
+    // What stopped the run, for the agent's message: a server that sends what it already sent, never moving
+    // a download past its ids, is named; any other failure is told as one.
+    enum class Failure { other, repeatedBatch };
+
     struct Counter {
         std::int64_t current = 0;
         std::int64_t total = 0;
@@ -66,6 +70,8 @@ public:
     bool isDone(Part part) const { return _done[index(part)]; }
     bool hasEnded() const { return _ended; }
     Counter counter(Part part) const { return _counters[index(part)]; }
+    // The failure that asked the agent's choice last.
+    Failure failure() const { return _failure; }
     // Whether a server count arrived for any download (zone events and zone prices included).
     bool anyTotalKnown() const;
     const std::vector<Event>& selectedEvents() const { return _selectedEvents; }
@@ -95,12 +101,12 @@ private:
     void _downloadSurveysLinkedToPrices(const std::vector<std::string>& surveyIds);
     QCoro::Task<> _onPricesDone();
     void _onProgress(Part part, const DownloadProgress& progress);
-    void _onError(Part part, const std::string& message);
+    void _onError(Part part, const std::string& message, Failure failure = Failure::other);
     void _syncLatestStamps();
     QCoro::Task<> _onCheckAllDoneAndGoToNext();
     QCoro::Task<> _enrichZoneRulesWithEventIri();
     void _onDownloadingDone();
-    void _showDownloadErrorDialog();
+    void _showDownloadErrorDialog(Failure failure = Failure::other);
     void _cancelDownload();
     void setIsLoading(bool loading);
     DownloadScope scope() const;
@@ -148,6 +154,7 @@ private:
     bool _byShow;
     bool _loading = false;
     bool _dialogShown = false;
+    Failure _failure = Failure::other;
     // Counts the failures, so that starting the downloads stops at the first one.
     std::uint64_t _failures = 0;
     bool _retry = false;

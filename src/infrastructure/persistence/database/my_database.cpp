@@ -9,6 +9,7 @@
 #include "infrastructure/persistence/database/search_index_catch_up.h"
 #include "infrastructure/persistence/database/tables.h"
 #include "infrastructure/persistence/database/ticket_search_reader.h"
+#include "infrastructure/persistence/database/transaction_scope.h"
 #include "infrastructure/persistence/private_file.h"
 
 #include <QDir>
@@ -122,8 +123,7 @@ void MyDatabase::open() {
         connection->exec("PRAGMA page_size = 8192");
 
         // Creation or upgrade as one transaction: a failure leaves the file as it was, at its old version.
-        connection->exec("BEGIN IMMEDIATE");
-        try {
+        db::inTransaction(*connection, db::TransactionLock::immediate, "quorvel_schema", [&] {
             const int stored = connection->execAndGet("PRAGMA user_version").getInt();
             if (stored == 0) {
                 db::SchemaMigration::create(*connection);
@@ -136,11 +136,7 @@ void MyDatabase::open() {
             }
             db::SchemaMigration::ensureLookupIndexes(*connection);
             db::SearchIndex::ensure(*connection);
-            connection->exec("COMMIT");
-        } catch (...) {
-            connection->exec("ROLLBACK");
-            throw;
-        }
+        });
         // After the schema is settled, so a failed upgrade leaves the file's journal mode untouched too.
         const auto mode = connection->execAndGet("PRAGMA journal_mode = WAL").getString();
         _writeAheadLog = mode == "wal";
@@ -191,28 +187,11 @@ SQLite::Statement& MyDatabase::prepareLasting(const std::string& sql) {
 
 void MyDatabase::transaction(const std::function<void()>& body) {
     auto& db = connection();
-    const bool outermost = _transactionDepth == 0;
     std::optional<db::DeferredSync> deferred;
     if (_serverCopyWrites > 0) {
         deferSyncOfOwnTransaction(deferred);
     }
-    const std::string savepoint = "quorvel_" + std::to_string(_transactionDepth);
-    db.exec(outermost ? "BEGIN IMMEDIATE" : "SAVEPOINT " + savepoint);
-    ++_transactionDepth;
-    try {
-        body();
-    } catch (...) {
-        --_transactionDepth;
-        try {
-            db.exec(outermost ? std::string("ROLLBACK")
-                              : "ROLLBACK TO " + savepoint + "; RELEASE " + savepoint);
-        } catch (const std::exception& error) {
-            log::e("A failed transaction could not be rolled back", error.what());
-        }
-        throw;
-    }
-    --_transactionDepth;
-    db.exec(outermost ? std::string("COMMIT") : "RELEASE " + savepoint);
+    db::inTransaction(db, db::TransactionLock::immediate, "quorvel", body);
 }
 
 void MyDatabase::insertAll(const db::TableMapping& table, const std::vector<db::Row>& rows) {
@@ -226,7 +205,7 @@ void MyDatabase::upsertAll(const db::TableMapping& table, const std::vector<db::
 }
 
 void MyDatabase::deferSyncOfOwnTransaction(std::optional<db::DeferredSync>& deferred) {
-    if (_writeAheadLog && _transactionDepth == 0) {
+    if (_writeAheadLog && !db::isInTransaction(connection())) {
         deferred.emplace(connection());
     }
 }

@@ -98,8 +98,8 @@ public:
     // The same for a text that lives as long as the process (the tables' own statements): found by its
     // address, so a long statement of many rows is not hashed at every call.
     SQLite::Statement& prepareLasting(const std::string& sql);
-    // Runs the body in one transaction (a savepoint when one is already open); any failure rolls it back and
-    // reaches the caller.
+    // Runs the body in one transaction (a savepoint when one is already open); any failure, of the body or of
+    // the commit, rolls it back and reaches the caller, and leaves the connection in no transaction it began.
     void transaction(const std::function<void()>& body);
 
     // Writes of whole rows. Every row is verified before the first statement runs; a batch is one
@@ -356,7 +356,6 @@ private:
     State _state = State::closed;
     std::exception_ptr _failure;
     QString _filePath;
-    int _transactionDepth = 0;
     int _serverCopyWrites = 0;
     // Only a write-ahead log keeps a commit whole when its sync is deferred.
     bool _writeAheadLog = false;

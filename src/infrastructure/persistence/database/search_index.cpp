@@ -2,6 +2,7 @@
 
 #include "core/platform/log.h"
 #include "infrastructure/persistence/database/private_database_files.h"
+#include "infrastructure/persistence/database/transaction_scope.h"
 #include "infrastructure/persistence/private_file.h"
 
 #include <QFile>
@@ -10,7 +11,6 @@
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
 #include <sqlite3.h>
 
 #include <set>
@@ -261,14 +261,14 @@ void SearchIndex::ensureFile(const std::string& indexPath) {
         }
         // Indexes of another shape (a word tokenizer finds no part of a name) would hide rows: all of them,
         // and what they were said to cover, start again, and the catch-up fills them.
-        file.exec("BEGIN IMMEDIATE");
-        for (const auto& indexed : all()) {
-            file.exec("DROP TABLE IF EXISTS main." + std::string(indexed.index));
-        }
-        file.exec("DROP TABLE IF EXISTS main." + std::string(searchIndexed));
-        createIndexTables(file, "main");
-        file.exec("PRAGMA user_version = " + std::to_string(indexShapeVersion));
-        file.exec("COMMIT");
+        inTransaction(file, TransactionLock::immediate, "ticket_search_shape", [&] {
+            for (const auto& indexed : all()) {
+                file.exec("DROP TABLE IF EXISTS main." + std::string(indexed.index));
+            }
+            file.exec("DROP TABLE IF EXISTS main." + std::string(searchIndexed));
+            createIndexTables(file, "main");
+            file.exec("PRAGMA user_version = " + std::to_string(indexShapeVersion));
+        });
     };
     try {
         create();
@@ -336,18 +336,13 @@ std::unique_ptr<SQLite::Database> SearchIndex::openWriter(const std::string& dat
 void SearchIndex::wipe(SQLite::Database& db, const Indexed& indexed) {
     // All or nothing, whether or not a transaction is open: rows of the new generation must not meet the
     // stale rows or the claim of the old one.
-    db.exec("SAVEPOINT ticket_search_wipe");
-    try {
+    inTransaction(db, TransactionLock::immediate, "ticket_search_wipe", [&] {
         db.exec("DELETE FROM main." + std::string(indexed.table));
         db.exec("DELETE FROM main." + std::string(searchStaleRows) +
                 " WHERE name = " + quotedIndexName(indexed));
         db.exec("UPDATE main." + std::string(searchClaims) +
                 " SET generation = random(), last_rowid = 0 WHERE name = " + quotedIndexName(indexed));
-    } catch (...) {
-        db.exec("ROLLBACK TO ticket_search_wipe; RELEASE ticket_search_wipe");
-        throw;
-    }
-    db.exec("RELEASE ticket_search_wipe");
+    });
 }
 
 bool SearchIndex::catchUp(SQLite::Database& db, std::int64_t rows, const std::function<void()>& afterClaim) {
@@ -383,14 +378,14 @@ bool SearchIndex::catchUpOne(SQLite::Database& db, const Indexed& indexed, std::
     // Another generation (a wipe), or more than was claimed (a claim lost to a power cut, a file of another
     // database): what the index holds may not be what the rows hold now.
     if (!sameGeneration || covered > claimed) {
-        SQLite::Transaction resetting(db, SQLite::TransactionBehavior::DEFERRED);
-        db.exec("INSERT INTO " + indexTable + " (" + index + ") VALUES ('delete-all')");
-        SQLite::Statement reset(db, "INSERT OR REPLACE INTO " + indexedTable +
-                                        " (name, generation, last_rowid) VALUES (?, ?, 0)");
-        reset.bind(1, index);
-        reset.bind(2, generation);
-        reset.exec();
-        resetting.commit();
+        inTransaction(db, TransactionLock::deferred, "ticket_search_reset", [&] {
+            db.exec("INSERT INTO " + indexTable + " (" + index + ") VALUES ('delete-all')");
+            SQLite::Statement reset(db, "INSERT OR REPLACE INTO " + indexedTable +
+                                            " (name, generation, last_rowid) VALUES (?, ?, 0)");
+            reset.bind(1, index);
+            reset.bind(2, generation);
+            reset.exec();
+        });
         covered = 0;
     }
 
@@ -423,7 +418,7 @@ bool SearchIndex::catchUpOne(SQLite::Database& db, const Indexed& indexed, std::
         afterClaim();
     }
 
-    SQLite::Transaction indexing(db, SQLite::TransactionBehavior::DEFERRED);
+    TransactionScope indexing(db, TransactionLock::deferred, "ticket_search_indexing");
     // The database's snapshot starts here, after the claim: a wipe since then leaves this round.
     SQLite::Statement current(db,
                               "SELECT generation FROM main." + std::string(searchClaims) + " WHERE name = ?");

@@ -5,12 +5,12 @@
 #include "infrastructure/persistence/database/search_index.h"
 #include "infrastructure/persistence/database/ticket_row_readers.h"
 #include "infrastructure/persistence/database/ticket_search_query.h"
+#include "infrastructure/persistence/database/transaction_scope.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
 
 #include <qcoro/qcorofuture.h>
 
@@ -48,7 +48,7 @@ template <class Record, class Read>
 std::vector<Record> readSearchRows(SQLite::Database& db, const TicketSearchQuery& search,
                                    const ColumnList& columns, Read& read) {
     // Only read: rolled back as it ends.
-    const SQLite::Transaction snapshot(db, SQLite::TransactionBehavior::DEFERRED);
+    const TransactionScope snapshot(db, TransactionLock::deferred, "ticket_search_read");
     readIndexFileFirst(db);
     SQLite::Statement statement(db, search.sql);
     search.bind(statement);

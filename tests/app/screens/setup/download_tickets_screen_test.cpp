@@ -5,8 +5,10 @@
 
 #include "infrastructure/persistence/app_folders.h"
 #include "infrastructure/persistence/key_value/key_value_repositories.h"
+#include "tests/support/capturing_log_printer.h"
 
 #include <QDir>
+#include <QLabel>
 #include <SQLiteCpp/Database.h>
 
 #include <map>
@@ -310,6 +312,37 @@ TEST_F(DownloadScreenTest, AWipeThatLeavesRowsBehindShowsTheDialogAndARetryWipes
     EXPECT_TRUE(settings->getIsTicketsDownloaded());
 }
 
+// A server that sends a batch of tickets again stops the run instead of following it without end: the
+// agent's dialog says so, the log names the batch and the cursor, nothing of that batch is written, and the
+// tickets are not marked downloaded.
+TEST_F(DownloadScreenTest, ATicketBatchSentAgainStopsTheRunWithADialogThatSaysSo) {
+    storeChoice({0, 1});
+    settings->setAccessControlApiPageSize(50);
+    server->repeatBatch(venue_endpoint::tickets, 3);
+    CapturedLog log(LogLevel::error);
+    DownloadTicketsWidget* widget = openDownload(wholeSeason());
+    ASSERT_TRUE(waitForDialog());
+    settle();
+    EXPECT_EQ(navigator->openDialogCount(), 1);
+    auto* text = navigator->topDialog()->findChild<QLabel*>(QStringLiteral("downloadErrorText"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text().toStdString(), "The server sent again what it had already sent.\nThe download has "
+                                          "stopped.\nWhat do you want to do?");
+    std::vector<std::string> named;
+    for (const auto& record : log.records()) {
+        if (record.message.find("does not move the id cursor forward") != std::string::npos) {
+            named.push_back(record.message);
+        }
+    }
+    ASSERT_EQ(named.size(), 1u);
+    EXPECT_NE(named[0].find("Download failed - Type: Ticket, Error: Download stopped - batch 3 of Ticket"),
+              std::string::npos)
+        << named[0];
+    EXPECT_EQ(widget->run()->counter(DownloadTicketsRun::Part::tickets).current, 100);
+    EXPECT_EQ(database->connection().execAndGet("SELECT COUNT(*) FROM tickets").getInt64(), 100);
+    EXPECT_FALSE(settings->getIsTicketsDownloaded());
+}
+
 // Shows and stamps fail together: one dialog; Cancel goes back to the event choice, the tickets not marked.
 TEST_F(DownloadScreenTest, TwoFailuresAtOnceGiveOneDialogAndCancelLeadsToTheEventChoice) {
     storeChoice({0, 1});
@@ -334,6 +367,9 @@ TEST_F(DownloadScreenTest, TwoFailuresAtOnceGiveOneDialogAndCancelLeadsToTheEven
     QTest::qWait(200);
     settle();
     EXPECT_EQ(navigator->openDialogCount(), 1);
+    auto* text = navigator->topDialog()->findChild<QLabel*>(QStringLiteral("downloadErrorText"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text().toStdString(), "An error occured during download.\nWhat do you want to do?");
     pressInDialog("downloadCancelDialogButton");
     EXPECT_EQ(navigator->currentRouteName(), "/event_choice");
     EXPECT_EQ(navigator->openDialogCount(), 0);

@@ -1,6 +1,8 @@
 #include "core/application/downloader/downloaders.h"
 
+#include "core/application/downloader/download_query.h"
 #include "core/platform/loop_pass_turns.h"
+#include "tests/support/capturing_log_printer.h"
 #include "tests/support/download_stand_ins.h"
 #include "tests/support/run_task.h"
 #include "tests/support/time_zone.h"
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -290,39 +293,114 @@ TEST(IdCursorDownload, AFullBatchThenAnEmptyOneStoresTheWindowEnd) {
     EXPECT_TRUE(rig.cursor->stored->synchronizedAt.isAtSameMomentAs(DateTime::parse("2026-05-02T12:30:00Z")));
 }
 
-TEST(IdCursorDownload, ABatchThatDoesNotAdvanceEndsIncompleteAndKeepsTheCursor) {
-    TicketRig rig;
-    rig.settings->pageSize = 2;
-    rig.server->items = tickets(2);
-    // A server that ignores the cursor and repeats its first batch.
-    struct Repeating final : TicketRepositoryInterface {
-        std::shared_ptr<ListServer<Ticket, TicketRepositoryInterface>> inner;
-        QCoro::Task<std::vector<Ticket>> find(FindArgs args) override {
-            args.criteria->erase("id[gt]");
-            co_return co_await inner->find(std::move(args));
-        }
-        QCoro::Task<std::int64_t> totalItems(std::optional<Json> criteria) override {
-            co_return co_await inner->totalItems(std::move(criteria));
-        }
-    };
-    auto repeating = std::make_shared<Repeating>();
-    repeating->inner = rig.server;
-    rig.cursor->stored =
-        Synchronization(Json::object(), std::nullopt, DateTime::parse("2026-01-01T00:00:00Z"));
-    auto downloader = std::make_shared<TicketDownloader>(
-        repeating, rig.table, rig.cursor,
-        DownloaderServices{
-            rig.settings,
-            []() -> QCoro::Task<DateTime> { co_return DateTime::parse("2026-05-02T12:00:00Z"); }, rig.time});
-    Events events;
-    events.listenTo(downloader->stream());
-    runTask(downloader->download(Json::object(), false, false));
+// A server that answers some batches with another one: `answerInstead` gives the cursor whose batch goes back
+// for the one asked ("" for the first), or none to answer as asked. It stops answering after 50 batches, so a
+// download that would follow it for ever ends here.
+struct BatchRepeatingServer final : TicketRepositoryInterface {
+    std::shared_ptr<ListServer<Ticket, TicketRepositoryInterface>> inner;
+    std::function<std::optional<std::string>(const std::string& cursor)> answerInstead;
+    std::size_t batches = 0;
 
-    EXPECT_EQ(events.errors,
-              std::vector<std::string>{
-                  "Download finished incompletely — synchronizedAt not advanced (downloaded: 4/2)"});
-    EXPECT_FALSE(events.done());
-    EXPECT_TRUE(rig.cursor->stored->synchronizedAt.isAtSameMomentAs(DateTime::parse("2026-01-01T00:00:00Z")));
+    QCoro::Task<std::vector<Ticket>> find(FindArgs args) override {
+        if (++batches > 50) {
+            co_return std::vector<Ticket>{};
+        }
+        const std::string cursor = text(args, "id[gt]");
+        if (const auto instead = answerInstead(cursor == "<absent>" ? "" : cursor)) {
+            if (instead->empty()) {
+                args.criteria->erase("id[gt]");
+            } else {
+                (*args.criteria)["id[gt]"] = *instead;
+            }
+        }
+        co_return co_await inner->find(std::move(args));
+    }
+    QCoro::Task<std::int64_t> totalItems(std::optional<Json> criteria) override {
+        co_return co_await inner->totalItems(std::move(criteria));
+    }
+};
+
+// The batch that does not move the cursor forward is not written, the run fails with an error that names it,
+// and the cursor stays.
+TEST(IdCursorDownload, ABatchThatDoesNotMoveTheCursorForwardEndsTheDownloadWithItsNamedError) {
+    struct Case {
+        const char* name;
+        std::function<std::optional<std::string>(const std::string&)> answerInstead;
+        std::size_t batchesAsked;
+        std::size_t rowsWritten;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"the first batch again",
+         [](const std::string& cursor) {
+             return cursor == "2" ? std::optional<std::string>("") : std::nullopt;
+         },
+         2, 2,
+         "Download stopped - batch 2 of Ticket does not move the id cursor forward (cursor: 2, last id of "
+         "the "
+         "batch: 2); synchronizedAt not advanced"},
+        {"back to ids already passed",
+         [](const std::string& cursor) {
+             return cursor == "4" ? std::optional<std::string>("") : std::nullopt;
+         },
+         3, 4,
+         "Download stopped - batch 3 of Ticket does not move the id cursor forward (cursor: 4, last id of "
+         "the "
+         "batch: 2); synchronizedAt not advanced"},
+        {"part of the last batch again",
+         [](const std::string& cursor) {
+             return cursor == "4" ? std::optional<std::string>("2") : std::nullopt;
+         },
+         3, 4,
+         "Download stopped - batch 3 of Ticket does not move the id cursor forward (cursor: 4, last id of "
+         "the "
+         "batch: 4); synchronizedAt not advanced"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TicketRig rig;
+        rig.settings->pageSize = 2;
+        rig.server->items = tickets(6);
+        auto repeating = std::make_shared<BatchRepeatingServer>();
+        repeating->inner = rig.server;
+        repeating->answerInstead = c.answerInstead;
+        const DateTime before = DateTime::parse("2026-01-01T00:00:00Z");
+        rig.cursor->stored = Synchronization(Json::object(), std::nullopt, before);
+        auto downloader = std::make_shared<TicketDownloader>(
+            repeating, rig.table, rig.cursor,
+            DownloaderServices{
+                rig.settings,
+                []() -> QCoro::Task<DateTime> { co_return DateTime::parse("2026-05-02T12:00:00Z"); },
+                rig.time});
+        Events events;
+        events.listenTo(downloader->stream());
+        test::CapturedLog log(LogLevel::error);
+        runTask(downloader->download(Json::object(), false, false));
+
+        EXPECT_EQ(events.errors, std::vector<std::string>{c.error});
+        EXPECT_FALSE(events.done());
+        EXPECT_EQ(repeating->batches, c.batchesAsked);
+        EXPECT_EQ(rig.rowsWritten(), c.rowsWritten);
+        EXPECT_TRUE(rig.cursor->stored->synchronizedAt.isAtSameMomentAs(before));
+        ASSERT_FALSE(log.records().empty());
+        EXPECT_EQ(log.records().back().message, "Download failed - Type: Ticket, Error: " + c.error);
+    }
+}
+
+TEST(IdCursorDownload, AnIdComesAfterTheCursorInTheServersOrderOfIds) {
+    using download_query::idComesAfter;
+    EXPECT_TRUE(idComesAfter("1", std::nullopt));
+    EXPECT_TRUE(idComesAfter("1", ""));
+    EXPECT_FALSE(idComesAfter("", std::nullopt));
+    EXPECT_TRUE(idComesAfter("10", "9")) << "by value, not by text";
+    EXPECT_TRUE(idComesAfter("100000000000000000000000", "99999999999999999999999")) << "past 64 bits";
+    EXPECT_FALSE(idComesAfter("9", "10"));
+    EXPECT_FALSE(idComesAfter("10", "10"));
+    EXPECT_FALSE(idComesAfter("010", "10"));
+    EXPECT_TRUE(idComesAfter("011", "10"));
+    EXPECT_TRUE(idComesAfter("b7", "a9")) << "by text when not numbers";
+    EXPECT_FALSE(idComesAfter("a9", "b7"));
+    EXPECT_FALSE(idComesAfter("a9", "a9"));
 }
 
 TEST(IdCursorDownload, RetryRestartsTheWindowFromTheFirstBatchWithTheCountAtZero) {
