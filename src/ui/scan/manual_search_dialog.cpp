@@ -9,10 +9,14 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace quorvel {
 
 ManualSearchDialog::ManualSearchDialog(const QString& initialSearch,
-                                       ManualSearchController::Services services, QWidget* parent)
+                                       ManualSearchController::Services services,
+                                       std::function<void(const std::string& barcode)> onHandChoice,
+                                       QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("manualSearchDialog"));
     auto* layout = new QVBoxLayout(this);
@@ -20,6 +24,7 @@ ManualSearchDialog::ManualSearchDialog(const QString& initialSearch,
     SearchTicketWidget::Config config;
     config.isDialogMode = true;
     config.initialSearch = initialSearch;
+    config.onHandChoice = std::move(onHandChoice);
     _search = new SearchTicketWidget(std::move(config), std::move(services), this);
     layout->addWidget(_search);
 }

@@ -6,8 +6,10 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace quorvel {
 
@@ -27,7 +29,9 @@ struct ManualSearchDialogResult {
 class ManualSearchDialog : public QWidget {
     Q_OBJECT
 public:
+    // `onHandChoice` hears the hand choice of a chosen card (see ManualSearchController::Callbacks).
     ManualSearchDialog(const QString& initialSearch, ManualSearchController::Services services,
+                       std::function<void(const std::string& barcode)> onHandChoice,
                        QWidget* parent = nullptr);
 
     // Filled when one of its actions closes it; read by the host once the dialog has closed.

@@ -275,11 +275,15 @@ void ScanTicketsScreen::_offerMobileBarItems() {
 }
 
 void ScanTicketsScreen::_onTapSearchTickets() {
-    auto* dialog =
-        new ManualSearchDialog(QString::fromStdString(session().previousSearch()), _services.search);
+    QPointer<ScanTicketsScreen> self(this);
+    auto* dialog = new ManualSearchDialog(QString::fromStdString(session().previousSearch()),
+                                          _services.search, [self](const std::string& barcode) {
+                                              if (self) {
+                                                  self->session().onSearchHandChoice(barcode);
+                                              }
+                                          });
     // Read once the dialog has closed, however it closed.
     const auto result = dialog->result();
-    QPointer<ScanTicketsScreen> self(this);
     _host->openDialog(dialog, ScanDialogHold::scanField, false, [self, result] {
         if (self) {
             self->session().onSearchDialogClosed(result->ticket,

@@ -61,7 +61,8 @@ SearchTicketWidget::SearchTicketWidget(Config config, ManualSearchController::Se
     setObjectName(QStringLiteral("searchTicket"));
     const S s = S::of(this);
     _controller->setDisabled(_config.disabled);
-    _controller->setCallbacks({_config.onBarcodeRead, _config.onManualSearching, _config.onTicketSelected});
+    _controller->setCallbacks(
+        {_config.onBarcodeRead, _config.onManualSearching, _config.onTicketSelected, _config.onHandChoice});
 
     _pages = new QStackedLayout(this);
     _pages->setContentsMargins(0, 0, 0, 0);

@@ -123,6 +123,10 @@ void ScanRoad::pickRefused(const std::string& barcode) {
     }
 }
 
+void ScanRoad::searchHandChoice(const std::string& barcode) {
+    _keepHandChoice(barcode);
+}
+
 void ScanRoad::lookingUp() {
     _state.scan.phase = scan_phase::LookingUp{};
 }

@@ -112,6 +112,9 @@ public:
     ScanId takeNothing();
     // A pick refused while a lookup waits leaves no hand choice behind for the next scan.
     void pickRefused(const std::string& barcode);
+    // What the search leaves for the next scan's repeat filter before it hands a scan on: the barcode of a
+    // card the agent chose, or none before a barcode typed or checked online.
+    void searchHandChoice(const std::string& barcode);
 
     // --- The road of one scan ---
     void lookingUp();
@@ -181,7 +184,8 @@ public:
 private:
     // A new scan takes the screen.
     ScanId _newScan(ScanOrigin origin);
-    // The hand choice kept for the next scan's repeat filter: written only when it changes.
+    // The hand choice kept for the next scan's repeat filter, stored in the settings: the one writer of it,
+    // which writes only a change.
     void _keepHandChoice(const std::string& barcode);
     void _applyDecision(ScanDecision decision);
 

@@ -423,6 +423,10 @@ void ScanSession::onManualSearching(bool open) {
     _road.show();
 }
 
+void ScanSession::onSearchHandChoice(const std::string& barcode) {
+    _road.searchHandChoice(barcode);
+}
+
 void ScanSession::onClearSearch() {
     _road.takeNothing();
     _road.show();

@@ -49,6 +49,9 @@ public:
         std::function<void(bool searching)> onManualSearching;
         std::function<void(const Ticket& ticket, const std::string& barcode, const QString& searchText)>
             onTicketSelected;
+        // The hand choice the scan road keeps for its next scan's repeat filter: a chosen card's barcode, or
+        // none ("") before a barcode typed or checked online is handed on. The road alone writes it.
+        std::function<void(const std::string& barcode)> onHandChoice;
     };
 
     explicit ManualSearchController(Services services, QObject* parent = nullptr);
@@ -83,8 +86,8 @@ public:
     // The card once its ticket is read again: whole and decided without a gate (`withStatus`), else light.
     // None when the ticket is no longer found.
     QCoro::Task<std::optional<TicketSearchCard>> loadSearchCard(std::string id, bool withStatus) const;
-    // A card chosen by hand: its barcode becomes the manual barcode. Returns the search's text to hand on
-    // with the choice: none unless the last search is to be shown again.
+    // A card chosen by hand: its barcode becomes the hand choice. Returns the search's text to hand on with
+    // the choice: none unless the last search is to be shown again.
     QString keepCardChoice(const std::string& barcode, const QString& searchText);
 
     // The option a new search starts with: the fixed default, else the agent's last choice.
@@ -98,6 +101,7 @@ signals:
 
 private:
     void _resetSearchState(const QString& text);
+    void _keepHandChoice(const std::string& barcode);
     void _clearSearch();
     QCoro::Task<> _search(std::uint64_t generation, QString text, TicketSearchOptions option,
                           TicketState filter);
