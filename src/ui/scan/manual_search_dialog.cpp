@@ -15,8 +15,7 @@ namespace quorvel {
 
 ManualSearchDialog::ManualSearchDialog(const QString& initialSearch,
                                        ManualSearchController::Services services,
-                                       std::function<void(const std::string& barcode)> onHandChoice,
-                                       QWidget* parent)
+                                       std::function<void()> onHandChoiceDropped, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("manualSearchDialog"));
     auto* layout = new QVBoxLayout(this);
@@ -24,7 +23,7 @@ ManualSearchDialog::ManualSearchDialog(const QString& initialSearch,
     SearchTicketWidget::Config config;
     config.isDialogMode = true;
     config.initialSearch = initialSearch;
-    config.onHandChoice = std::move(onHandChoice);
+    config.onHandChoiceDropped = std::move(onHandChoiceDropped);
     _search = new SearchTicketWidget(std::move(config), std::move(services), this);
     layout->addWidget(_search);
 }

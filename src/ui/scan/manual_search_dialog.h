@@ -29,10 +29,9 @@ struct ManualSearchDialogResult {
 class ManualSearchDialog : public QWidget {
     Q_OBJECT
 public:
-    // `onHandChoice` hears the hand choice of a chosen card (see ManualSearchController::Callbacks).
+    // See ManualSearchController::Callbacks::onHandChoiceDropped.
     ManualSearchDialog(const QString& initialSearch, ManualSearchController::Services services,
-                       std::function<void(const std::string& barcode)> onHandChoice,
-                       QWidget* parent = nullptr);
+                       std::function<void()> onHandChoiceDropped, QWidget* parent = nullptr);
 
     // Filled when one of its actions closes it; read by the host once the dialog has closed.
     std::shared_ptr<const ManualSearchDialogResult> result() const { return _result; }

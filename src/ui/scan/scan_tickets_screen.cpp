@@ -276,12 +276,12 @@ void ScanTicketsScreen::_offerMobileBarItems() {
 
 void ScanTicketsScreen::_onTapSearchTickets() {
     QPointer<ScanTicketsScreen> self(this);
-    auto* dialog = new ManualSearchDialog(QString::fromStdString(session().previousSearch()),
-                                          _services.search, [self](const std::string& barcode) {
-                                              if (self) {
-                                                  self->session().onSearchHandChoice(barcode);
-                                              }
-                                          });
+    auto* dialog =
+        new ManualSearchDialog(QString::fromStdString(session().previousSearch()), _services.search, [self] {
+            if (self) {
+                self->session().onSearchDroppedHandChoice();
+            }
+        });
     // Read once the dialog has closed, however it closed.
     const auto result = dialog->result();
     _host->openDialog(dialog, ScanDialogHold::scanField, false, [self, result] {

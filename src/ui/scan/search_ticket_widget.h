@@ -40,8 +40,8 @@ public:
         std::function<void(const Ticket& ticket, const std::string& barcode, const QString& searchText)>
             onTicketSelected;
         std::function<void()> onClearSearch;
-        // See ManualSearchController::Callbacks::onHandChoice.
-        std::function<void(const std::string& barcode)> onHandChoice;
+        // See ManualSearchController::Callbacks::onHandChoiceDropped.
+        std::function<void()> onHandChoiceDropped;
     };
 
     SearchTicketWidget(Config config, ManualSearchController::Services services, QWidget* parent = nullptr);

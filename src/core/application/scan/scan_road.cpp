@@ -117,14 +117,8 @@ ScanId ScanRoad::takeNothing() {
     return _newScan(ScanOrigin::none);
 }
 
-void ScanRoad::pickRefused(const std::string& barcode) {
-    if (_services.settings->manualBarcodeOverride() == barcode) {
-        _keepHandChoice("");
-    }
-}
-
-void ScanRoad::searchHandChoice(const std::string& barcode) {
-    _keepHandChoice(barcode);
+void ScanRoad::dropHandChoice() {
+    _keepHandChoice("");
 }
 
 void ScanRoad::lookingUp() {

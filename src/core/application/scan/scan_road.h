@@ -110,11 +110,9 @@ public:
     ScanId takeAnswerAlone(const std::string& barcode);
     // Nothing on display: the search was cleared.
     ScanId takeNothing();
-    // A pick refused while a lookup waits leaves no hand choice behind for the next scan.
-    void pickRefused(const std::string& barcode);
-    // What the search leaves for the next scan's repeat filter before it hands a scan on: the barcode of a
-    // card the agent chose, or none before a barcode typed or checked online.
-    void searchHandChoice(const std::string& barcode);
+    // The search is about to hand on a barcode typed or checked online: no hand choice is left for that
+    // barcode's repeat filter.
+    void dropHandChoice();
 
     // --- The road of one scan ---
     void lookingUp();

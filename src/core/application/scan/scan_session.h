@@ -109,8 +109,8 @@ public:
     // --- The manual search ---
     void onManualSearching(bool open);
     void onClearSearch();
-    // What the search leaves as the hand choice before it hands a scan on (see ScanRoad::searchHandChoice).
-    void onSearchHandChoice(const std::string& barcode);
+    // The search is about to hand on a barcode typed or checked online (see ScanRoad::dropHandChoice).
+    void onSearchDroppedHandChoice();
     // The search dialog closed with a ticket and its barcode (a pick), only a barcode (typed), or nothing.
     void onSearchDialogClosed(const std::optional<Ticket>& ticket, const std::string& barcode,
                               const std::string& currentSearch);

@@ -94,7 +94,7 @@ void ManualSearchController::updateTicketsList(const QString& text) {
     if (text.endsWith(QLatin1Char('\n'))) {
         QString barcode = text;
         barcode.remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
-        _keepHandChoice("");
+        _dropHandChoice();
         readBarcode(barcode);
         return;
     }
@@ -154,14 +154,13 @@ QCoro::Task<std::optional<TicketSearchCard>> ManualSearchController::loadSearchC
     co_return TicketSearchCard{std::move(*ticket), verdict};
 }
 
-void ManualSearchController::_keepHandChoice(const std::string& barcode) {
-    if (_callbacks.onHandChoice) {
-        _callbacks.onHandChoice(barcode);
+void ManualSearchController::_dropHandChoice() {
+    if (_callbacks.onHandChoiceDropped) {
+        _callbacks.onHandChoiceDropped();
     }
 }
 
-QString ManualSearchController::keepCardChoice(const std::string& barcode, const QString& searchText) {
-    _keepHandChoice(barcode);
+QString ManualSearchController::searchTextOfChoice(const QString& searchText) const {
     return _services.settings->getLastSearchDisplay() ? searchText : QString();
 }
 
@@ -178,7 +177,7 @@ void ManualSearchController::selectTicket(const Ticket& ticket, const std::strin
 
 void ManualSearchController::checkOnline() {
     const QString text = _searchText;
-    _keepHandChoice("");
+    _dropHandChoice();
     readBarcode(text);
 }
 

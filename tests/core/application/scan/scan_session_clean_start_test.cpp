@@ -282,7 +282,6 @@ protected:
             session->scan(ScanRequest::read("NOBODY"));
             EXPECT_TRUE(QTest::qWaitFor([&] { return onlineLookupAsked(); }, 5000));
             EXPECT_TRUE(state().isSearchTicket());
-            settings->manualBarcode = "VALID-1"; // kept by the search as it closes on a pick
             session->onSearchDialogClosed(stored("VALID-1"), "VALID-1", "Lee");
             EXPECT_EQ(settings->manualBarcode, "");
             server.releaseHeldAnswers();
