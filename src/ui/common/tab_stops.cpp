@@ -15,13 +15,31 @@ QList<QWidget*> tabStopsIn(const QWidget& area) {
     return stops;
 }
 
+namespace {
+
+// Where `part` stands in the Tab chain: its first stop as Tab goes from the window, else the part itself. A
+// part that took another's place keeps its own place where it was made (at the end of the chain): only its
+// stops were moved.
+const QWidget& tabPlaceOf(const QWidget& part) {
+    const QWidget* window = part.window();
+    for (const QWidget* next = window->nextInFocusChain(); next && next != window;
+         next = next->nextInFocusChain()) {
+        if (next->focusPolicy() != Qt::NoFocus && (next == &part || part.isAncestorOf(next)))
+            return *next;
+    }
+    return part;
+}
+
+} // namespace
+
 void takeTabPlace(const QWidget& old, QWidget& replacement) {
-    QWidget* before = old.previousInFocusChain();
-    while (before && before != &old &&
-           (before->focusPolicy() == Qt::NoFocus || old.isAncestorOf(before) || &replacement == before ||
-            replacement.isAncestorOf(before)))
+    const QWidget& place = tabPlaceOf(old);
+    QWidget* before = place.previousInFocusChain();
+    while (before && before != &place &&
+           (before->focusPolicy() == Qt::NoFocus || before == &old || old.isAncestorOf(before) ||
+            &replacement == before || replacement.isAncestorOf(before)))
         before = before->previousInFocusChain();
-    if (!before || before == &old)
+    if (!before || before == &place)
         return;
     QList<QWidget*> moved;
     if (replacement.focusPolicy() != Qt::NoFocus)

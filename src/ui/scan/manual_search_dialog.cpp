@@ -9,10 +9,13 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace quorvel {
 
 ManualSearchDialog::ManualSearchDialog(const QString& initialSearch,
-                                       ManualSearchController::Services services, QWidget* parent)
+                                       ManualSearchController::Services services,
+                                       std::function<void()> onHandChoiceDropped, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("manualSearchDialog"));
     auto* layout = new QVBoxLayout(this);
@@ -20,6 +23,7 @@ ManualSearchDialog::ManualSearchDialog(const QString& initialSearch,
     SearchTicketWidget::Config config;
     config.isDialogMode = true;
     config.initialSearch = initialSearch;
+    config.onHandChoiceDropped = std::move(onHandChoiceDropped);
     _search = new SearchTicketWidget(std::move(config), std::move(services), this);
     layout->addWidget(_search);
 }

@@ -6,8 +6,10 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace quorvel {
 
@@ -27,8 +29,9 @@ struct ManualSearchDialogResult {
 class ManualSearchDialog : public QWidget {
     Q_OBJECT
 public:
+    // See ManualSearchController::Callbacks::onHandChoiceDropped.
     ManualSearchDialog(const QString& initialSearch, ManualSearchController::Services services,
-                       QWidget* parent = nullptr);
+                       std::function<void()> onHandChoiceDropped, QWidget* parent = nullptr);
 
     // Filled when one of its actions closes it; read by the host once the dialog has closed.
     std::shared_ptr<const ManualSearchDialogResult> result() const { return _result; }

@@ -30,6 +30,7 @@ ScanSearchRow::ScanSearchRow(ScanSession& session, ManualSearchController::Servi
         _session.scan(ScanRequest::picked(ticket, barcode, text.toStdString()));
     };
     config.onClearSearch = [this] { _session.onClearSearch(); };
+    config.onHandChoiceDropped = [this] { _session.onSearchDroppedHandChoice(); };
     _searchBar = new SearchTicketWidget(std::move(config), std::move(search), this);
     line->addWidget(_searchBar, 1);
     auto* restore = new QPushButton(this);

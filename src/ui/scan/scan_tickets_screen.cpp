@@ -275,11 +275,15 @@ void ScanTicketsScreen::_offerMobileBarItems() {
 }
 
 void ScanTicketsScreen::_onTapSearchTickets() {
+    QPointer<ScanTicketsScreen> self(this);
     auto* dialog =
-        new ManualSearchDialog(QString::fromStdString(session().previousSearch()), _services.search);
+        new ManualSearchDialog(QString::fromStdString(session().previousSearch()), _services.search, [self] {
+            if (self) {
+                self->session().onSearchDroppedHandChoice();
+            }
+        });
     // Read once the dialog has closed, however it closed.
     const auto result = dialog->result();
-    QPointer<ScanTicketsScreen> self(this);
     _host->openDialog(dialog, ScanDialogHold::scanField, false, [self, result] {
         if (self) {
             self->session().onSearchDialogClosed(result->ticket,

@@ -61,7 +61,8 @@ SearchTicketWidget::SearchTicketWidget(Config config, ManualSearchController::Se
     setObjectName(QStringLiteral("searchTicket"));
     const S s = S::of(this);
     _controller->setDisabled(_config.disabled);
-    _controller->setCallbacks({_config.onBarcodeRead, _config.onManualSearching, _config.onTicketSelected});
+    _controller->setCallbacks({_config.onBarcodeRead, _config.onManualSearching, _config.onTicketSelected,
+                               _config.onHandChoiceDropped});
 
     _pages = new QStackedLayout(this);
     _pages->setContentsMargins(0, 0, 0, 0);
@@ -282,10 +283,10 @@ QWidget* SearchTicketWidget::_makeCard(const Ticket& ticket) {
     auto load = [controller = _controller](std::string id, bool withStatus) {
         return controller->loadSearchCard(std::move(id), withStatus);
     };
-    auto keepChoice = [controller = _controller](const std::string& barcode, const QString& searchText) {
-        return controller->keepCardChoice(barcode, searchText);
+    auto searchTextOfChoice = [controller = _controller](const QString& searchText) {
+        return controller->searchTextOfChoice(searchText);
     };
-    return new TicketSearchDetailWidget(std::move(config), std::move(load), std::move(keepChoice));
+    return new TicketSearchDetailWidget(std::move(config), std::move(load), std::move(searchTextOfChoice));
 }
 
 void SearchTicketWidget::_openSearchOptionPicker() {

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <string>
 
 class QBoxLayout;
 class QKeyEvent;
@@ -39,6 +40,8 @@ public:
         std::function<void(const Ticket& ticket, const std::string& barcode, const QString& searchText)>
             onTicketSelected;
         std::function<void()> onClearSearch;
+        // See ManualSearchController::Callbacks::onHandChoiceDropped.
+        std::function<void()> onHandChoiceDropped;
     };
 
     SearchTicketWidget(Config config, ManualSearchController::Services services, QWidget* parent = nullptr);

@@ -19,10 +19,11 @@
 
 namespace quorvel {
 
-TicketSearchDetailWidget::TicketSearchDetailWidget(Config config, Loader load, ChoiceKeeper keepChoice,
-                                                   QWidget* parent)
-    : QFrame(parent), _config(std::move(config)), _load(std::move(load)), _keepChoice(std::move(keepChoice)),
-      _card(_config.card), _currentSearch(_config.currentSearch) {
+TicketSearchDetailWidget::TicketSearchDetailWidget(Config config, Loader load,
+                                                   SearchTextOfChoice searchTextOfChoice, QWidget* parent)
+    : QFrame(parent), _config(std::move(config)), _load(std::move(load)),
+      _searchTextOfChoice(std::move(searchTextOfChoice)), _card(_config.card),
+      _currentSearch(_config.currentSearch) {
     setObjectName(QStringLiteral("ticketSearchCard"));
     setCursor(Qt::PointingHandCursor);
     // Picked by Enter or Space as by a tap.
@@ -130,8 +131,8 @@ void TicketSearchDetailWidget::_onTap() {
         return;
     }
     const std::string chosen = barcode->toStdString();
-    if (_keepChoice) {
-        _currentSearch = _keepChoice(chosen, _currentSearch);
+    if (_searchTextOfChoice) {
+        _currentSearch = _searchTextOfChoice(_currentSearch);
     }
     if (_config.isDialogMode) {
         ManualSearchDialog::closeWith(this, {QString::fromStdString(chosen), _currentSearch, _card.ticket});

@@ -30,8 +30,8 @@ public:
     using Loader =
         std::function<QCoro::Task<std::optional<TicketSearchCard>>(std::string id, bool withStatus)>;
 
-    // Keeps the card's barcode as the manual barcode; returns the search text to hand on with the choice.
-    using ChoiceKeeper = std::function<QString(const std::string& barcode, const QString& searchText)>;
+    // The search text to hand on with the card's choice.
+    using SearchTextOfChoice = std::function<QString(const QString& searchText)>;
 
     struct Config {
         TicketSearchCard card;
@@ -44,7 +44,8 @@ public:
         OnTicketSelected onTicketSelected;
     };
 
-    TicketSearchDetailWidget(Config config, Loader load, ChoiceKeeper keepChoice, QWidget* parent = nullptr);
+    TicketSearchDetailWidget(Config config, Loader load, SearchTextOfChoice searchTextOfChoice,
+                             QWidget* parent = nullptr);
     ~TicketSearchDetailWidget() override;
 
     const Ticket& ticket() const { return _card.ticket; }
@@ -61,7 +62,7 @@ private:
 
     Config _config;
     Loader _load;
-    ChoiceKeeper _keepChoice;
+    SearchTextOfChoice _searchTextOfChoice;
     TicketSearchCard _card;
     QString _currentSearch;
     bool _loadStarted = false;

@@ -117,10 +117,8 @@ ScanId ScanRoad::takeNothing() {
     return _newScan(ScanOrigin::none);
 }
 
-void ScanRoad::pickRefused(const std::string& barcode) {
-    if (_services.settings->manualBarcodeOverride() == barcode) {
-        _keepHandChoice("");
-    }
+void ScanRoad::dropHandChoice() {
+    _keepHandChoice("");
 }
 
 void ScanRoad::lookingUp() {

@@ -110,8 +110,9 @@ public:
     ScanId takeAnswerAlone(const std::string& barcode);
     // Nothing on display: the search was cleared.
     ScanId takeNothing();
-    // A pick refused while a lookup waits leaves no hand choice behind for the next scan.
-    void pickRefused(const std::string& barcode);
+    // The search is about to hand on a barcode typed or checked online: no hand choice is left for that
+    // barcode's repeat filter.
+    void dropHandChoice();
 
     // --- The road of one scan ---
     void lookingUp();
@@ -181,7 +182,8 @@ public:
 private:
     // A new scan takes the screen.
     ScanId _newScan(ScanOrigin origin);
-    // The hand choice kept for the next scan's repeat filter: written only when it changes.
+    // The hand choice kept for the next scan's repeat filter, stored in the settings: the one writer of it,
+    // which writes only a change.
     void _keepHandChoice(const std::string& barcode);
     void _applyDecision(ScanDecision decision);
 

@@ -423,6 +423,10 @@ void ScanSession::onManualSearching(bool open) {
     _road.show();
 }
 
+void ScanSession::onSearchDroppedHandChoice() {
+    _road.dropHandChoice();
+}
+
 void ScanSession::onClearSearch() {
     _road.takeNothing();
     _road.show();
@@ -432,9 +436,8 @@ void ScanSession::onSearchDialogClosed(const std::optional<Ticket>& ticket, cons
                                        const std::string& currentSearch) {
     _previousSearch = currentSearch;
     if (ticket && !barcode.empty() && _road.state().isSearchTicket()) {
-        // One lookup at a time: a pick while one waits is refused as a barcode is, and leaves no hand choice
-        // behind for the next scan.
-        _road.pickRefused(barcode);
+        // One lookup at a time: a pick while one waits is refused as a barcode is; its hand choice was never
+        // kept, as only a pick taken keeps it.
         warnSearchPending("_onTapSearchTickets");
     } else if (ticket && !barcode.empty()) {
         scan(ScanRequest::picked(*ticket, barcode, _previousSearch));

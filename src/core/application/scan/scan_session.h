@@ -109,6 +109,8 @@ public:
     // --- The manual search ---
     void onManualSearching(bool open);
     void onClearSearch();
+    // The search is about to hand on a barcode typed or checked online (see ScanRoad::dropHandChoice).
+    void onSearchDroppedHandChoice();
     // The search dialog closed with a ticket and its barcode (a pick), only a barcode (typed), or nothing.
     void onSearchDialogClosed(const std::optional<Ticket>& ticket, const std::string& barcode,
                               const std::string& currentSearch);

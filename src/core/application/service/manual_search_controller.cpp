@@ -94,7 +94,7 @@ void ManualSearchController::updateTicketsList(const QString& text) {
     if (text.endsWith(QLatin1Char('\n'))) {
         QString barcode = text;
         barcode.remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
-        _services.settings->setManualBarcodeOverride("");
+        _dropHandChoice();
         readBarcode(barcode);
         return;
     }
@@ -154,8 +154,13 @@ QCoro::Task<std::optional<TicketSearchCard>> ManualSearchController::loadSearchC
     co_return TicketSearchCard{std::move(*ticket), verdict};
 }
 
-QString ManualSearchController::keepCardChoice(const std::string& barcode, const QString& searchText) {
-    _services.settings->setManualBarcodeOverride(barcode);
+void ManualSearchController::_dropHandChoice() {
+    if (_callbacks.onHandChoiceDropped) {
+        _callbacks.onHandChoiceDropped();
+    }
+}
+
+QString ManualSearchController::searchTextOfChoice(const QString& searchText) const {
     return _services.settings->getLastSearchDisplay() ? searchText : QString();
 }
 
@@ -172,7 +177,7 @@ void ManualSearchController::selectTicket(const Ticket& ticket, const std::strin
 
 void ManualSearchController::checkOnline() {
     const QString text = _searchText;
-    _services.settings->setManualBarcodeOverride("");
+    _dropHandChoice();
     readBarcode(text);
 }
 

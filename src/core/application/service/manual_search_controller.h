@@ -49,6 +49,10 @@ public:
         std::function<void(bool searching)> onManualSearching;
         std::function<void(const Ticket& ticket, const std::string& barcode, const QString& searchText)>
             onTicketSelected;
+        // A barcode typed or checked online is about to be handed on: the scan road drops its hand choice
+        // first, so that barcode meets the repeat filter. The road alone writes the hand choice (a chosen
+        // card's is written when its pick is taken).
+        std::function<void()> onHandChoiceDropped;
     };
 
     explicit ManualSearchController(Services services, QObject* parent = nullptr);
@@ -83,9 +87,9 @@ public:
     // The card once its ticket is read again: whole and decided without a gate (`withStatus`), else light.
     // None when the ticket is no longer found.
     QCoro::Task<std::optional<TicketSearchCard>> loadSearchCard(std::string id, bool withStatus) const;
-    // A card chosen by hand: its barcode becomes the manual barcode. Returns the search's text to hand on
-    // with the choice: none unless the last search is to be shown again.
-    QString keepCardChoice(const std::string& barcode, const QString& searchText);
+    // The search's text to hand on with a card chosen by hand: none unless the last search is to be shown
+    // again.
+    QString searchTextOfChoice(const QString& searchText) const;
 
     // The option a new search starts with: the fixed default, else the agent's last choice.
     static TicketSearchOptions defaultSearchOption(std::int64_t defaultFilter, std::int64_t lastFilter);
@@ -98,6 +102,7 @@ signals:
 
 private:
     void _resetSearchState(const QString& text);
+    void _dropHandChoice();
     void _clearSearch();
     QCoro::Task<> _search(std::uint64_t generation, QString text, TicketSearchOptions option,
                           TicketState filter);

@@ -99,6 +99,21 @@ protected:
         }
         return focused() && focused()->objectName() == name;
     }
+    // The names of the controls Tab meets from the scan field, once round the window.
+    std::string tabOrderFromScanField() {
+        scanField()->setFocus(Qt::OtherFocusReason);
+        settle();
+        QStringList stops;
+        for (int step = 0; step < 40; ++step) {
+            QTest::keyClick(focused(), Qt::Key_Tab);
+            settle();
+            if (focused() == scanField()) {
+                break;
+            }
+            stops << focused()->objectName();
+        }
+        return stops.join(QStringLiteral(", ")).toStdString();
+    }
     bool focusInside(const QWidget* dialog) const {
         QWidget* widget = QApplication::focusWidget();
         return widget && (widget == dialog || dialog->isAncestorOf(widget));
@@ -743,6 +758,56 @@ TEST_F(KeyboardWedgeTest, EscapeClosesTheOpenConfigurationResume) {
     EXPECT_FALSE(find<ScanResumeOverlay>()->isExpanded());
     EXPECT_TRUE(scanField()->isEnabled());
     EXPECT_EQ(focused(), scanField());
+}
+
+// "My configuration" keeps its place in the Tab chain once it closes, whether Escape or a scan closed it, and
+// once the zone's survey beside it was answered: the agent who reached it by Tab, Tab, Tab, Enter from the
+// scan field reaches it so again, and never answers the survey instead.
+TEST_F(KeyboardWedgeTest, MyConfigurationKeepsItsPlaceInTheTabChainOnceItCloses) {
+    zoneSurvey("CANCEL");
+    ASSERT_TRUE(openScan(tablet));
+    scan(QStringLiteral("VALID-1"));
+    const std::string before = tabOrderFromScanField();
+    ASSERT_NE(before.find("configResumeHeader"), std::string::npos);
+    ASSERT_NE(before.find("surveyOption"), std::string::npos);
+    const auto chosenAnswer = [this] {
+        const SurveyOptionPtr& chosen = screen()->session().state().scan.surveyOptionChosen;
+        return chosen ? chosen->id : std::string();
+    };
+    const auto openByTab = [this, &chosenAnswer] {
+        const std::string answer = chosenAnswer();
+        scanField()->setFocus(Qt::OtherFocusReason);
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(focused(), Qt::Key_Tab);
+            settle();
+        }
+        QTest::keyClick(focused(), Qt::Key_Return);
+        settle();
+        EXPECT_TRUE(screen()->isResumeExpanded());
+        EXPECT_EQ(chosenAnswer(), answer) << "the Enter answered the survey";
+    };
+    struct Way {
+        std::string name;
+        std::function<void()> close;
+    };
+    const std::vector<Way> ways{
+        {"Escape", [this] { QTest::keyClick(focused(), Qt::Key_Escape); }},
+        {"a scan", [this] { scanIntoFocus(QStringLiteral("VALID-2")); }},
+        {"Escape after a scan", [this] { QTest::keyClick(focused(), Qt::Key_Escape); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        openByTab();
+        way.close();
+        letTheGapPass();
+        ASSERT_FALSE(screen()->isResumeExpanded());
+        EXPECT_EQ(tabOrderFromScanField(), before);
+    }
+    // Answered, the survey's panel is built anew.
+    answer(QStringLiteral("Free"));
+    ASSERT_EQ(chosenAnswer(), "/api/survey_options/Z2");
+    EXPECT_EQ(tabOrderFromScanField(), before);
+    openByTab();
 }
 
 // No verdict under a dialog the window opened over the screen: a scan gives way through each, as through the

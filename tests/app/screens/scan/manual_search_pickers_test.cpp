@@ -76,7 +76,7 @@ protected:
                 QTest::mouseClick(item, Qt::LeftButton);
             } else {
                 navigator->openDialog(
-                    new ManualSearchDialog(QString(), ManualSearchController::Services::fromLocator()),
+                    new ManualSearchDialog(QString(), ManualSearchController::Services::fromLocator(), {}),
                     false);
             }
             waitForSearch();

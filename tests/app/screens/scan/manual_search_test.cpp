@@ -251,6 +251,47 @@ TEST_F(ManualSearchTest, AChosenCardHandsItsBarcodeToTheScreenAndOneWithoutBarco
     EXPECT_FALSE(bar()->isResultLayoutShown());
 }
 
+// The hand choice the road keeps for its repeat filter, through each way the search hands a scan on: a chosen
+// card leaves its barcode; a barcode typed with Enter or checked online leaves none before it goes on, so the
+// barcode scanned just before a card was picked, given again within five seconds, is a repeat.
+TEST_F(ManualSearchTest, TheSearchLeavesItsHandChoiceToTheRoadBeforeEachScanItHandsOn) {
+    addPeople(1, "Quillon");
+    settings->setLastManualSearchFilter(1); // name
+    struct Row {
+        std::string name;
+        std::function<void()> handOn; // VALID-1 again, after a card was picked
+        int taken;                    // VALID-1 reaching the road by it
+    };
+    const std::vector<Row> rows{
+        {"typed with Enter into the scan field", [this] { scan(QStringLiteral("VALID-1")); }, 0},
+        {"checked online from the search",
+         [this] {
+             type(QStringLiteral("VALID-1"));
+             click(QStringLiteral("checkTicketOnlineButton"));
+             waitForLookup();
+         },
+         0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        time->advance(std::chrono::seconds(10));
+        ASSERT_NE(openScan(tablet), nullptr);
+        scan(QStringLiteral("VALID-1"));
+        EXPECT_EQ(settings->getManualBarcodeOverride(), "");
+        type(QStringLiteral("quillon"));
+        ASSERT_EQ(cardCount(), 1);
+        QTest::mouseClick(cards().front(), Qt::LeftButton);
+        waitForLookup();
+        ASSERT_EQ(currentTicket()->id, "/api/tickets/Quillon0");
+        EXPECT_EQ(settings->getManualBarcodeOverride(), "BC-Quillon0");
+
+        CapturedLog log;
+        row.handOn();
+        EXPECT_EQ(roadRuns(log, "VALID-1"), row.taken);
+        EXPECT_EQ(settings->getManualBarcodeOverride(), "");
+    }
+}
+
 // Each card of a search shows the ticket found, its stripe in the verdict the scan's display gives that
 // ticket once decided: a valid ticket, one whose rules are closed now and a cancelled one.
 TEST_F(ManualSearchTest, ACardShowsTheTicketFoundInTheVerdictTheScanDisplayGivesIt) {

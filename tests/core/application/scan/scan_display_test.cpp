@@ -64,6 +64,28 @@ std::vector<K> kindsOf(const std::vector<TopDetail>& details) {
     return kinds;
 }
 
+// A scan decided and on display: a ticket of this status (none: no ticket) that may still offer a rule, and
+// a survey answer or none.
+ScanState decidedScan(std::optional<std::int64_t> status, bool answer, bool ruleToChoose) {
+    ScanState state;
+    state.ready = true;
+    state.scan.phase = scan_phase::Decided{};
+    if (status) {
+        Ticket ticket;
+        ticket.id = "/api/tickets/1";
+        ticket.status = status;
+        if (ruleToChoose) {
+            ticket.idxZoneRulesWithRemainingPass = std::vector<std::int64_t>{0};
+        }
+        state.scan.currentTicket = ticket;
+    }
+    if (answer) {
+        state.scan.surveyOptionChosen = std::make_shared<SurveyOption>();
+        state.scan.surveyOptionChosen->value = "Yes";
+    }
+    return state;
+}
+
 class ScanDisplayTableTest : public ::testing::TestWithParam<DisplayCase> {
 protected:
     std::shared_ptr<ScanTestSettings> settings = [] {
@@ -77,21 +99,14 @@ protected:
 
 TEST_P(ScanDisplayTableTest, TheWidgetsAreGivenWhatTheRulesDecide) {
     const auto& c = GetParam();
-    ScanState state;
+    ScanState state = decidedScan(c.status, c.answer, c.ruleToChoose);
     state.scan.scanId = 7;
-    state.ready = true;
-    state.scan.phase = scan_phase::Decided{};
-    if (c.status) {
-        Ticket ticket;
-        ticket.id = "/api/tickets/1";
-        ticket.status = c.status;
+    if (state.scan.currentTicket) {
+        Ticket& ticket = *state.scan.currentTicket;
         ticket.passRemaining = c.passRemaining;
         ticket.isScanExternal = c.external;
         if (c.proof) {
             ticket.isPriceProofRequired = true;
-        }
-        if (c.ruleToChoose) {
-            ticket.idxZoneRulesWithRemainingPass = std::vector<std::int64_t>{0};
         }
         if (c.external) {
             auto answer = std::make_shared<BarcodeAudit>();
@@ -99,11 +114,6 @@ TEST_P(ScanDisplayTableTest, TheWidgetsAreGivenWhatTheRulesDecide) {
             answer->additionalInfo = "Checked by the partner";
             ticket.barcodeAudits = BarcodeAuditList{answer};
         }
-        state.scan.currentTicket = ticket;
-    }
-    if (c.answer) {
-        state.scan.surveyOptionChosen = std::make_shared<SurveyOption>();
-        state.scan.surveyOptionChosen->value = "Yes";
     }
     if (c.blocking) {
         state.blockingSurvey = SurveyAnalysisResult::blocking(nullptr, "");
@@ -549,6 +559,63 @@ INSTANTIATE_TEST_SUITE_P(
         TopDetailsCase{
             .name = "nothingDecidedWhileALookupRuns", .proof = true, .lookupRunning = true, .top = {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// What is heard at each step of a scan, beside what its panel paints: the panel's verdict, but for an answer
+// chosen with a ticket, heard by the ticket's own; a question, a broken lookup and a refused scan are a
+// warning whatever is on display, and an offline entry the agent validated is valid.
+TEST(ScanHeardVerdictTest, EachStepSoundsAsThePanelButAnAnswerWithATicketAsTheTicket) {
+    struct Case {
+        const char* name;
+        ScanCue cue;
+        std::optional<std::int64_t> status; // none: no ticket
+        bool answer;
+        bool ruleToChoose;
+        RDS heard;
+        RDS painted;
+    };
+    const std::vector<Case> cases{
+        {"a valid ticket", ScanCue::decided, TicketStatus::valid, false, false, RDS::valid, RDS::valid},
+        {"a valid ticket stamped", ScanCue::stamped, TicketStatus::valid, false, false, RDS::valid,
+         RDS::valid},
+        {"a warned ticket", ScanCue::decided, TicketStatus::minInterval, false, false, RDS::warning,
+         RDS::warning},
+        {"a rule to choose", ScanCue::decided, TicketStatus::noValidRules, false, true, RDS::warning,
+         RDS::warning},
+        {"a refused ticket stamped", ScanCue::stamped, TicketStatus::canceled, false, false, RDS::notValid,
+         RDS::notValid},
+        {"an unknown barcode stamped", ScanCue::stamped, TicketStatus::unknown, false, false, RDS::notValid,
+         RDS::notValid},
+        {"an answer alone stamped", ScanCue::stamped, std::nullopt, true, false, RDS::valid, RDS::valid},
+        {"an answer with a valid ticket and a rule left to choose", ScanCue::stamped, TicketStatus::valid,
+         true, true, RDS::valid, RDS::warning},
+        {"an answer with a warned ticket", ScanCue::stamped, TicketStatus::minInterval, true, false,
+         RDS::warning, RDS::valid},
+        {"an answer with a refused ticket", ScanCue::stamped, TicketStatus::canceled, true, false,
+         RDS::notValid, RDS::notValid},
+        {"several tickets of the barcode", ScanCue::choiceAsked, std::nullopt, false, false, RDS::warning,
+         RDS::warning},
+        {"the lookup broke", ScanCue::lookupFailed, std::nullopt, false, false, RDS::warning, RDS::warning},
+        {"a scan refused over a valid ticket", ScanCue::refused, TicketStatus::valid, false, false,
+         RDS::warning, RDS::valid},
+        {"a scan refused over an answer alone", ScanCue::refused, std::nullopt, true, false, RDS::warning,
+         RDS::valid},
+        {"an offline entry validated", ScanCue::offlineValidated, TicketStatus::unknown, false, false,
+         RDS::valid, RDS::notValid},
+    };
+    auto settings = std::make_shared<ScanTestSettings>();
+    settings->accessRightChoice = true;
+    auto time = std::make_shared<VirtualTime>();
+    const ScanTicketManager manager({}, settings, time);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScanState state = decidedScan(c.status, c.answer, c.ruleToChoose);
+        ScanDisplayContext context;
+        context.now = DateTime::now(*time);
+
+        EXPECT_EQ(heardVerdict(c.cue, state.scan, manager), c.heard);
+        EXPECT_EQ(makeScanDisplay(state, context, manager).panel.verdict, c.painted);
+    }
+}
 
 // The details offer the mark-down only to an agent allowed to, for a ticket with an entry to give back,
 // and never while a survey holds the ticket.

@@ -282,7 +282,6 @@ protected:
             session->scan(ScanRequest::read("NOBODY"));
             EXPECT_TRUE(QTest::qWaitFor([&] { return onlineLookupAsked(); }, 5000));
             EXPECT_TRUE(state().isSearchTicket());
-            settings->manualBarcode = "VALID-1"; // kept by the search as it closes on a pick
             session->onSearchDialogClosed(stored("VALID-1"), "VALID-1", "Lee");
             EXPECT_EQ(settings->manualBarcode, "");
             server.releaseHeldAnswers();
@@ -327,39 +326,6 @@ protected:
         return state().scan.scanId;
     }
 
-    // The agent chooses the second rule of a ticket whose rules are closed now, where rules may be chosen,
-    // having done `first` once it is shown; returns the scan it was shown for.
-    ScanId chooseRule(const std::string& barcode = "TWO-RULES", const std::function<void()>& first = {}) {
-        scanSettings->accessRightChoice = true;
-        settings->automatic = false;
-        scan(barcode);
-        if (first) {
-            first();
-        }
-        session->onTapStampButton(state().scan.scanId);
-        EXPECT_EQ(display.last().kind, "rule");
-        const ScanId shown = display.last().scan;
-        session->onSelectZoneRule(shown, 1, true);
-        scanSettings->accessRightChoice = false;
-        settings->automatic = true;
-        return shown;
-    }
-
-    void addSubscriptionOfTwoTickets() {
-        std::vector<Ticket> tickets;
-        for (const Json& json : subscriptionOfTwoTicketsJson()) {
-            tickets.push_back(Ticket::fromJson(json));
-        }
-        database->insertOrUpdateAllTickets(tickets);
-    }
-
-    // Ticket 21 ("INVITED-B"): the rules of its show are closed, and its price holds the entry for a survey.
-    void addTicketOfClosedRulesHeldBySurvey() {
-        Json invited = ticketJson("21", {"INVITED-B"}, "2");
-        invited["seats"][0]["priceIri"] = "/api/prices/9";
-        database->insertOrUpdateAllTickets({Ticket::fromJson(invited)});
-    }
-
     // The zone offers a survey of its own on the panel, or none.
     void offerZoneSurvey(bool offered) {
         Json zone{{"@id", "/api/zones/5"}, {"name", "Main"}};
@@ -373,12 +339,6 @@ protected:
             zone["surveyZones"] = Json::array({Json{{"survey", survey}, {"mode", "CANCEL"}}});
         }
         runTask(zones->insert(Zone::fromJson(zone)));
-    }
-
-    bool onlineLookupAsked() const {
-        return std::any_of(server.requests().begin(), server.requests().end(), [](const auto& request) {
-            return request.path.startsWith(QStringLiteral("/api/ticket/tickets/zone/"));
-        });
     }
 
     // The stamps of this device written since the session started, once `count` are.
@@ -396,12 +356,6 @@ protected:
         database->connection().exec("ALTER TABLE barcode_audits RENAME TO barcode_audits_away");
         run();
         database->connection().exec("ALTER TABLE barcode_audits_away RENAME TO barcode_audits");
-    }
-
-    Ticket stored(const std::string& barcode) {
-        auto found = runTask(manager->getTicketsFromBarcode(barcode));
-        EXPECT_EQ(found.size(), 1u) << barcode;
-        return found.empty() ? Ticket{} : found.front();
     }
 
     void enter(ScanDoor door, const std::string& barcode) {

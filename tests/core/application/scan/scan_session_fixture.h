@@ -18,6 +18,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 
 #include <qcoro/qcorosignal.h>
@@ -64,6 +65,8 @@ struct RecordingScanDisplay final : ScanSessionDisplay,
     int shown = 0;
     std::vector<ScanWarning> warnings;
     std::vector<ResultDisplayStatus> played;
+    // The outcome of the scan's stamp each signal of `played` was given with.
+    std::vector<ResultDisplayStampStatus> playedWithStamp;
     std::vector<Question> questions;
     int closedDialogs = 0;
     int olderStamped = 0;
@@ -81,8 +84,9 @@ struct RecordingScanDisplay final : ScanSessionDisplay,
     void scanTaken() override { ++scansTaken; }
     void afterShown(std::function<void()> shown) override { shown(); }
     void showWarning(ScanWarning warning, const std::string&) override { warnings.push_back(warning); }
-    void playSignal(ResultDisplayStatus verdict, ResultDisplayStampStatus) override {
+    void playSignal(ResultDisplayStatus verdict, ResultDisplayStampStatus stamp) override {
         played.push_back(verdict);
+        playedWithStamp.push_back(stamp);
     }
     void closeTopDialog() override { ++closedDialogs; }
     ScanTicketQuestions& ticketQuestions() override { return *this; }
@@ -208,6 +212,51 @@ protected:
         Json invited = ticketJson("20", {"INVITED-A"});
         invited["seats"][0]["priceIri"] = "/api/prices/9";
         database->insertOrUpdateAllTickets({Ticket::fromJson(invited)});
+    }
+
+    // The agent chooses the second rule of a ticket whose rules are closed now, where rules may be chosen,
+    // having done `first` once it is shown; returns the scan it was shown for.
+    ScanId chooseRule(const std::string& barcode = "TWO-RULES", const std::function<void()>& first = {}) {
+        scanSettings->accessRightChoice = true;
+        settings->automatic = false;
+        scan(barcode);
+        if (first) {
+            first();
+        }
+        session->onTapStampButton(state().scan.scanId);
+        EXPECT_EQ(display.last().kind, "rule");
+        const ScanId shown = display.last().scan;
+        session->onSelectZoneRule(shown, 1, true);
+        scanSettings->accessRightChoice = false;
+        settings->automatic = true;
+        return shown;
+    }
+
+    void addSubscriptionOfTwoTickets() {
+        std::vector<Ticket> tickets;
+        for (const Json& json : subscriptionOfTwoTicketsJson()) {
+            tickets.push_back(Ticket::fromJson(json));
+        }
+        database->insertOrUpdateAllTickets(tickets);
+    }
+
+    // Ticket 21 ("INVITED-B"): the rules of its show are closed, and its price holds the entry for a survey.
+    void addTicketOfClosedRulesHeldBySurvey() {
+        Json invited = ticketJson("21", {"INVITED-B"}, "2");
+        invited["seats"][0]["priceIri"] = "/api/prices/9";
+        database->insertOrUpdateAllTickets({Ticket::fromJson(invited)});
+    }
+
+    bool onlineLookupAsked() const {
+        return std::any_of(server.requests().begin(), server.requests().end(), [](const auto& request) {
+            return request.path.startsWith(QStringLiteral("/api/ticket/tickets/zone/"));
+        });
+    }
+
+    Ticket stored(const std::string& barcode) {
+        auto found = runTask(manager->getTicketsFromBarcode(barcode));
+        EXPECT_EQ(found.size(), 1u) << barcode;
+        return found.empty() ? Ticket{} : found.front();
     }
 
     // The session, started: the device, zone, events, gate and agent read.
