@@ -230,7 +230,7 @@ TEST_F(GateChoiceTest, AFailureOpensOneDialogAndCancelReadsAgainWithoutANewDownl
 }
 
 // Stale gates and gate prices must be gone before a download writes: a wipe that fails is the download's
-// failure, told by its dialog, and nothing is downloaded over the stale rows.
+// failure, told by its dialog, and nothing is downloaded over the stale rows; the other download still ends.
 TEST_F(GateChoiceTest, AWipeThatFailsIsTheDownloadsFailure) {
     for (const std::string table : {"scan_gate", "scan_gate_price"}) {
         SCOPED_TRACE(table);
@@ -254,6 +254,14 @@ TEST_F(GateChoiceTest, AWipeThatFailsIsTheDownloadsFailure) {
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->title(), "WARNING");
         EXPECT_EQ(downloadsOf(table == "scan_gate" ? "/api/gates" : "/api/gate_prices"), 0);
+        // The other download goes on: it ends before the next row, whose count of requests it would join
+        // on a slow machine.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return table == "scan_gate" ? !list()->isDownloadingGatePrices()
+                                            : !list()->isDownloadingGates();
+            },
+            10000));
         navigator->closeAllDialogs();
         connection.exec("DROP TRIGGER keep_rows");
         settle();
