@@ -1,6 +1,7 @@
 #include "ui/common/tab_stops.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QWidget>
 
 namespace quorvel {
@@ -81,8 +82,15 @@ void FocusAcrossRebuild::giveTo(QWidget& rebuilt) const {
             }
         }
     }
-    // Brought there by the keyboard's own action: with the focus mark.
+    // Brought there by the keyboard's own action: with the focus mark. A field's text stays as it was, its
+    // cursor where it was: a focus by Tab selects it all, and the agent's next key would replace it.
+    auto* field = qobject_cast<QLineEdit*>(target);
+    const int cursor = field ? field->cursorPosition() : 0;
     target->setFocus(Qt::TabFocusReason);
+    if (field) {
+        field->deselect();
+        field->setCursorPosition(cursor);
+    }
 }
 
 } // namespace quorvel

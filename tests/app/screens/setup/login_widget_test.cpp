@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <utility>
+
 namespace quorvel::test {
 namespace {
 
@@ -546,6 +548,40 @@ TEST_F(LoginTest, TheFormFilledByTabKeepsEachTextInItsFieldAndEnterInAnyFieldSen
         ASSERT_EQ(logins.size(), 1u);
         EXPECT_EQ(logins[0].json(), (Json{{"email", agentEmail}, {"password", agentPassword}}));
         EXPECT_EQ(settings->getAgent(false), "Gate3North");
+    }
+}
+
+// The window resized across the size of another layout while a field is typed into: the field moves into the
+// new layout with the focus and its text, and the next keys go on after what was typed, never replacing it.
+TEST_F(LoginTest, AFieldBeingTypedIntoKeepsItsTextAcrossAChangeOfLayout) {
+    using namespace std::chrono_literals;
+    new WindowKeyboardReader(*navigator);
+    openLogin();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const auto press = [this](auto key) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        time->advance(200ms);
+        settle();
+    };
+    bool first = true;
+    for (const char* name : {"loginField", "passwordField", "agentField"}) {
+        SCOPED_TRACE(name);
+        if (!std::exchange(first, false))
+            press(Qt::Key_Tab);
+        ASSERT_TRUE(field(name)->hasFocus()) << kw::nameOf(QApplication::focusWidget()).toStdString();
+        press('a');
+        press('b');
+        std::string typed = "ab";
+        for (const QSize size : {QSize(1000, 700), QSize(1920, 1080), tablet}) {
+            SCOPED_TRACE(size.width());
+            window->resize(size);
+            settle();
+            ASSERT_TRUE(field(name)->hasFocus());
+            press('c');
+            typed += 'c';
+            EXPECT_EQ(field(name)->text().toStdString(), typed);
+        }
     }
 }
 
