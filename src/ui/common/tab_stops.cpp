@@ -57,7 +57,9 @@ void takeTabPlace(const QWidget& old, QWidget& replacement) {
 }
 
 FocusAcrossRebuild::FocusAcrossRebuild(const QWidget* old) {
-    const QWidget* focused = QApplication::focusWidget();
+    // The window's own focus, which it gets back when it is activated: a window resized while another one
+    // is active keeps where its keys will go.
+    const QWidget* focused = old ? old->window()->focusWidget() : nullptr;
     _held = old && focused && old->isAncestorOf(focused);
     if (_held)
         _name = focused->objectName();
@@ -67,7 +69,7 @@ void FocusAcrossRebuild::giveTo(QWidget& rebuilt) const {
     if (!_held)
         return;
     // A control the new part took over from the old one may hold it still.
-    if (const QWidget* focused = QApplication::focusWidget(); focused && rebuilt.isAncestorOf(focused))
+    if (const QWidget* focused = rebuilt.window()->focusWidget(); focused && rebuilt.isAncestorOf(focused))
         return;
     rebuilt.show();
     const QList<QWidget*> stops = tabStopsIn(rebuilt);

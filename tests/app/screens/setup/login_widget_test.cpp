@@ -585,6 +585,29 @@ TEST_F(LoginTest, AFieldBeingTypedIntoKeepsItsTextAcrossAChangeOfLayout) {
     }
 }
 
+// The window resized across the size of another layout while another window is active: once the agent comes
+// back to it, the login field has the focus, as it had before, and takes the keys.
+TEST_F(LoginTest, TheFirstFocusStaysWhenTheWindowIsResizedWhileInactive) {
+    openLogin();
+    auto* other = new QWidget;
+    other->setAttribute(Qt::WA_DeleteOnClose);
+    other->show();
+    other->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(other));
+    ASSERT_FALSE(window->isActiveWindow());
+    ASSERT_EQ(window->focusWidget(), field("loginField"));
+    for (const QSize size : {QSize(1920, 1080), QSize(1000, 700), tablet}) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        settle();
+        EXPECT_EQ(window->focusWidget(), field("loginField"));
+    }
+    other->close();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    EXPECT_TRUE(field("loginField")->hasFocus());
+}
+
 // From the login field, once round the chain: the fields in their order, the password's eye never between
 // two.
 TEST_F(LoginTest, TabGoesThroughTheFieldsInTheirOrderAndToThePasswordsEyeOnlyAfterThem) {
