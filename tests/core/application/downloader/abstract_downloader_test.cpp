@@ -323,38 +323,20 @@ struct BatchRepeatingServer final : TicketRepositoryInterface {
 // The batch that does not move the cursor forward is not written, the run fails with an error that names it,
 // and the cursor stays.
 TEST(IdCursorDownload, ABatchThatDoesNotMoveTheCursorForwardEndsTheDownloadWithItsNamedError) {
+    // Six tickets in batches of two: the server answers the batch after `cursor` as if asked for the one
+    // after `answerAfter` ("": from the start).
     struct Case {
         const char* name;
-        std::function<std::optional<std::string>(const std::string&)> answerInstead;
+        std::string cursor;
+        std::string answerAfter;
         std::size_t batchesAsked;
         std::size_t rowsWritten;
-        std::string error;
+        std::string lastId; // of the batch that did not move the cursor
     };
     const std::vector<Case> cases = {
-        {"the first batch again",
-         [](const std::string& cursor) {
-             return cursor == "2" ? std::optional<std::string>("") : std::nullopt;
-         },
-         2, 2,
-         "Download stopped - batch 2 of Ticket does not move the id cursor forward (cursor: 2, last id of "
-         "the "
-         "batch: 2); synchronizedAt not advanced"},
-        {"back to ids already passed",
-         [](const std::string& cursor) {
-             return cursor == "4" ? std::optional<std::string>("") : std::nullopt;
-         },
-         3, 4,
-         "Download stopped - batch 3 of Ticket does not move the id cursor forward (cursor: 4, last id of "
-         "the "
-         "batch: 2); synchronizedAt not advanced"},
-        {"part of the last batch again",
-         [](const std::string& cursor) {
-             return cursor == "4" ? std::optional<std::string>("2") : std::nullopt;
-         },
-         3, 4,
-         "Download stopped - batch 3 of Ticket does not move the id cursor forward (cursor: 4, last id of "
-         "the "
-         "batch: 4); synchronizedAt not advanced"},
+        {"the first batch again", "2", "", 2, 2, "2"},
+        {"back to ids already passed", "4", "", 3, 4, "2"},
+        {"part of the last batch again", "4", "2", 3, 4, "4"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -363,7 +345,12 @@ TEST(IdCursorDownload, ABatchThatDoesNotMoveTheCursorForwardEndsTheDownloadWithI
         rig.server->items = tickets(6);
         auto repeating = std::make_shared<BatchRepeatingServer>();
         repeating->inner = rig.server;
-        repeating->answerInstead = c.answerInstead;
+        repeating->answerInstead = [&c](const std::string& cursor) {
+            return cursor == c.cursor ? std::optional<std::string>(c.answerAfter) : std::nullopt;
+        };
+        const std::string error = "Download stopped - batch " + std::to_string(c.batchesAsked) +
+                                  " of Ticket does not move the id cursor forward (cursor: " + c.cursor +
+                                  ", last id of the batch: " + c.lastId + "); synchronizedAt not advanced";
         const DateTime before = DateTime::parse("2026-01-01T00:00:00Z");
         rig.cursor->stored = Synchronization(Json::object(), std::nullopt, before);
         auto downloader = std::make_shared<TicketDownloader>(
@@ -377,13 +364,13 @@ TEST(IdCursorDownload, ABatchThatDoesNotMoveTheCursorForwardEndsTheDownloadWithI
         test::CapturedLog log(LogLevel::error);
         runTask(downloader->download(Json::object(), false, false));
 
-        EXPECT_EQ(events.errors, std::vector<std::string>{c.error});
+        EXPECT_EQ(events.errors, std::vector<std::string>{error});
         EXPECT_FALSE(events.done());
         EXPECT_EQ(repeating->batches, c.batchesAsked);
         EXPECT_EQ(rig.rowsWritten(), c.rowsWritten);
         EXPECT_TRUE(rig.cursor->stored->synchronizedAt.isAtSameMomentAs(before));
         ASSERT_FALSE(log.records().empty());
-        EXPECT_EQ(log.records().back().message, "Download failed - Type: Ticket, Error: " + c.error);
+        EXPECT_EQ(log.records().back().message, "Download failed - Type: Ticket, Error: " + error);
     }
 }
 
