@@ -1,6 +1,5 @@
 #include "ui/common/tab_stops.h"
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QWidget>
 

@@ -502,6 +502,13 @@ void DownloadTicketsRun::_syncLatestStamps() {
     }
     _syncingLatestStamps = true;
     QPointer<DownloadTicketsRun> self(this);
+    // Whether the download reports it or fails to start.
+    auto onFailure = [self](const std::string& message) {
+        if (self) {
+            self->_syncingLatestStamps = false;
+            self->_onError(Part::stamps, message);
+        }
+    };
     if (!_listeningLatestStamps) {
         _listeningLatestStamps = true;
         _latestStampsDownloader->stream().listen(
@@ -512,23 +519,12 @@ void DownloadTicketsRun::_syncLatestStamps() {
                     auto check = self->_onCheckAllDoneAndGoToNext();
                 }
             },
-            [self](const DownloadFailure& failure) {
-                if (self) {
-                    self->_syncingLatestStamps = false;
-                    self->_onError(Part::stamps, failure.message());
-                }
-            });
+            [onFailure](const DownloadFailure& failure) { onFailure(failure.message()); });
     }
-    auto onFailure = [self](std::string message) {
-        if (self) {
-            self->_syncingLatestStamps = false;
-            self->_onError(Part::stamps, message);
-        }
-    };
     log::i("Download latest stamps - from the stamps' window to the server's time");
     // Without the cache, as the scan screen's synchronisation asks: up to the server's time itself. It goes
     // on from the cursor the stamps' download stored, so the scan screen's synchronisation goes on from here.
-    auto launch = launchRunDownload(_latestStampsDownloader, std::move(onFailure),
+    auto launch = launchRunDownload(_latestStampsDownloader, onFailure,
                                     download_criteria::barcodeAudits(scope()), false, false);
     (void)launch;
 }
