@@ -203,6 +203,11 @@ RunEnd KeyRunReader::_enter(const Control& control, const Key& key, Decision& de
         end.outcome = RunEnd::Outcome::dialogText;
         end.text = run.text;
         return _closed(end);
+    case Place::loginControl:
+        // A badge or a password read on the login's buttons is never named: its keys are only counted.
+        decision.fate = KeyFate::keep;
+        end.droppedKeys = run.keptKeys;
+        return _closed(end);
     case Place::notScanning:
         decision.fate = KeyFate::keep;
         end.outcome = RunEnd::Outcome::notScanned;
