@@ -35,7 +35,7 @@ int droppedParts(Walked walked, const QByteArray& bytes) {
     case Walked::png:
         return walkPng(bytes).droppedParts;
     case Walked::jpeg:
-        return JpegStructure::of(bytes).droppedSegments;
+        return walkJpeg(bytes).droppedParts;
     case Walked::none:
         break;
     }
