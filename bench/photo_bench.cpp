@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
             ->Iterations(quorvel::bench::iterationsOr(5));
     }
     const std::vector<std::pair<std::string, quorvel::test::FlatJpegShape>> hidden{
-        {"1,000 scans", {QSize(1024, 1024), 1, false, true, 999}},
+        {"1,000 scans", {QSize(4096, 3072), 1, false, true, 999}},
         {"colour, progressive: 6 bytes a pixel", {QSize(4096, 3072), 3, false, true}},
     };
     for (const auto& [name, shape] : hidden) {
