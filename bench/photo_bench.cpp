@@ -1,10 +1,12 @@
 // A subscriber's photo of one pixel that carries megabytes of text, colour profile or metadata, most of them
 // compressed into a few kilobytes, decoded as the result panel decodes it: the time of each decode, and the
 // memory it took at its peak above what the process held before (peak_MB; the photo's own bytes excluded).
-// Each stays within 64 MB and a second: the decoder is handed the pixels alone.
+// Each stays within 64 MB and a second: the decoder is handed the pixels alone. Then JPEGs whose frame and
+// scans hide behind fill bytes and empty segments: no walk may join them again for the decoder.
 
 #include "bench/bench_main.h"
 #include "bench/bench_run.h"
+#include "tests/support/flat_jpeg.h"
 #include "tests/support/metadata_photos.h"
 #include "ui/scan/photo_source.h"
 
@@ -13,6 +15,7 @@
 #include <QGuiApplication>
 #include <QIODevice>
 #include <QList>
+#include <QSize>
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -20,6 +23,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quorvel {
@@ -77,6 +81,17 @@ int main(int argc, char** argv) {
     for (const quorvel::test::MetadataPhoto& photo : quorvel::test::metadataPhotos()) {
         benchmark::RegisterBenchmark(("decodeMetadataPhoto/" + photo.name).c_str(),
                                      quorvel::decodeMetadataPhoto, photo.bytes)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(quorvel::bench::iterationsOr(5));
+    }
+    const std::vector<std::pair<std::string, quorvel::test::FlatJpegShape>> hidden{
+        {"1,000 scans", {QSize(4096, 3072), 1, false, true, 999}},
+        {"colour, progressive: 6 bytes a pixel", {QSize(4096, 3072), 3, false, true}},
+    };
+    for (const auto& [name, shape] : hidden) {
+        benchmark::RegisterBenchmark(
+            ("decodeJpegBehindFillBytes/" + name).c_str(), quorvel::decodeMetadataPhoto,
+            quorvel::test::withFrameAndScansBehindFillBytes(quorvel::test::flatJpeg(shape)))
             ->Unit(benchmark::kMillisecond)
             ->Iterations(quorvel::bench::iterationsOr(5));
     }

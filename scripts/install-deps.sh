@@ -6,7 +6,7 @@ packages=(
   build-essential g++ clang-14 libclang-rt-14-dev cmake ninja-build pkg-config git
   qt6-base-dev qt6-svg-dev qt6-charts-dev qt6-multimedia-dev qt6-httpserver-dev qt6-tools-dev
   qt6-qpa-plugins libqt6svgwidgets6 libqt6opengl6-dev libxkbcommon-dev libgl-dev libvulkan-dev qcoro-qt6-dev
-  libsqlitecpp-dev libsqlite3-dev nlohmann-json3-dev libsimdjson-dev libicu-dev libcrypt-dev libssl-dev
+  libsqlitecpp-dev libsqlite3-dev nlohmann-json3-dev libsimdjson-dev libicu-dev libcrypt-dev libssl-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core openssl xvfb xauth
   # the toolkit's own texts (context menus, standard dialogs) in French

@@ -142,4 +142,19 @@ QByteArray flatJpeg(const FlatJpegShape& shape) {
     return bytes;
 }
 
+QByteArray withFrameAndScansBehindFillBytes(QByteArray jpeg, int* hidden) {
+    int count = 0;
+    for (const char code : {'\xC0', '\xC2', '\xDA'}) {
+        const QByteArray marker = QByteArray(1, '\xFF') + code;
+        for (qsizetype at = jpeg.indexOf(marker); at >= 0; at = jpeg.indexOf(marker, at + 6)) {
+            jpeg.insert(at + 1, QByteArrayLiteral("\xFF\xE1\x00\x02"));
+            ++count;
+        }
+    }
+    if (hidden != nullptr) {
+        *hidden = count;
+    }
+    return jpeg;
+}
+
 } // namespace quorvel::test

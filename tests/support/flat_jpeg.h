@@ -18,4 +18,8 @@ struct FlatJpegShape {
 
 QByteArray flatJpeg(const FlatJpegShape& shape);
 
+// `jpeg` with its frame and each of its scans behind a fill byte and an empty APP1: to a decoder, a fill
+// byte, an empty segment and stray bytes where the marker was. `hidden` counts the markers hidden.
+QByteArray withFrameAndScansBehindFillBytes(QByteArray jpeg, int* hidden = nullptr);
+
 } // namespace quorvel::test

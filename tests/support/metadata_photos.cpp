@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QtEndian>
 
+#include <zlib.h>
+
 #include <array>
 #include <cstdint>
 #include <utility>
@@ -80,15 +82,21 @@ constexpr qsizetype kPngHeaders = 8 + 12 + 13;
 // The filter byte and the pixel's red, green and blue.
 const QByteArray kRedRow = QByteArrayLiteral("\x00\xff\x00\x00");
 
-QByteArray onePixelPng(const QByteArray& beforePixels, const QByteArray& afterPixels = {},
-                       const QByteArray& pixelData = kRedRow) {
+// A PNG of one RGB pixel whose pixel data is `stream`.
+QByteArray onePixelPngOf(const QByteArray& stream, const QByteArray& beforePixels = {},
+                         const QByteArray& afterPixels = {}) {
     QByteArray header(13, '\0');
     header[3] = 1; // width
     header[7] = 1; // height
     header[8] = 8; // bits a sample
     header[9] = 2; // RGB
     return QByteArrayLiteral("\x89PNG\r\n\x1a\n") + pngChunk("IHDR", header) + beforePixels +
-           pngChunk("IDAT", zlibStream(pixelData)) + afterPixels + pngChunk("IEND", {});
+           pngChunk("IDAT", stream) + afterPixels + pngChunk("IEND", {});
+}
+
+QByteArray onePixelPng(const QByteArray& beforePixels, const QByteArray& afterPixels = {},
+                       const QByteArray& pixelData = kRedRow) {
+    return onePixelPngOf(zlibStream(pixelData), beforePixels, afterPixels);
 }
 
 // One transparent pixel of a palette of one red entry.
@@ -111,6 +119,21 @@ QByteArray repeated(const QByteArray& piece, int times) {
         all += piece;
     }
     return all;
+}
+
+// `bytes` deflated on their own, up to a byte boundary, as blocks that may follow any others of a stream.
+QByteArray deflatedBlocks(const QByteArray& bytes, int flush) {
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
+    stream.avail_in = uInt(bytes.size());
+    QByteArray blocks(int(deflateBound(&stream, uLong(bytes.size()))) + 16, '\0');
+    stream.next_out = reinterpret_cast<Bytef*>(blocks.data());
+    stream.avail_out = uInt(blocks.size());
+    deflate(&stream, flush);
+    blocks.truncate(blocks.size() - stream.avail_out);
+    deflateEnd(&stream);
+    return blocks;
 }
 
 QByteArray compressedTextChunks(const char* type, const QByteArray& head) {
@@ -206,6 +229,23 @@ QByteArray webpFile(const std::vector<std::pair<QByteArray, QByteArray>>& chunks
     return "RIFF" + littleEndian32(std::uint32_t(body.size())) + body;
 }
 
+QByteArray onePixelPngWithZerosPastItsRow(int mebibytes) {
+    constexpr qsizetype kMebibyte = 1024 * 1024;
+    const QByteArray zeros(kMebibyte, '\0');
+    // Each mebibyte compressed alone is the same few blocks: the stream repeats them, in about a kB each.
+    const QByteArray zeroBlocks = deflatedBlocks(zeros, Z_SYNC_FLUSH);
+    QByteArray stream = QByteArrayLiteral("\x78\xda") + deflatedBlocks(kRedRow, Z_SYNC_FLUSH) +
+                        repeated(zeroBlocks, mebibytes) + deflatedBlocks({}, Z_FINISH);
+    const auto* row = reinterpret_cast<const Bytef*>(kRedRow.constData());
+    uLong checksum = adler32(adler32(0, nullptr, 0), row, uInt(kRedRow.size()));
+    const uLong zerosChecksum =
+        adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(zeros.constData()), uInt(kMebibyte));
+    for (int i = 0; i < mebibytes; ++i) {
+        checksum = adler32_combine(checksum, zerosChecksum, kMebibyte);
+    }
+    return onePixelPngOf(stream + bigEndian32(std::uint32_t(checksum)));
+}
+
 std::vector<MetadataPhoto> metadataPhotos() {
     const QByteArray exif = QByteArrayLiteral("MM\x00\x2a\x00\x00\x00\x08") + QByteArray(kRawMetadata, '\0');
     std::vector<MetadataPhoto> photos{
@@ -223,6 +263,7 @@ std::vector<MetadataPhoto> metadataPhotos() {
          transparentPng(compressedTextChunks("zTXt", QByteArray("Comment\0\0", 9)))},
         {"PNG, pixel data far beyond one pixel",
          onePixelPng({}, {}, kRedRow + QByteArray(kInflatedText, '\0'))},
+        {"PNG, a gigabyte of pixel data past its one row", onePixelPngWithZerosPastItsRow(1024)},
         // Cut inside its first text chunk, which claims more than is left.
         {"PNG, cut short in its text",
          onePixelPng(compressedTextChunks("zTXt", QByteArray("Comment\0\0", 9))).left(kPngHeaders + 100)},

@@ -20,6 +20,10 @@ struct MetadataPhoto {
 // its own.
 std::vector<MetadataPhoto> metadataPhotos();
 
+// A PNG of one red pixel whose pixel data goes on past its row with `mebibytes` MiB of zeros, in about a kB
+// of file each.
+QByteArray onePixelPngWithZerosPastItsRow(int mebibytes);
+
 // A PNG chunk with its length and CRC.
 QByteArray pngChunk(const char* type, const QByteArray& data);
 

@@ -74,25 +74,45 @@ qint64 coefficientBytesOf(const uchar* frame, qsizetype length) {
     return bytes;
 }
 
-} // namespace
+// A marker with a length, and the segment it starts.
+struct Segment {
+    uchar code;
+    // The first of the fill bytes right before the marker, or the marker itself.
+    qsizetype from;
+    // Its length, as the segment gives it (the length's own two bytes included).
+    qsizetype length;
+    // Past the segment, or the end of the file.
+    qsizetype end;
+    // Its body, after the length, cut to the end of the file.
+    const uchar* body;
+    qsizetype bodyLength;
+};
 
-JpegStructure JpegStructure::of(const QByteArray& bytes) {
-    JpegStructure structure;
+// Hands each segment of `bytes` to `visit`, up to the end of the picture; true when the end was met. A
+// decoder looks for the next 0xFF that starts a marker and skips whatever comes before it: the coded data
+// of a scan, with its escaped 0xFF and its restarts, as much as stray bytes. Any 0xFF more before a marker
+// is a fill byte.
+template <typename Visit> bool forEachSegment(const QByteArray& bytes, Visit visit) {
     const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
     const qsizetype size = bytes.size();
-    bool framed = false;
-    PartsLeftOut leftOut(bytes);
-    // A decoder looks for the next 0xFF that starts a marker and skips whatever comes before it: the coded
-    // data of a scan, with its escaped 0xFF and its restarts, as much as stray bytes.
+    qsizetype fillFrom = -1;
     for (qsizetype at = 0; at + 1 < size;) {
         const uchar code = data[at + 1];
-        if (data[at] != kMarkerStart || code == kMarkerStart) {
+        if (data[at] != kMarkerStart) {
+            fillFrom = -1;
             ++at;
             continue;
         }
+        if (code == kMarkerStart) {
+            fillFrom = fillFrom < 0 ? at : fillFrom;
+            ++at;
+            continue;
+        }
+        const qsizetype from = fillFrom < 0 ? at : fillFrom;
+        fillFrom = -1;
         at += 2;
         if (code == kEndOfImage) {
-            break;
+            return true;
         }
         if (standsAlone(code)) {
             continue;
@@ -101,21 +121,41 @@ JpegStructure JpegStructure::of(const QByteArray& bytes) {
             break;
         }
         const qsizetype length = (data[at] << 8) | data[at + 1];
-        const qsizetype body = std::min(length - 2, size - at - 2);
-        if (isLeftOut(code) && length >= 2) {
-            leftOut.leaveOut(at - 2, std::min(at + length, size));
-        } else if (code == kStartOfScan) {
-            ++structure.scans;
-        } else if (startsFrame(code) && !framed) {
-            framed = true;
-            structure.progressive = isProgressive(code);
-            structure.coefficientBytes = coefficientBytesOf(data + at + 2, body);
-        }
+        visit(Segment{code, from, length, std::min(at + length, size), data + at + 2,
+                      std::min(length - 2, size - at - 2)});
         at += std::max<qsizetype>(length, 2);
     }
-    structure.kept = leftOut.keptUpTo(size);
-    structure.droppedSegments = leftOut.count();
+    return false;
+}
+
+} // namespace
+
+JpegStructure JpegStructure::of(const QByteArray& bytes) {
+    JpegStructure structure;
+    bool framed = false;
+    forEachSegment(bytes, [&](const Segment& segment) {
+        if (segment.code == kStartOfScan) {
+            ++structure.scans;
+        } else if (startsFrame(segment.code) && !framed) {
+            framed = true;
+            structure.progressive = isProgressive(segment.code);
+            structure.coefficientBytes = coefficientBytesOf(segment.body, segment.bodyLength);
+        }
+    });
     return structure;
+}
+
+WalkedPicture walkJpeg(const QByteArray& bytes) {
+    WalkedPicture walked;
+    PartsLeftOut leftOut(bytes);
+    walked.whole = forEachSegment(bytes, [&](const Segment& segment) {
+        if (isLeftOut(segment.code) && segment.length >= 2) {
+            leftOut.leaveOut(segment.from, segment.end);
+        }
+    });
+    walked.kept = leftOut.keptUpTo(bytes.size());
+    walked.droppedParts = leftOut.count();
+    return walked;
 }
 
 } // namespace quorvel

@@ -37,22 +37,40 @@ struct ForDecoding {
 };
 
 // What the decoder is handed: the picture's structure is walked first, and only what its pixels need is kept.
-// A JPEG's work and memory are read from its markers: no decode is begun that would not end soon. GIF and BMP
-// readers keep nothing but the pixels: they step over a GIF's extensions and a BMP's colour profile unread.
+// Its work and memory are then read from what was kept, the very bytes the decoder is handed: no decode is
+// begun that would not end soon. GIF and BMP readers keep nothing but the pixels: they step over a GIF's
+// extensions and a BMP's colour profile unread.
 ForDecoding forDecoding(const QByteArray& format, const QByteArray& bytes) {
-    if (format == "png" || format == "webp") {
-        WalkedPicture walked = format == "png" ? walkPng(bytes) : walkWebp(bytes);
+    if (format == "png") {
+        const WalkedPicture walked = walkPng(bytes);
+        if (!walked.whole) {
+            return {{}, Refusal::cutShort};
+        }
+        PngRows rows = PngRows::of(walked.kept, kMaximumPixels);
+        switch (rows.header) {
+        case PngRows::Header::unreadable:
+            return {{}, Refusal::undecodable};
+        case PngRows::Header::tooManyPixels:
+            return {{}, Refusal::tooManyPixels};
+        case PngRows::Header::read:
+            break;
+        }
+        return {std::move(rows.kept)};
+    }
+    if (format == "webp") {
+        WalkedPicture walked = walkWebp(bytes);
         return walked.whole ? ForDecoding{std::move(walked.kept)} : ForDecoding{{}, Refusal::cutShort};
     }
     if (format == "jpeg" || format == "jpg") {
-        JpegStructure structure = JpegStructure::of(bytes);
+        WalkedPicture walked = walkJpeg(bytes);
+        const JpegStructure structure = JpegStructure::of(walked.kept);
         if (structure.scans > kMaximumScans) {
             return {{}, Refusal::tooManyScans};
         }
         if (structure.keptCoefficientBytes() > kMaximumCoefficientBytes) {
             return {{}, Refusal::tooManyCoefficients};
         }
-        return {std::move(structure.kept)};
+        return {std::move(walked.kept)};
     }
     return {bytes};
 }

@@ -51,7 +51,7 @@ enum class Refusal {
     tooManyScans,
     // A JPEG whose coefficients pass kMaximumCoefficientBytes.
     tooManyCoefficients,
-    // The decoder found no picture in it.
+    // The decoder found no picture in it, or would find none: a PNG without a header it reads.
     undecodable,
 };
 

@@ -35,7 +35,7 @@ int droppedParts(Walked walked, const QByteArray& bytes) {
     case Walked::png:
         return walkPng(bytes).droppedParts;
     case Walked::jpeg:
-        return JpegStructure::of(bytes).droppedSegments;
+        return walkJpeg(bytes).droppedParts;
     case Walked::none:
         break;
     }
@@ -67,6 +67,7 @@ TEST(PhotoMetadata, APhotoIsDecodedFromItsPixelsAloneOrRefusedForAReasonOfItsOwn
         {"PNG, transparent, compressed text", Walked::png, Refusal::none, 19, transparent},
         // The decoder inflates only as much as the pixels take.
         {"PNG, pixel data far beyond one pixel", Walked::png, Refusal::none, 0, red},
+        {"PNG, a gigabyte of pixel data past its one row", Walked::png, Refusal::none, 0, red},
         {"PNG, cut short in its text", Walked::png, Refusal::cutShort, 0, {}},
         {"JPEG, comments", Walked::jpeg, Refusal::none, 120, red},
         {"JPEG, EXIF", Walked::jpeg, Refusal::none, 120, red},
