@@ -6,7 +6,7 @@
 #include "core/platform/log.h"
 #include "ui/common/common_search_filter_widget.h"
 #include "ui/common/keyboard_wedge_reader.h"
-#include "ui/common/screen_burst_route.h"
+#include "ui/common/screen_run_route.h"
 #include "ui/common/typed_keys.h"
 #include "ui/shell/global_screen.h"
 #include "ui/shell/navigator.h"
@@ -22,14 +22,14 @@ namespace quorvel {
 
 ScanFieldKeys::ScanFieldKeys(QWidget& screen, ScanSession& session, std::shared_ptr<ScanReaderManager> reader)
     : _screen(screen), _session(session), _reader(std::move(reader)) {
-    // The window's keyboard reader asks here where a burst typed over this screen goes.
-    _burstRoute = new ScreenBurstRoute([this](QWidget* target) { return _placeOf(target); }, &_screen);
+    // The window's keyboard reader asks here where a run typed over this screen goes.
+    _runRoute = new ScreenRunRoute([this](QWidget* target) { return _placeOf(target); }, &_screen);
     _focusConnection = connect(qApp, &QApplication::focusChanged, this,
                                [this](QWidget* old, QWidget* now) { _guardScanFieldFocus(old, now); });
 }
 
 ScanFieldKeys::~ScanFieldKeys() {
-    delete _burstRoute;
+    delete _runRoute;
     // The focus moves while the screen's widgets are destroyed, after this part of the screen is gone.
     disconnect(_focusConnection);
 }
@@ -78,7 +78,7 @@ std::optional<KeyboardWedgeReader::KeyPlace> ScanFieldKeys::_placeOf(QWidget* wi
 
 void ScanFieldKeys::_runEnded(const keyboard::RunEnd& end) const {
     if (end.outcome == keyboard::RunEnd::Outcome::scan) {
-        log::i("KeyboardWedgeReader - a scanner's burst read outside the scan field : " + end.text);
+        log::i("KeyboardWedgeReader - a scanner's run read outside the scan field : " + end.text);
         _reader->emitKeyboardBarcode(QString::fromStdString(end.text));
     } else if (end.outcome == keyboard::RunEnd::Outcome::busy) {
         _session.warnSearchPending();

@@ -14,7 +14,7 @@
 #include "ui/common/message_dialog.h"
 #include "ui/common/plain_label.h"
 #include "ui/common/responsive_layout.h"
-#include "ui/common/screen_burst_route.h"
+#include "ui/common/screen_run_route.h"
 #include "ui/common/svg_icon.h"
 #include "ui/l10n/s.h"
 #include "ui/setup/initial_focus.h"
@@ -160,7 +160,7 @@ void LoginWidget::_initBarcodeReader() {
     connect(_services.scanReader.get(), &ScanReaderManager::barcodeRead, this, &LoginWidget::_onBarcodeRead);
     // The form's three fields for the keyboard reader: a badge a scanner types into one stays there, never
     // sent, and the focus moves on; the rest of the screen is placed as on any screen.
-    new ScreenBurstRoute(
+    new ScreenRunRoute(
         [self =
              QPointer<LoginWidget>(this)](QWidget* target) -> std::optional<KeyboardWedgeReader::KeyPlace> {
             if (!self || !self->_isFormField(target))

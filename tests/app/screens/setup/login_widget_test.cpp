@@ -384,9 +384,9 @@ TEST_F(LoginTest, AReaderFillsTheFocusedFieldAndMovesOn) {
     EXPECT_EQ(field("agentField")->text(), "reader-agent");
 }
 
-// A keyboard scanner's burst is read as the built-in reader's is: it fills the focused field and moves on,
+// A keyboard scanner's run is read as the built-in reader's is: it fills the focused field and moves on,
 // and its Enter never sends the form. Nothing of it reaches the log.
-TEST_F(LoginTest, AKeyboardScannersBurstFillsTheFocusedFieldAndNeverSendsTheForm) {
+TEST_F(LoginTest, AKeyboardScannersRunFillsTheFocusedFieldAndNeverSendsTheForm) {
     new WindowKeyboardReader(*navigator);
     openLogin();
     window->activateWindow();
@@ -394,22 +394,22 @@ TEST_F(LoginTest, AKeyboardScannersBurstFillsTheFocusedFieldAndNeverSendsTheForm
     ASSERT_TRUE(field("loginField")->hasFocus());
     CapturedLog log;
     server->clearRequests();
-    const auto burst = [](const QString& text) {
+    const auto scannersRun = [](const QString& text) {
         QTest::keyClicks(QApplication::focusWidget(), text);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         settle();
     };
-    burst(QStringLiteral("badge-login"));
+    scannersRun(QStringLiteral("badge-login"));
     EXPECT_EQ(field("loginField")->text(), "badge-login");
     EXPECT_TRUE(field("passwordField")->hasFocus());
-    burst(QStringLiteral("badge-pass"));
+    scannersRun(QStringLiteral("badge-pass"));
     EXPECT_EQ(field("passwordField")->text(), "badge-pass");
     EXPECT_TRUE(field("agentField")->hasFocus());
-    burst(QStringLiteral("badge-agent"));
+    scannersRun(QStringLiteral("badge-agent"));
     EXPECT_EQ(field("agentField")->text(), "badge-agent");
     // The last field keeps the focus: the agent's own Enter sends the form from there.
     EXPECT_TRUE(field("agentField")->hasFocus());
-    EXPECT_TRUE(server->requestsTo("/api/authentication_token").empty()) << "a burst's Enter sent the form";
+    EXPECT_TRUE(server->requestsTo("/api/authentication_token").empty()) << "a run's Enter sent the form";
     EXPECT_FALSE(login()->isLoading());
     for (const auto& record : log.records())
         EXPECT_EQ(record.message.find("badge-"), std::string::npos) << record.message;
