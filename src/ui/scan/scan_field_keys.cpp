@@ -8,6 +8,7 @@
 #include "ui/common/keyboard_wedge_reader.h"
 #include "ui/common/screen_run_route.h"
 #include "ui/common/typed_keys.h"
+#include "ui/scan/ticket_search_field_mark.h"
 #include "ui/shell/global_screen.h"
 #include "ui/shell/navigator.h"
 
@@ -57,10 +58,14 @@ std::optional<KeyboardWedgeReader::KeyPlace> ScanFieldKeys::_placeOf(QWidget* wi
                                                                 : Place::scanField;
         return place;
     }
-    // The narrow layout's search dialog.
-    if (takesTypedText(*widget)) {
+    // The manual search's field, in the wide layout's list or the narrow layout's dialog.
+    if (isTicketSearchField(*widget)) {
         place.place = Place::searchField;
         return place;
+    }
+    // Any other field says nothing of itself: it is its own, placed by the window as on any screen.
+    if (takesTypedText(*widget)) {
+        return std::nullopt;
     }
     // A control that takes no text: on the screen, what is typed there goes on into the scan field when it
     // may take the focus (as type-to-search does); in a dialog or sheet over it, or with no field free, the

@@ -18,6 +18,7 @@
 #include "ui/shell/session_end_notice.h"
 
 #include <QCheckBox>
+#include <QSignalSpy>
 
 namespace quorvel::test {
 namespace {
@@ -945,6 +946,16 @@ TEST_F(KeyboardWedgeTest, EveryPlaceOfTheWindowReadsARunOfKeysWhole) {
          },
          Read::scanned, Read::scanned},
         {"the narrow layout", mobile, [] {}, Read::scanned, Read::nothing},
+        {"the narrow layout's search dialog", mobile,
+         [&] {
+             QTest::mouseClick(find<QAbstractButton>(QStringLiteral("navSearch")), Qt::LeftButton);
+             ASSERT_TRUE(QTest::qWaitFor(
+                 [&] { return focused() && focused()->objectName() == QStringLiteral("manualSearchText"); },
+                 2000));
+             time->advance(1s);
+             settle();
+         },
+         Read::scanned, Read::nothing},
         {"a dialog over the scan screen", tablet, [&] { openAlert(&alertAnswered); }, Read::scanned,
          Read::nothing},
         {"a screen that does not scan", tablet,
@@ -1009,6 +1020,32 @@ TEST_F(KeyboardWedgeTest, EveryPlaceOfTheWindowReadsARunOfKeysWhole) {
         }
     }
     EXPECT_FALSE(alertAnswered) << "a key of a run pressed the alert's button";
+}
+
+// A text field over the scan screen that says nothing of itself (a dialog's own field) is its own, as on any
+// screen: a scanner's run typed there stays in it, its Enter with it, and is never scanned.
+TEST_F(KeyboardWedgeTest, AFieldOverTheScanScreenThatSaysNothingKeepsAScannersRun) {
+    ASSERT_TRUE(openScan(tablet));
+    auto* close = new WarningActionButtonWidget(QStringLiteral("Ok"), [] {});
+    // A scan would close the dialog, and its field with it.
+    QPointer<QLineEdit> field = new QLineEdit;
+    field->setObjectName(QStringLiteral("noteField"));
+    navigator->openDialog(new WarningDialogWidget({close}, QStringLiteral("Note"), field), true);
+    settle();
+    field->setFocus();
+    ASSERT_EQ(focused(), field);
+    QSignalSpy entered(field, &QLineEdit::returnPressed);
+    CapturedLog log;
+    typeAtScannerPace(QStringLiteral("VALID-1"));
+    letTheGapPass();
+    EXPECT_TRUE(surveyStamps().empty());
+    EXPECT_FALSE(currentTicket());
+    EXPECT_FALSE(logged(log, "VALID-1"));
+    ASSERT_TRUE(field) << "the scan closed the dialog";
+    EXPECT_EQ(field->text(), "VALID-1") << "the run was taken back";
+    EXPECT_EQ(entered.count(), 1) << "the Enter did not reach the field";
+    navigator->closeAllDialogs();
+    settle();
 }
 
 // The same rows in a lock over the scan screen: its field, and its button that takes no text. A scanner's
