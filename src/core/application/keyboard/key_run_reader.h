@@ -126,8 +126,6 @@ public:
     Decision press(const Control& control, const Key& key);
     // Time passed with no key: the run ends once its silence is over.
     std::optional<RunEnd> silence(std::int64_t nowMicros);
-    // The window is gone or the reader stops: the run ends as it stands.
-    std::optional<RunEnd> stop();
 
     bool hasRun() const { return _run.has_value(); }
 
