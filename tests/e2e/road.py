@@ -111,7 +111,7 @@ class Road:
     def run(self):
         p = self.program
         self.set_up()
-        self.scan_burst()
+        self.scan_run()
         self.scans_outside_the_field()
         self.scans_read_whole()
         self.scans_over_what_covers_the_result()
@@ -227,7 +227,7 @@ class Road:
 
     def log_in(self):
         """The login field has the first focus; Tab leads to the password. Typed as fast as a scanner types, the
-        password and its Enter are read as a scanner's burst: it fills the field and moves on to the agent's
+        password and its Enter are read as a scanner's run: it fills the field and moves on to the agent's
         name, sending nothing; Enter there connects."""
         p = self.program
         p.wait_colour("the login field's focus", at.LOGIN_FIELD_FOCUSED, at.TEAL)
@@ -239,7 +239,7 @@ class Road:
         p.wait_colour("the agent name's focus", at.LOGIN_AGENT_FIELD_FOCUSED, at.TEAL)
         if self.program.search_log(re.compile(r"Navigator - show /(tutorial|downloaded_tickets_resume)\b"),
                                    self.log):
-            raise E2EError("the password's burst sent the login form")
+            raise E2EError("the password's run sent the login form")
         p.key("Return")
 
     def unlock(self, what):
@@ -320,7 +320,7 @@ class Road:
     def decision(self, barcode):
         self.scan(barcode, r"decision shown for {}\b")
 
-    def scan_burst(self):
+    def scan_run(self):
         samples = self.server.samples
         valid = samples["valid"][0]
         cancelled = samples["cancelled"][0]
@@ -449,7 +449,7 @@ class Road:
                            f"not {wanted}")
 
     def wedge_decision(self, barcode):
-        """A barcode typed where the scan field may not take it: read (by the field, or as a scanner's burst
+        """A barcode typed where the scan field may not take it: read (by the field, or as a scanner's run
         outside it) and decided, never lost."""
         self.decision(barcode)
 
@@ -557,7 +557,7 @@ class Road:
             p.wait_colour("the scan's verdict", at.RESULT_VERDICT_BAND, at.RED)
 
     def scans_off_the_scan_screen(self):
-        """The menu and the résumé do not scan: a scanner's burst there, while their Scan button has the focus, is
+        """The menu and the résumé do not scan: a scanner's run there, while their Scan button has the focus, is
         told on screen and in a warning line naming the barcode, and its Enter presses nothing; nothing is stamped.
         The résumé's Scan then leads back to scanning."""
         p = self.program
@@ -585,13 +585,13 @@ class Road:
         before = self.log
         p.type(barcode + "\n")
         self.wait_log(f"the warning naming {barcode}",
-                      rf"WARNING.*burst read on {re.escape(route)} is not scanned : {barcode}\b")
+                      rf"WARNING.*run read on {re.escape(route)} is not scanned : {barcode}\b")
         p.wait_colour(f"the notice of {barcode}", at.NOT_SCANNED_NOTICE, at.ORANGE)
-        # The Enter of the burst pressed nothing: no other screen was shown since.
+        # The Enter of the run pressed nothing: no other screen was shown since.
         time.sleep(0.5)
         moved = p.search_log(re.compile(r"Navigator - show "), before)
         if moved:
-            raise E2EError(f"the burst of {barcode} on {route} led to another screen: {moved[0].group(0)}")
+            raise E2EError(f"the run of {barcode} on {route} led to another screen: {moved[0].group(0)}")
 
     def scan_while_the_alert_is_open(self):
         """The server out of reach: the lost-connection alert opens, and a scan closes it so that its verdict shows

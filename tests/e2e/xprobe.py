@@ -82,7 +82,7 @@ class XProbe:
         _xtst.XTestFakeKeyEvent(self.display, code, 0, 0)
 
     def type_digits_then_return(self, digits):
-        """A scanner's burst: the digits, then Return; the time the Return left for the X server."""
+        """A scanner's run: the digits, then Return; the time the Return left for the X server."""
         for digit in digits:
             self.press(digit)
         _x11.XSync(self.display, 0)

@@ -13,7 +13,7 @@ class KeyboardRule : public QObject {
 public:
     // The rule for the whole application, from now on; applying it again changes nothing. The program applies
     // it once as it starts, before a window reads its keyboard (WindowKeyboardReader): of the application's
-    // filters the one installed last sees a key first, and the reader takes a scanner's burst, its Enter
+    // filters the one installed last sees a key first, and the reader takes a scanner's run, its Enter
     // included, before this rule could press the focused button with that Enter.
     static void apply();
 

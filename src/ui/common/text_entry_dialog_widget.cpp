@@ -104,10 +104,10 @@ void TextEntryDialogWidget::_onBarcodeRead(const QString& text) {
     _onTapOk();
 }
 
-void TextEntryDialogWidget::typeBurst(const QString& text) {
+void TextEntryDialogWidget::typeRun(const QString& text) {
     if (_checking)
         return;
-    // The keys of a burst never reached the field: they go where the typed ones went.
+    // The keys of a run never reached the field: they go where the typed ones went.
     _field->insert(text);
     _onTapOk();
 }

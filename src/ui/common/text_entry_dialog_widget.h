@@ -10,17 +10,17 @@ class QLineEdit;
 namespace quorvel {
 
 // What the password, secret-code and text-input dialogs share: one field, Cancel and OK. OK, Enter in the
-// field, a text from the built-in reader (which replaces the field's content) and a keyboard burst (which
-// adds to it) confirm; only the first confirmation counts. A confirmed dialog closes first, then pauses
-// briefly, then calls its caller back; a dialog closed meanwhile calls nothing. It listens to the reader
-// once, from its opening to its closing.
+// field, a text from the built-in reader (which replaces the field's content) and a keyboard scanner's run
+// (which adds to it) confirm; only the first confirmation counts. A confirmed dialog closes first, then
+// pauses briefly, then calls its caller back; a dialog closed meanwhile calls nothing. It listens to the
+// reader once, from its opening to its closing.
 class TextEntryDialogWidget : public DialogFrameWidget {
     Q_OBJECT
 public:
     QLineEdit* field() const { return _field; }
-    // A keyboard scanner's burst, or a person's last keys typed as fast: typed into the field where its
+    // A keyboard scanner's run, or a person's last keys typed as fast: typed into the field where its
     // cursor is, after what was typed before, then confirmed with the field's whole text.
-    void typeBurst(const QString& text);
+    void typeRun(const QString& text);
 
 protected:
     // The field is the one line edit in `content`; `logName` starts the dialog's log lines.

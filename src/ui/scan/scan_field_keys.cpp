@@ -6,8 +6,9 @@
 #include "core/platform/log.h"
 #include "ui/common/common_search_filter_widget.h"
 #include "ui/common/keyboard_wedge_reader.h"
-#include "ui/common/screen_burst_route.h"
+#include "ui/common/screen_run_route.h"
 #include "ui/common/typed_keys.h"
+#include "ui/scan/ticket_search_field_mark.h"
 #include "ui/shell/global_screen.h"
 #include "ui/shell/navigator.h"
 
@@ -22,14 +23,14 @@ namespace quorvel {
 
 ScanFieldKeys::ScanFieldKeys(QWidget& screen, ScanSession& session, std::shared_ptr<ScanReaderManager> reader)
     : _screen(screen), _session(session), _reader(std::move(reader)) {
-    // The window's keyboard reader asks here where a burst typed over this screen goes.
-    _burstRoute = new ScreenBurstRoute([this](QWidget* target) { return _placeOf(target); }, &_screen);
+    // The window's keyboard reader asks here where a run typed over this screen goes.
+    _runRoute = new ScreenRunRoute([this](QWidget* target) { return _placeOf(target); }, &_screen);
     _focusConnection = connect(qApp, &QApplication::focusChanged, this,
                                [this](QWidget* old, QWidget* now) { _guardScanFieldFocus(old, now); });
 }
 
 ScanFieldKeys::~ScanFieldKeys() {
-    delete _burstRoute;
+    delete _runRoute;
     // The focus moves while the screen's widgets are destroyed, after this part of the screen is gone.
     disconnect(_focusConnection);
 }
@@ -57,10 +58,14 @@ std::optional<KeyboardWedgeReader::KeyPlace> ScanFieldKeys::_placeOf(QWidget* wi
                                                                 : Place::scanField;
         return place;
     }
-    // The narrow layout's search dialog.
-    if (takesTypedText(*widget)) {
+    // The manual search's field, in the wide layout's list or the narrow layout's dialog.
+    if (isTicketSearchField(*widget)) {
         place.place = Place::searchField;
         return place;
+    }
+    // Any other field says nothing of itself: it is its own, placed by the window as on any screen.
+    if (takesTypedText(*widget)) {
+        return std::nullopt;
     }
     // A control that takes no text: on the screen, what is typed there goes on into the scan field when it
     // may take the focus (as type-to-search does); in a dialog or sheet over it, or with no field free, the
@@ -78,7 +83,7 @@ std::optional<KeyboardWedgeReader::KeyPlace> ScanFieldKeys::_placeOf(QWidget* wi
 
 void ScanFieldKeys::_runEnded(const keyboard::RunEnd& end) const {
     if (end.outcome == keyboard::RunEnd::Outcome::scan) {
-        log::i("KeyboardWedgeReader - a scanner's burst read outside the scan field : " + end.text);
+        log::i("KeyboardWedgeReader - a scanner's run read outside the scan field : " + end.text);
         _reader->emitKeyboardBarcode(QString::fromStdString(end.text));
     } else if (end.outcome == keyboard::RunEnd::Outcome::busy) {
         _session.warnSearchPending();

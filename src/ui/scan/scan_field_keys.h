@@ -17,7 +17,7 @@ namespace quorvel {
 class CommonSearchFilterWidget;
 class ScanReaderManager;
 class ScanSession;
-class ScreenBurstRoute;
+class ScreenRunRoute;
 
 // Where the controls of the scan screen, and of the dialogs over it, stand for the keyboard reader, and what
 // a run of keys over them becomes here (a scan, the busy sign); the scan field takes the focus only when no
@@ -25,7 +25,7 @@ class ScreenBurstRoute;
 class ScanFieldKeys : public QObject {
     Q_OBJECT
 public:
-    // `reader`: where a burst read outside the scan field goes.
+    // `reader`: where a scanner's run read outside the scan field goes.
     ScanFieldKeys(QWidget& screen, ScanSession& session, std::shared_ptr<ScanReaderManager> reader);
     ~ScanFieldKeys() override;
 
@@ -48,7 +48,7 @@ private:
     ScanSession& _session;
     std::shared_ptr<ScanReaderManager> _reader;
     QPointer<CommonSearchFilterWidget> _scanField;
-    QPointer<ScreenBurstRoute> _burstRoute;
+    QPointer<ScreenRunRoute> _runRoute;
     QMetaObject::Connection _focusConnection;
 };
 

@@ -11,6 +11,7 @@
 #include "ui/l10n/s.h"
 #include "ui/scan/manual_search_dialog.h"
 #include "ui/scan/ticket_search_detail_widget.h"
+#include "ui/scan/ticket_search_field_mark.h"
 #include "ui/scan/ticket_search_filter_choice_widget.h"
 #include "ui/scan/ticket_search_filter_widget.h"
 #include "ui/scan/ticket_search_list_view.h"
@@ -208,6 +209,7 @@ void SearchTicketWidget::_openResultLayout() {
     _resultField->setObjectName(QStringLiteral("manualSearchField"));
     // The scan field's line is the idle one's: tests and the focus guard find it by its name.
     _resultField->field()->setObjectName(QStringLiteral("manualSearchText"));
+    markAsTicketSearchField(*_resultField->field());
     _resultField->setFixedHeight(56);
     _fieldSlot->addWidget(_resultField);
     _pages->setCurrentWidget(_resultPage);

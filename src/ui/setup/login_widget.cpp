@@ -14,8 +14,9 @@
 #include "ui/common/message_dialog.h"
 #include "ui/common/plain_label.h"
 #include "ui/common/responsive_layout.h"
-#include "ui/common/screen_burst_route.h"
+#include "ui/common/screen_run_route.h"
 #include "ui/common/svg_icon.h"
+#include "ui/common/typed_keys.h"
 #include "ui/l10n/s.h"
 #include "ui/setup/initial_focus.h"
 #include "ui/setup/login_connect_area.h"
@@ -158,13 +159,21 @@ void LoginWidget::_initBarcodeReader() {
     log::i("Login screen Init Barcode Reader");
     // The connections end with this screen.
     connect(_services.scanReader.get(), &ScanReaderManager::barcodeRead, this, &LoginWidget::_onBarcodeRead);
-    // The form's three fields for the keyboard reader: a badge a scanner types into one stays there, never
-    // sent, and the focus moves on; the rest of the screen is placed as on any screen.
-    new ScreenBurstRoute(
+    // Where each control of this screen, and of what opens over it, stands for the keyboard reader. A badge
+    // a scanner types into a field of the form stays there, never sent, and the focus moves on. Every other
+    // control (Connect, the password's eye, the bars' links, a message's button) takes no text: a password
+    // or badge read there is dropped and only counted, never named. A field that says nothing is its own, as
+    // on any screen; the lock and text dialogs are placed by the window before this route is asked.
+    new ScreenRunRoute(
         [self =
              QPointer<LoginWidget>(this)](QWidget* target) -> std::optional<KeyboardWedgeReader::KeyPlace> {
-            if (!self || !self->_isFormField(target))
+            if (!self)
                 return std::nullopt;
+            if (!self->_isFormField(target)) {
+                if (takesTypedText(*target))
+                    return std::nullopt;
+                return KeyboardWedgeReader::KeyPlace{keyboard::Place::loginControl};
+            }
             KeyboardWedgeReader::KeyPlace place{keyboard::Place::loginField};
             place.runEnded = [self, target = QPointer<QWidget>(target)](const keyboard::RunEnd& end) {
                 if (self && end.outcome == keyboard::RunEnd::Outcome::badge)

@@ -3,7 +3,7 @@
 #include "core/application/keyboard/key_run_reader.h"
 #include "core/platform/log.h"
 #include "ui/common/keyboard_wedge_reader.h"
-#include "ui/common/screen_burst_route.h"
+#include "ui/common/screen_run_route.h"
 #include "ui/common/text_entry_dialog_widget.h"
 #include "ui/common/typed_keys.h"
 #include "ui/common/warning_toast.h"
@@ -35,7 +35,7 @@ WindowKeyboardReader::WindowKeyboardReader(Navigator& navigator)
     setObjectName(QStringLiteral("windowKeyboardReader"));
     const WindowServices& services = navigator.services();
     if (!services.clock || !services.timers) {
-        log::e("WindowKeyboardReader - no clock or timers in the window's services: bursts are not read");
+        log::e("WindowKeyboardReader - no clock or timers in the window's services: keys are not read");
         return;
     }
     _reader = std::make_unique<KeyboardWedgeReader>(services.clock, services.timers,
@@ -60,13 +60,13 @@ std::optional<KeyboardWedgeReader::KeyPlace> WindowKeyboardReader::_placeOf(QObj
                                                                         : Place::dialogControl};
             place.runEnded = [entry = QPointer<TextEntryDialogWidget>(entry)](const keyboard::RunEnd& end) {
                 if (entry && end.outcome == keyboard::RunEnd::Outcome::dialogText) {
-                    entry->typeBurst(QString::fromStdString(end.text));
+                    entry->typeRun(QString::fromStdString(end.text));
                 }
             };
             return place;
         }
     }
-    if (ScreenBurstRoute* own = _routeOfScreenOnTop()) {
+    if (ScreenRunRoute* own = _routeOfScreenOnTop()) {
         if (auto place = own->placeOf(widget)) {
             return place;
         }
@@ -83,20 +83,20 @@ std::optional<KeyboardWedgeReader::KeyPlace> WindowKeyboardReader::_placeOf(QObj
     return notScanned;
 }
 
-ScreenBurstRoute* WindowKeyboardReader::_routeOfScreenOnTop() {
+ScreenRunRoute* WindowKeyboardReader::_routeOfScreenOnTop() {
     QWidget* current = _navigator->currentScreen();
     // Looked for once per screen, and again while none is found: a screen may build its parts later.
     if (current != _routedScreen || !_screenRoute) {
         _routedScreen = current;
-        _screenRoute = current ? current->findChild<ScreenBurstRoute*>() : nullptr;
+        _screenRoute = current ? current->findChild<ScreenRunRoute*>() : nullptr;
     }
     return _screenRoute;
 }
 
 void WindowKeyboardReader::_tellNotScanned(const QString& barcode) {
-    // Only a scanner's printable keys make a burst: the barcode fits on one log line as it is.
-    log::w("WindowKeyboardReader - a scanner's burst read on " +
-           _navigator->currentRouteName().toStdString() + " is not scanned : " + barcode.toStdString());
+    // Only a scanner's printable keys make its run: the barcode fits on one log line as it is.
+    log::w("WindowKeyboardReader - a scanner's run read on " + _navigator->currentRouteName().toStdString() +
+           " is not scanned : " + barcode.toStdString());
     // The scan road's warning, at the top: it leaves every control (the Scan button) in sight and in reach.
     QWidget* window = _navigator->window();
     const WindowServices& services = _navigator->services();

@@ -35,7 +35,7 @@ protected:
     QStringList searches;
 };
 
-TEST_F(SearchFieldTest, AScannerBurstIsOneSubmissionMarkedWithALineBreakAndLeavesTheFieldEmpty) {
+TEST_F(SearchFieldTest, AScannersRunIsOneSubmissionMarkedWithALineBreakAndLeavesTheFieldEmpty) {
     CommonSearchFilterWidget* widget = makeField(scanFieldOptions());
     QTest::keyClicks(widget->field(), QStringLiteral("TKT-0042"));
     QTest::keyClick(widget->field(), Qt::Key_Return);

@@ -251,11 +251,4 @@ std::optional<RunEnd> KeyRunReader::silence(std::int64_t nowMicros) {
     return _endWithoutEnter();
 }
 
-std::optional<RunEnd> KeyRunReader::stop() {
-    if (!_run) {
-        return std::nullopt;
-    }
-    return _endWithoutEnter();
-}
-
 } // namespace quorvel::keyboard

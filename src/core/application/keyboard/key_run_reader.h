@@ -24,8 +24,8 @@ enum class Place {
     dialogField,       // the field of a lock or text dialog (a password, a name)
     dialogControl,     // a control of a lock or text dialog that takes no text (its buttons)
     loginField,        // a field of the login form (login, password, agent name)
-    loginControl,      // a control of the login form that takes no text (Connect, the reveal, the links)
-    textField,         // a text field of a screen that does not scan
+    loginControl,      // a control taking no text on the login screen or over it (Connect, a link)
+    textField,         // a text field that says nothing of itself, on any screen: its own
     notScanning,       // a control that takes no text on a screen that does not scan
 };
 
@@ -126,8 +126,6 @@ public:
     Decision press(const Control& control, const Key& key);
     // Time passed with no key: the run ends once its silence is over.
     std::optional<RunEnd> silence(std::int64_t nowMicros);
-    // The window is gone or the reader stops: the run ends as it stands.
-    std::optional<RunEnd> stop();
 
     bool hasRun() const { return _run.has_value(); }
 

@@ -12,7 +12,7 @@ namespace quorvel {
 enum class ScanOrigin {
     none,       // nothing scanned yet, a search cleared, or a survey answer of its own
     typed,      // the scan field: a scanner typing into it, or a person
-    reader,     // a reader: the native one, or a scanner's burst read outside the scan field
+    reader,     // a reader: the native one, or a scanner's run read outside the scan field
     searchPick, // a ticket picked in the manual search
     card,       // a linked ticket's card in the details of the ticket on display
 };

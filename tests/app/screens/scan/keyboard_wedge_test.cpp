@@ -18,6 +18,7 @@
 #include "ui/shell/session_end_notice.h"
 
 #include <QCheckBox>
+#include <QSignalSpy>
 
 namespace quorvel::test {
 namespace {
@@ -28,10 +29,10 @@ using namespace std::chrono_literals;
 class KeyboardWedgeTest : public ScanSurveyTest {
 protected:
     void scanIntoFocus(const QString& barcode) {
-        typeBurst(barcode);
+        typeRun(barcode);
         waitForLookup();
     }
-    void typeBurst(const QString& barcode) {
+    void typeRun(const QString& barcode) {
         for (const QChar c : barcode) {
             // As a scanner types a capital: Shift held around it.
             if (c.isUpper()) {
@@ -142,7 +143,7 @@ protected:
     }
 };
 
-TEST_F(KeyboardWedgeTest, AScannersBurstIsReadWhereverTheFocusIs) {
+TEST_F(KeyboardWedgeTest, AScannersRunIsReadWhereverTheFocusIs) {
     struct Case {
         std::string name;
         QSize size;
@@ -177,9 +178,8 @@ TEST_F(KeyboardWedgeTest, AScannersBurstIsReadWhereverTheFocusIs) {
         ASSERT_TRUE(currentTicket());
         EXPECT_EQ(currentTicket()->id, "/api/tickets/1");
         EXPECT_EQ(surveyStamps().size(), 1u);
-        EXPECT_TRUE(c.throughScanField
-                        ? logged(log, "_onBarcodeRead scan SCREEN : VALID-1")
-                        : logged(log, "scanner's burst read outside the scan field : VALID-1"));
+        EXPECT_TRUE(c.throughScanField ? logged(log, "_onBarcodeRead scan SCREEN : VALID-1")
+                                       : logged(log, "scanner's run read outside the scan field : VALID-1"));
         navigator->closeAllDialogs();
         settle();
     }
@@ -208,7 +208,7 @@ TEST_F(KeyboardWedgeTest, AfterASurveyAnsweredByKeyboardTheScanFieldTakesTheFocu
     EXPECT_EQ(focused(), scanField());
 }
 
-TEST_F(KeyboardWedgeTest, ABurstWhileASurveyWaitsReplacesTheHeldTicket) {
+TEST_F(KeyboardWedgeTest, AScannersRunWhileASurveyWaitsReplacesTheHeldTicket) {
     ASSERT_TRUE(openScan(tablet));
     scan(QStringLiteral("INVITED-A"));
     ASSERT_FALSE(scanField()->isEnabled());
@@ -224,7 +224,7 @@ TEST_F(KeyboardWedgeTest, ABurstWhileASurveyWaitsReplacesTheHeldTicket) {
     EXPECT_EQ(focused(), scanField());
 }
 
-TEST_F(KeyboardWedgeTest, ABurstWhileTheSearchListIsOpenIsAScanAndClosesTheList) {
+TEST_F(KeyboardWedgeTest, AScannersRunWhileTheSearchListIsOpenIsAScanAndClosesTheList) {
     ASSERT_TRUE(openScan(tablet));
     QTest::keyClicks(scanField(), QStringLiteral("Ann"));
     time->advance(1s);
@@ -257,7 +257,7 @@ TEST_F(KeyboardWedgeTest, KeysTypedAtAPersonsPaceReachTheirFieldAndEnterIsNoScan
     QTest::keyClick(focused(), Qt::Key_Return);
     settle();
     EXPECT_EQ(field->text(), QStringLiteral("abcd"));
-    EXPECT_FALSE(logged(log, "scanner's burst"));
+    EXPECT_FALSE(logged(log, "scanner's run"));
     EXPECT_FALSE(currentTicket());
 }
 
@@ -530,8 +530,9 @@ TEST_F(KeyboardWedgeTest, SpaceOnAFocusedControlOfADialogWorksIt) {
     EXPECT_FALSE(currentTicket());
 }
 
-// The narrow layout's details sheet is a window of its own: a burst typed into it is a scan all the same.
-TEST_F(KeyboardWedgeTest, ABurstWhileTheDetailsSheetIsOpenIsAScan) {
+// The narrow layout's details sheet is a window of its own: a scanner's run typed into it is a scan all the
+// same.
+TEST_F(KeyboardWedgeTest, AScannersRunWhileTheDetailsSheetIsOpenIsAScan) {
     ASSERT_TRUE(openScan(mobile));
     scanIntoFocus(QStringLiteral("VALID-1"));
     ASSERT_TRUE(currentTicket());
@@ -545,9 +546,9 @@ TEST_F(KeyboardWedgeTest, ABurstWhileTheDetailsSheetIsOpenIsAScan) {
     EXPECT_EQ(stamps[1].ticket, "/api/tickets/6");
 }
 
-// The details belong to the ticket they show: a burst in the narrow layout closes the sheet of the ticket
-// before, and that sheet's mark-down never acts on the ticket that took the screen.
-TEST_F(KeyboardWedgeTest, ABurstClosesThePreviousTicketsDetailsSheetAndItsMarkDownWithIt) {
+// The details belong to the ticket they show: a scanner's run in the narrow layout closes the sheet of the
+// ticket before, and that sheet's mark-down never acts on the ticket that took the screen.
+TEST_F(KeyboardWedgeTest, AScannersRunClosesThePreviousTicketsDetailsSheetAndItsMarkDownWithIt) {
     storeEntryFromAnotherDevice();
     auto entryOfTheNext = entryFromAnotherDevice("/api/barcode_audits/71");
     entryOfTheNext.ticket = std::make_shared<Ticket>();
@@ -697,7 +698,7 @@ TEST_F(KeyboardWedgeTest, EnterPressesTheFocusedButtonOfTheGateConfirmation) {
 }
 
 // The side bar by keyboard from the scan screen: the scan field's refocus leaves a control the agent tabbed
-// to (a scan typed there is read all the same, as a burst anywhere is).
+// to (a scan typed there is read all the same, as a scanner's run anywhere is).
 TEST_F(KeyboardWedgeTest, TheSideBarsLogOutIsReachedByTabAndKeepsTheFocus) {
     ASSERT_TRUE(openScan(tablet));
     QWidget* logOut = find<QWidget>(QStringLiteral("navLogout"));
@@ -725,7 +726,7 @@ TEST_F(KeyboardWedgeTest, AScanClosesTheOpenConfigurationResumeAndItsVerdictShow
         std::function<void(const QString&)> scanBy;
     };
     const std::vector<Case> cases{
-        {"a burst wherever the focus is", QStringLiteral("VALID-1"),
+        {"a scanner's run wherever the focus is", QStringLiteral("VALID-1"),
          [this](const QString& barcode) { scanIntoFocus(barcode); }},
         {"the built-in reader", QStringLiteral("VALID-2"),
          [this](const QString& barcode) {
@@ -870,9 +871,9 @@ TEST_F(KeyboardWedgeTest, AScanGivesWayThroughTheDialogsOverTheScreenAndANoticeT
     }
 }
 
-// A screen that does not scan takes a scanner's burst as a barcode it does not scan: told on screen and in a
+// A screen that does not scan takes a scanner's run as a barcode it does not scan: told on screen and in a
 // warning naming it, never lost, and its Enter presses nothing (not the Scan button that has the focus).
-TEST_F(KeyboardWedgeTest, ABurstOnAScreenThatDoesNotScanIsToldAndPressesNothing) {
+TEST_F(KeyboardWedgeTest, AScannersRunOnAScreenThatDoesNotScanIsToldAndPressesNothing) {
     struct Case {
         QString route;
         QString focusedControl; // empty: whatever has the focus
@@ -893,9 +894,9 @@ TEST_F(KeyboardWedgeTest, ABurstOnAScreenThatDoesNotScanIsToldAndPressesNothing)
                 [&] { return focused() && focused()->objectName() == c.focusedControl; }, 2000));
         }
         CapturedLog log;
-        typeBurst(QStringLiteral("VALID-1"));
+        typeRun(QStringLiteral("VALID-1"));
         letTheGapPass();
-        EXPECT_EQ(navigator->currentRouteName(), c.route) << "the burst's Enter pressed a button";
+        EXPECT_EQ(navigator->currentRouteName(), c.route) << "the run's Enter pressed a button";
         auto* notice = find<WarningToast>(QStringLiteral("notScannedNotice"));
         ASSERT_TRUE(notice && notice->isVisible());
         auto* text = notice->findChild<QLabel*>();
@@ -945,6 +946,16 @@ TEST_F(KeyboardWedgeTest, EveryPlaceOfTheWindowReadsARunOfKeysWhole) {
          },
          Read::scanned, Read::scanned},
         {"the narrow layout", mobile, [] {}, Read::scanned, Read::nothing},
+        {"the narrow layout's search dialog", mobile,
+         [&] {
+             QTest::mouseClick(find<QAbstractButton>(QStringLiteral("navSearch")), Qt::LeftButton);
+             ASSERT_TRUE(QTest::qWaitFor(
+                 [&] { return focused() && focused()->objectName() == QStringLiteral("manualSearchText"); },
+                 2000));
+             time->advance(1s);
+             settle();
+         },
+         Read::scanned, Read::nothing},
         {"a dialog over the scan screen", tablet, [&] { openAlert(&alertAnswered); }, Read::scanned,
          Read::nothing},
         {"a screen that does not scan", tablet,
@@ -1009,6 +1020,32 @@ TEST_F(KeyboardWedgeTest, EveryPlaceOfTheWindowReadsARunOfKeysWhole) {
         }
     }
     EXPECT_FALSE(alertAnswered) << "a key of a run pressed the alert's button";
+}
+
+// A text field over the scan screen that says nothing of itself (a dialog's own field) is its own, as on any
+// screen: a scanner's run typed there stays in it, its Enter with it, and is never scanned.
+TEST_F(KeyboardWedgeTest, AFieldOverTheScanScreenThatSaysNothingKeepsAScannersRun) {
+    ASSERT_TRUE(openScan(tablet));
+    auto* close = new WarningActionButtonWidget(QStringLiteral("Ok"), [] {});
+    // A scan would close the dialog, and its field with it.
+    QPointer<QLineEdit> field = new QLineEdit;
+    field->setObjectName(QStringLiteral("noteField"));
+    navigator->openDialog(new WarningDialogWidget({close}, QStringLiteral("Note"), field), true);
+    settle();
+    field->setFocus();
+    ASSERT_EQ(focused(), field);
+    QSignalSpy entered(field, &QLineEdit::returnPressed);
+    CapturedLog log;
+    typeAtScannerPace(QStringLiteral("VALID-1"));
+    letTheGapPass();
+    EXPECT_TRUE(surveyStamps().empty());
+    EXPECT_FALSE(currentTicket());
+    EXPECT_FALSE(logged(log, "VALID-1"));
+    ASSERT_TRUE(field) << "the scan closed the dialog";
+    EXPECT_EQ(field->text(), "VALID-1") << "the run was taken back";
+    EXPECT_EQ(entered.count(), 1) << "the Enter did not reach the field";
+    navigator->closeAllDialogs();
+    settle();
 }
 
 // The same rows in a lock over the scan screen: its field, and its button that takes no text. A scanner's

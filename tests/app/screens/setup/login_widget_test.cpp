@@ -384,9 +384,9 @@ TEST_F(LoginTest, AReaderFillsTheFocusedFieldAndMovesOn) {
     EXPECT_EQ(field("agentField")->text(), "reader-agent");
 }
 
-// A keyboard scanner's burst is read as the built-in reader's is: it fills the focused field and moves on,
+// A keyboard scanner's run is read as the built-in reader's is: it fills the focused field and moves on,
 // and its Enter never sends the form. Nothing of it reaches the log.
-TEST_F(LoginTest, AKeyboardScannersBurstFillsTheFocusedFieldAndNeverSendsTheForm) {
+TEST_F(LoginTest, AKeyboardScannersRunFillsTheFocusedFieldAndNeverSendsTheForm) {
     new WindowKeyboardReader(*navigator);
     openLogin();
     window->activateWindow();
@@ -394,22 +394,22 @@ TEST_F(LoginTest, AKeyboardScannersBurstFillsTheFocusedFieldAndNeverSendsTheForm
     ASSERT_TRUE(field("loginField")->hasFocus());
     CapturedLog log;
     server->clearRequests();
-    const auto burst = [](const QString& text) {
+    const auto scannersRun = [](const QString& text) {
         QTest::keyClicks(QApplication::focusWidget(), text);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         settle();
     };
-    burst(QStringLiteral("badge-login"));
+    scannersRun(QStringLiteral("badge-login"));
     EXPECT_EQ(field("loginField")->text(), "badge-login");
     EXPECT_TRUE(field("passwordField")->hasFocus());
-    burst(QStringLiteral("badge-pass"));
+    scannersRun(QStringLiteral("badge-pass"));
     EXPECT_EQ(field("passwordField")->text(), "badge-pass");
     EXPECT_TRUE(field("agentField")->hasFocus());
-    burst(QStringLiteral("badge-agent"));
+    scannersRun(QStringLiteral("badge-agent"));
     EXPECT_EQ(field("agentField")->text(), "badge-agent");
     // The last field keeps the focus: the agent's own Enter sends the form from there.
     EXPECT_TRUE(field("agentField")->hasFocus());
-    EXPECT_TRUE(server->requestsTo("/api/authentication_token").empty()) << "a burst's Enter sent the form";
+    EXPECT_TRUE(server->requestsTo("/api/authentication_token").empty()) << "a run's Enter sent the form";
     EXPECT_FALSE(login()->isLoading());
     for (const auto& record : log.records())
         EXPECT_EQ(record.message.find("badge-"), std::string::npos) << record.message;
@@ -437,6 +437,104 @@ TEST_F(LoginTest, ABadgePausedInsideFillsThePasswordWholeAndSendsNothing) {
     EXPECT_EQ(field("passwordField")->text(), badge);
     EXPECT_TRUE(field("agentField")->hasFocus());
     EXPECT_TRUE(server->requestsTo("/api/authentication_token").empty()) << "the badge's Enter sent the form";
+}
+
+// A badge or a password typed at a machine's pace where the login takes no text (Connect, the password's eye,
+// a link of the side bar, the button of the message a failed connection left open): its keys and its Enter
+// are dropped, and only counted; it is never named in the log nor shown, and nothing is pressed or sent.
+TEST_F(LoginTest, ARunOnALoginControlThatTakesNoTextIsDroppedCountedAndNeverNamed) {
+    using namespace std::chrono_literals;
+    struct Case {
+        const char* control;
+        bool afterAFailure; // a wrong password sent first: its message is open
+    };
+    const std::vector<Case> cases{{"connectButton", false},
+                                  {"passwordFieldEyeButton", false},
+                                  {"navHome", false},
+                                  {"loginErrorOk", true}};
+    const std::string badge = "Door7secret";
+    new WindowKeyboardReader(*navigator);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        openLogin();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        field("loginField")->setText(QString::fromLatin1(agentEmail));
+        field("passwordField")
+            ->setText(c.afterAFailure ? QStringLiteral("wrong") : QString::fromLatin1(agentPassword));
+        ASSERT_TRUE(login()->isConnectEnabled());
+        if (c.afterAFailure) {
+            pressEnterIn("passwordField");
+            ASSERT_TRUE(waitForConnectionEnd());
+        }
+        settle();
+        server->clearRequests();
+        QWidget* control = navigator->topDialog()
+                               ? navigator->topDialog()->findChild<QWidget*>(QString::fromLatin1(c.control))
+                               : find<QWidget>(QString::fromLatin1(c.control));
+        ASSERT_TRUE(control && control->isVisible());
+        control->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), control);
+        const int dialogs = navigator->openDialogCount();
+        CapturedLog log;
+        for (const char key : badge) {
+            QTest::keyClick(control, key);
+            time->advance(20ms);
+        }
+        QTest::keyClick(control, Qt::Key_Return);
+        time->advance(300ms);
+        settle();
+        EXPECT_EQ(navigator->currentRouteName(), "/login") << "the Enter followed a link";
+        EXPECT_EQ(navigator->openDialogCount(), dialogs) << "the Enter pressed a button";
+        EXPECT_TRUE(server->requestsTo("/api/authentication_token").empty()) << "the Enter sent the form";
+        EXPECT_FALSE(login()->isLoading());
+        EXPECT_EQ(field("passwordField")->echoMode(), QLineEdit::Password) << "the Enter showed the password";
+        // The notice stands on the window, over the screen.
+        auto* notice = window->findChild<QWidget*>(QStringLiteral("notScannedNotice"));
+        EXPECT_FALSE(notice && notice->isVisible()) << "the badge was shown";
+        bool counted = false;
+        for (const auto& record : log.records()) {
+            EXPECT_EQ(record.message.find(badge), std::string::npos) << record.message;
+            counted |= record.level == LogLevel::warning &&
+                       record.message.find(std::to_string(badge.size()) + " keys") != std::string::npos;
+        }
+        EXPECT_TRUE(counted) << "no warning counts the badge's keys";
+        navigator->closeAllDialogs();
+        settle();
+    }
+}
+
+// A dialog opened from the login keeps its own place: the secret code read at a machine's pace on the
+// secret-code dialog's button is that dialog's text, confirmed, and never logged.
+TEST_F(LoginTest, TheSecretCodeReadOnItsDialogsButtonOpensTheAdvancedSettings) {
+    using namespace std::chrono_literals;
+    new WindowKeyboardReader(*navigator);
+    openLogin();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    // Ten quick taps on the hidden area ask for the code.
+    for (int tap = 0; tap < 10; ++tap)
+        QTest::mouseClick(find<QWidget>(QStringLiteral("hiddenArea")), Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(navigator->topDialog() && navigator->topDialog()->objectName() == "editorSecretCodeDialog");
+    QPushButton* ok = nullptr;
+    for (QPushButton* button : navigator->topDialog()->findChildren<QPushButton*>()) {
+        if (button->isVisible() && button->focusPolicy() != Qt::NoFocus)
+            ok = button;
+    }
+    ASSERT_NE(ok, nullptr);
+    ok->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), ok);
+    CapturedLog log;
+    for (const char key : std::string(secretCode)) {
+        QTest::keyClick(ok, key);
+        time->advance(20ms);
+    }
+    QTest::keyClick(ok, Qt::Key_Return);
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return navigator->currentRouteName() == "/advanced_settings"; }, 10000));
+    for (const auto& record : log.records())
+        EXPECT_EQ(record.message.find(secretCode), std::string::npos) << record.message;
 }
 
 // A person whose last keys come as fast as a scanner's: what they typed stays, the fast keys after the slow

@@ -14,12 +14,12 @@ namespace quorvel {
 // Set among the children of a screen that places its own controls for the keyboard reader (the scan screen,
 // the login form): the window's reader asks it where a control of that screen, or of a dialog over it,
 // stands.
-class ScreenBurstRoute : public QObject {
+class ScreenRunRoute : public QObject {
     Q_OBJECT
 public:
     using Route = std::function<std::optional<KeyboardWedgeReader::KeyPlace>(QWidget* target)>;
 
-    ScreenBurstRoute(Route route, QWidget* screen);
+    ScreenRunRoute(Route route, QWidget* screen);
 
     // Where `target` stands; none: the window places it as on any screen.
     std::optional<KeyboardWedgeReader::KeyPlace> placeOf(QWidget* target) const;
