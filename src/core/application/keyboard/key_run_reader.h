@@ -139,7 +139,7 @@ public:
     std::optional<RunEnd> silence(std::int64_t nowMicros);
     // The window is gone or the reader stops: the run ends as it stands.
     std::optional<RunEnd> stop();
-    // A person moved the focus (a click, a tap, Tab, a shortcut): the run ends, and what they typed before is
+    // A person moved the focus (a click, a tap, a shortcut): the run ends, and what they typed before is
     // never the head of a barcode.
     std::optional<RunEnd> focusMovedByPerson();
 
