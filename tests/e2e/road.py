@@ -84,6 +84,10 @@ REPEAT_WINDOW_S = 5.0
 # A scanner's stall inside a barcode (a Bluetooth link, a busy system), shorter than the second of silence that
 # ends a run of keys; and a silence well past that second, after a stray key.
 SCANNER_PAUSE_S = 0.6
+# Longer than a run's silence: a scanner whose radio link drops for a moment.
+SCANNER_STALL_S = 1.5
+# A person's steady typing.
+PERSON_KEY_DELAY_MS = 120
 STRAY_SILENCE_S = 2.0
 # The log lines that read, look up, decide or stamp a barcode, and the barcode each names.
 NAMED_BARCODE = re.compile(r"(?:Barcode Read : |scan SCREEN : |on last 5s : |outside the scan field : |"
@@ -488,19 +492,23 @@ class Road:
             self.wait_log("the wide layout", r"ScanTicketsScreen - layout desktop")
 
     def open_search_list(self, text):
-        """A search typed without Enter opens the list, its first card the ticket found."""
-        self.program.type(text)
+        """A search typed without Enter, at a person's pace, opens the list, its first card the ticket found.
+        (Typed at a machine's pace it would be a scanner's stalled head, which the next barcode goes on.)"""
+        self.program.type(text, delay_ms=PERSON_KEY_DELAY_MS)
         self.program.wait_colour("the found ticket's card", at.SEARCH_FIRST_CARD_STRIPE, at.GREEN)
 
     def scans_read_whole(self):
-        """A scanner that stalls inside a barcode, in the open search list's field and on a button of the scan
-        screen (its keys go on into the scan field), and a stray key left a while before a barcode: each barcode
-        is decided whole, once."""
+        """A scanner that stalls inside a barcode, in the open search list's field, in the scan field (longer
+        than a run's silence) and on a button of the scan screen (its keys go on into the scan field), and a
+        stray key left a while before a barcode: each barcode is decided whole, once."""
         p = self.program
         with self.steps.step("a paused scan while the search list is open"):
             self.open_search_list(self.server.samples["valid"][1])
             self.decided_whole("ROAD-PAUSE-1", "ROA", SCANNER_PAUSE_S, "D-PAUSE-1")
             p.wait_colour("the result panel back in place of the list", at.RESULT_VERDICT_BAND, at.RED)
+
+        with self.steps.step("a scan stalled in the scan field"):
+            self.decided_whole("ROAD-STALL-1", "ROA", SCANNER_STALL_S, "D-STALL-1")
 
         with self.steps.step("a paused scan on a button of the scan screen"):
             self.focus("the scan screen's restore button", at.SCAN_RESTORE_FOCUSED)

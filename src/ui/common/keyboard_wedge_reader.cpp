@@ -7,11 +7,14 @@
 #include "ui/common/typed_keys.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QWidget>
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
 #include <string>
 
 namespace quorvel {
@@ -86,6 +89,7 @@ KeyboardWedgeReader::~KeyboardWedgeReader() {
 }
 
 bool KeyboardWedgeReader::eventFilter(QObject* watched, QEvent* event) {
+    _watchFocusMovedByPerson(*event);
     const bool press = event->type() == QEvent::KeyPress;
     // A key travels up from the focused control when it is ignored: only its first delivery is read.
     if (_typing || !(press || event->type() == QEvent::KeyRelease) || !isFirstReceiverOfKeys(watched)) {
@@ -106,6 +110,33 @@ bool KeyboardWedgeReader::eventFilter(QObject* watched, QEvent* event) {
     return _readKeyPress(watched, key);
 }
 
+void KeyboardWedgeReader::_watchFocusMovedByPerson(const QEvent& event) {
+    bool byPerson = false;
+    switch (event.type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::TouchBegin:
+        byPerson = true;
+        break;
+    case QEvent::FocusIn: {
+        // Tab and Backtab end the run as keys: the toolkit names Tab too when it hands the focus on from a
+        // control the program hid (a search list opening), which is no move of the person's.
+        const Qt::FocusReason reason = static_cast<const QFocusEvent&>(event).reason();
+        byPerson = reason == Qt::MouseFocusReason || reason == Qt::ShortcutFocusReason;
+        break;
+    }
+    default:
+        break;
+    }
+    if (!byPerson || _typing) {
+        return;
+    }
+    if (auto end = _runs.focusMovedByPerson()) {
+        _carryOut(*end, nullptr);
+    }
+    _armSilence(_silenceAtMicros);
+}
+
 bool KeyboardWedgeReader::_readKeyPress(QObject* watched, const QKeyEvent& key) {
     const std::optional<KeyPlace> place = _route(watched);
     if (!place) {
@@ -116,7 +147,6 @@ bool KeyboardWedgeReader::_readKeyPress(QObject* watched, const QKeyEvent& key) 
     // is timed by the clock.
     const std::int64_t now =
         key.timestamp() != 0 ? std::int64_t(key.timestamp()) * 1000 : _clock->monotonicMicros();
-    _lastKeyAtMicros = now;
     auto* widget = qobject_cast<QWidget*>(watched);
     const keyboard::Control control{idOf(watched), place->place, !textOf(widget).isEmpty(),
                                     idOf(place->handOnTo.data()), !textOf(place->handOnTo).isEmpty()};
@@ -129,11 +159,7 @@ bool KeyboardWedgeReader::_readKeyPress(QObject* watched, const QKeyEvent& key) 
         _shownIn = decision.fate == keyboard::KeyFate::handOn ? place->handOnTo.data() : widget;
         _shownBefore = textOf(_shownIn);
     }
-    if (_runs.hasRun()) {
-        _silenceTimer->start(keyboard::KeyRunReader::runSilence, true);
-    } else {
-        _silenceTimer->stop();
-    }
+    _armSilence(now);
     switch (decision.fate) {
     case keyboard::KeyFate::deliver:
         return false;
@@ -174,7 +200,7 @@ void KeyboardWedgeReader::_carryOut(const keyboard::RunEnd& end, const KeyPlace*
             line->setText(_shownBefore);
         }
     }
-    if (end.shownIn == idOf(_shownIn.data())) {
+    if (end.shownIn == idOf(_shownIn.data()) && !end.mayGoOn) {
         _shownIn = nullptr;
         _shownBefore.clear();
     }
@@ -199,10 +225,22 @@ void KeyboardWedgeReader::_carryOut(const keyboard::RunEnd& end, const KeyPlace*
 }
 
 void KeyboardWedgeReader::_silenceOver() {
-    if (auto end = _runs.silence(_lastKeyAtMicros +
-                                 std::chrono::microseconds(keyboard::KeyRunReader::runSilence).count())) {
+    if (auto end = _runs.silence(_silenceAtMicros)) {
         _carryOut(*end, nullptr);
     }
+    _armSilence(_silenceAtMicros);
+}
+
+void KeyboardWedgeReader::_armSilence(std::int64_t fromMicros) {
+    const std::optional<std::int64_t> at = _runs.nextSilenceAt();
+    if (!at) {
+        _silenceTimer->stop();
+        return;
+    }
+    // The keys' clock is the system's, not the window's: the timer waits out what is left of the silence.
+    _silenceAtMicros = *at;
+    const std::int64_t leftMicros = std::max<std::int64_t>(*at - fromMicros, 0);
+    _silenceTimer->start(std::chrono::milliseconds((leftMicros + 999) / 1000), true);
 }
 
 } // namespace quorvel

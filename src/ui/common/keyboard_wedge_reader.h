@@ -50,16 +50,22 @@ protected:
 
 private:
     bool _readKeyPress(QObject* watched, const QKeyEvent& key);
+    // A click, a tap or a shortcut: the person moved the focus, and the run ends (Tab ends it as a key). A
+    // focus the program moves (a dialog, a notice opening; the window activated) leaves it going.
+    void _watchFocusMovedByPerson(const QEvent& event);
     // The field takes the focus and the character as typed; false when it cannot take the focus.
     bool _typeInto(QWidget& field, const QKeyEvent& key);
     void _carryOut(const keyboard::RunEnd& end, const KeyPlace* place);
     void _silenceOver();
+    // The timer waits for the model's next silence, measured on the keys' clock from `fromMicros`.
+    void _armSilence(std::int64_t fromMicros);
 
     std::shared_ptr<const Clock> _clock;
     Route _route;
     std::unique_ptr<Timer> _silenceTimer;
     keyboard::KeyRunReader _runs;
-    std::int64_t _lastKeyAtMicros = 0;
+    // When the armed silence is over, on the keys' clock.
+    std::int64_t _silenceAtMicros = 0;
     // What the field that shows a run's first keys held before them: what a take-back puts back.
     QPointer<QWidget> _shownIn;
     QString _shownBefore;

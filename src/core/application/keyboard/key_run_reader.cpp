@@ -46,20 +46,24 @@ bool takesText(Place place) {
 
 Decision KeyRunReader::press(const Control& control, const Key& key) {
     Decision decision;
-    if (_run) {
-        if (key.atMicros - _run->lastAt >= micros(runSilence)) {
+    if (_run && key.atMicros - _run->lastAt >= micros(runSilence)) {
+        decision.ended.push_back(_silenced());
+    }
+    if (_stalledHead) {
+        if (auto givenUp = _takeUpStalledHead(control, key)) {
+            decision.ended.push_back(*givenUp);
+        }
+    }
+    if (_run && control.id != _run->control) {
+        if (_run->owned) {
+            _run->focusLeft = true;
+        } else if (isOverScanScreen(_run->place) && isOverScanScreen(control.place)) {
+            // The focus moved under the run (a dialog opened or closed over the scan screen): its keys are
+            // still one barcode.
+            _run->control = control.id;
+            _run->place = control.place;
+        } else {
             decision.ended.push_back(_endWithoutEnter());
-        } else if (control.id != _run->control) {
-            if (_run->owned) {
-                _run->focusLeft = true;
-            } else if (isOverScanScreen(_run->place) && isOverScanScreen(control.place)) {
-                // The focus moved under the run (a dialog opened or closed over the scan screen): its keys
-                // are still one barcode.
-                _run->control = control.id;
-                _run->place = control.place;
-            } else {
-                decision.ended.push_back(_endWithoutEnter());
-            }
         }
     }
     // A run begun in a field of its own goes on as that field's wherever the focus went: none of its keys is
@@ -236,6 +240,49 @@ RunEnd KeyRunReader::_endWithoutEnter() {
     return _closed(end);
 }
 
+RunEnd KeyRunReader::_silenced() {
+    const Run& run = *_run;
+    const int keys = run.fastGaps + run.pauses + 1;
+    // A head typed at a machine's pace, leaving room for the stall among its pauses: its keys may still be
+    // read, so nothing of it is told dropped yet.
+    if (keys >= minStalledHead && run.fastGaps > fastKeysPerPause * run.pauses &&
+        run.pauses < maxScannerPauses) {
+        RunEnd end;
+        end.shownIn = run.shownIn;
+        end.mayGoOn = true;
+        _stalledHead = std::move(_run);
+        _run.reset();
+        return end;
+    }
+    return _endWithoutEnter();
+}
+
+std::optional<RunEnd> KeyRunReader::_takeUpStalledHead(const Control& control, const Key& key) {
+    const Run& head = *_stalledHead;
+    const bool character = (key.kind == KeyKind::character || key.kind == KeyKind::space) && !key.repeated;
+    // The rest goes where the head's keys went: into the field whose own it is, wherever the focus was taken
+    // to; into the same control; or anywhere over the scan screen, where the run's keys are one barcode.
+    const bool samePlace = head.owned || control.id == head.control ||
+                           (isOverScanScreen(head.place) && isOverScanScreen(control.place));
+    if (character && samePlace && key.atMicros - head.lastAt < micros(scannerStall)) {
+        _run = std::move(_stalledHead);
+        _stalledHead.reset();
+        if (isOverScanScreen(_run->place) && isOverScanScreen(control.place)) {
+            // The field may have changed under the stall (the search opened, a lookup began).
+            _run->control = control.id;
+            _run->place = control.place;
+        }
+        return std::nullopt;
+    }
+    return _giveUpStalledHead();
+}
+
+RunEnd KeyRunReader::_giveUpStalledHead() {
+    _run = std::move(_stalledHead);
+    _stalledHead.reset();
+    return _endWithoutEnter();
+}
+
 RunEnd KeyRunReader::_closed(RunEnd end) {
     end.unreadKeys = _run->unreadKeys;
     end.keys = _run->fastGaps + _run->pauses + (_run->text.empty() ? 0 : 1);
@@ -245,7 +292,30 @@ RunEnd KeyRunReader::_closed(RunEnd end) {
 }
 
 std::optional<RunEnd> KeyRunReader::silence(std::int64_t nowMicros) {
-    if (!_run || nowMicros - _run->lastAt < micros(runSilence)) {
+    if (_run && nowMicros - _run->lastAt >= micros(runSilence)) {
+        return _silenced();
+    }
+    if (_stalledHead && nowMicros - _stalledHead->lastAt >= micros(scannerStall)) {
+        return _giveUpStalledHead();
+    }
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> KeyRunReader::nextSilenceAt() const {
+    if (_run) {
+        return _run->lastAt + micros(runSilence);
+    }
+    if (_stalledHead) {
+        return _stalledHead->lastAt + micros(scannerStall);
+    }
+    return std::nullopt;
+}
+
+std::optional<RunEnd> KeyRunReader::focusMovedByPerson() {
+    if (_stalledHead) {
+        return _giveUpStalledHead();
+    }
+    if (!_run) {
         return std::nullopt;
     }
     return _endWithoutEnter();

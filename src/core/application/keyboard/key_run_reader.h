@@ -83,6 +83,9 @@ struct RunEnd {
     bool takeBack = false;
     // Keys no control took: dropped with a warning that counts them, never names them.
     int droppedKeys = 0;
+    // A scanner's head cut by a stall: the rest of its barcode may still come, and what its field showed
+    // before it is what a take-back puts back.
+    bool mayGoOn = false;
     // Keys typed on after the focus left the field the run began in: they reached nothing.
     int unreadKeys = 0;
     // How it was told a scanner's or a person's, for the log (counts only: the keys may be a password).
@@ -104,30 +107,43 @@ struct Decision {
 
 class KeyRunReader {
 public:
-    // A scanner types far faster than this between two keys (10 ms, say), with room for a busy system that
-    // stamps a few of its keys late; a person at an even pace types slower (120 ms a key), and a fast
-    // typist's quick pairs are each followed by a pause.
-    static constexpr std::chrono::milliseconds machinePace{100};
+    // The gap that tells a machine's key from a person's. A scanner types a key every 1 to 20 ms, a Bluetooth
+    // link a few tens; a person, even a fast typist at a steady 100 words a minute, leaves 60 ms and more
+    // between most keys, and the quick pairs a fast typist rolls are each followed by a pause.
+    static constexpr std::chrono::milliseconds machinePace{50};
     // A scanner's Enter may lag its last key more than its keys lag each other: some send it as a key of its
-    // own, and a busy system hands it on late. A person's run is told by its pauses, not by its Enter.
+    // own, and a busy system hands it on late. A person's quick word is followed by a look, then Enter.
     static constexpr std::chrono::milliseconds enterLag{300};
     // A run ends after this silence: longer than any pause a scanner makes inside a barcode (a Bluetooth
     // link, a busy system: a few hundred milliseconds), shorter than the time between two barcodes.
     static constexpr std::chrono::milliseconds runSilence{1000};
-    // A scanner may pause once or twice in a barcode; a person pauses between most keys.
+    // A scanner stalled longer than the silence (its radio link lost for a moment, a system busy) sends the
+    // rest of its barcode within this of its head: the link is back within a few seconds. An agent whose
+    // scan showed nothing aims again and scans anew later than this, so a head whose rest never came is
+    // never put in front of the next barcode.
+    static constexpr std::chrono::milliseconds scannerStall{4000};
+    // A scanner may pause once or twice in a barcode, a stall included; a person pauses between most keys.
     static constexpr int maxScannerPauses = 2;
     // Each pause of a scanner's run is outweighed by more than this many keys at a machine's pace, which a
     // fast typist's quick pairs (one pause for each quick key) never are.
     static constexpr int fastKeysPerPause = 2;
     // A shorter text ended at a machine's pace is a person's quick keys.
     static constexpr std::size_t minBarcodeLength = 3;
+    // A run cut by a stall goes on only from a head of this many keys at a machine's pace: a stray key or
+    // two, at any pace, is never put in front of the next barcode.
+    static constexpr int minStalledHead = 3;
 
     // A key typed into `control`.
     Decision press(const Control& control, const Key& key);
     // Time passed with no key: the run ends once its silence is over.
     std::optional<RunEnd> silence(std::int64_t nowMicros);
+    // A person moved the focus (a click, a tap, a shortcut): the run ends, and what they typed before is
+    // never the head of a barcode.
+    std::optional<RunEnd> focusMovedByPerson();
 
     bool hasRun() const { return _run.has_value(); }
+    // When `silence` next has something to end (a run, or a stalled head whose rest never came).
+    std::optional<std::int64_t> nextSilenceAt() const;
 
 private:
     struct Run {
@@ -153,9 +169,17 @@ private:
     bool _isScanners(const Key& enter) const;
     // The run ends without an Enter: what its controls could not take is dropped.
     RunEnd _endWithoutEnter();
+    // The run's silence is over: a scanner's head waits for the rest of its barcode, anything else ends.
+    RunEnd _silenced();
+    // A key in `control` takes up the stalled head when it may be the rest of its barcode; else the head is
+    // given up, and ends as it stands.
+    std::optional<RunEnd> _takeUpStalledHead(const Control& control, const Key& key);
+    RunEnd _giveUpStalledHead();
     RunEnd _closed(RunEnd end);
 
     std::optional<Run> _run;
+    // A scanner's head cut by a stall, until its rest comes or `scannerStall` is over.
+    std::optional<Run> _stalledHead;
 };
 
 // The place over the scan screen, where a run goes on when the focus moves under it.

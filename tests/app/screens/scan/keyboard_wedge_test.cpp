@@ -92,6 +92,16 @@ protected:
         chooseGate("North");
         return openScan(tablet) != nullptr;
     }
+    // The lock that guards the gate change, opened over the scan screen.
+    QPointer<CheckPasswordDialogWidget> openGateChangeLock() {
+        if (!openScanWithGateChosen()) {
+            return nullptr;
+        }
+        click(QStringLiteral("gateChangeButton"));
+        time->advance(200ms);
+        settle();
+        return find<CheckPasswordDialogWidget>();
+    }
     // Tab until a control named `name` has the focus.
     bool tabTo(const QString& name) {
         for (int step = 0; step < 40 && !(focused() && focused()->objectName() == name); ++step) {
@@ -226,7 +236,7 @@ TEST_F(KeyboardWedgeTest, AScannersRunWhileASurveyWaitsReplacesTheHeldTicket) {
 
 TEST_F(KeyboardWedgeTest, AScannersRunWhileTheSearchListIsOpenIsAScanAndClosesTheList) {
     ASSERT_TRUE(openScan(tablet));
-    QTest::keyClicks(scanField(), QStringLiteral("Ann"));
+    typePaced(QStringLiteral("Ann"), [](int) { return 120ms; });
     time->advance(1s);
     settle();
     auto* bar = find<SearchTicketWidget>(QStringLiteral("searchTicket"));
@@ -343,11 +353,7 @@ TEST_F(KeyboardWedgeTest, TheLockChecksTheWholeTypedPasswordWhateverThePaceOfIts
     lockWithClassicPassword(password);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(openScanWithGateChosen());
-        click(QStringLiteral("gateChangeButton"));
-        time->advance(200ms);
-        settle();
-        QPointer<CheckPasswordDialogWidget> dialog = find<CheckPasswordDialogWidget>();
+        QPointer<CheckPasswordDialogWidget> dialog = openGateChangeLock();
         ASSERT_TRUE(dialog && dialog->isVisible());
         ASSERT_TRUE(focusInside(dialog));
         const auto stampsBefore = surveyStamps().size();
@@ -368,57 +374,93 @@ TEST_F(KeyboardWedgeTest, TheLockChecksTheWholeTypedPasswordWhateverThePaceOfIts
     setPauseWithoutEventsForTesting({});
 }
 
-// A password manager types into a lock while the session-ended notice opens over it: the keys typed before
-// stay in the lock's field, those after reach nothing, and no part of the password is a scan, a log line, a
-// request or a stamp.
+// A password typed into a lock while the session-ended notice opens over it, at once or in a pause longer
+// than a run's silence, by a password manager or a person: the keys typed before stay in the lock's field,
+// those after reach nothing, and no part of the password is a scan, a log line, a request or a stamp.
 TEST_F(KeyboardWedgeTest, APasswordWhoseTypingADialogInterruptsIsNeverAScan) {
-    ServerSessionEnd sessionEnd;
-    new SessionEndNotice(sessionEnd, *navigator);
+    struct Case {
+        std::string name;
+        std::chrono::milliseconds gap;
+        std::chrono::milliseconds pause;
+    };
+    const std::vector<Case> cases{
+        {"a password manager, the notice at once", 20ms, 0ms},
+        {"a password manager stalled 1.5 s", 10ms, 1500ms},
+        {"a person at 80 ms pausing 1.5 s", 80ms, 1500ms},
+    };
     lockWithClassicPassword("Door7secret");
-    ASSERT_TRUE(openScanWithGateChosen());
-    click(QStringLiteral("gateChangeButton"));
-    time->advance(200ms);
-    settle();
-    QPointer<CheckPasswordDialogWidget> lock = find<CheckPasswordDialogWidget>();
-    ASSERT_TRUE(lock && lock->isVisible());
-    ASSERT_TRUE(focusInside(lock));
-    const auto stampsBefore = surveyStamps().size();
-    server->clearRequests();
-    CapturedLog log;
-    for (const char c : std::string("Door")) {
-        QTest::keyClick(focused(), c);
-        time->advance(20ms);
-    }
-    sessionEnd.notifyEnded();
-    settle();
-    QPointer<QWidget> notice = find<QWidget>(QStringLiteral("sessionEndedDialog"));
-    ASSERT_TRUE(notice && notice->isVisible());
-    ASSERT_TRUE(focusInside(notice));
-    typeAtScannerPace(QStringLiteral("7secret"));
-    letTheGapPass();
-    waitForLookup();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ServerSessionEnd sessionEnd;
+        auto* ending = new SessionEndNotice(sessionEnd, *navigator);
+        QPointer<CheckPasswordDialogWidget> lock = openGateChangeLock();
+        ASSERT_TRUE(lock && lock->isVisible());
+        ASSERT_TRUE(focusInside(lock));
+        const auto stampsBefore = surveyStamps().size();
+        server->clearRequests();
+        CapturedLog log;
+        typePaced(QStringLiteral("Door"), [&](int) { return c.gap; });
+        time->advance(c.pause);
+        settle();
+        sessionEnd.notifyEnded();
+        settle();
+        QPointer<QWidget> notice = find<QWidget>(QStringLiteral("sessionEndedDialog"));
+        ASSERT_TRUE(notice && notice->isVisible());
+        ASSERT_TRUE(focusInside(notice));
+        typePaced(QStringLiteral("7secret"), [&](int) { return c.gap; });
+        QTest::keyClick(focused(), Qt::Key_Return);
+        letTheGapPass();
+        waitForLookup();
 
-    EXPECT_FALSE(screen() && currentTicket()) << "a part of the password was scanned";
-    for (const auto& record : log.records()) {
-        for (const std::string part : {"Door", "secret"}) {
-            EXPECT_EQ(record.message.find(part), std::string::npos) << record.message;
+        EXPECT_FALSE(screen() && currentTicket()) << "a part of the password was scanned";
+        for (const auto& record : log.records()) {
+            for (const std::string part : {"Door", "secret"}) {
+                EXPECT_EQ(record.message.find(part), std::string::npos) << record.message;
+            }
         }
-    }
-    for (const auto& request : server->requests()) {
-        for (const QByteArray& part : {QByteArray("Door"), QByteArray("secret")}) {
-            EXPECT_FALSE(request.rawPath.contains(part) || request.rawQuery.contains(part) ||
-                         request.body.contains(part))
-                << request.rawPath.toStdString();
+        for (const auto& request : server->requests()) {
+            for (const QByteArray& part : {QByteArray("Door"), QByteArray("secret")}) {
+                EXPECT_FALSE(request.rawPath.contains(part) || request.rawQuery.contains(part) ||
+                             request.body.contains(part))
+                    << request.rawPath.toStdString();
+            }
         }
+        EXPECT_EQ(surveyStamps().size(), stampsBefore);
+        EXPECT_TRUE(notice && notice->isVisible()) << "the password's Enter answered the notice";
+        EXPECT_EQ(find<WarningToast>(QStringLiteral("notScannedNotice")), nullptr)
+            << "the password was shown";
+        if (lock) {
+            EXPECT_EQ(lock->field()->text(), QStringLiteral("Door"))
+                << "the keys typed in the lock stay there";
+        }
+        navigator->closeAllDialogs();
+        settle();
+        delete ending;
+        time->advance(10s);
+        settle();
     }
-    EXPECT_EQ(surveyStamps().size(), stampsBefore);
-    EXPECT_TRUE(notice && notice->isVisible()) << "the password's Enter answered the notice";
-    if (lock) {
-        EXPECT_EQ(lock->field()->text(), QStringLiteral("Door")) << "the keys typed in the lock stay there";
-    }
-    navigator->closeAllDialogs();
-    settle();
     setPauseWithoutEventsForTesting({});
+}
+
+// A person ends a name in the open search list at a steady 80 ms a key, then Enter: the name stays in the
+// field, searched, and nothing of it is scanned or stamped.
+TEST_F(KeyboardWedgeTest, ANameEndedAtAPersonsQuickPaceInTheSearchListIsNeverAScan) {
+    ASSERT_TRUE(openScan(desktop));
+    typePaced(QStringLiteral("Ann"), [](int) { return 120ms; });
+    time->advance(1s);
+    settle();
+    ASSERT_TRUE(find<SearchTicketWidget>(QStringLiteral("searchTicket"))->isResultLayoutShown());
+    CapturedLog log;
+    typePaced(QStringLiteral("ette"), [](int) { return 80ms; });
+    QTest::keyClick(focused(), Qt::Key_Return);
+    waitForLookup();
+    letTheGapPass();
+    auto* field = find<QLineEdit>(QStringLiteral("manualSearchText"));
+    ASSERT_NE(field, nullptr) << "the search list closed";
+    EXPECT_EQ(field->text(), QStringLiteral("Annette"));
+    EXPECT_TRUE(surveyStamps().empty());
+    EXPECT_FALSE(currentTicket()) << "a part of the name was looked up as a barcode";
+    EXPECT_FALSE(logged(log, ": ette")) << "a part of the name was read as a barcode";
 }
 
 // The survey answered by Tab and Space: its panel is built again, the focus stays in the scan screen (never
@@ -910,7 +952,8 @@ TEST_F(KeyboardWedgeTest, AScannersRunOnAScreenThatDoesNotScanIsToldAndPressesNo
 }
 
 // The rows of the keyboard's table through the real window, one per place: a scanner pausing 600 ms inside
-// the barcode, a person at 120 ms a key, and a stray key with no Enter, then a scanner two seconds later. A
+// the barcode or stalled 1.2 s, a person at 120 or 80 ms a key, and a stray key with no Enter, then a
+// scanner two seconds later. A
 // scanner's barcode is read whole, once, wherever it is typed; a person's keys are never read unseen; a stray
 // key is never put in front of the next barcode.
 TEST_F(KeyboardWedgeTest, EveryPlaceOfTheWindowReadsARunOfKeysWhole) {
@@ -933,7 +976,7 @@ TEST_F(KeyboardWedgeTest, EveryPlaceOfTheWindowReadsARunOfKeysWhole) {
         {"the scan field", tablet, [] {}, Read::scanned, Read::scanned},
         {"the open search list's field", desktop,
          [&] {
-             QTest::keyClicks(scanField(), QStringLiteral("Ann"));
+             typePaced(QStringLiteral("Ann"), [](int) { return 120ms; });
              time->advance(1s);
              settle();
              ASSERT_TRUE(find<SearchTicketWidget>(QStringLiteral("searchTicket"))->isResultLayoutShown());
@@ -970,7 +1013,10 @@ TEST_F(KeyboardWedgeTest, EveryPlaceOfTheWindowReadsARunOfKeysWhole) {
     const std::vector<Pace> paces{
         {"a scanner pausing 600 ms after its 3rd key", false, [](int i) { return i == 2 ? 600ms : 5ms; },
          true},
+        {"a scanner stalled 1.2 s after its 3rd key", false, [](int i) { return i == 2 ? 1200ms : 5ms; },
+         true},
         {"a person at 120 ms a key", false, [](int) { return 120ms; }, false},
+        {"a person at a steady 80 ms a key", false, [](int) { return 80ms; }, false},
         {"a stray key, then a scanner 2 s later", true, [](int) { return 5ms; }, true},
     };
     settings->setIsTicketsDownloaded(true);
@@ -1070,11 +1116,7 @@ TEST_F(KeyboardWedgeTest, ALocksFieldAndButtonReadARunOfKeysWhole) {
     lockWithClassicPassword(password);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(openScanWithGateChosen());
-        click(QStringLiteral("gateChangeButton"));
-        time->advance(200ms);
-        settle();
-        QPointer<CheckPasswordDialogWidget> dialog = find<CheckPasswordDialogWidget>();
+        QPointer<CheckPasswordDialogWidget> dialog = openGateChangeLock();
         ASSERT_TRUE(dialog && dialog->isVisible());
         if (c.onButton) {
             QPushButton* button = nullptr;

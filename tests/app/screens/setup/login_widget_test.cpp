@@ -543,12 +543,14 @@ TEST_F(LoginTest, TheFormSendsExactlyWhatWasTypedWhateverThePaceOfItsLastKeys) {
     using namespace std::chrono_literals;
     struct Case {
         std::string name;
-        int slowKeys; // typed 200 ms apart; the rest 20 ms apart
+        int slowKeys; // typed `slowGap` apart; the rest 20 ms apart
         Qt::Key loginEnd;
+        std::chrono::milliseconds slowGap = 200ms;
     };
     const QString login = QStringLiteral("door@venue.test");
     const QString password = QStringLiteral("Door7secret");
     const std::vector<Case> cases{{"every key slow", 100, Qt::Key_Tab},
+                                  {"every key at a steady 80 ms", 100, Qt::Key_Tab, 80ms},
                                   {"the last seven keys fast", 4, Qt::Key_Tab},
                                   {"the last four keys fast", 7, Qt::Key_Tab}};
     new WindowKeyboardReader(*navigator);
@@ -562,7 +564,7 @@ TEST_F(LoginTest, TheFormSendsExactlyWhatWasTypedWhateverThePaceOfItsLastKeys) {
         const auto typeInFocus = [&](const QString& text, Qt::Key end) {
             for (int i = 0; i < text.size(); ++i) {
                 QTest::keyClick(QApplication::focusWidget(), text[i].toLatin1());
-                time->advance(i < c.slowKeys ? 200ms : 20ms);
+                time->advance(i < c.slowKeys ? c.slowGap : 20ms);
             }
             QTest::keyClick(QApplication::focusWidget(), end);
             time->advance(300ms);
@@ -581,6 +583,38 @@ TEST_F(LoginTest, TheFormSendsExactlyWhatWasTypedWhateverThePaceOfItsLastKeys) {
         navigator->closeAllDialogs();
         settle();
     }
+}
+
+// The agent clicks the next field right after their last key and types there: their keys fill the field
+// they clicked, and their Enter sends the form.
+TEST_F(LoginTest, AFieldClickedRightAfterTheLastKeyTakesTheNextKeysAndEnterSends) {
+    using namespace std::chrono_literals;
+    new WindowKeyboardReader(*navigator);
+    openLogin();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(field("loginField")->hasFocus());
+    server->clearRequests();
+    const auto typeInFocus = [this](const QString& text) {
+        for (const QChar character : text) {
+            QTest::keyClick(QApplication::focusWidget(), character.toLatin1());
+            time->advance(120ms);
+        }
+        settle();
+    };
+    typeInFocus(QString::fromLatin1(agentEmail));
+    time->advance(180ms);
+    QTest::mouseClick(field("passwordField"), Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(field("passwordField")->hasFocus());
+    typeInFocus(QString::fromLatin1(agentPassword));
+    EXPECT_EQ(field("loginField")->text().toStdString(), agentEmail);
+    EXPECT_EQ(field("passwordField")->text().toStdString(), agentPassword);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return navigator->currentRouteName() == "/tutorial"; }, 10000));
+    const auto logins = server->requestsTo("/api/authentication_token");
+    ASSERT_EQ(logins.size(), 1u) << "the Enter sent nothing";
+    EXPECT_EQ(logins[0].json(), (Json{{"email", agentEmail}, {"password", agentPassword}}));
 }
 
 TEST_F(LoginTest, ThePasswordHidesUntilTheEyeShowsIt) {
