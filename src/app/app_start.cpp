@@ -139,10 +139,13 @@ void releaseApplication(QWidget* view) {
     ServiceLocator& locator = ServiceLocator::instance();
     if (!locator.isRegistered<KeyValueStore>())
         return;
-    // A failed write is logged by the store itself; nothing may escape into the program, which goes on
-    // closing.
+    // Nothing may escape into the program, which goes on closing. Changes the disk refused earlier are
+    // written again here; those it still refuses are lost with the process, and said so. A frozen store
+    // (a restored backup in its place) keeps nothing by design.
     try {
-        locator.get<KeyValueStore>()->flush();
+        const auto store = locator.get<KeyValueStore>();
+        if (!store->isFrozen() && !store->flush())
+            log::e("Key-value changes not written at exit", "the disk refused the key-value document");
     } catch (const std::exception& error) {
         log::e("Key-value changes not written at exit", error.what());
     }
