@@ -1,11 +1,14 @@
 #include "app/app_start.h"
 
+#include "app/home_in_use_notice.h"
 #include "app/root_services.h"
 #include "app/routes.h"
 #include "core/platform/log.h"
 #include "core/platform/service_locator.h"
 #include "infrastructure/device_info/device_info.h"
 #include "infrastructure/logging/custom_printer.h"
+#include "infrastructure/persistence/app_folders.h"
+#include "infrastructure/persistence/home_lock.h"
 #include "infrastructure/persistence/key_value/key_value_store.h"
 #include "ui/common/app_version_widget.h"
 #include "ui/common/keyboard_rule.h"
@@ -79,6 +82,30 @@ QCoro::Task<> finishStartApplication(QPointer<QWidget> view, EnvironmentFile env
     auto crashReporting = initSentry(std::move(environment), package);
 }
 
+// Takes the home for this process, or refuses the start when another program runs on it. The lock stays with
+// the service locator, which lasts as long as the process; a start again in the same process keeps it.
+bool holdHome(const std::function<void(const QString& reason)>& onFailure) {
+    ServiceLocator& locator = ServiceLocator::instance();
+    const QString folder = AppFolders::appSupport();
+    if (const auto held = locator.find<HomeLock>(); held && held->folder() == folder && held->isHeld())
+        return true;
+    auto lock = std::make_shared<HomeLock>(folder);
+    switch (lock->take()) {
+    case HomeLock::Outcome::taken:
+        locator.registerSingleton<HomeLock>(lock);
+        return true;
+    case HomeLock::Outcome::heldByAnother:
+        tellHomeInUse();
+        onFailure(QStringLiteral("another program runs on this user's folders: ") + lock->failure());
+        return false;
+    case HomeLock::Outcome::unavailable:
+        break;
+    }
+    // Where no lock can be made, no program can write either: the start goes on as before the lock existed.
+    log::w("The user's folders cannot be locked against a second program", lock->failure().toStdString());
+    return true;
+}
+
 } // namespace
 
 CrashReportOptions crashReportOptions(const std::string& dsn, const PackageInfo& package,
@@ -112,6 +139,10 @@ QCoro::Task<> initSentry(EnvironmentFile environment, PackageInfo package) {
 bool startApplication(QWidget* view, const QString& dataFolder, std::function<QCoro::Task<>()> configure,
                       std::function<void(const QString& reason)> onFailure) {
     CustomPrinter::install();
+    // Before anything else of the home is read or written, the log files included: the printer only writes
+    // what is logged, and a refused start logs nothing.
+    if (!holdHome(onFailure))
+        return false;
     EnvironmentFile environment;
     try {
         environment =
@@ -139,10 +170,13 @@ void releaseApplication(QWidget* view) {
     ServiceLocator& locator = ServiceLocator::instance();
     if (!locator.isRegistered<KeyValueStore>())
         return;
-    // A failed write is logged by the store itself; nothing may escape into the program, which goes on
-    // closing.
+    // Nothing may escape into the program, which goes on closing. Changes the disk refused earlier are
+    // written again here; those it still refuses are lost with the process, and said so. A frozen store
+    // (a restored backup in its place) keeps nothing by design.
     try {
-        locator.get<KeyValueStore>()->flush();
+        const auto store = locator.get<KeyValueStore>();
+        if (!store->isFrozen() && !store->flush())
+            log::e("Key-value changes not written at exit", "the disk refused the key-value document");
     } catch (const std::exception& error) {
         log::e("Key-value changes not written at exit", error.what());
     }

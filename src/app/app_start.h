@@ -29,10 +29,12 @@ CrashReportOptions crashReportOptions(const std::string& dsn, const PackageInfo&
 // client: a collector named is logged as a failure to start, and the program goes on without reports.
 QCoro::Task<> initSentry(EnvironmentFile environment, PackageInfo package);
 
-// The start-up of the application logic, in this order: the log-line printer; the environment file of
-// `dataFolder`; the version text; the service registrations (`configure`); the root screen in `view`;
-// crash reporting, not waited for. A start that cannot go on calls `onFailure` with the reason, once, and
-// shows nothing. The registrations run on the event loop: the root screen appears when they are done.
+// The start-up of the application logic, in this order: the log-line printer; the lock of the home (its
+// application-support folder) against a second program; the environment file of `dataFolder`; the version
+// text; the service registrations (`configure`); the root screen in `view`; crash reporting, not waited for.
+// A start that cannot go on calls `onFailure` with the reason, once, and shows nothing, except on a home
+// where another program runs: the agent is told so in a message box, closed before this returns. The
+// registrations run on the event loop: the root screen appears when they are done.
 // Returns false when the start failed before returning (`onFailure` was called then).
 bool startApplication(QWidget* view, const QString& dataFolder, std::function<QCoro::Task<>()> configure,
                       std::function<void(const QString& reason)> onFailure);

@@ -3,12 +3,16 @@
 #include "core/platform/log.h"
 #include "core/platform/service_locator.h"
 #include "infrastructure/persistence/app_folders.h"
+#include "infrastructure/persistence/home_lock.h"
 #include "tests/support/capturing_log_printer.h"
 #include "tests/support/temp_dir.h"
 #include "ui/common/app_version_widget.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -16,6 +20,8 @@
 #include <qcoro/qcorotimer.h>
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace quorvel::test {
 namespace {
@@ -46,6 +52,17 @@ protected:
 
     QStringList failures;
     std::function<void(const QString&)> recordFailure = [this](const QString& reason) { failures << reason; };
+
+    // Starts with registrations that only note that they ran.
+    bool startNotingRegistrations(QWidget& view, bool& configured) {
+        return startApplication(
+            &view, tempPath(),
+            [&configured]() -> QCoro::Task<> {
+                configured = true;
+                co_return;
+            },
+            recordFailure);
+    }
 };
 
 TEST_F(AppStartTest, TheEnvironmentFileIsReadAsKeyValueLines) {
@@ -65,13 +82,7 @@ TEST_F(AppStartTest, AMissingOrEmptyEnvironmentFileStopsTheStartBeforeAnyScreen)
             writeEnvironment(content);
         bool configured = false;
         QWidget view;
-        const bool started = startApplication(
-            &view, tempPath(),
-            [&configured]() -> QCoro::Task<> {
-                configured = true;
-                co_return;
-            },
-            recordFailure);
+        const bool started = startNotingRegistrations(view, configured);
         EXPECT_FALSE(started);
         EXPECT_FALSE(configured);
         ASSERT_EQ(failures.size(), 1);
@@ -106,6 +117,57 @@ TEST_F(AppStartTest, ARegistrationFailureIsReportedOnceWhetherAtOnceOrLater) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !failures.isEmpty(); }, 5'000));
     EXPECT_EQ(failures, QStringList{"the key-value store is beyond repair"});
     EXPECT_EQ(view.findChild<QWidget*>("myApp"), nullptr);
+}
+
+// A program already runs on this home: the second start tells the agent so, on standard output and in a
+// message box, and stops before it reads or writes anything of the home (no log file, the document as it
+// was).
+TEST_F(AppStartTest, AStartOnAHomeWhereAProgramRunsIsToldAndTouchesNothingOfIt) {
+    writeEnvironment("SENTRY_DSN=\n");
+    HomeLock running(AppFolders::appSupport());
+    ASSERT_EQ(running.take(), HomeLock::Outcome::taken);
+    const QByteArray document = R"({"quorvel.current_user": "agent"})";
+    {
+        QFile file(AppFolders::appSupport() + "/quorvel_prefs.json");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(document);
+    }
+
+    // The box waits for an answer: it is closed once it shows, its texts noted.
+    QStringList shown;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&shown] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(window);
+            if (box && box->isVisible()) {
+                shown << box->windowTitle() + " | " + box->text();
+                box->accept();
+            }
+        }
+    });
+    answer.start(5);
+    bool configured = false;
+    QWidget view;
+    testing::internal::CaptureStdout();
+    const bool started = startNotingRegistrations(view, configured);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    answer.stop();
+
+    const QString message = "Quorvel is already open for this user account. Use the window that is open, or "
+                            "close it before starting Quorvel again.";
+    EXPECT_FALSE(started);
+    EXPECT_FALSE(configured);
+    EXPECT_EQ(shown, QStringList{"Already open | " + message});
+    EXPECT_EQ(printed, "quorvel: " + message.toStdString() + "\n");
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures[0].contains(HomeLock::fileName)) << failures[0].toStdString();
+    EXPECT_TRUE(view.children().isEmpty());
+    // Lines logged so far would reach their file on the event loop.
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(QFileInfo::exists(AppFolders::documents())) << "no log file is written";
+    QFile file(AppFolders::appSupport() + "/quorvel_prefs.json");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), document);
 }
 
 TEST_F(AppStartTest, ACollectorNamedInTheEnvironmentIsLoggedAsNotStarted) {

@@ -3,13 +3,24 @@
 #include "app/root_services.h"
 #include "app/routes.h"
 #include "core/application/persistence/settings_manager.h"
+#include "core/platform/log.h"
+#include "infrastructure/persistence/key_value/key_value_storage.h"
+#include "infrastructure/persistence/key_value/key_value_store.h"
 #include "tests/app/injection_fixture.h"
+#include "tests/support/capturing_log_printer.h"
+#include "tests/support/full_file_disk.h"
 #include "ui/common/keyboard_rule.h"
 #include "ui/shell/my_app.h"
 
 #include <QFile>
 #include <QPointer>
 #include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <qcoro/qcorotask.h>
 
 namespace quorvel::test {
 namespace {
@@ -39,6 +50,46 @@ TEST_F(AppReleaseTest, ASettingWrittenJustBeforeTheReleaseIsOnDiskAfterIt) {
     const QByteArray document = documentOnDisk();
     EXPECT_TRUE(document.contains("MANUAL_SEARCH_DEFAULT_FILTER\":3")) << document.toStdString();
 }
+
+// A setting the full disk refused, and no change after it: the release writes it once there is room again,
+// and says it is lost when there is still none.
+class AppReleaseAfterAFullDiskTest : public AppReleaseTest, public ::testing::WithParamInterface<bool> {
+protected:
+    bool roomAgain() const { return GetParam(); }
+};
+
+TEST_P(AppReleaseAfterAFullDiskTest, TheRefusedSettingIsWrittenAtTheReleaseOrItsLossLogged) {
+    configure();
+    const auto store = service<KeyValueStore>();
+    ASSERT_TRUE(QCoro::waitFor(store->written()));
+    auto disk = std::make_unique<FullFileDisk>();
+    service<SettingsManager>()->setManualSearchDefaultFilter(3);
+    ASSERT_FALSE(QCoro::waitFor(store->written()));
+    if (roomAgain())
+        disk.reset();
+
+    CapturedLog log(LogLevel::error);
+    QWidget view;
+    releaseApplication(&view);
+    disk.reset();
+
+    // What the next start reads.
+    const std::int64_t filter = KeyValueStorage(std::make_shared<KeyValueStore>(documentPath()))
+                                    .getInt("MANUAL_SEARCH_DEFAULT_FILTER", 0);
+    if (roomAgain()) {
+        EXPECT_EQ(filter, 3);
+        EXPECT_TRUE(log.records().empty());
+    } else {
+        EXPECT_EQ(filter, 0);
+        ASSERT_EQ(log.records().size(), 1u);
+        EXPECT_EQ(log.records()[0].message, "Key-value changes not written at exit");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(RoomOrNot, AppReleaseAfterAFullDiskTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "RoomAgain" : "StillFull");
+                         });
 
 TEST_F(AppReleaseTest, AReleaseBeforeTheServicesExistOnlyEmptiesTheView) {
     QWidget view;

@@ -1,6 +1,9 @@
 // The built program started as it ships, in a home folder of its own.
 #include "core/config/deployment_config.h"
+#include "infrastructure/persistence/home_lock.h"
 #include "tests/support/temp_dir.h"
+#include "ui/l10n/locale.h"
+#include "ui/l10n/localization.h"
 
 #include <QDate>
 #include <QDir>
@@ -67,27 +70,41 @@ protected:
         QDirIterator it(home(), {nameFilter}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         return it.hasNext() ? it.next() : QString();
     }
+
+    QString todaysLogName() const {
+        return "quorvel_logs_" + QDate::currentDate().toString("yyyyMMdd") + ".txt";
+    }
+
+    // How many times the day's log holds `text`; none without a log.
+    int countInLog(const QString& text) {
+        const QString path = findUnderHome(todaysLogName());
+        return path.isEmpty() ? 0 : int(readAll(path).count(text));
+    }
+
+    // Waits, while `process` runs, until the day's log holds the login screen shown `times` times. On a
+    // loaded machine, or under the sanitizers, a start takes a while.
+    bool waitForLoginShown(QProcess& process, int times) {
+        for (int waited = 0; waited < 60'000 && process.state() == QProcess::Running; waited += 200) {
+            if (countInLog("Navigator - show /login") >= times)
+                return true;
+            process.waitForFinished(200);
+        }
+        return countInLog("Navigator - show /login") >= times;
+    }
 };
 
 TEST_F(ProgramStartTest, StartsOnANewComputerWithTheLoginAndKeepsRunning) {
     QProcess process;
     start(process, QStringLiteral(QUORVEL_PROGRAM));
-    // The first screen is logged once shown; on a loaded machine, or under the sanitizers, that takes a
-    // while.
-    const QString logName = "quorvel_logs_" + QDate::currentDate().toString("yyyyMMdd") + ".txt";
-    QString logPath;
-    for (int waited = 0; waited < 60'000 && process.state() == QProcess::Running; waited += 200) {
-        logPath = findUnderHome(logName);
-        if (!logPath.isEmpty() && readAll(logPath).contains("Navigator - show /login"))
-            break;
-        process.waitForFinished(200);
-    }
+    // The first screen is logged once shown.
+    waitForLoginShown(process, 1);
+    const QString logName = todaysLogName();
     // It stays up: a few seconds more pass without it ending.
     EXPECT_FALSE(process.waitForFinished(3'000)) << process.readAllStandardError().toStdString();
     process.terminate();
     process.waitForFinished(10'000);
 
-    logPath = findUnderHome(logName);
+    const QString logPath = findUnderHome(logName);
     ASSERT_FALSE(logPath.isEmpty()) << "no log file " << logName.toStdString();
     EXPECT_EQ(QFileInfo(logPath).absolutePath(), home() + "/Documents/Logs");
     const QString log = readAll(logPath);
@@ -109,6 +126,46 @@ TEST_F(ProgramStartTest, StartsOnANewComputerWithTheLoginAndKeepsRunning) {
         quorvel::DeploymentConfig::load(shipped.toStdString()).hostsByDomainId.at("ovr_global_prod");
     EXPECT_TRUE(document.contains("ACCESS_CONTROL_API_HOST\":\"" + QString::fromStdString(host) + "\""))
         << document.toStdString();
+}
+
+// Two programs on one home: the second is refused before it writes anything there, the first one goes on;
+// once the first is killed, its lock left behind does not stop the next start.
+TEST_F(ProgramStartTest, ASecondProgramOnTheHomeIsRefusedAndAKilledOnesLockIsTakenOver) {
+    QProcess first;
+    start(first, QStringLiteral(QUORVEL_PROGRAM));
+    ASSERT_TRUE(waitForLoginShown(first, 1)) << first.readAllStandardError().toStdString();
+
+    // In the languages of this process, which the programs started from it share.
+    quorvel::S texts =
+        quorvel::AppLocalizationDelegate().load(quorvel::resolveLocale(quorvel::systemPreferredLocales()));
+    const QString refusal = "quorvel: " + texts.alreadyRunningMessage();
+    QProcess second;
+    start(second, QStringLiteral(QUORVEL_PROGRAM));
+    QString printed;
+    for (int waited = 0; waited < 60'000 && !printed.contains(refusal) && second.state() == QProcess::Running;
+         waited += 100) {
+        second.waitForReadyRead(100);
+        printed += QString::fromLocal8Bit(second.readAllStandardOutput());
+    }
+    EXPECT_TRUE(printed.contains(refusal)) << printed.toStdString();
+    // It waits for its message box to be closed; the agent would close it, the test ends it.
+    EXPECT_EQ(second.state(), QProcess::Running);
+    second.kill();
+    second.waitForFinished(10'000);
+    EXPECT_EQ(countInLog("Navigator - show /login"), 1) << "the second program showed no screen";
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    first.kill();
+    ASSERT_TRUE(first.waitForFinished(10'000));
+    const QString lock = home() + "/.local/share/com.vantorra/quorvel/" + quorvel::HomeLock::fileName;
+    ASSERT_TRUE(QFileInfo::exists(lock)) << "a killed program leaves its lock behind";
+
+    QProcess third;
+    start(third, QStringLiteral(QUORVEL_PROGRAM));
+    EXPECT_TRUE(waitForLoginShown(third, 2)) << third.readAllStandardError().toStdString();
+    EXPECT_FALSE(QString::fromLocal8Bit(third.readAllStandardOutput()).contains(refusal));
+    third.terminate();
+    third.waitForFinished(10'000);
 }
 
 TEST_F(ProgramStartTest, WithoutItsDeploymentConfigurationItExitsOneNamingIt) {

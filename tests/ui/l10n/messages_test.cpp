@@ -33,7 +33,7 @@ TEST_F(MessagesTest, BothTablesHoldEveryKeyWithTheSameArgumentsAndNoEmptyText) {
     ASSERT_EQ(catalogues.size(), 2u);
     EXPECT_EQ(catalogues[0].localeName(), "en");
     EXPECT_EQ(catalogues[1].localeName(), "fr");
-    EXPECT_EQ(kMessageKeyCount, 532u);
+    EXPECT_EQ(kMessageKeyCount, 534u);
 
     for (std::size_t index = 0; index < kMessageKeyCount; ++index) {
         const auto key = static_cast<MessageKey>(index);

@@ -74,7 +74,7 @@ KeyValueStore::~KeyValueStore() {
         std::lock_guard lock(openStoresMutex);
         std::erase(openStores(), this);
     }
-    if (_written < _changes && !_frozen)
+    if (isDiskBehind() && !_frozen)
         flush();
 }
 
@@ -140,8 +140,8 @@ bool KeyValueStore::event(QEvent* event) {
 }
 
 bool KeyValueStore::flush() {
-    if (_written >= _changes)
-        return _lastWriteOk;
+    if (!isDiskBehind())
+        return true;
     if (_frozen) {
         finishWrite(false);
         return false;
@@ -154,6 +154,12 @@ bool KeyValueStore::flush() {
         log::w("Key-value document not written: " + error.toStdString());
     finishWrite(ok);
     return ok;
+}
+
+bool KeyValueStore::isDiskBehind() const {
+    // A rewrite the disk refused leaves its changes waiting: the next flush writes them again, even when no
+    // change came since.
+    return _written < _changes || !_lastWriteOk;
 }
 
 void KeyValueStore::finishWrite(bool ok) {

@@ -40,7 +40,7 @@ public:
     // Reads the document (an absent one is an empty store). Throws KeyValueStoreError when the file cannot be
     // read or is not a JSON object.
     explicit KeyValueStore(QString documentPath = defaultDocumentPath());
-    // Writes what is still pending, unless frozen.
+    // Writes what is still pending (a failed rewrite's changes included), unless frozen.
     ~KeyValueStore() override;
 
     const QString& documentPath() const { return _documentPath; }
@@ -53,7 +53,8 @@ public:
     // Completes once every change made before the call is on disk: true when the rewrite succeeded.
     QCoro::Task<bool> written();
 
-    // Writes the pending changes now. True when the document on disk matches memory.
+    // Writes the pending changes now, and those of a rewrite that failed. True when the document on disk
+    // matches memory.
     bool flush();
 
     // From now on the document is never written again by this process (after a restore replaced it on disk).
@@ -72,6 +73,7 @@ protected:
 
 private:
     void scheduleWrite();
+    bool isDiskBehind() const;
     void finishWrite(bool ok);
 
     QString _documentPath;

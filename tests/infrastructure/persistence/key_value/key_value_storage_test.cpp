@@ -2,6 +2,7 @@
 #include "infrastructure/persistence/key_value/key_value_store.h"
 
 #include "tests/support/file_mode.h"
+#include "tests/support/full_file_disk.h"
 #include "tests/support/temp_dir.h"
 
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -180,6 +182,46 @@ TEST_F(KeyValueStorageTest, AValueSetAgainAsItStandsRewritesNothingUnlessTheLast
     storage.setString("MANUAL_BARCODE", "2001");
     EXPECT_TRUE(QCoro::waitFor(store->written()));
     EXPECT_EQ(KeyValueStorage(open()).getString("MANUAL_BARCODE", ""), "2001");
+}
+
+// A change the full disk refused stays waiting: once there is room again, the next flush or the store's close
+// writes it, though no change came after it.
+TEST_F(KeyValueStorageTest, AChangeTheFullDiskRefusedIsWrittenByTheNextFlushOrTheClose) {
+    struct Change {
+        const char* name;
+        std::function<void(KeyValueStorage&)> make;
+        std::function<void(const KeyValueStorage&)> expectKept;
+    };
+    const std::vector<Change> changes = {
+        {"a setting", [](KeyValueStorage& storage) { storage.setInt("SCAN_MANUAL_COUNTER", 7); },
+         [](const KeyValueStorage& storage) { EXPECT_EQ(storage.getInt("SCAN_MANUAL_COUNTER", 0), 7); }},
+        {"a log-out", [](KeyValueStorage& storage) { storage.remove("current_user"); },
+         [](const KeyValueStorage& storage) { EXPECT_FALSE(storage.containsKey("current_user")); }}};
+    struct Write {
+        const char* name;
+        std::function<void(std::shared_ptr<KeyValueStore>&)> run;
+    };
+    const std::vector<Write> writes = {
+        {"the next flush", [](std::shared_ptr<KeyValueStore>& store) { EXPECT_TRUE(store->flush()); }},
+        {"the close", [](std::shared_ptr<KeyValueStore>& store) { store.reset(); }}};
+
+    for (const Change& change : changes) {
+        for (const Write& write : writes) {
+            SCOPED_TRACE(std::string(change.name) + ", then " + write.name);
+            writeDocument(R"({"quorvel.current_user": "agent", "quorvel.SCAN_MANUAL_COUNTER": 1})");
+            auto store = open();
+            {
+                test::FullFileDisk disk;
+                KeyValueStorage storage(store);
+                change.make(storage);
+                EXPECT_FALSE(QCoro::waitFor(store->written()));
+                EXPECT_GT(disk.refusedWrites(), 0);
+            }
+            write.run(store);
+            store.reset();
+            change.expectKept(KeyValueStorage(open()));
+        }
+    }
 }
 
 TEST_F(KeyValueStorageTest, AFrozenStoreNeverWritesTheDocumentAgain) {
