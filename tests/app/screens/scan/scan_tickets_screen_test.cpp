@@ -912,6 +912,11 @@ TEST_F(ScanScreenTest, TheWindowDestroyedUnderAnOpenQuestionLeavesTheGoneScreenA
              scan(QStringLiteral("VALID-1"));
              ASSERT_TRUE(markDownFromDetails(QStringLiteral("markDownConfirmDialog")));
          }},
+        {"manual search", QStringLiteral("manualSearchDialog"),
+         [this] {
+             ASSERT_TRUE(openScan(QSize(400, 800)));
+             click(QStringLiteral("navSearch"));
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
