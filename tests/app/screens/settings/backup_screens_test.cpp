@@ -8,6 +8,9 @@
 #include <QDateTime>
 #include <QLabel>
 
+#include <functional>
+#include <vector>
+
 #include <sys/stat.h>
 
 namespace quorvel::test {

@@ -10,6 +10,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <functional>
+#include <vector>
+
 namespace quorvel::test {
 namespace {
 
