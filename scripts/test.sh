@@ -89,7 +89,12 @@ e2e_tests() {
 }
 phase e2e-tests e2e_tests
 phase asan-build asan_build
-phase asan-tests run_tests build/asan
+# Also for what runs outside ctest's own environment: a frame used after its return is caught, as a callback
+# that writes into a caller's local would be.
+asan_tests() {
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_stack_use_after_return=1" run_tests build/asan
+}
+phase asan-tests asan_tests
 if [ -x scripts/fuzz.sh ]; then
     phase fuzz bash scripts/fuzz.sh build/asan
 fi

@@ -85,6 +85,12 @@ void ScreenHarness::closeWindow() {
     settle();
 }
 
+void ScreenHarness::destroyWindowWithDialogsOpen() {
+    navigator = nullptr;
+    window.reset();
+    settle();
+}
+
 QWidget* ScreenHarness::showRoute(const QString& route, QSize size, const QVariantMap& arguments) {
     return showScreen(navigator->buildScreen(route, arguments), route, size);
 }

@@ -46,6 +46,9 @@ public:
     static WindowServices windowServicesFromLocator();
     // Dialogs are closed before the window goes, so that none answers into a screen already deleted.
     void closeWindow();
+    // The window destroyed as the program's end destroys it, with its dialogs still open: each closes as the
+    // window goes, after the screens under it, and calls back whoever opened it.
+    void destroyWindowWithDialogsOpen();
 
     // Shows `route` alone in the window at `size`, and lets it read what it reads after its first frame.
     QWidget* showRoute(const QString& route, QSize size, const QVariantMap& arguments = {});

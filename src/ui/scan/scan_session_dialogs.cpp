@@ -136,12 +136,16 @@ void ScanSessionDialogs::confirmZoneRule(ScanId scan, const Ticket& ticket, std:
                               MessageButtonClosing::afterAction};
     // Both buttons write a stamp: the focus starts on the dialog itself, whose way out (Escape, a tap
     // outside) changes nothing.
-    showMessage(
-        &_screen, s.warningTitle(), content, {refuse, stamp},
-        {.objectName = QStringLiteral("zoneRuleConfirmDialog"),
-         .focusStartsOnWayOut = true,
-         .onClosed = [this, scan, accepted] { _session.onZoneRuleConfirmationClosed(scan, *accepted); },
-         .open = asked(scan, ScanQuestion::ruleConfirmation)});
+    showMessage(&_screen, s.warningTitle(), content, {refuse, stamp},
+                {.objectName = QStringLiteral("zoneRuleConfirmDialog"),
+                 .focusStartsOnWayOut = true,
+                 .onClosed =
+                     [session = QPointer<ScanSession>(&_session), scan, accepted] {
+                         if (session) {
+                             session->onZoneRuleConfirmationClosed(scan, *accepted);
+                         }
+                     },
+                 .open = asked(scan, ScanQuestion::ruleConfirmation)});
 }
 
 void ScanSessionDialogs::askMarkDown(ScanId scan, const Ticket&, BarcodeAuditList candidates) {
@@ -188,9 +192,9 @@ void ScanSessionDialogs::confirmMarkDown(ScanId scan, BarcodeAuditPtr stamp) {
                 {.objectName = QStringLiteral("markDownConfirmDialog"),
                  .focusStartsOnWayOut = true,
                  .onClosed =
-                     [this, scan, accepted, stamp] {
-                         if (*accepted) {
-                             _session.onMarkDownAccepted(scan, stamp);
+                     [session = QPointer<ScanSession>(&_session), scan, accepted, stamp] {
+                         if (session && *accepted) {
+                             session->onMarkDownAccepted(scan, stamp);
                          }
                      },
                  .open = asked(scan, ScanQuestion::markDownConfirmation)});

@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <chrono>
+#include <memory>
 
 namespace quorvel::test {
 namespace {
@@ -21,12 +22,14 @@ protected:
         navigator->setRoutes({{QStringLiteral("/a"), [](const QVariantMap&) { return new QLabel("a"); }}});
         navigator->resetTo(navigator->buildScreen(QStringLiteral("/a")), QStringLiteral("/a"));
     }
-    QPointer<QWidget> open(const char* name, bool mustStay, bool* closed = nullptr) {
+    // The flag is shared with the closing callback: the window, destroyed after the test's body, closes
+    // what is still open, and the callback must not write into what has gone by then.
+    QPointer<QWidget> open(const char* name, bool mustStay, std::shared_ptr<bool> closed = {}) {
         return showMessage(window.get(), QString::fromLatin1(name), QStringLiteral("text"), {{"Ok"}},
                            {.objectName = QString::fromLatin1(name),
                             .closeOnOutsideTap = false,
                             .mustStay = mustStay,
-                            .onClosed = [closed] {
+                            .onClosed = [closed = std::move(closed)] {
                                 if (closed)
                                     *closed = true;
                             }});
@@ -45,16 +48,16 @@ protected:
 // for the time asked since the last giving way; the notice comes back at its place, under a dialog opened
 // meanwhile.
 TEST_F(NavigatorGiveWayTest, ANoticeThatMustStayStepsAsideAndComesBackUnderWhatOpenedMeanwhile) {
-    bool messageClosed = false;
-    bool noticeClosed = false;
-    QPointer<QWidget> message = open("message", false, &messageClosed);
-    QPointer<QWidget> notice = open("notice", true, &noticeClosed);
+    const auto messageClosed = std::make_shared<bool>(false);
+    const auto noticeClosed = std::make_shared<bool>(false);
+    QPointer<QWidget> message = open("message", false, messageClosed);
+    QPointer<QWidget> notice = open("notice", true, noticeClosed);
     ASSERT_EQ(navigator->openDialogs().size(), 2);
 
     navigator->giveWay(navigator->openDialogs(), 5s);
     ScreenHarness::settle();
-    EXPECT_TRUE(messageClosed);
-    EXPECT_FALSE(noticeClosed) << "set aside, not answered";
+    EXPECT_TRUE(*messageClosed);
+    EXPECT_FALSE(*noticeClosed) << "set aside, not answered";
     ASSERT_TRUE(notice);
     EXPECT_FALSE(notice->isVisible());
     EXPECT_EQ(navigator->openDialogCount(), 0);
@@ -69,7 +72,7 @@ TEST_F(NavigatorGiveWayTest, ANoticeThatMustStayStepsAsideAndComesBackUnderWhatO
     QPointer<QWidget> question = open("question", false);
     pass(2s);
     EXPECT_TRUE(notice->isVisible());
-    EXPECT_FALSE(noticeClosed);
+    EXPECT_FALSE(*noticeClosed);
     EXPECT_EQ(navigator->openDialogCount(), 2);
     EXPECT_EQ(navigator->topDialog(), question.data());
     EXPECT_TRUE(focusInside(question));
@@ -77,7 +80,7 @@ TEST_F(NavigatorGiveWayTest, ANoticeThatMustStayStepsAsideAndComesBackUnderWhatO
     navigator->closeDialog(question);
     ScreenHarness::settle();
     EXPECT_EQ(navigator->topDialog(), notice.data());
-    EXPECT_FALSE(noticeClosed);
+    EXPECT_FALSE(*noticeClosed);
 }
 
 } // namespace

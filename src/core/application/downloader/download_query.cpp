@@ -82,7 +82,12 @@ bool idComesAfter(const std::string& id, const std::optional<std::string>& curso
     if (!cursor || cursor->empty()) {
         return true;
     }
-    if (isWholeNumber(id) && isWholeNumber(*cursor)) {
+    const bool idIsNumber = isWholeNumber(id);
+    if (idIsNumber != isWholeNumber(*cursor)) {
+        // Numbers before every other text, so ids of mixed kinds still fall in one order.
+        return !idIsNumber;
+    }
+    if (idIsNumber) {
         // Numbers of any length: the longer one is the larger, else the digits decide.
         const std::string_view number = withoutLeadingZeros(id);
         const std::string_view past = withoutLeadingZeros(*cursor);

@@ -28,8 +28,9 @@ DateTime floorToTenMinutes(const DateTime& instant);
 std::string defaultText(const DateTime& instant);
 
 // Whether a bare id comes after the cursor in the order the server pages along its ids ("order[id]" asc,
-// "id[gt]"): by value when both are whole numbers, as the server's ids are, else by text. Every id comes
-// after no cursor; the empty id after none.
+// "id[gt]"): whole numbers, as the server's ids are, by value and before any other text; other texts by
+// their bytes. One order whatever kinds a server mixes, so ids that go round always meet one that does not
+// come after. Every id comes after no cursor; the empty id after none.
 bool idComesAfter(const std::string& id, const std::optional<std::string>& cursor);
 
 // Today's local calendar date at midnight taken as UTC, such as 2024-05-02T00:00:00.000Z.

@@ -61,8 +61,12 @@ protected:
         locator.registerSingleton<AlertSoundPlayer>(std::make_shared<RecordingSoundPlayer>(sounds, false));
         settings = locator.get<SettingsManager>();
         fillVenue();
+        buildScanWindow();
+    }
+
+    // The window over the program's routes, reading its keyboard as the program's does.
+    void buildScanWindow() {
         buildWindow(Routes::getRoutes(), QString::fromLatin1(Routes::fallbackRoute));
-        // As the program's window reads its keyboard.
         new WindowKeyboardReader(*navigator);
     }
 

@@ -882,5 +882,60 @@ TEST_F(ScanScreenTest, AWarningSlidesInAtTheTopCentreInItsColoursAndLeavesAfterF
     EXPECT_TRUE(scanField()->hasFocus());
 }
 
+// The window destroyed with a dialog open over the scan screen, as the program's end destroys it: the screen
+// and its session are gone when the dialog closes, and its closing reaches nothing of them (the sanitizer
+// build sees any touch), writes no stamp, and the next window scans as before.
+TEST_F(ScanScreenTest, TheWindowDestroyedUnderAnOpenQuestionLeavesTheGoneScreenAlone) {
+    struct Case {
+        std::string name;
+        QString dialog;
+        std::function<void()> open;
+    };
+    const auto askRule = [this] {
+        settings->setZoneAccessRightChoiceEnable(true);
+        ASSERT_TRUE(openScan());
+        scan(QStringLiteral("TWO-RULES"));
+        click(QStringLiteral("scanStampButton"));
+    };
+    const std::vector<Case> cases{
+        {"zone rule choice", QStringLiteral("zoneRuleChoiceDialog"), askRule},
+        {"zone rule confirmation", QStringLiteral("zoneRuleConfirmDialog"),
+         [this, &askRule] {
+             askRule();
+             click(QStringLiteral("zoneRuleChoiceRow1"));
+         }},
+        {"mark-down confirmation", QStringLiteral("markDownConfirmDialog"),
+         [this] {
+             settings->setAutomaticStamp(false);
+             storeEntryFromAnotherDevice();
+             ASSERT_TRUE(openScan());
+             scan(QStringLiteral("VALID-1"));
+             ASSERT_TRUE(markDownFromDetails(QStringLiteral("markDownConfirmDialog")));
+         }},
+        {"manual search", QStringLiteral("manualSearchDialog"),
+         [this] {
+             ASSERT_TRUE(openScan(QSize(400, 800)));
+             click(QStringLiteral("navSearch"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!window) {
+            buildScanWindow();
+        }
+        c.open();
+        ASSERT_NE(find<QWidget>(c.dialog), nullptr);
+        const std::size_t stamps = storedStamps().size();
+        destroyWindowWithDialogsOpen();
+        EXPECT_EQ(storedStamps().size(), stamps);
+    }
+    buildScanWindow();
+    settings->setAutomaticStamp(true);
+    ASSERT_TRUE(openScan());
+    scan(QStringLiteral("VALID-2"));
+    ASSERT_TRUE(currentTicket().has_value());
+    EXPECT_EQ(currentTicket()->status, TicketStatus::valid);
+}
+
 } // namespace
 } // namespace quorvel::test

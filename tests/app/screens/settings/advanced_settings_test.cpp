@@ -233,5 +233,19 @@ TEST_F(AdvancedSettingsTest, LogRowsStoreAtOnceAndTheLogsButtonPushesTheViewer) 
     EXPECT_EQ(navigator->stack()->count(), 2);
 }
 
+// The window destroyed with the domain's warning open, as the program's end destroys it: the change that
+// awaited the answer ends on a page already gone without touching it (the sanitizer build sees any touch),
+// and nothing is stored.
+TEST_F(AdvancedSettingsTest, TheWindowDestroyedUnderTheWarningChangesNothing) {
+    storeLoggedInDevice();
+    const QByteArray before = documentBytes();
+    openPage("/advanced_settings");
+    chooseKorva();
+    destroyWindowWithDialogsOpen();
+    ASSERT_TRUE(runTask(store()->written()));
+    EXPECT_EQ(documentBytes(), before);
+    EXPECT_EQ(settings->getApiDomainId(), "ovr_global_prod");
+}
+
 } // namespace
 } // namespace quorvel::test

@@ -8,6 +8,9 @@
 #include <QDateTime>
 #include <QLabel>
 
+#include <functional>
+#include <vector>
+
 #include <sys/stat.h>
 
 namespace quorvel::test {
@@ -193,6 +196,47 @@ TEST_F(BackupScreensTest, AFailedCardRestoreLogsAndShowsARedSnackBarAndTheProgra
     for (const LogRecord& record : log.records())
         logged = logged || record.message == "ERROR: Failed to restore backup";
     EXPECT_TRUE(logged);
+}
+
+// The window destroyed with a backup dialog open, as the program's end destroys it: the restore that awaited
+// the dialog ends on a card already gone without touching it (the sanitizer build sees any touch), restores
+// nothing more and ends nothing.
+TEST_F(BackupScreensTest, TheWindowDestroyedUnderABackupDialogRestoresAndEndsNothing) {
+    settings->setPmpCheckLevel(0);
+    makeBackup(BackupType::automatic);
+    settings->setPmpCheckLevel(1);
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        int restoredLevel;
+    };
+    const std::vector<Case> cases{
+        {"the choice", [this] { openChoiceFromCard(); }, 1},
+        {"the restore done",
+         [this] {
+             openChoiceFromCard();
+             tapInDialog("backupRestoreButton");
+             ASSERT_TRUE(QTest::qWaitFor(
+                 [this] {
+                     return navigator->topDialog() &&
+                            navigator->topDialog()->objectName() == "backupRestoredDialog";
+                 },
+                 5000));
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!window)
+            buildMenuWindow();
+        openBackupCard();
+        c.open();
+        ASSERT_NE(navigator->topDialog(), nullptr);
+        destroyWindowWithDialogsOpen();
+        EXPECT_TRUE(exits->codes.empty());
+        ASSERT_TRUE(runTask(store()->written()));
+        EXPECT_EQ(documentJson().value("quorvel.PMP_CHECK_LEVEL", Json()), c.restoredLevel);
+    }
 }
 
 } // namespace

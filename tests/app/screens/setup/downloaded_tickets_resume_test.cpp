@@ -137,5 +137,22 @@ TEST_F(ResumeTest, Screenshots) {
     }
 }
 
+// The window destroyed with the scan's password open over the résumé, as the program's end destroys it: the
+// dialog's closing reaches nothing of the résumé already gone (the sanitizer build sees any touch), and the
+// next window's résumé asks for the password again.
+TEST_F(ResumeTest, TheWindowDestroyedUnderThePasswordLeavesTheGoneResumeAlone) {
+    makeReady();
+    addLocalGates(1);
+    openResume();
+    QTest::mouseClick(find<QPushButton>("scanButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return passwordDialog() != nullptr; }, 5000));
+    destroyWindowWithDialogsOpen();
+
+    buildMenuWindow();
+    openResume();
+    QTest::mouseClick(find<QPushButton>("scanButton"), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return passwordDialog() != nullptr; }, 5000));
+}
+
 } // namespace
 } // namespace quorvel::test

@@ -74,6 +74,11 @@ protected:
         setPauseWithoutEventsForTesting(
             [this](std::chrono::milliseconds pause) { time->advance(std::chrono::milliseconds(pause)); });
 
+        buildMenuWindow();
+    }
+
+    // The window over the program's routes.
+    void buildMenuWindow() {
         buildWindow(Routes::getRoutes(), QString::fromLatin1(Routes::fallbackRoute),
                     QStringLiteral("menuTestWindow"));
     }

@@ -1,12 +1,17 @@
 #include "tests/app/screens/shell/menu_fixture.h"
 
+#include "core/application/http_client/server_session_end.h"
 #include "ui/common/breadcrumb_widget.h"
 #include "ui/common/main_action_button_with_icon_widget.h"
 #include "ui/shell/menu_agent_widget.h"
 #include "ui/shell/menu_scan_area_widget.h"
+#include "ui/shell/session_end_notice.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
+
+#include <functional>
+#include <vector>
 
 namespace quorvel::test {
 namespace {
@@ -346,6 +351,46 @@ TEST_F(MenuTest, Screenshots) {
         pressTab("menuTabSetup");
         EXPECT_TRUE(saveScreenshot(name + "-setup"));
     }
+}
+
+// The window destroyed with a dialog open over the menu, as the program's end destroys it: the dialog's
+// closing reaches nothing of the menu or the navigator already gone (the sanitizer build sees any touch),
+// opens nothing, and the next window's menu opens as before.
+TEST_F(MenuTest, TheWindowDestroyedUnderAnOpenDialogLeavesTheGoneMenuAlone) {
+    storeUser({{"ROLE_ADMIN"}});
+    ServerSessionEnd sessionEnd;
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+    };
+    const std::vector<Case> cases{
+        {"password of a locked entry",
+         [this] {
+             pressTab("menuTabSetup");
+             tapEntry("/settings");
+             ASSERT_NE(passwordDialog(), nullptr);
+         }},
+        {"session ended by the server",
+         [this, &sessionEnd] {
+             new SessionEndNotice(sessionEnd, *navigator);
+             sessionEnd.notifyEnded();
+             settle();
+             ASSERT_NE(navigator->topDialog(), nullptr);
+             EXPECT_EQ(navigator->topDialog()->objectName(), "sessionEndedDialog");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!window)
+            buildMenuWindow();
+        openMenu(tablet);
+        c.open();
+        destroyWindowWithDialogsOpen();
+        EXPECT_EQ(window, nullptr);
+    }
+    buildMenuWindow();
+    ASSERT_NE(openMenu(tablet), nullptr);
+    EXPECT_EQ(navigator->openDialogCount(), 0);
 }
 
 } // namespace

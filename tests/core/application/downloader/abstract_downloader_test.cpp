@@ -374,6 +374,49 @@ TEST(IdCursorDownload, ABatchThatDoesNotMoveTheCursorForwardEndsTheDownloadWithI
     }
 }
 
+// A server whose ids go round: each batch is full and ends on the next id of `round`, whatever it was asked.
+// It stops answering after 50 batches, so a download that would follow it for ever ends here.
+struct IdsGoingRoundServer final : TicketRepositoryInterface {
+    std::vector<std::string> round;
+    std::size_t batches = 0;
+
+    QCoro::Task<std::vector<Ticket>> find(FindArgs args) override {
+        if (++batches > 50) {
+            co_return std::vector<Ticket>{};
+        }
+        std::vector<Ticket> batch(static_cast<std::size_t>(*args.limit));
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            batch[i].id = "/api/tickets/" + std::to_string(batches) + "-" + std::to_string(i);
+        }
+        batch.back().id = "/api/tickets/" + round[(batches - 1) % round.size()];
+        co_return batch;
+    }
+    QCoro::Task<std::int64_t> totalItems(std::optional<Json>) override { co_return 4; }
+};
+
+// Numbers and other texts mixed: the ids fall in one order, so a round ends at the id that comes back.
+TEST(IdCursorDownload, IdsOfMixedKindsGoingRoundEndTheDownloadWhereTheyComeBack) {
+    TicketRig rig;
+    rig.settings->pageSize = 2;
+    auto server = std::make_shared<IdsGoingRoundServer>();
+    server->round = {"2", "10", "1a"};
+    auto downloader = std::make_shared<TicketDownloader>(
+        server, rig.table, rig.cursor,
+        DownloaderServices{
+            rig.settings,
+            []() -> QCoro::Task<DateTime> { co_return DateTime::parse("2026-05-02T12:00:00Z"); }, rig.time});
+    Events events;
+    events.listenTo(downloader->stream());
+    runTask(downloader->download(Json::object(), false, false));
+
+    EXPECT_EQ(events.errors,
+              std::vector<std::string>{"Download stopped - batch 4 of Ticket does not move the id "
+                                       "cursor forward (cursor: 1a, last id of the batch: 2); "
+                                       "synchronizedAt not advanced"});
+    EXPECT_EQ(server->batches, 4u);
+    EXPECT_EQ(rig.rowsWritten(), 6u);
+}
+
 TEST(IdCursorDownload, AnIdComesAfterTheCursorInTheServersOrderOfIds) {
     using download_query::idComesAfter;
     EXPECT_TRUE(idComesAfter("1", std::nullopt));
@@ -388,6 +431,12 @@ TEST(IdCursorDownload, AnIdComesAfterTheCursorInTheServersOrderOfIds) {
     EXPECT_TRUE(idComesAfter("b7", "a9")) << "by text when not numbers";
     EXPECT_FALSE(idComesAfter("a9", "b7"));
     EXPECT_FALSE(idComesAfter("a9", "a9"));
+    EXPECT_TRUE(idComesAfter("1a", "10")) << "other texts after every number";
+    EXPECT_TRUE(idComesAfter("1a", "99999999999999999999999"));
+    EXPECT_FALSE(idComesAfter("2", "1a"));
+    EXPECT_FALSE(idComesAfter("10", "1a"));
+    EXPECT_TRUE(idComesAfter("a", "9"));
+    EXPECT_TRUE(idComesAfter("\xC3\xA9", "z")) << "texts by their bytes";
 }
 
 TEST(IdCursorDownload, RetryRestartsTheWindowFromTheFirstBatchWithTheCountAtZero) {
