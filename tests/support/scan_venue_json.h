@@ -51,6 +51,26 @@ struct ScanVenueJson {
         newer["validityEndAt"] = "2026-02-01T12:00:00Z";
         return {older, newer};
     }
+    // Ticket 20 ("INVITED-A") at price 9, whose survey "/api/surveys/P" ("Free entry?", with `options`)
+    // holds the entry until it is answered.
+    struct HeldBySurveyJson {
+        Json survey;
+        Json price;
+        Json ticket;
+    };
+    static HeldBySurveyJson heldBySurveyJson(const Json& options) {
+        Json ticket = ticketJson("20", {"INVITED-A"});
+        ticket["seats"][0]["priceIri"] = "/api/prices/9";
+        return {Json{{"@id", "/api/surveys/P"},
+                     {"name", "Free entry?"},
+                     {"title", "Free entry?"},
+                     {"surveyOptions", options}},
+                Json{{"@id", "/api/prices/9"},
+                     {"name", "Invited"},
+                     {"survey", Json{{"@id", "/api/surveys/P"}}},
+                     {"surveyMode", "CANCEL"}},
+                ticket};
+    }
     // An entry of ticket 1 on rule 1 made on another device and accepted by the server.
     static BarcodeAudit entryFromAnotherDevice(const std::string& id = "/api/barcode_audits/70") {
         return BarcodeAudit::fromJson(Json{{"id", id},

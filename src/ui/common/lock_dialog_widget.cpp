@@ -48,7 +48,9 @@ QWidget* buildLockContent(const QString& fieldLabel, const QString& fieldName, Q
     auto* eye = new QToolButton(field);
     eye->setObjectName(QStringLiteral("visibilityButton"));
     eye->setCursor(Qt::ArrowCursor);
-    eye->setFocusPolicy(Qt::NoFocus);
+    // A stop of its own, right after the field, worked by Enter or Space: the keyboard alone can show what
+    // was typed.
+    eye->setFocusPolicy(Qt::TabFocus);
     eye->setAutoRaise(true);
     eye->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
     eye->setIconSize(QSize(kLockEyeIconSize, kLockEyeIconSize));

@@ -58,10 +58,9 @@ QWidget* questionOverCard(const QString& question, QWidget* card) {
 } // namespace
 
 ScanSessionDialogs::ScanSessionDialogs(QWidget& screen, ScanSession& session, const Clock& clock,
-                                       ScanTicketChoiceWidget::Services cards, Opener open,
-                                       std::function<void()> closeDetails)
+                                       ScanTicketChoiceWidget::Services cards, Opener open, Details details)
     : _screen(screen), _session(session), _clock(clock), _cards(std::move(cards)), _open(std::move(open)),
-      _closeDetails(std::move(closeDetails)) {}
+      _details(std::move(details)) {}
 
 void ScanSessionDialogs::askTicketChoice(ScanId scan, std::vector<Ticket> tickets, const std::string& barcode,
                                          bool online) {
@@ -150,20 +149,22 @@ void ScanSessionDialogs::confirmZoneRule(ScanId scan, const Ticket& ticket, std:
 
 void ScanSessionDialogs::askMarkDown(ScanId scan, const Ticket&, BarcodeAuditList candidates) {
     // The mark-down comes from the details: they give way to the question.
-    _closeDetails();
+    _details.close();
     const S s = S::of(&_screen);
     auto* list = new QWidget;
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 0, 0, 0);
     QPointer<QWidget> cards(list);
+    auto chosen = std::make_shared<bool>(false);
+    const auto choose = [this, cards, scan, chosen](const BarcodeAuditPtr& stamp) {
+        // The confirmation takes the choice's place.
+        *chosen = true;
+        if (cards && Navigator::of(&_screen)->closeDialog(cards)) {
+            _session.onSelectMarkDownChoice(scan, stamp);
+        }
+    };
     for (std::size_t i = 0; i < candidates.size(); ++i) {
-        auto* row = new ScanBarcodeAuditChoiceWidget(
-            candidates[i], _session.device().get(), [this, cards, scan](const BarcodeAuditPtr& stamp) {
-                // The confirmation takes the choice's place.
-                if (cards && Navigator::of(&_screen)->closeDialog(cards)) {
-                    _session.onSelectMarkDownChoice(scan, stamp);
-                }
-            });
+        auto* row = new ScanBarcodeAuditChoiceWidget(candidates[i], _session.device().get(), choose);
         row->setObjectName(QStringLiteral("markDownChoiceRow%1").arg(i));
         rows->addWidget(row);
     }
@@ -172,11 +173,17 @@ void ScanSessionDialogs::askMarkDown(ScanId scan, const Ticket&, BarcodeAuditLis
         &_screen, s.markDown(), s.chooseOneBarcodeAudit(), scrollingCards(list, _screen),
         {{s.cancel(), MessageButtonStyle::secondary, {}, QStringLiteral("markDownChoiceCancelButton")}},
         {.objectName = QStringLiteral("markDownChoiceDialog"),
+         .onClosed =
+             [chosen, back = backToDetails(scan)] {
+                 if (!*chosen) {
+                     back();
+                 }
+             },
          .open = asked(scan, ScanQuestion::markDownChoice)});
 }
 
 void ScanSessionDialogs::confirmMarkDown(ScanId scan, BarcodeAuditPtr stamp) {
-    _closeDetails();
+    _details.close();
     const S s = S::of(&_screen);
     auto* card = new ScanBarcodeAuditChoiceWidget(stamp, _session.device().get(), {});
     card->setObjectName(QStringLiteral("markDownConfirmCard"));
@@ -192,9 +199,15 @@ void ScanSessionDialogs::confirmMarkDown(ScanId scan, BarcodeAuditPtr stamp) {
                 {.objectName = QStringLiteral("markDownConfirmDialog"),
                  .focusStartsOnWayOut = true,
                  .onClosed =
-                     [session = QPointer<ScanSession>(&_session), scan, accepted, stamp] {
-                         if (session && *accepted) {
+                     [session = QPointer<ScanSession>(&_session), scan, accepted, stamp,
+                      back = backToDetails(scan)] {
+                         if (!session) {
+                             return;
+                         }
+                         if (*accepted) {
                              session->onMarkDownAccepted(scan, stamp);
+                         } else {
+                             back();
                          }
                      },
                  .open = asked(scan, ScanQuestion::markDownConfirmation)});
@@ -249,6 +262,28 @@ void ScanSessionDialogs::confirmManualCounterReset() {
 ScanSessionDialogs::MessageOpener ScanSessionDialogs::opener(ScanDialogHold hold) {
     return [this, hold](QWidget* dialog, bool closeOnOutsideTap, std::function<void()> onClosed) {
         _open(dialog, hold, closeOnOutsideTap, std::move(onClosed));
+    };
+}
+
+std::function<void()> ScanSessionDialogs::backToDetails(ScanId scan) const {
+    // Called as the dialog closes, however it closes (a new scan, the window going): the details come back
+    // after it, only over the same scan's verdict, with nothing else over the screen.
+    return [screen = QPointer<QWidget>(&_screen), session = QPointer<ScanSession>(&_session), scan,
+            bringBack = _details.bringBack] {
+        if (!screen) {
+            return;
+        }
+        QMetaObject::invokeMethod(
+            screen,
+            [screen, session, scan, bringBack] {
+                const Navigator* navigator = Navigator::of(screen);
+                if (!session || session->state().scan.scanId != scan || session->state().isSearchTicket() ||
+                    !screen->isVisible() || !navigator || navigator->openDialogCount() > 0) {
+                    return;
+                }
+                bringBack(scan);
+            },
+            Qt::QueuedConnection);
     };
 }
 

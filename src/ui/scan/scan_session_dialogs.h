@@ -33,11 +33,16 @@ public:
     using Opener = std::function<QWidget*(QWidget* dialog, ScanDialogHold hold, bool closeOnOutsideTap,
                                           std::function<void()> onClosed)>;
 
-    // `cards`: what the cards of the ticket choice read; `closeDetails`: the ticket's details, which give way
-    // to a mark-down's questions.
+    // The ticket's details, which give way to a mark-down's questions and come back when the agent leaves
+    // them unanswered.
+    struct Details {
+        std::function<void()> close;
+        std::function<void(ScanId scan)> bringBack;
+    };
+
+    // `cards`: what the cards of the ticket choice read.
     ScanSessionDialogs(QWidget& screen, ScanSession& session, const Clock& clock,
-                       ScanTicketChoiceWidget::Services cards, Opener open,
-                       std::function<void()> closeDetails);
+                       ScanTicketChoiceWidget::Services cards, Opener open, Details details);
 
     void askTicketChoice(ScanId scan, std::vector<Ticket> tickets, const std::string& barcode,
                          bool online) override;
@@ -56,13 +61,16 @@ public:
 private:
     // Opens a message's dialog through the screen, holding what `hold` says.
     MessageOpener opener(ScanDialogHold hold);
+    // What a mark-down's question does when it closes unanswered (Escape, Cancel, Refuse, a tap outside):
+    // only that layer goes, the details it came from are back, while the scan is still the one shown.
+    std::function<void()> backToDetails(ScanId scan) const;
 
     QWidget& _screen;
     ScanSession& _session;
     const Clock& _clock;
     ScanTicketChoiceWidget::Services _cards;
     Opener _open;
-    std::function<void()> _closeDetails;
+    Details _details;
 };
 
 } // namespace quorvel

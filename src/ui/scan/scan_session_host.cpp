@@ -35,8 +35,10 @@ ScanSessionHost::ScanSessionHost(QWidget& screen, Services services, Screen show
                        std::function<void()> onClosed) {
         return openDialog(dialog, hold, closeOnOutsideTap, std::move(onClosed));
     };
-    _dialogs = std::make_unique<ScanSessionDialogs>(_screen, *_session, *_clock, _ticketCards(), open,
-                                                    [this] { _shown.closeDetails(); });
+    _dialogs = std::make_unique<ScanSessionDialogs>(
+        _screen, *_session, *_clock, _ticketCards(), open,
+        ScanSessionDialogs::Details{[this] { _shown.closeDetails(); },
+                                    [this](ScanId scan) { _shown.bringBackDetails(scan); }});
     _gate = std::make_unique<ScanGateConfirmation>(_screen, *_session, *_dialogs,
                                                    std::move(services.settings), _timers);
     _surveyDialogs = std::make_unique<ScanSurveyDialogs>(_screen, *_session, open);

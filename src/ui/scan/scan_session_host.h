@@ -49,8 +49,9 @@ public:
     struct Screen {
         std::function<void()> refreshControls;
         std::function<void()> refreshPanel;
-        // The ticket's details give way to a mark-down's question.
+        // The ticket's details give way to a mark-down's question, and come back when it goes unanswered.
         std::function<void()> closeDetails;
+        std::function<void(ScanId scan)> bringBackDetails;
         // A new scan took the screen: what covers its result gives way.
         std::function<void()> giveWayToScan;
     };

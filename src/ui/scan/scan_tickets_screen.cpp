@@ -102,6 +102,11 @@ ScanTicketsScreen::ScanTicketsScreen(Services services, QWidget* parent)
             _panel->closeDetails();
         }
     };
+    shown.bringBackDetails = [this](ScanId scan) {
+        if (_panel && _panel->shownScan() == scan) {
+            _panel->onOpenTicketDetails();
+        }
+    };
     // Every scan taken, whatever route brought it, has its verdict seen. The session's own questions gave
     // way already; what the window opened over the screen (the lost-connection alert, the gauge, a log-out
     // confirmation, ...) follows, and what the scan itself opens after stays.

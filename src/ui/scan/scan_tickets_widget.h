@@ -51,6 +51,8 @@ public:
     ScanDisplayTicketWidget* panel() const { return _panel; }
     // The device and the agent are read: a result can be shown.
     bool isLoaded() const { return _config.display.ready; }
+    // The scan whose verdict is shown.
+    ScanId shownScan() const { return _config.display.scanId; }
     // The open details (a dialog or a sheet), or null.
     QWidget* openDetails() const { return _details; }
 

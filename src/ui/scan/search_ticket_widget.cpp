@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -213,6 +214,9 @@ void SearchTicketWidget::_openResultLayout() {
     _resultField->setFixedHeight(56);
     _fieldSlot->addWidget(_resultField);
     _pages->setCurrentWidget(_resultPage);
+    // The list opens at its top, with the field the agent types into in sight.
+    _list->verticalScrollBar()->setValue(0);
+    _bringIntoView(*_resultField);
 }
 
 void SearchTicketWidget::keyPressEvent(QKeyEvent* event) {
@@ -233,9 +237,13 @@ void SearchTicketWidget::_leaveResultLayout() {
     QLineEdit* field = _idleField->field();
     field->setFocus(Qt::OtherFocusReason);
     // The next barcode is typed where the agent can see it.
+    _bringIntoView(*field);
+}
+
+void SearchTicketWidget::_bringIntoView(QWidget& control) {
     for (QWidget* holder = parentWidget(); holder; holder = holder->parentWidget()) {
         if (auto* area = qobject_cast<QScrollArea*>(holder)) {
-            area->ensureWidgetVisible(field);
+            area->ensureWidgetVisible(&control);
         }
     }
 }

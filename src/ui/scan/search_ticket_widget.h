@@ -65,6 +65,8 @@ private:
     void _openResultLayout();
     // Back to the scan field, the scan on display as it was.
     void _leaveResultLayout();
+    // Scrolls the scroll areas around the search until `control` is in sight.
+    void _bringIntoView(QWidget& control);
     void _openSearchOptionPicker();
     void _openTicketStatePicker();
     void _onTapCheckTicketOnline();

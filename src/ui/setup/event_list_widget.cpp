@@ -38,6 +38,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -104,10 +105,11 @@ EventListWidget::EventListWidget(Services services, QWidget* parent)
     header->follow(_body->findChild<QScrollArea*>(QStringLiteral("eventScroll")));
     column->addWidget(header);
     column->addWidget(_filtersHolder);
+    // The filter cards before the counter row, in the Tab chain as on the screen.
+    rebuildFilters();
     column->addWidget(buildCounterRow());
     column->addWidget(_body, 1);
 
-    rebuildFilters();
     rebuildList();
     _band->raise();
     // After the first frame.
@@ -400,10 +402,11 @@ QWidget* EventListWidget::buildCounterRow() {
 void EventListWidget::rebuildFilters() {
     // Enter on a filter card replaces the cards: the focus goes on in the new ones, not to the side bar.
     const FocusAcrossRebuild focus(_filters);
-    if (_filters) {
-        _filtersLayout->removeWidget(_filters);
-        _filters->hide();
-        _filters->deleteLater();
+    QPointer<QWidget> old = _filters;
+    if (old) {
+        _filtersLayout->removeWidget(old);
+        old->hide();
+        old->deleteLater();
     }
     auto* filters = new QWidget(_filtersHolder);
     filters->setObjectName(QStringLiteral("eventFilters"));
@@ -431,6 +434,9 @@ void EventListWidget::rebuildFilters() {
         column->addWidget(close, 0, Qt::AlignRight);
     }
     _filtersLayout->addWidget(filters);
+    // Made after the tiles and the side bar: without its old place, Tab would reach it last.
+    if (old)
+        takeTabPlace(*old, *filters);
     _filters = filters;
     focus.giveTo(*filters);
 }

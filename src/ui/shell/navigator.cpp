@@ -3,6 +3,7 @@
 #include "core/platform/log.h"
 #include "core/platform/timer_source.h"
 #include "ui/common/dialog_frame_widget.h"
+#include "ui/common/tab_stops.h"
 #include "ui/shell/asking_screen.h"
 #include "ui/shell/dialog_overlay.h"
 #include "ui/theme/focus_ring.h"
@@ -154,8 +155,24 @@ void Navigator::show(QWidget* screen, const QString& name, bool replace) {
         }
     }
     _entries.append({screen, name, nullptr, false});
+    focusFirstStopOnArrival(screen);
     log::i("Navigator - show " + name.toStdString());
     emit routeShown(name);
+}
+
+void Navigator::focusFirstStopOnArrival(QWidget* screen) {
+    if (QApplication::focusWidget() != screen)
+        return;
+    QMetaObject::invokeMethod(
+        screen,
+        [screen] {
+            // Unless the screen or the agent has placed it meanwhile.
+            if (QApplication::focusWidget() != screen || !screen->isVisible())
+                return;
+            if (const QList<QWidget*> stops = tabStopsIn(*screen); !stops.isEmpty())
+                stops.front()->setFocus(Qt::TabFocusReason);
+        },
+        Qt::QueuedConnection);
 }
 
 QWidget* Navigator::currentScreen() const {

@@ -130,6 +130,10 @@ private:
         bool focusMarked = false;
     };
     void show(QWidget* screen, const QString& name, bool replace);
+    // The stack hands the focus to an incoming screen itself when none of its controls could take it yet (a
+    // screen that builds its content as it shows): no control holds it, and no mark shows where the keys
+    // go. Once the screen is laid out, its first stop takes it, with its mark, as Tab would have.
+    void focusFirstStopOnArrival(QWidget* screen);
     const Route* findRoute(const QString& name) const;
     QWidget* buildUnguarded(const QString& name, const QVariantMap& arguments) const;
     // Builds and shows the route's screen, once its guard (if any) lets it.

@@ -25,6 +25,10 @@
 
 namespace quorvel::test {
 
+// A mark at least as strong as a ring one and a half pixels wide all round, in clear contrast with what it
+// covers.
+inline constexpr double kReadableMark = 1.5;
+
 // Every screen of the program over one device in service: the scan screen's venue in the local database and
 // on the fake server, with the server's zones, events and gates for the set-up screens, an agent allowed
 // every page, and the locks' test passwords.
@@ -76,6 +80,19 @@ protected:
         settings->setIsUserNewConnection(false);
     }
 
+    // A stamp made here that the server does not take: the log-out is refused while it waits.
+    void waitingStamp() {
+        server->addFault("POST", "/api/scan/barcode_audits", Fault::status(503).always());
+        server->addFault("POST", "/api/scan/barcode_audit_raws", Fault::status(503).always());
+        database->insertOrUpdateAllBarcodeAudits(
+            {BarcodeAudit::fromJson(Json{{"id", "91"},
+                                         {"ticket", "/api/tickets/1"},
+                                         {"device", "/api/scan/devices/1"},
+                                         {"barcode", "VALID-1"},
+                                         {"type", 1},
+                                         {"status", 0},
+                                         {"compostedAt", "2026-01-01T08:00:00Z"}})});
+    }
     static void closeSheets() {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (auto* sheet = qobject_cast<BottomSheet*>(widget); sheet && sheet->isVisible())

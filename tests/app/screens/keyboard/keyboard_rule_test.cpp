@@ -17,10 +17,6 @@ namespace {
 
 namespace kw = keyboard_walk;
 
-// A mark at least as strong as a ring one and a half pixels wide all round, in clear contrast with what it
-// covers.
-constexpr double kReadableMark = 1.5;
-
 struct ScreenCase {
     const char* name;
     std::function<void(QSize)> open;
@@ -193,19 +189,6 @@ protected:
             settleKey();
         }
         return false;
-    }
-    // A stamp made here that the server does not take: the log-out is refused while it waits.
-    void waitingStamp() {
-        server->addFault("POST", "/api/scan/barcode_audits", Fault::status(503).always());
-        server->addFault("POST", "/api/scan/barcode_audit_raws", Fault::status(503).always());
-        database->insertOrUpdateAllBarcodeAudits(
-            {BarcodeAudit::fromJson(Json{{"id", "91"},
-                                         {"ticket", "/api/tickets/1"},
-                                         {"device", "/api/scan/devices/1"},
-                                         {"barcode", "VALID-1"},
-                                         {"type", 1},
-                                         {"status", 0},
-                                         {"compostedAt", "2026-01-01T08:00:00Z"}})});
     }
     // What the device holds makes a complete configuration of a zone the server lists: the zone choice
     // asks whether to keep it.

@@ -199,19 +199,11 @@ protected:
 
     // Ticket 20 ("INVITED-A"), whose price holds the entry until its survey ("Child") is answered.
     void addTicketHeldBySurvey() {
-        database->insertOrUpdateAllSurveys({Survey::fromJson(
-            Json{{"@id", "/api/surveys/P"},
-                 {"name", "Free entry?"},
-                 {"title", "Free entry?"},
-                 {"surveyOptions",
-                  {Json{{"@id", "/api/survey_options/P1"}, {"value", "Child"}, {"type", "CHOICE"}}}}})});
-        database->insertOrUpdateAllPrices({Price::fromJson(Json{{"@id", "/api/prices/9"},
-                                                                {"name", "Invited"},
-                                                                {"survey", Json{{"@id", "/api/surveys/P"}}},
-                                                                {"surveyMode", "CANCEL"}})});
-        Json invited = ticketJson("20", {"INVITED-A"});
-        invited["seats"][0]["priceIri"] = "/api/prices/9";
-        database->insertOrUpdateAllTickets({Ticket::fromJson(invited)});
+        const HeldBySurveyJson held = heldBySurveyJson(
+            Json::array({Json{{"@id", "/api/survey_options/P1"}, {"value", "Child"}, {"type", "CHOICE"}}}));
+        database->insertOrUpdateAllSurveys({Survey::fromJson(held.survey)});
+        database->insertOrUpdateAllPrices({Price::fromJson(held.price)});
+        database->insertOrUpdateAllTickets({Ticket::fromJson(held.ticket)});
     }
 
     // The agent chooses the second rule of a ticket whose rules are closed now, where rules may be chosen,
