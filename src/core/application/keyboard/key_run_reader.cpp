@@ -157,10 +157,9 @@ KeyFate KeyRunReader::_character(const Control& control, const Key& key) {
 
 bool KeyRunReader::_isScanners(const Key& enter) const {
     const Run& run = *_run;
-    const int keys = run.fastGaps + run.pauses + 1;
-    return std::size_t(keys) >= minBarcodeLength && !enter.repeated &&
+    return std::size_t(run.keys()) >= minBarcodeLength && !enter.repeated &&
            enter.atMicros - run.lastAt <= micros(enterLag) && run.pauses <= maxScannerPauses &&
-           run.fastGaps > fastKeysPerPause * run.pauses;
+           run.atMachinePace();
 }
 
 RunEnd KeyRunReader::_enter(const Control& control, const Key& key, Decision& decision) {
@@ -242,11 +241,9 @@ RunEnd KeyRunReader::_endWithoutEnter() {
 
 RunEnd KeyRunReader::_silenced() {
     const Run& run = *_run;
-    const int keys = run.fastGaps + run.pauses + 1;
     // A head typed at a machine's pace, leaving room for the stall among its pauses: its keys may still be
     // read, so nothing of it is told dropped yet.
-    if (keys >= minStalledHead && run.fastGaps > fastKeysPerPause * run.pauses &&
-        run.pauses < maxScannerPauses) {
+    if (run.keys() >= minStalledHead && run.atMachinePace() && run.pauses < maxScannerPauses) {
         RunEnd end;
         end.shownIn = run.shownIn;
         end.mayGoOn = true;

@@ -160,6 +160,10 @@ private:
         int fastGaps = 0;
         int pauses = 0;
         std::int64_t lastAt = 0;
+
+        int keys() const { return fastGaps + pauses + 1; }
+        // Its typical gap is a machine's: each pause outweighed by keys at a machine's pace.
+        bool atMachinePace() const { return fastGaps > fastKeysPerPause * pauses; }
     };
 
     void _begin(const Control& control, const Key& key, Decision& decision);
