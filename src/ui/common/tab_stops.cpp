@@ -32,27 +32,55 @@ const QWidget& tabPlaceOf(const QWidget& part) {
 
 } // namespace
 
-void takeTabPlace(const QWidget& old, QWidget& replacement) {
-    const QWidget& place = tabPlaceOf(old);
+namespace {
+
+// The nearest stop before `place` in the chain that is not `part`'s, or nothing.
+QWidget* stopBefore(const QWidget& place, const QWidget& part, const QWidget* skipped) {
     QWidget* before = place.previousInFocusChain();
     while (before && before != &place &&
-           (before->focusPolicy() == Qt::NoFocus || before == &old || old.isAncestorOf(before) ||
-            &replacement == before || replacement.isAncestorOf(before)))
+           (before->focusPolicy() == Qt::NoFocus || before == skipped ||
+            (skipped && skipped->isAncestorOf(before)) || &part == before || part.isAncestorOf(before)))
         before = before->previousInFocusChain();
-    if (!before || before == &place)
+    return before == &place ? nullptr : before;
+}
+
+// Moves `part` and its stops, in their order, to just after `before`.
+void moveStopsAfter(QWidget* before, QWidget& part) {
+    // A part that hands its focus on to a control inside it (a search field's box) is where Tab enters that
+    // control, so it moves too, with its stops after it, as the toolkit moves such a part; the toolkit moves
+    // only a part that takes the focus itself, which it is for that moment.
+    if (QWidget* inside = part.focusProxy();
+        inside && part.isAncestorOf(inside) && part.focusPolicy() == Qt::NoFocus) {
+        const Qt::FocusPolicy insidePolicy = inside->focusPolicy();
+        part.setFocusPolicy(Qt::TabFocus); // handed on to `inside` too
+        QWidget::setTabOrder(before, &part);
+        part.setFocusPolicy(Qt::NoFocus);
+        inside->setFocusPolicy(insidePolicy);
         return;
+    }
     QList<QWidget*> moved;
-    if (replacement.focusPolicy() != Qt::NoFocus)
-        moved.append(&replacement);
-    for (QWidget* next = replacement.nextInFocusChain(); next && next != &replacement;
-         next = next->nextInFocusChain()) {
-        if (replacement.isAncestorOf(next) && next->focusPolicy() != Qt::NoFocus)
+    if (part.focusPolicy() != Qt::NoFocus)
+        moved.append(&part);
+    for (QWidget* next = part.nextInFocusChain(); next && next != &part; next = next->nextInFocusChain()) {
+        if (part.isAncestorOf(next) && next->focusPolicy() != Qt::NoFocus)
             moved.append(next);
     }
     for (QWidget* stop : moved) {
         QWidget::setTabOrder(before, stop);
         before = stop;
     }
+}
+
+} // namespace
+
+void takeTabPlace(const QWidget& old, QWidget& replacement) {
+    if (QWidget* before = stopBefore(tabPlaceOf(old), replacement, &old))
+        moveStopsAfter(before, replacement);
+}
+
+void placeBeforeInTabChain(QWidget& part, const QWidget& next) {
+    if (QWidget* before = stopBefore(tabPlaceOf(next), part, nullptr))
+        moveStopsAfter(before, part);
 }
 
 FocusAcrossRebuild::FocusAcrossRebuild(const QWidget* old) {

@@ -14,6 +14,9 @@ QList<QWidget*> tabStopsIn(const QWidget& area);
 // Puts `replacement` and its stops where `old` stands in the Tab chain. A control made later than its
 // neighbours joins the chain at its end (after the side bar, say): a part rebuilt in place keeps its place.
 void takeTabPlace(const QWidget& old, QWidget& replacement);
+// Puts `part` and its stops just before `next` in the Tab chain: a part made later than the controls it
+// stands before.
+void placeBeforeInTabChain(QWidget& part, const QWidget& next);
 
 // The agent's focus across the rebuild of a part of a screen, so that the next key is not lost with the old
 // part: taken from the old part before, given to the new part after, on its control of the same name where

@@ -7,6 +7,7 @@
 #include "ui/common/common_search_filter_widget.h"
 #include "ui/common/keyboard_wedge_reader.h"
 #include "ui/common/screen_run_route.h"
+#include "ui/common/tab_stops.h"
 #include "ui/common/typed_keys.h"
 #include "ui/scan/ticket_search_field_mark.h"
 #include "ui/shell/global_screen.h"
@@ -105,6 +106,20 @@ bool ScanFieldKeys::_scanFieldMayTakeFocus() const {
 void ScanFieldKeys::focusScanFieldAfterAnswer() {
     if (_scanFieldMayTakeFocus()) {
         _scanField->field()->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void ScanFieldKeys::focusFirstStopWhenNoneHeld() {
+    if (_scanField || !_screen.isVisible() || !_screen.window()->isActiveWindow() ||
+        QApplication::activeModalWidget() || QApplication::activePopupWidget() ||
+        (Navigator::of(&_screen) && Navigator::of(&_screen)->openDialogCount() > 0)) {
+        return;
+    }
+    if (const QWidget* focused = _screen.window()->focusWidget(); focused && focused->isVisible()) {
+        return;
+    }
+    if (const QList<QWidget*> stops = tabStopsIn(_screen); !stops.isEmpty()) {
+        stops.front()->setFocus(Qt::TabFocusReason);
     }
 }
 

@@ -34,6 +34,10 @@ public:
     // The answer's panel is gone: the next barcode goes to the scan field, not to whatever control the
     // toolkit would hand the focus on to. A field that cannot take it yet does at its next refocus.
     void focusScanFieldAfterAnswer();
+    // With no scan field (the narrow layout), a focus that nothing holds (as the screen opens, or once its
+    // control went with the last ticket) goes to the screen's first stop, with its mark: Tab, Enter and Space
+    // start from a control the agent sees.
+    void focusFirstStopWhenNoneHeld();
 
 private:
     std::optional<KeyboardWedgeReader::KeyPlace> _placeOf(QWidget* target) const;

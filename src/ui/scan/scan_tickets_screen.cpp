@@ -448,6 +448,9 @@ void ScanTicketsScreen::_refreshPanel() {
         };
         _panel->setConfig(std::move(config));
     }
+    // Once the toolkit has handed on the focus of what the new ticket replaced.
+    QMetaObject::invokeMethod(
+        this, [this] { _keys->focusFirstStopWhenNoneHeld(); }, Qt::QueuedConnection);
 }
 
 } // namespace quorvel

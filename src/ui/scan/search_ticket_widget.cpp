@@ -8,6 +8,7 @@
 #include "ui/common/plain_label.h"
 #include "ui/common/search_list_header.h"
 #include "ui/common/svg_icon.h"
+#include "ui/common/tab_stops.h"
 #include "ui/l10n/s.h"
 #include "ui/scan/manual_search_dialog.h"
 #include "ui/scan/ticket_search_detail_widget.h"
@@ -213,6 +214,8 @@ void SearchTicketWidget::_openResultLayout() {
     markAsTicketSearchField(*_resultField->field());
     _resultField->setFixedHeight(56);
     _fieldSlot->addWidget(_resultField);
+    // Made after the filters and cards: Tab goes from the field through them before leaving the list.
+    placeBeforeInTabChain(*_resultField, *_stateButton);
     _pages->setCurrentWidget(_resultPage);
     // The list opens at its top, with the field the agent types into in sight.
     _list->verticalScrollBar()->setValue(0);

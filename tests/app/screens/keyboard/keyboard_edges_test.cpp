@@ -168,6 +168,23 @@ TEST_F(KeyboardEdgesTest, TheFocusStaysInSightWithItsMarkAtEachEdge) {
              waitForSearchedCards();
          },
          "manualSearchText"},
+        // The field made as the list opens comes before the filters and cards, as it is shown.
+        {"Tab from the open search list's field",
+         [this] {
+             openScanWithSearchResults(desktop);
+             ASSERT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("manualSearchText"));
+             press(Qt::Key_Tab);
+         },
+         "ticketStateFilterButton"},
+        {"the narrow scan screen after a verdict",
+         [this] {
+             openRoute("/scan_tickets", mobile);
+             time->advance(std::chrono::seconds(6));
+             scanByKeyboard(QStringLiteral("VALID-1"));
+         },
+         "configResumeHeader"},
+        {"the tutorial from the menu",
+         [this] { menuEntryByKeyboard(QStringLiteral("/tutorial"), tablet); }, "tutorialButton"},
         {"a blocking survey waiting",
          [this] {
              blockingSurvey();
