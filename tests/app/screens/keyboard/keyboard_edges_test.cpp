@@ -183,8 +183,8 @@ TEST_F(KeyboardEdgesTest, TheFocusStaysInSightWithItsMarkAtEachEdge) {
              scanByKeyboard(QStringLiteral("VALID-1"));
          },
          "configResumeHeader"},
-        {"the tutorial from the menu",
-         [this] { menuEntryByKeyboard(QStringLiteral("/tutorial"), tablet); }, "tutorialButton"},
+        {"the tutorial from the menu", [this] { menuEntryByKeyboard(QStringLiteral("/tutorial"), tablet); },
+         "tutorialButton"},
         {"a blocking survey waiting",
          [this] {
              blockingSurvey();
