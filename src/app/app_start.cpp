@@ -5,6 +5,7 @@
 #include "app/routes.h"
 #include "core/platform/log.h"
 #include "core/platform/service_locator.h"
+#include "infrastructure/http_client/access_control_api_client.h"
 #include "infrastructure/device_info/device_info.h"
 #include "infrastructure/logging/custom_printer.h"
 #include "infrastructure/persistence/app_folders.h"
@@ -168,6 +169,9 @@ void releaseApplication(QWidget* view) {
     if (view)
         qDeleteAll(view->findChildren<MyApp*>(Qt::FindDirectChildrenOnly));
     ServiceLocator& locator = ServiceLocator::instance();
+    // While the application object still exists: the client's connection thread must not outlive it.
+    if (locator.isRegistered<AccessControlApiClient>())
+        locator.get<AccessControlApiClient>()->close();
     if (!locator.isRegistered<KeyValueStore>())
         return;
     // Nothing may escape into the program, which goes on closing. Changes the disk refused earlier are

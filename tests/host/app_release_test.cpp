@@ -2,20 +2,26 @@
 #include "app/app_start.h"
 #include "app/root_services.h"
 #include "app/routes.h"
+#include "core/application/http_client/api_errors.h"
 #include "core/application/persistence/settings_manager.h"
 #include "core/platform/log.h"
+#include "infrastructure/http_client/access_control_api_client.h"
 #include "infrastructure/persistence/key_value/key_value_storage.h"
 #include "infrastructure/persistence/key_value/key_value_store.h"
 #include "tests/app/injection_fixture.h"
 #include "tests/support/capturing_log_printer.h"
+#include "tests/support/fake_server/fake_access_control_server.h"
+#include "tests/support/run_task.h"
 #include "tests/support/full_file_disk.h"
 #include "ui/common/keyboard_rule.h"
 #include "ui/shell/my_app.h"
 
 #include <QFile>
 #include <QPointer>
+#include <QTest>
 #include <QWidget>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -90,6 +96,31 @@ INSTANTIATE_TEST_SUITE_P(RoomOrNot, AppReleaseAfterAFullDiskTest, ::testing::Boo
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "RoomAgain" : "StillFull");
                          });
+
+// A request the server has not answered yet ends at the release, which refuses any later one: the client's
+// connection thread is not left working while the application object goes.
+TEST_F(AppReleaseTest, ARequestUnderWayEndsAtTheReleaseAndNoneIsSentAfterIt) {
+    FakeAccessControlServer server;
+    server.addFault("GET", "/_health", Fault::delayed(std::chrono::hours(1)));
+    configureFor(server);
+    const auto client = service<AccessControlApiClient>();
+    auto health = client->getHealthResponse();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requests().empty(); }, 5000));
+
+    QWidget view;
+    releaseApplication(&view);
+
+    ASSERT_TRUE(health.isReady()) << "the request is still waiting for its answer";
+    EXPECT_THROW(runTask(std::move(health)), TransportError);
+    try {
+        runTask(client->getHealthResponse());
+        ADD_FAILURE() << "a request was sent after the release";
+    } catch (const TransportError& error) {
+        EXPECT_STREQ(error.what(), "No request is sent: the program is closing");
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(server.requests().size(), 1u);
+}
 
 TEST_F(AppReleaseTest, AReleaseBeforeTheServicesExistOnlyEmptiesTheView) {
     QWidget view;

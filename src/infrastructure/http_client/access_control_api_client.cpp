@@ -168,17 +168,25 @@ AccessControlApiClient::AccessControlApiClient(std::string host, Dependencies de
                                          {"Accept", "application/ld+json"}},
       _tls(_deps.keyValues) {
     // Connection settings other than trust stay Qt's; cookies are read by hand, never kept or replayed.
-    _manager.setCookieJar(nullptr);
-    _manager.setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+    _manager->setCookieJar(nullptr);
+    _manager->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
     QObject::connect(
-        &_manager, &QNetworkAccessManager::sslErrors, &_manager,
+        _manager.get(), &QNetworkAccessManager::sslErrors, _manager.get(),
         [this](QNetworkReply* reply, const QList<QSslError>& errors) { onSslErrors(reply, errors); });
 }
 
 AccessControlApiClient::~AccessControlApiClient() {
-    // Requests still under way (a health request given up by its caller) end now, so no coroutine is left
-    // waiting for an answer that can no longer come.
-    const auto pending = _manager.findChildren<QNetworkReply*>();
+    close();
+}
+
+void AccessControlApiClient::close() {
+    if (!_manager)
+        return;
+    // Taken first: a caller resumed below that asks again is refused, never sent.
+    const std::unique_ptr<QNetworkAccessManager> manager = std::move(_manager);
+    // Requests still under way (a health request given up by its caller, a download running on by itself)
+    // end now, so no coroutine is left waiting for an answer that can no longer come.
+    const auto pending = manager->findChildren<QNetworkReply*>();
     for (QNetworkReply* reply : pending) {
         reply->abort();
     }
@@ -235,6 +243,9 @@ QCoro::Task<HttpAnswer> AccessControlApiClient::post(std::string path, std::stri
 
 QCoro::Task<HttpAnswer> AccessControlApiClient::send(Method method, std::string path, QueryParameters query,
                                                      std::optional<std::string> body) {
+    if (!_manager) {
+        throw TransportError("No request is sent: the program is closing");
+    }
     const QUrl url = urlOf(address(), path, query);
     if (!url.isValid()) {
         throw TransportError("Invalid server address: " + url.errorString().toStdString());
@@ -251,8 +262,8 @@ QCoro::Task<HttpAnswer> AccessControlApiClient::send(Method method, std::string 
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
 
     std::unique_ptr<QNetworkReply, DeleteLater> reply(
-        method == Method::get ? _manager.get(request)
-                              : _manager.post(request, QByteArray::fromStdString(*body)));
+        method == Method::get ? _manager->get(request)
+                              : _manager->post(request, QByteArray::fromStdString(*body)));
     QNetworkReply* const raw = reply.get();
 
     bool timedOut = false;

@@ -53,6 +53,10 @@ public:
     QCoro::Task<bool> testConnection() override;
     QCoro::Task<DateTime> fetchServerDateUtc() override;
     void forgetToken() override;
+    // The program is closing: requests under way end now with a transport error, later ones are refused, and
+    // the connection thread ends while the application object still exists (a thread left connecting reaches
+    // the application's objects as they go).
+    void close();
     std::uint64_t currentSession() const override { return _session; }
 
     // The token pair from the answer's "set-cookie" lines (joined by ","); "" for what is missing.
@@ -108,7 +112,7 @@ private:
     std::uint64_t _session = 0;
     std::shared_ptr<RefreshRound> _refreshRound;
     TlsTrust _tls;
-    QNetworkAccessManager _manager;
+    std::unique_ptr<QNetworkAccessManager> _manager = std::make_unique<QNetworkAccessManager>(); // none once closed
 };
 
 } // namespace quorvel

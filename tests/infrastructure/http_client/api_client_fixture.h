@@ -33,6 +33,10 @@ protected:
             Json{{"@id", "/api/users/7"}, {"email", "agent@venue.test"}, {"roles", {"ROLE_SCAN_BASIC"}}});
     }
 
+    // What a test left running (a download going on by itself) ends with it: the client's connection thread
+    // never outlives the test program's application object.
+    ~ApiClientTest() override { client->close(); }
+
     AccessControlApiClient::Dependencies dependencies() {
         return {settings, tokens, users, time, time, keyValues, sessionEnd};
     }
