@@ -112,7 +112,8 @@ private:
     std::uint64_t _session = 0;
     std::shared_ptr<RefreshRound> _refreshRound;
     TlsTrust _tls;
-    std::unique_ptr<QNetworkAccessManager> _manager = std::make_unique<QNetworkAccessManager>(); // none once closed
+    // None once closed.
+    std::unique_ptr<QNetworkAccessManager> _manager = std::make_unique<QNetworkAccessManager>();
 };
 
 } // namespace quorvel
