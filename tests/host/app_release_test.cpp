@@ -11,8 +11,8 @@
 #include "tests/app/injection_fixture.h"
 #include "tests/support/capturing_log_printer.h"
 #include "tests/support/fake_server/fake_access_control_server.h"
-#include "tests/support/run_task.h"
 #include "tests/support/full_file_disk.h"
+#include "tests/support/run_task.h"
 #include "ui/common/keyboard_rule.h"
 #include "ui/shell/my_app.h"
 
