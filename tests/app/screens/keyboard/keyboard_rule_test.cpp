@@ -236,6 +236,15 @@ protected:
             held.clear();
             kw::press(window.get(), Qt::Key_Return);
             letItSettle();
+        } else {
+            // The screen opens it itself once what it loads has come (the server's list, then the stored
+            // set-up), which a loaded machine brings later than the settling of its opening.
+            (void)QTest::qWaitFor(
+                [this] {
+                    QWidget* shown = openDialog();
+                    return shown && shown->isVisible();
+                },
+                10'000);
         }
         QPointer<QWidget> dialog = openDialog();
         ASSERT_TRUE(dialog && dialog->isVisible()) << "Enter opened nothing";
