@@ -3,6 +3,7 @@
 #include "core/platform/log.h"
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace quorvel::test {
@@ -10,8 +11,15 @@ namespace quorvel::test {
 // Keeps every log record while it is attached, to check what reaches the log.
 class CapturingLogPrinter final : public LogPrinter {
 public:
-    void print(const LogRecord& record) override { records.push_back(record); }
-    std::vector<LogRecord> records;
+    // Any thread may log (a database's worker, say): one record is kept at a time.
+    void print(const LogRecord& record) override {
+        const std::lock_guard lock(_adding);
+        records.push_back(record);
+    }
+    std::vector<LogRecord> records; // read once the work that logs is over
+
+private:
+    std::mutex _adding;
 };
 
 // Attaches a capturing printer for the life of the scope.

@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,8 +18,15 @@ namespace quorvel::test {
 // Keeps the error lines logged while it lives.
 class CapturedErrors : public LogPrinter {
 public:
-    void print(const LogRecord& record) override { lines.push_back(record.message + " | " + record.error); }
-    std::vector<std::string> lines;
+    // Any thread may log (the database's worker): one line is kept at a time.
+    void print(const LogRecord& record) override {
+        const std::lock_guard lock(_adding);
+        lines.push_back(record.message + " | " + record.error);
+    }
+    std::vector<std::string> lines; // read once the work that logs is over
+
+private:
+    std::mutex _adding;
 };
 
 // A database in a temporary folder, with writes of row JSON for setting up tables.
